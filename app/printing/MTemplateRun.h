@@ -22,13 +22,22 @@ public:
     // caller then prints, saves, shows and sends nothing.
     static bool run(QScriptEngine* engine, MDocTemplate* docTemplate, const QString& resource, QWidget* parent);
 
-    // run(), then, unless the run failed or was aborted, prints the text edit on the
-    // template's own printer (paper or PDF file). False when the run failed.
+    // run(), then, unless the run failed or was aborted, output() on the template's
+    // own printer (paper or PDF file). False when the run or the output failed.
     static bool print(QScriptEngine* engine, MDocTemplate* docTemplate, const QString& resource, QWidget* parent);
 
     // Prints what the template's run made on printer: HTML the template holds back
     // page by page when it has pages (see MHtmlPages), anything else from the text edit.
-    static void printDocument(MDocTemplate* docTemplate, QPrinter* printer, bool preview);
+    // False when the printer could not be started or ended in an error.
+    static bool printDocument(MDocTemplate* docTemplate, QPrinter* printer, bool preview);
+
+    // printDocument() on a printer that is not a preview's, told to the user when
+    // it fails. A printer with an output file writes a temporary file beside it,
+    // which replaces that file only once it is a complete PDF (MPdfFileWrite).
+    // False when the printer could not be started or the file not written: a
+    // critical box over `parent` names the printer or the file and why; no part of
+    // the file is left and an older file of its name is kept.
+    static bool output(MDocTemplate* docTemplate, QPrinter* printer, QWidget* parent);
 
     // The printer's page rectangle in pixels of the text edit, as the document's page size.
     static void setPageSize(MDocTemplate* docTemplate);
