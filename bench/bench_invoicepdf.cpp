@@ -18,6 +18,7 @@
 #include "data/MOptions.h"
 #include "data/MProgramPaths.h"
 #include "printing/MDocTemplate.h"
+#include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"
 
@@ -46,6 +47,7 @@ void prepare(MDocTemplate* docTemplate, int idInvoice, const QString& file)
     docTemplate->getPrinter()->setOutputFormat(QPrinter::PdfFormat);
     docTemplate->getPrinter()->setOutputFileName(file);
     docTemplate->setTextEdit(nullptr, true);
+    docTemplate->setImportDeferred(true);
     docTemplate->setPageMargins(10, 10, 10, 10);
     docTemplate->isPaging(true);
     docTemplate->setDocView(1);
@@ -76,10 +78,10 @@ double timeQtAlone(QScriptEngine* engine, int idInvoice, const QString& file, in
 {
     MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
     prepare(&docTemplate, idInvoice, file);
-    docTemplate.setImportDeferred(true);
     if (!MTemplateRun::run(engine, &docTemplate, QStringLiteral(":/template/invoice.js"), nullptr))
         return -1.0;
-    const QString html = docTemplate.heldHtml();
+    const QString html =
+        docTemplate.outputInPages() ? docTemplate.pageList()->wholeHtml() : docTemplate.heldHtml();
     const QTextDocument* runDocument = docTemplate.textEditAsSet()->document();
     const QSizeF pageSize = runDocument->pageSize();
     const qreal margin = runDocument->documentMargin();

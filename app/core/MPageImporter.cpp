@@ -1,19 +1,11 @@
 #include "MPageImporter.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
-#include <QTextEdit>
 
 namespace {
 
 // Documents imported and not yet taken; enough to keep the caller from waiting.
 const std::size_t readyAhead = 4;
-
-QPaintDevice* layoutDevice(QTextEdit* textEdit)
-{
-    QPaintDevice* device = textEdit->document()->documentLayout()->paintDevice();
-    return device ? device : textEdit;
-}
 
 } // namespace
 
@@ -21,14 +13,7 @@ MPageImporter::MPageImporter(const std::function<QString(int)>& page, const QVec
                              QTextEdit* textEdit)
     : m_page(page)
     , m_order(order)
-    , m_font(textEdit->document()->defaultFont())
-    , m_textOption(textEdit->document()->defaultTextOption())
-    , m_styleSheet(textEdit->document()->defaultStyleSheet())
-    , m_documentMargin(textEdit->document()->documentMargin())
-    , m_indentWidth(textEdit->document()->indentWidth())
-    , m_designMetrics(textEdit->document()->useDesignMetrics())
-    , m_pageSize(textEdit->document()->pageSize())
-    , m_device(layoutDevice(textEdit))
+    , m_settings(textEdit)
     , m_target(QThread::currentThread())
 {
     start();
@@ -55,9 +40,7 @@ std::unique_ptr<QTextDocument> MPageImporter::next()
         m_ready.pop_front();
         m_changed.wakeAll();
     }
-    // The device comes before the page size: the size starts the layout.
-    document->documentLayout()->setPaintDevice(m_device);
-    document->setPageSize(m_pageSize);
+    m_settings.placeOnDevice(document.get());
     document->pageCount();
     return document;
 }
@@ -79,17 +62,7 @@ void MPageImporter::run()
 
 std::unique_ptr<QTextDocument> MPageImporter::import(const QString& html) const
 {
-    auto document = std::make_unique<QTextDocument>();
-    document->setUndoRedoEnabled(false);
-    document->setDefaultFont(m_font);
-    document->setDefaultTextOption(m_textOption);
-    document->setDefaultStyleSheet(m_styleSheet);
-    document->setDocumentMargin(m_documentMargin);
-    document->setIndentWidth(m_indentWidth);
-    document->setUseDesignMetrics(m_designMetrics);
-    // An empty page size keeps the document unlaid-out when its layout is made
-    // on the caller's thread, until next() gives it its device.
-    document->setPageSize(QSizeF(0, 0));
+    std::unique_ptr<QTextDocument> document = m_settings.newDocument();
     document->setHtml(html);
     return document;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QFont>
+#include "MTextDocumentSettings.h"
+
 #include <QMutex>
-#include <QSizeF>
 #include <QStringList>
-#include <QTextOption>
 #include <QThread>
 #include <QVector>
 #include <QWaitCondition>
@@ -36,7 +35,7 @@ public:
     std::unique_ptr<QTextDocument> next();
 
     // The device the documents are laid out on.
-    QPaintDevice* device() const { return m_device; }
+    QPaintDevice* device() const { return m_settings.device(); }
 
 protected:
     void run() override;
@@ -47,14 +46,7 @@ private:
     const std::function<QString(int)> m_page;
     const QVector<int> m_order;
     // The text edit's document settings, copied in the caller's thread.
-    const QFont m_font;
-    const QTextOption m_textOption;
-    const QString m_styleSheet;
-    const qreal m_documentMargin;
-    const qreal m_indentWidth;
-    const bool m_designMetrics;
-    const QSizeF m_pageSize;
-    QPaintDevice* m_device;
+    const MTextDocumentSettings m_settings;
     QThread* const m_target;
 
     QMutex m_mutex;

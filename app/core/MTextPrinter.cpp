@@ -206,10 +206,29 @@ bool MTextPrinter::printPages(const QStringList& pages, QTextEdit* textEdit, QPr
 }
 
 bool MTextPrinter::printPages(int sections, const std::function<QString(int)>& section, QTextEdit* textEdit,
-                              QPrinter* printer, bool preview)
+                              QPrinter* printer, bool preview,
+                              const std::function<std::shared_ptr<QTextDocument>(int)>& laidOut)
 {
     if (!textEdit || sections <= 0 || !printer || !printer->isValid())
         return false;
+
+    QVector<std::shared_ptr<QTextDocument>> ready(sections);
+    if (laidOut) {
+        for (int i = 0; i < sections; ++i)
+            ready[i] = laidOut(i);
+    }
+    // Only the sections not laid out yet go to an importer.
+    auto imported = [&ready](const QVector<int>& order) {
+        QVector<int> left;
+        for (int i : order) {
+            if (!ready.at(i))
+                left.append(i);
+        }
+        return left;
+    };
+    auto next = [&ready](int i, MPageImporter& importer) -> std::shared_ptr<QTextDocument> {
+        return ready.at(i) ? ready.at(i) : std::shared_ptr<QTextDocument>(importer.next());
+    };
 
     const int copies = madeCopies(printer);
     const bool collate = printer->collateCopies();
@@ -221,9 +240,9 @@ bool MTextPrinter::printPages(int sections, const std::function<QString(int)>& s
         int pageCount = 0;
         QString title;
         {
-            MPageImporter counting(section, everySection(sections), textEdit);
+            MPageImporter counting(section, imported(everySection(sections)), textEdit);
             for (int i = 0; i < sections; ++i) {
-                const std::unique_ptr<QTextDocument> document = counting.next();
+                const std::shared_ptr<QTextDocument> document = next(i, counting);
                 if (i == 0)
                     title = document->metaInformation(QTextDocument::DocumentTitle);
                 firstPages.append(pageCount + 1);
@@ -241,15 +260,15 @@ bool MTextPrinter::printPages(int sections, const std::function<QString(int)>& s
             if (order.isEmpty() || order.last() != i)
                 order.append(i);
         }
-        MPageImporter importer(section, order, textEdit);
+        MPageImporter importer(section, imported(order), textEdit);
         if (!painter.begin(title, preview, importer.device()))
             return false;
-        std::unique_ptr<QTextDocument> document;
+        std::shared_ptr<QTextDocument> document;
         int current = -1;
         for (int number : sequence) {
             const int i = sectionOf(number);
             if (i != current) {
-                document = importer.next();
+                document = next(i, importer);
                 current = i;
             }
             if (!painter.draw(document.get(), number - firstPages.at(i) + 1))
@@ -262,10 +281,10 @@ bool MTextPrinter::printPages(int sections, const std::function<QString(int)>& s
     const int fromPage = qMax(printer->fromPage(), 1);
     const int toPage = printer->toPage() > 0 ? printer->toPage() : INT_MAX;
     for (int copy = 0; copy < (collate ? copies : 1); ++copy) {
-        MPageImporter importer(section, everySection(sections), textEdit);
+        MPageImporter importer(section, imported(everySection(sections)), textEdit);
         int number = 0;
         for (int i = 0; i < sections && number < toPage; ++i) {
-            const std::unique_ptr<QTextDocument> document = importer.next();
+            const std::shared_ptr<QTextDocument> document = next(i, importer);
             if (copy == 0 && i == 0
                 && !painter.begin(document->metaInformation(QTextDocument::DocumentTitle), preview, importer.device()))
                 return false;

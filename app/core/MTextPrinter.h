@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPrinter;
@@ -32,9 +33,13 @@ public:
     // printed backwards have every section laid out twice. False as print().
     static bool printPages(const QStringList& pages, QTextEdit* textEdit, QPrinter* printer, bool preview);
     // The same for `sections` sections whose HTML `section` gives by index, asked
-    // for on the importing thread only when that section is imported.
+    // for on the importing thread only when that section is imported. A section
+    // `laidOut` gives a document for is drawn from that document as it stands,
+    // laid out in pages of the text edit's page size on its device; its HTML is
+    // not asked for.
     static bool printPages(int sections, const std::function<QString(int)>& section, QTextEdit* textEdit,
-                           QPrinter* printer, bool preview);
+                           QPrinter* printer, bool preview,
+                           const std::function<std::shared_ptr<QTextDocument>(int)>& laidOut = nullptr);
 
     // Draws page number page (from 1) of a document laid out in pages of body's size.
     static void printPage(int page, QPainter* painter, QTextDocument* document, const QRectF& body);

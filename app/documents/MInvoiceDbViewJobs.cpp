@@ -197,6 +197,9 @@ MDocTemplate* MInvoiceDbView::createPass(JobKind kind, int id, int docView) cons
     if (MOptions::option(QStringLiteral("PRINT_ORIENTATION_DOCUMENT")).toInt() == 1)
         docTemplate->setPageOrientation(QPrinter::Landscape);
     docTemplate->setTextEdit(nullptr, false);
+    // A preview shows the whole document in its text edit; printed, the pages are
+    // printed as the template measured them.
+    docTemplate->setImportDeferred(kind != JobKind::Preview);
     MPrinterMargins::applyTo(docTemplate);
     docTemplate->isPaging(true);
     docTemplate->setDocView(docView);

@@ -1,5 +1,6 @@
 #include "MDocTemplate.h"
 
+#include "core/MTextDocumentSettings.h"
 #include "data/MDocTemplateData.h"
 #include "data/MDocumentNumber.h"
 #include "data/MNumberText.h"
@@ -60,7 +61,10 @@ MDocTemplate::MDocTemplate(QPrinter::PrinterMode mode, QObject* parent)
     // Named, the list is a property of the object the template sees: `doc.pages`.
     m_pageList = new MHtmlPageList(this);
     m_pageList->setObjectName(QStringLiteral("pages"));
+    m_pageList->setMeasuredSource([this](const QString& html) { return m_measured.take(html); });
     connect(m_pageList, &MHtmlPageList::finished, this, [this]() {
+        // The pages have taken the measures they are printed from.
+        m_measured.clear();
         m_heldHtml.clear();
         m_htmlHeld = false;
         m_outputInPages = true;
@@ -150,8 +154,7 @@ bool MDocTemplate::getDocAborted()
 
 int MDocTemplate::getDocHeight()
 {
-    importHeldHtml();
-    return m_textEdit ? qCeil(cssPixels(m_textEdit->document()->size().height())) : 0;
+    return m_textEdit ? qCeil(cssPixels(measuredDocument()->size().height())) : 0;
 }
 
 QString MDocTemplate::getDocOpenName()
@@ -161,8 +164,7 @@ QString MDocTemplate::getDocOpenName()
 
 int MDocTemplate::getDocWidth()
 {
-    importHeldHtml();
-    return m_textEdit ? qCeil(cssPixels(m_textEdit->document()->size().width())) : 0;
+    return m_textEdit ? qCeil(cssPixels(measuredDocument()->size().width())) : 0;
 }
 
 QString MDocTemplate::getDocViewName()
@@ -517,6 +519,7 @@ void MDocTemplate::setTextEdit(QTextEdit* tE, bool own)
     m_heldHtml.clear();
     m_htmlHeld = false;
     m_pageList->clear();
+    m_measured.clear();
     m_outputInPages = false;
     m_pagesHeld = false;
     // A text edit this object owned and no one else knows of would be lost when replaced.
@@ -582,6 +585,14 @@ void MDocTemplate::importHeldHtml()
     m_htmlHeld = false;
     m_textEdit->setHtml(m_heldHtml);
     m_heldHtml.clear();
+}
+
+QTextDocument* MDocTemplate::measuredDocument()
+{
+    if (m_htmlHeld)
+        return m_measured.measured(m_heldHtml, MTextDocumentSettings(m_textEdit));
+    importHeldHtml();
+    return m_textEdit->document();
 }
 
 int MDocTemplate::htmlDpi()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/MMeasuredDocuments.h"
+
 #include <QDate>
 #include <QObject>
 #include <QPrinter>
@@ -9,6 +11,7 @@
 #include <QVariantList>
 
 class MHtmlPageList;
+class QTextDocument;
 class QTextEdit;
 
 // The object a print template sees as `doc`: the run's state and page geometry,
@@ -26,7 +29,9 @@ public:
     ~MDocTemplate() override;
 
     // With the import deferred, setHtml() only holds the HTML; the text edit takes
-    // it in when it is asked for: by getTextEdit(), getDocHeight() or getDocWidth().
+    // it in when it is asked for by getTextEdit(). getDocHeight() and getDocWidth()
+    // measure held HTML in a document of its own, kept laid out for a while, so
+    // that a page measured before it is handed over is not laid out again.
     // The HTML a run ends with can then be printed a page at a time, without the
     // whole document ever being laid out (MTemplateRun::printDocument).
     void setImportDeferred(bool deferred);
@@ -138,6 +143,8 @@ public slots:
 
 private:
     void importHeldHtml();
+    // The laid-out document of the HTML set last.
+    QTextDocument* measuredDocument();
     // Pixels per inch of lengths in HTML as the text layout takes them: 96 dpi
     // under Qt::AA_Use96Dpi, otherwise the screen's logical resolution. A page
     // measured in other pixels would print larger or smaller than the paper.
@@ -182,6 +189,7 @@ private:
     bool m_htmlHeld = false;
     QString m_heldHtml;
     MHtmlPageList* m_pageList = nullptr;
+    MMeasuredDocuments m_measured;
     bool m_outputInPages = false;
     bool m_pagesHeld = false;
 };

@@ -2,7 +2,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class QTextDocument;
 
 // The finished pages of a paginated template's output, handed over one by one
 // as the template closes them (the template reaches this object as `doc.pages`).
@@ -13,6 +18,11 @@
 // A page is the template's top-level <div> of that page without a page break;
 // every "[[PAGES]]" in it stands for the number of pages, put in when the page
 // is read.
+//
+// A page may come with the document it was measured from, still laid out: it is
+// then printed from that document, with the number of pages put in and its fill
+// line, the one paragraph styled "-qt-user-state:1", set to the height the page
+// was finished with.
 class MHtmlPageList : public QObject
 {
     Q_OBJECT
@@ -20,18 +30,30 @@ class MHtmlPageList : public QObject
 public:
     explicit MHtmlPageList(QObject* parent);
 
+    // Where addMeasuredPage() finds the laid-out document of the HTML it was measured from.
+    void setMeasuredSource(const std::function<std::shared_ptr<QTextDocument>(const QString&)>& source);
+
     // True once the template has said the pages are complete (finish()).
     bool isFinished() const;
     int count() const;
     // Page i (from 0) as a document of its own, with the page count put in.
     QString page(int i) const;
+    // Page i laid out as page(i) would be, once the pages are finished; null when
+    // it was not handed over with its measured document.
+    std::shared_ptr<QTextDocument> laidOutPage(int i) const;
     // All pages as one document, every page after the first with a page break before it.
     QString wholeHtml() const;
 
 public slots:
     // The document's head (up to and with the <body> tag) and end (from </body> on).
     void setFrame(QString head, QString end);
+    // The first `sheets` pages stand outside the numbering: "[[PAGES]]" counts the rest.
+    void setUncounted(int sheets);
     void addPage(QString html);
+    // A page whose content, with its fill line `fill` pixels high and without the
+    // <div> around it, is the HTML `measured` the template measured last (the
+    // whole document, head and end included).
+    void addMeasuredPage(QString html, QString measured, int fill);
     void finish();
     // No pages, not finished: for a new run or a stopped one.
     void clear();
@@ -41,10 +63,23 @@ signals:
     void finished();
 
 private:
-    QString withPageCount(const QString& html) const;
+    struct Page
+    {
+        QString html;
+        std::shared_ptr<QTextDocument> laidOut;
+        int fill = 0;
+    };
 
+    QString pageCountText() const;
+    QString withPageCount(const QString& html) const;
+    // Puts the page count and the fill line's height into the page's document; false
+    // when the document has not exactly one fill line.
+    bool completeLaidOut(const Page& page) const;
+
+    std::function<std::shared_ptr<QTextDocument>(const QString&)> m_measuredSource;
     QString m_head;
     QString m_end;
-    QStringList m_pages;
+    QVector<Page> m_pages;
+    int m_uncounted = 0;
     bool m_finished = false;
 };

@@ -87,6 +87,8 @@ MDocTemplate* MInvoicePrintPreview::createRun(bool pdf, int docView)
 {
     auto* docTemplate = new MDocTemplate(QPrinter::ScreenResolution, nullptr);
     docTemplate->setTextEdit(nullptr, true);
+    // Never shown: its pages are printed as the template measured them.
+    docTemplate->setImportDeferred(true);
     docTemplate->getPrinter()->setOutputFormat(pdf ? QPrinter::PdfFormat : QPrinter::NativeFormat);
     if (MOptions::option(QStringLiteral("PRINT_ORIENTATION_DOCUMENT")).toInt() == 1)
         docTemplate->setPageOrientation(QPrinter::Landscape);

@@ -85,9 +85,10 @@ bool MTemplateRun::printDocument(MDocTemplate* docTemplate, QPrinter* printer, b
 {
     if (docTemplate->outputInPages()) {
         const MHtmlPageList* list = docTemplate->pageList();
-        if (list->count() > 1)
-            return MTextPrinter::printPages(list->count(), [list](int i) { return list->page(i); },
-                                            docTemplate->textEditAsSet(), printer, preview);
+        if (list->count() > 1 || (list->count() == 1 && list->laidOutPage(0)))
+            return MTextPrinter::printPages(
+                list->count(), [list](int i) { return list->page(i); }, docTemplate->textEditAsSet(), printer,
+                preview, [list](int i) { return list->laidOutPage(i); });
         return MTextPrinter::print(docTemplate->getTextEdit(), printer, preview);
     }
     const QStringList pages = MHtmlPages::split(docTemplate->heldHtml());

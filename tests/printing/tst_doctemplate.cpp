@@ -2,6 +2,7 @@
 #include "MTestEnvironment.h"
 #include "data/MOptions.h"
 #include "printing/MDocTemplate.h"
+#include "core/MTextDocumentSettings.h"
 #include "printing/MHtmlPageList.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ private slots:
     void deferredImportHoldsHtmlUntilAsked();
     void finishedPagesAreTheOutput_data();
     void finishedPagesAreTheOutput();
+    void measuredPagesKeepTheirLayout_data();
+    void measuredPagesKeepTheirLayout();
     void withoutTextEditMeasuresNothing();
     void printerCloneTakesStoredMargins_data();
     void printerCloneTakesStoredMargins();
@@ -188,7 +191,8 @@ void TestDocTemplate::finishedPagesAreTheOutput()
                                    "doc.pages.addPage('<div><p>Trzecia</p></div>');"));
     QVERIFY(!engine.hasUncaughtException());
     QVERIFY(!docTemplate.outputInPages());
-    QCOMPARE(docTemplate.textEditAsSet()->toPlainText(), QStringLiteral("pomiar"));
+    // Deferred, the measure is laid out apart and the text edit keeps what it had.
+    QCOMPARE(docTemplate.textEditAsSet()->toPlainText(), deferred ? QString() : QStringLiteral("pomiar"));
 
     engine.evaluate(QStringLiteral("doc.pages.finish();"));
     QVERIFY(docTemplate.outputInPages());
@@ -199,7 +203,7 @@ void TestDocTemplate::finishedPagesAreTheOutput()
                                                 "<div style=\"page-break-before:always;\"><p>Druga z 3</p></div>"
                                                 "<div style=\"page-break-before:always;\"><p>Trzecia</p></div>"
                                                 "</body></html>"));
-    QCOMPARE(docTemplate.textEditAsSet()->toPlainText(), deferred ? QStringLiteral("pomiar")
+    QCOMPARE(docTemplate.textEditAsSet()->toPlainText(), deferred ? QString()
                                                                   : QStringLiteral("Pierwsza z 3\nDruga z 3\nTrzecia"));
     QCOMPARE(docTemplate.getTextEdit()->toPlainText(), QStringLiteral("Pierwsza z 3\nDruga z 3\nTrzecia"));
     QCOMPARE(docTemplate.getTextEdit()->document()->pageCount(), 3);
@@ -215,6 +219,69 @@ void TestDocTemplate::finishedPagesAreTheOutput()
     QCOMPARE(docTemplate.pageList()->count(), 0);
     QVERIFY(!docTemplate.pageList()->isFinished());
     QVERIFY(docTemplate.getTextEdit()->toPlainText().isEmpty());
+}
+
+void TestDocTemplate::measuredPagesKeepTheirLayout_data()
+{
+    QTest::addColumn<bool>("measured");
+    QTest::addColumn<int>("fillLines");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("measured, one fill line") << true << 1 << true;
+    QTest::newRow("never measured") << false << 1 << false;
+    QTest::newRow("two fill lines") << true << 2 << false;
+    QTest::newRow("no fill line") << true << 0 << false;
+}
+
+// A page handed over with the HTML it was measured as keeps that measure's layout, with
+// the page count and the fill line's height put in: it lays out as the page's own HTML.
+// A page whose fill line cannot be told, or that was not measured, is printed from HTML.
+void TestDocTemplate::measuredPagesKeepTheirLayout()
+{
+    QFETCH(bool, measured);
+    QFETCH(int, fillLines);
+    QFETCH(bool, kept);
+
+    MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
+    docTemplate.setTextEdit();
+    docTemplate.setImportDeferred(true);
+    docTemplate.textEditAsSet()->document()->setPageSize(QSizeF(600, 900));
+    auto line = [](int height, bool fill) -> QString {
+        return QStringLiteral("<table><tr><td><p style=\"margin-top:0px; margin-bottom:0px; line-height:%1px; "
+                              "font-size:1px;%2\">&nbsp;</p></td></tr></table>")
+            .arg(height)
+            .arg(fill ? QStringLiteral(" -qt-user-state:1;") : QString());
+    };
+    auto page = [&](int height) -> QString {
+        return QStringLiteral("<p>Treść strony</p>") + line(height, fillLines > 0) +
+               (fillLines > 1 ? line(height, true) : QString()) + QStringLiteral("<p>Strona 1 z [[PAGES]]</p>");
+    };
+    const QString head = QStringLiteral("<html><body>");
+    const QString end = QStringLiteral("</body></html>");
+
+    if (measured) {
+        docTemplate.setHtml(head + page(5) + end);
+        QVERIFY(docTemplate.getDocHeight() > 0);
+    }
+    MHtmlPageList* pages = docTemplate.pageList();
+    pages->setFrame(head, end);
+    pages->addMeasuredPage(QStringLiteral("<div>") + page(200) + QStringLiteral("</div>"), head + page(5) + end, 200);
+    pages->addPage(QStringLiteral("<div><p>Druga</p></div>"));
+    QVERIFY(!pages->laidOutPage(0));
+    pages->finish();
+
+    const std::shared_ptr<QTextDocument> laidOut = pages->laidOutPage(0);
+    QCOMPARE(bool(laidOut), kept);
+    QVERIFY(!pages->laidOutPage(1));
+    if (!kept)
+        return;
+    const std::unique_ptr<QTextDocument> imported = MTextDocumentSettings(docTemplate.textEditAsSet()).newDocument();
+    MTextDocumentSettings(docTemplate.textEditAsSet()).placeOnDevice(imported.get());
+    imported->setHtml(pages->page(0));
+    QVERIFY(laidOut->toPlainText().endsWith(QStringLiteral("Strona 1 z 2")));
+    QCOMPARE(laidOut->toPlainText(), imported->toPlainText());
+    QVERIFY(laidOut->size().height() > 200);
+    QCOMPARE(laidOut->size(), imported->size());
 }
 
 void TestDocTemplate::withoutTextEditMeasuresNothing()

@@ -6,6 +6,7 @@
 #include "data/MOptions.h"
 #include "data/MProgramPaths.h"
 #include "printing/MDocTemplate.h"
+#include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
@@ -50,6 +51,8 @@ private slots:
     void ruledLinesAreThin();
     void longWordsStayOnThePage_data();
     void longWordsStayOnThePage();
+    void measuredPagesPrintAsTheirHtml_data();
+    void measuredPagesPrintAsTheirHtml();
     void databaseTextPrintsAsText();
     void paymentQrCodeDecodes();
     void resourceIsAsciiAndRepeatable();
@@ -448,6 +451,8 @@ MDocTemplate* TestInvoiceTemplate::pdfTemplate(const QString& fileName, int idRe
     docTemplate->getPrinter()->setOutputFormat(QPrinter::PdfFormat);
     docTemplate->getPrinter()->setOutputFileName(fileName);
     docTemplate->setTextEdit(nullptr, true);
+    // As the program prints and writes PDF files: from the pages as the template measured them.
+    docTemplate->setImportDeferred(true);
     docTemplate->setPageMargins(10, 10, 10, 10);
     docTemplate->isPaging(true);
     docTemplate->setDocView(docView);
@@ -969,6 +974,51 @@ void TestInvoiceTemplate::longWordsStayOnThePage()
 
 // Markup in the database's texts prints as the characters it is, and a picture it names
 // is never read.
+void TestInvoiceTemplate::measuredPagesPrintAsTheirHtml_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("envelope");
+
+    QTest::newRow("one page") << "vat" << "0";
+    QTest::newRow("correction") << "correction" << "0";
+    QTest::newRow("address sheet before the pages") << "long" << "2";
+    QTest::newRow("window block on long pages") << "long" << "1";
+}
+
+// The program prints each page from the document the template measured it in, with the
+// page count and the footer's spacer put in there; a preview takes the pages' HTML whole.
+// Both must give the same pages.
+void TestInvoiceTemplate::measuredPagesPrintAsTheirHtml()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, envelope);
+
+    MOptions::setOption(QStringLiteral("FIT_TO_ENVELOPE_WINDOW_RIGHT"), envelope);
+    const int id = fixture == QLatin1String("long") ? storeLongInvoice(45, 4, 5) : storeFixture(fixture);
+    const QString measuredFile = m_dir.filePath(QStringLiteral("z_pomiaru.pdf"));
+    QScopedPointer<MDocTemplate> measured(pdfTemplate(measuredFile, id, 1));
+    QVERIFY(MTemplateRun::run(&m_engine, measured.data(), QStringLiteral(":/template/invoice.js"), nullptr));
+    const MHtmlPageList* pages = measured->pageList();
+    QVERIFY(measured->outputInPages());
+    for (int i = 0; i < pages->count(); ++i)
+        QVERIFY2(pages->laidOutPage(i), qPrintable(QStringLiteral("page %1 not kept from its measure").arg(i + 1)));
+    QVERIFY(MTemplateRun::output(measured.data(), measured->getPrinter(), nullptr));
+
+    const QString wholeFile = m_dir.filePath(QStringLiteral("z_html.pdf"));
+    QScopedPointer<MDocTemplate> whole(pdfTemplate(wholeFile, id, 1));
+    whole->setImportDeferred(false);
+    QVERIFY(MTemplateRun::print(&m_engine, whole.data(), QStringLiteral(":/template/invoice.js"), nullptr));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+
+    QCOMPARE(MTestPdf::pageTexts(measuredFile), MTestPdf::pageTexts(wholeFile));
+    const QList<QImage> measuredPages = MTestPdf::pageImages(measuredFile, 100);
+    const QList<QImage> wholePages = MTestPdf::pageImages(wholeFile, 100);
+    QCOMPARE(measuredPages.size(), pages->count());
+    QCOMPARE(measuredPages.size(), wholePages.size());
+    for (int i = 0; i < measuredPages.size(); ++i)
+        QVERIFY2(measuredPages.at(i) == wholePages.at(i), qPrintable(QStringLiteral("page %1 differs").arg(i + 1)));
+}
+
 void TestInvoiceTemplate::databaseTextPrintsAsText()
 {
     const MTestMarkup markup(m_dir.filePath(QStringLiteral("obrazek")));

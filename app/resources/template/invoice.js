@@ -143,15 +143,19 @@ function htmlTail() {
 
 // Blank room of `height` pixels: a table holding a line of that height rather than a
 // stretched line image, which would print as a grey stripe down the page. (A paragraph's
-// margin would do, but not at the top of a cell, where the layout drops it.)
-function spacer(height) {
+// margin would do, but not at the top of a cell, where the layout drops it.) The page's fill
+// line, the spacer that brings its footer to the bottom, is marked for the host, which sets its
+// height in the page measured with it (doc.pages.addMeasuredPage).
+function spacer(height, fillLine) {
     var h = Math.max(1, Math.floor(height));
     return '<table width="' + pageW + '" cellspacing="0" cellpadding="0"><tr><td><p style="margin-top:0px; ' +
-        'margin-bottom:0px; line-height:' + h + 'px; font-size:1px;">&nbsp;</p></td></tr></table>';
+        'margin-bottom:0px; line-height:' + h + 'px; font-size:1px;' + (fillLine ? ' -qt-user-state:1;' : '') +
+        '">&nbsp;</p></td></tr></table>';
 }
 
-function blackLine() {
-    return '<table width="100%" cellspacing="0" cellpadding="0"><tr><td bgcolor="#000000" height="1">' + PIXEL +
+// A rule across its cell; `width` in pixels for one across the page.
+function blackLine(width) {
+    return '<table width="' + (width || '100%') + '" cellspacing="0" cellpadding="0"><tr><td bgcolor="#000000" height="1">' + PIXEL +
         '</td></tr></table>';
 }
 
@@ -605,7 +609,7 @@ function headerRow(cols) {
     var heads = [];
     for (var i = 0; i < cols.length; ++i)
         heads.push(cols[i].head);
-    return blackLine() + tableRow(cols, heads, fs(7) + ' font-weight:bold;') + blackLine();
+    return blackLine(pageW) + tableRow(cols, heads, fs(7) + ' font-weight:bold;') + blackLine(pageW);
 }
 
 // One block per line: the row and the rule under it.
@@ -622,7 +626,7 @@ function lineBlocks(cols, rows) {
             cells.push(c == 0 ? (hidden ? '' : String(position)) : cols[c].value(r, position));
         var html = tableRow(cols, cells, fs(8));
         if (!(i + 1 < rows.length && num(rows[i + 1][0]) == 1))
-            html += blackLine();
+            html += blackLine(pageW);
         blocks.push(html);
     }
     return blocks;
@@ -852,7 +856,6 @@ function closingTextBlock() {
 
 // ---- pagination ----
 
-var pages = [];
 var current = '';
 var pageNumber = 1;
 
@@ -880,8 +883,13 @@ function measurePage(content, footerHtml) {
     return height;
 }
 
+// The fill line at the height a page is measured with.
+function fillLine() {
+    return spacer(5, true);
+}
+
 function measure(content) {
-    return measurePage(content + spacer(5), pageFooter());
+    return measurePage(content + fillLine(), pageFooter());
 }
 
 // Heights of a page holding nothing but a spacer, by the spacer's drawn height. A spacer's
@@ -898,20 +906,27 @@ function spacerPageHeight(size) {
     return spacerPageHeights[h];
 }
 
-// The spacer between `before` and `after` that brings the page's end, footer included,
-// to the bottom of the usable height: a first guess from the page with a small spacer,
-// corrected by how far the guessed spacer's height differs from the small one's.
-function fillSpacer(before, after, footerHtml) {
+// The height of the fill line between `before` and `after` that brings the page's end, footer
+// included, to the bottom of the usable height: a first guess from the page with the line at
+// its small height, corrected by how far the guessed line's height differs from the small one's.
+function fillHeight(before, after, footerHtml) {
     var target = pageH - 5;
-    var small = measurePage(before + spacer(5) + after, footerHtml);
+    var small = measurePage(before + fillLine() + after, footerHtml);
     var size = target - small + 5;
     size -= small + spacerPageHeight(size) - spacerPageHeight(5) - target;
-    return spacer(size);
+    return Math.max(1, Math.floor(size));
+}
+
+// Hands the page over: `before`, the fill line, `after` and the footer. The page was measured
+// for its fill line, and the host prints it from that measure.
+function finishPage(before, after, footerHtml) {
+    var height = fillHeight(before, after, footerHtml);
+    doc.pages.addMeasuredPage('<div>' + before + spacer(height, true) + after + footerHtml + '</div>',
+                              htmlHead() + before + fillLine() + after + footerHtml + htmlTail(), height);
 }
 
 function closePage() {
-    pages.push(pageStart(pages.length > 0) + current + fillSpacer(current, '', pageFooter()) + pageFooter() +
-               pageEnd());
+    finishPage(current, '', pageFooter());
     current = '';
     ++pageNumber;
 }
@@ -1111,24 +1126,35 @@ function addClosing(signatures, closing) {
         current += signatures + spacer(5) + closing;
         return;
     }
-    var last = signatures + spacer(5) + closing;
+    var last = signatures + fillLine() + closing;
     layQueued(last);
     if (current !== '' && !closingFits(current, last))
         closePage();
-    current += signatures + fillSpacer(current + signatures, closing, pageFooter()) + closing;
+    finishPage(current + signatures, closing, pageFooter());
 }
 
 // ---- the document ----
 
-function buildEnvelopeSheet() {
+// The envelope's sheet goes before the document's pages, outside their numbering.
+var envelope = '';
+
+function addEnvelopeSheet() {
     if (ENVELOPE != '2')
-        return '';
+        return;
     var sheet = envelopeSheet();
-    return pageStart(false) + sheet + fillSpacer(sheet, '', footer('&nbsp;')) + footer('&nbsp;') + pageEnd();
+    if (doc.isPaging()) {
+        doc.pages.setUncounted(1);
+        finishPage(sheet, '', footer('&nbsp;'));
+    } else {
+        envelope = pageStart(false) + sheet + spacer(fillHeight(sheet, '', footer('&nbsp;'))) + footer('&nbsp;') +
+            pageEnd();
+    }
 }
 
 function buildDocument() {
-    var envelope = buildEnvelopeSheet();
+    if (doc.isPaging())
+        doc.pages.setFrame(htmlHead(), htmlTail());
+    addEnvelopeSheet();
     var head = headerBlock();
     if (ENVELOPE == '1')
         head += envelopeBlock(head);
@@ -1163,10 +1189,11 @@ function buildDocument() {
     if (reason !== '')
         addBlock(reason, '');
     addClosing(signatureBlock(), closingTextBlock());
-    pages.push(pageStart(pages.length > 0) + current + pageFooter() + pageEnd());
-
-    var html = pages.join('');
-    html = html.split('[[PAGES]]').join(String(pages.length));
+    if (doc.isPaging()) {
+        doc.pages.finish();
+        return;
+    }
+    var html = (pageStart(false) + current + pageFooter() + pageEnd()).split('[[PAGES]]').join('1');
     if (envelope !== '')
         html = envelope + html.replace(pageStart(false), pageStart(true));
     doc.setHtml(htmlHead() + html + htmlTail());
