@@ -47,3 +47,9 @@ void MTextDocumentSettings::placeOnDevice(QTextDocument* document) const
     document->documentLayout()->setPaintDevice(m_device);
     document->setPageSize(m_pageSize);
 }
+
+void MTextDocumentSettings::placeOnDeviceUnpaged(QTextDocument* document) const
+{
+    document->documentLayout()->setPaintDevice(m_device);
+    document->setTextWidth(m_pageSize.width());
+}

@@ -24,6 +24,10 @@ public:
     std::unique_ptr<QTextDocument> newDocument() const;
     // Gives the document its device and page size, which starts its layout.
     void placeOnDevice(QTextDocument* document) const;
+    // Gives the document its device and the page's width but no pages: it is laid
+    // out as one page as long as its text, which is cheaper than in pages and the
+    // same where the text fits on one.
+    void placeOnDeviceUnpaged(QTextDocument* document) const;
 
     QPaintDevice* device() const { return m_device; }
     QSizeF pageSize() const { return m_pageSize; }

@@ -35,8 +35,9 @@ public:
     // The same for `sections` sections whose HTML `section` gives by index, asked
     // for on the importing thread only when that section is imported. A section
     // `laidOut` gives a document for is drawn from that document as it stands,
-    // laid out in pages of the text edit's page size on its device; its HTML is
-    // not asked for.
+    // laid out on the text edit's device either in pages of its page size or,
+    // without pages, at the page's width and no longer than one page; its HTML
+    // is not asked for.
     static bool printPages(int sections, const std::function<QString(int)>& section, QTextEdit* textEdit,
                            QPrinter* printer, bool preview,
                            const std::function<std::shared_ptr<QTextDocument>(int)>& laidOut = nullptr);

@@ -19,14 +19,14 @@ QTextDocument* MMeasuredDocuments::measured(const QString& html, const MTextDocu
         if (entry->html != html)
             continue;
         QTextDocument* document = entry->document.get();
-        if (document->pageSize() == settings.pageSize()
+        if (document->textWidth() == settings.pageSize().width()
             && document->documentLayout()->paintDevice() == settings.device())
             return document;
         m_recent.erase(entry);
         break;
     }
     std::shared_ptr<QTextDocument> document = settings.newDocument();
-    settings.placeOnDevice(document.get());
+    settings.placeOnDeviceUnpaged(document.get());
     document->setHtml(html);
     m_recent.push_front({html, document});
     if (m_recent.size() > keptDocuments)

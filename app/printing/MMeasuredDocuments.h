@@ -14,8 +14,9 @@ class QTextDocument;
 class MMeasuredDocuments
 {
 public:
-    // The document of html laid out with settings: kept from before when it was
-    // laid out with the same device and page size, else made now.
+    // The document of html laid out with settings, without pages, at the page's
+    // width: kept from before when it was laid out with the same device and width,
+    // else made now.
     QTextDocument* measured(const QString& html, const MTextDocumentSettings& settings);
     // The kept document of html, no longer kept here; null when there is none.
     std::shared_ptr<QTextDocument> take(const QString& html);

@@ -979,10 +979,14 @@ void TestInvoiceTemplate::measuredPagesPrintAsTheirHtml_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("envelope");
 
-    QTest::newRow("one page") << "vat" << "0";
-    QTest::newRow("correction") << "correction" << "0";
-    QTest::newRow("address sheet before the pages") << "long" << "2";
-    QTest::newRow("window block on long pages") << "long" << "1";
+    QTest::addColumn<bool>("everyPageKept");
+
+    QTest::newRow("one page") << "vat" << "0" << true;
+    QTest::newRow("correction") << "correction" << "0" << true;
+    QTest::newRow("address sheet before the pages") << "long" << "2" << true;
+    QTest::newRow("window block on long pages") << "long" << "1" << true;
+    // A page longer than the paper was measured as one long page: it must print in pages.
+    QTest::newRow("line taller than a page") << "tall" << "0" << false;
 }
 
 // The program prints each page from the document the template measured it in, with the
@@ -992,15 +996,29 @@ void TestInvoiceTemplate::measuredPagesPrintAsTheirHtml()
 {
     QFETCH(QString, fixture);
     QFETCH(QString, envelope);
+    QFETCH(bool, everyPageKept);
 
     MOptions::setOption(QStringLiteral("FIT_TO_ENVELOPE_WINDOW_RIGHT"), envelope);
-    const int id = fixture == QLatin1String("long") ? storeLongInvoice(45, 4, 5) : storeFixture(fixture);
+    int id = 0;
+    if (fixture == QLatin1String("long")) {
+        id = storeLongInvoice(45, 4, 5);
+    } else if (fixture == QLatin1String("tall")) {
+        id = storeLongInvoice(3);
+        QSqlQuery query;
+        QVERIFY(query.prepare(QStringLiteral("UPDATE invoice_product SET name = :name WHERE id IN "
+                                             "(SELECT min(id_product) FROM invoice_product_misc WHERE id_invoice = :id)")));
+        query.bindValue(QStringLiteral(":name"), QStringLiteral("Pozycja o bardzo długim opisie ").repeated(300));
+        query.bindValue(QStringLiteral(":id"), id);
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    } else {
+        id = storeFixture(fixture);
+    }
     const QString measuredFile = m_dir.filePath(QStringLiteral("z_pomiaru.pdf"));
     QScopedPointer<MDocTemplate> measured(pdfTemplate(measuredFile, id, 1));
     QVERIFY(MTemplateRun::run(&m_engine, measured.data(), QStringLiteral(":/template/invoice.js"), nullptr));
     const MHtmlPageList* pages = measured->pageList();
     QVERIFY(measured->outputInPages());
-    for (int i = 0; i < pages->count(); ++i)
+    for (int i = 0; i < pages->count() && everyPageKept; ++i)
         QVERIFY2(pages->laidOutPage(i), qPrintable(QStringLiteral("page %1 not kept from its measure").arg(i + 1)));
     QVERIFY(MTemplateRun::output(measured.data(), measured->getPrinter(), nullptr));
 
@@ -1013,7 +1031,10 @@ void TestInvoiceTemplate::measuredPagesPrintAsTheirHtml()
     QCOMPARE(MTestPdf::pageTexts(measuredFile), MTestPdf::pageTexts(wholeFile));
     const QList<QImage> measuredPages = MTestPdf::pageImages(measuredFile, 100);
     const QList<QImage> wholePages = MTestPdf::pageImages(wholeFile, 100);
-    QCOMPARE(measuredPages.size(), pages->count());
+    if (everyPageKept)
+        QCOMPARE(measuredPages.size(), pages->count());
+    else
+        QVERIFY(measuredPages.size() > pages->count());
     QCOMPARE(measuredPages.size(), wholePages.size());
     for (int i = 0; i < measuredPages.size(); ++i)
         QVERIFY2(measuredPages.at(i) == wholePages.at(i), qPrintable(QStringLiteral("page %1 differs").arg(i + 1)));
