@@ -9,8 +9,25 @@ namespace {
 const QLatin1String pageCountMark("[[PAGES]]");
 const QLatin1String plainPageStart("<div>");
 const QLatin1String breakPageStart("<div style=\"page-break-before:always;\">");
-// The block state the fill line's "-qt-user-state" gives it.
-const int fillLineState = 1;
+// The block states a fill line's "-qt-user-state" gives it: the fill is its line
+// height, or its top margin.
+const int fillByLineHeight = 1;
+const int fillByTopMargin = 2;
+// Each kept page holds its whole layout until it is printed: past this many, the
+// pages of a long run are imported again when they are printed.
+const int keptPagesAtMost = 128;
+
+// Page HTML is mostly markup repeated row after row: held compressed, a long
+// register takes a tenth of the memory it would as text.
+QByteArray packed(const QString& html)
+{
+    return qCompress(html.toUtf8(), 1);
+}
+
+QString unpacked(const QByteArray& html)
+{
+    return QString::fromUtf8(qUncompress(html));
+}
 
 } // namespace
 
@@ -36,7 +53,7 @@ int MHtmlPageList::count() const
 
 QString MHtmlPageList::page(int i) const
 {
-    return m_head + withPageCount(m_pages.at(i).html) + m_end;
+    return m_head + withPageCount(unpacked(m_pages.at(i).html)) + m_end;
 }
 
 std::shared_ptr<QTextDocument> MHtmlPageList::laidOutPage(int i) const
@@ -48,7 +65,7 @@ QString MHtmlPageList::wholeHtml() const
 {
     QString html = m_head;
     for (int i = 0; i < m_pages.size(); ++i) {
-        const QString& page = m_pages.at(i).html;
+        const QString page = unpacked(m_pages.at(i).html);
         if (i > 0 && page.startsWith(plainPageStart))
             html += breakPageStart + withPageCount(page.mid(plainPageStart.size()));
         else
@@ -70,12 +87,17 @@ void MHtmlPageList::setUncounted(int sheets)
 
 void MHtmlPageList::addPage(QString html)
 {
-    m_pages.append({html, nullptr, 0});
+    m_pages.append({packed(html), nullptr, 0});
 }
 
 void MHtmlPageList::addMeasuredPage(QString html, QString measured, int fill)
 {
-    m_pages.append({html, m_measuredSource ? m_measuredSource(measured) : nullptr, fill});
+    std::shared_ptr<QTextDocument> laidOut;
+    if (m_measuredSource && m_keptPages < keptPagesAtMost)
+        laidOut = m_measuredSource(measured);
+    if (laidOut)
+        ++m_keptPages;
+    m_pages.append({packed(html), laidOut, fill});
 }
 
 void MHtmlPageList::finish()
@@ -94,6 +116,7 @@ void MHtmlPageList::clear()
     m_end.clear();
     m_pages.clear();
     m_uncounted = 0;
+    m_keptPages = 0;
     m_finished = false;
 }
 
@@ -114,7 +137,7 @@ bool MHtmlPageList::completeLaidOut(const Page& page) const
     QTextDocument* document = page.laidOut.get();
     QTextBlock fillLine;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block.userState() != fillLineState)
+        if (block.userState() != fillByLineHeight && block.userState() != fillByTopMargin)
             continue;
         if (fillLine.isValid())
             return false;
@@ -127,7 +150,10 @@ bool MHtmlPageList::completeLaidOut(const Page& page) const
     QTextCursor edit(document);
     edit.beginEditBlock();
     QTextBlockFormat format = fillLine.blockFormat();
-    format.setLineHeight(page.fill, QTextBlockFormat::FixedHeight);
+    if (fillLine.userState() == fillByLineHeight)
+        format.setLineHeight(page.fill, QTextBlockFormat::FixedHeight);
+    else
+        format.setTopMargin(page.fill);
     QTextCursor(fillLine).setBlockFormat(format);
     const QString count = pageCountText();
     for (QTextCursor mark = document->find(pageCountMark); !mark.isNull();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -12,8 +13,8 @@ class QTextDocument;
 // The finished pages of a paginated template's output, handed over one by one
 // as the template closes them (the template reaches this object as `doc.pages`).
 // A long register is thus never one text in the script, nor copied whole to
-// have its page count put in: the pages are held once, here, and each is made a
-// document of its own only when it is printed.
+// have its page count put in: the pages are held once, here, compressed, and
+// each is made a document of its own only when it is printed.
 //
 // A page is the template's top-level <div> of that page without a page break;
 // every "[[PAGES]]" in it stands for the number of pages, put in when the page
@@ -21,8 +22,9 @@ class QTextDocument;
 //
 // A page may come with the document it was measured from, still laid out: it is
 // then printed from that document, with the number of pages put in and its fill
-// line, the one paragraph styled "-qt-user-state:1", set to the height the page
-// was finished with.
+// line set to what the page was finished with. The fill line is the one paragraph
+// styled "-qt-user-state:1", whose line height is set, or "-qt-user-state:2",
+// whose top margin is set.
 class MHtmlPageList : public QObject
 {
     Q_OBJECT
@@ -50,8 +52,8 @@ public slots:
     // The first `sheets` pages stand outside the numbering: "[[PAGES]]" counts the rest.
     void setUncounted(int sheets);
     void addPage(QString html);
-    // A page whose content, with its fill line `fill` pixels high and without the
-    // <div> around it, is the HTML `measured` the template measured last (the
+    // A page whose content, with its fill line filled by `fill` pixels and without
+    // the <div> around it, is the HTML `measured` the template measured last (the
     // whole document, head and end included).
     void addMeasuredPage(QString html, QString measured, int fill);
     void finish();
@@ -65,7 +67,8 @@ signals:
 private:
     struct Page
     {
-        QString html;
+        // UTF-8, compressed.
+        QByteArray html;
         std::shared_ptr<QTextDocument> laidOut;
         int fill = 0;
     };
@@ -81,5 +84,6 @@ private:
     QString m_end;
     QVector<Page> m_pages;
     int m_uncounted = 0;
+    int m_keptPages = 0;
     bool m_finished = false;
 };

@@ -553,7 +553,11 @@ void TestRegisterTemplate::pagesPrintedAloneLookAsInWholeDocument()
     MOptions::setOption(QStringLiteral("SHOW_PRINT_FOOTER"), QStringLiteral("0"));
     QVERIFY(!byPages.isEmpty());
     QVERIFY(m_template->outputInPages());
-    QCOMPARE(m_template->pageList()->count(), m_template->getPageGenerated());
+    const MHtmlPageList* list = m_template->pageList();
+    QCOMPARE(list->count(), m_template->getPageGenerated());
+    // Each page printed from the layout of its measure, with the footer's margin set there.
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(list->laidOutPage(i), qPrintable(QStringLiteral("page %1 not kept from its measure").arg(i + 1)));
 
     const QString whole = m_dir.filePath(QStringLiteral("w_calosci.pdf"));
     m_template->getPrinter()->setOutputFileName(whole);
@@ -561,6 +565,7 @@ void TestRegisterTemplate::pagesPrintedAloneLookAsInWholeDocument()
 
     QVERIFY(!MTestPdf::info(whole, QStringLiteral("Title")).isEmpty());
     QCOMPARE(MTestPdf::info(byPages, QStringLiteral("Title")), MTestPdf::info(whole, QStringLiteral("Title")));
+    QCOMPARE(MTestPdf::pageTexts(byPages), MTestPdf::pageTexts(whole));
     const QList<QImage> pages = MTestPdf::pageImages(byPages, 60);
     QVERIFY2(pages.size() >= 3, qPrintable(QString::number(pages.size())));
     const QList<QImage> expected = MTestPdf::pageImages(whole, 60);

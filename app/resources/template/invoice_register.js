@@ -63,8 +63,11 @@ function pageStart(first) {
 }
 var pageEnd = '</div>';
 
+// The paragraph above the footer pushes it to the bottom of the page by its top
+// margin; its state marks it for the host, which sets that margin on the page
+// it measured.
 function pageFooter(page, margin) {
-    return '<p style="margin-top:' + margin + 'px;">&nbsp;</p>' +
+    return '<p style="margin-top:' + margin + 'px; -qt-user-state:2;">&nbsp;</p>' +
         '<table border="0" cellpadding="0" cellspacing="0" ' + fullWidth + '><tr>' +
         '<td style="font-size:' + pt(7) + ';">' + footerText + '</td>' +
         '<td align="right" style="font-size:' + pt(7) + ';">Strona&nbsp;' + page + '&nbsp;z&nbsp;[[PAGES]]</td>' +
@@ -245,8 +248,12 @@ var recentHeights = [];
 
 // A page is measured without its page break: in the paged document that
 // measures it, the break would move the whole page down by a page.
+function measuredHtml(content, page) {
+    return docHead + pageStart(true) + content + pageFooter(page, 5) + pageEnd + docEnd;
+}
+
 function measure(content, page) {
-    var html = docHead + pageStart(true) + content + pageFooter(page, 5) + pageEnd + docEnd;
+    var html = measuredHtml(content, page);
     for (var i = 0; i < recentHeights.length; ++i)
         if (recentHeights[i].html === html)
             return recentHeights[i].height;
@@ -268,12 +275,14 @@ var firstPage = true;
 doc.setPageGenerated(page);
 
 // Closes the page holding `content` with the footer at the bottom; `height` is
-// the page's measured height when it is known.
+// the page's measured height when it is known. The host prints the page from
+// its measure while it still has it.
 function closePage(content, height) {
     if (height === undefined)
         height = measure(content, page);
-    var margin = pageHeight - height - pageSlack;
-    doc.pages.addPage(pageStart(true) + content + pageFooter(page, margin > 0 ? margin : 0) + pageEnd);
+    var margin = Math.max(0, pageHeight - height - pageSlack);
+    doc.pages.addMeasuredPage(pageStart(true) + content + pageFooter(page, margin) + pageEnd,
+                              measuredHtml(content, page), margin);
     firstPage = false;
 }
 
