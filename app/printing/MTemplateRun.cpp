@@ -9,10 +9,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QScriptContext>
 #include <QScriptEngine>
+#include <QScriptProgram>
 #include <QTextCodec>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -28,6 +30,17 @@ void reportFailure(const QString& resource, const QString& text, QWidget* parent
 {
     MMessageBox::critical(parent, tr("Błąd szablonu wydruku"),
                           tr("Nie wygenerowano dokumentu, bo szablon %1 zawiera błąd:\n%2").arg(resource, text));
+}
+
+// The template's program, compiled on its first run and kept for the next runs of
+// the same text: compiling took a good part of a one-page invoice's time.
+QScriptProgram compiledTemplate(const QString& resource, const QString& text)
+{
+    static QHash<QString, QScriptProgram> compiled;
+    QScriptProgram& program = compiled[resource];
+    if (program.sourceCode() != text)
+        program = QScriptProgram(text, QString(), 1);
+    return program;
 }
 
 } // namespace
@@ -46,11 +59,11 @@ bool MTemplateRun::run(QScriptEngine* engine, MDocTemplate* docTemplate, const Q
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    const QString program = Qt::codecForHtml(bytes)->toUnicode(bytes);
+    const QScriptProgram program = compiledTemplate(resource, Qt::codecForHtml(bytes)->toUnicode(bytes));
 
     QScriptContext* context = engine->pushContext();
     context->activationObject().setProperty(QStringLiteral("doc"), engine->newQObject(docTemplate));
-    engine->evaluate(program, QString(), 1);
+    engine->evaluate(program);
 
     const bool failed = engine->hasUncaughtException();
     const QString message = failed ? engine->uncaughtException().toString() : QString();

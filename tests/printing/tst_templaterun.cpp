@@ -32,6 +32,7 @@ private slots:
     void handedOverPagesArePrintedOncePerRun();
     void failingTemplateLeavesNoPdfAndEngineClean();
     void missingTemplateIsReported();
+    void changedTemplateRunsItsNewText();
     void abortedRunPrintsNothing();
     void topLevelVariablesEndWithTheRun();
     void pageSizeFromPrinterAndMargins_data();
@@ -126,6 +127,38 @@ void TestTemplateRun::failingTemplateLeavesNoPdfAndEngineClean()
     QVERIFY(MTemplateRun::print(&m_engine, next.data(), QStringLiteral(":/test_template/two_pages.js"), nullptr));
     QVERIFY(MMessageBox::takeShown().isEmpty());
     QCOMPARE(MTestPdf::info(nextName, QStringLiteral("Pages")), QStringLiteral("2"));
+}
+
+// A template is compiled once for the runs of the same text; a file changed between
+// two runs is run as it reads now, and its errors name its own lines.
+void TestTemplateRun::changedTemplateRunsItsNewText()
+{
+    const QString resource = m_dir.filePath(QStringLiteral("zmieniany.js"));
+    auto write = [&resource](const QByteArray& text) {
+        QFile file(resource);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    };
+    QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(m_dir.filePath(QStringLiteral("zmieniany.pdf"))));
+
+    QVERIFY(write("var text = 'Pierwsza wersja';\ndoc.setHtml('<p>' + text + '</p>');\n"));
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(MTemplateRun::run(&m_engine, docTemplate.data(), resource, nullptr));
+        QCOMPARE(docTemplate->getTextEdit()->toPlainText(), QStringLiteral("Pierwsza wersja"));
+    }
+
+    QVERIFY(write("doc.setHtml('<p>Druga wersja</p>');\n"));
+    QVERIFY(MTemplateRun::run(&m_engine, docTemplate.data(), resource, nullptr));
+    QCOMPARE(docTemplate->getTextEdit()->toPlainText(), QStringLiteral("Druga wersja"));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+
+    QVERIFY(write("doc.setHtml('<p>Trzecia</p>');\n\nthrow new Error('zepsuty szablon');\n"));
+    for (int run = 0; run < 2; ++run) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("line 3.*zepsuty szablon")));
+        QVERIFY(!MTemplateRun::run(&m_engine, docTemplate.data(), resource, nullptr));
+        const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.at(0).text.contains(QLatin1String("wiersz 3")), qPrintable(shown.at(0).text));
+    }
 }
 
 void TestTemplateRun::missingTemplateIsReported()
