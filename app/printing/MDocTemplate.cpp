@@ -61,7 +61,8 @@ MDocTemplate::MDocTemplate(QPrinter::PrinterMode mode, QObject* parent)
     // Named, the list is a property of the object the template sees: `doc.pages`.
     m_pageList = new MHtmlPageList(this);
     m_pageList->setObjectName(QStringLiteral("pages"));
-    m_pageList->setMeasuredSource([this](const QString& html) { return m_measured.take(html); });
+    m_pageList->setMeasuredSource([this](const QString& html) { return m_measured.take(html); },
+                                  [this]() { return m_textEdit ? m_textEdit->document()->pageSize().height() : 0.0; });
     connect(m_pageList, &MHtmlPageList::finished, this, [this]() {
         // The pages have taken the measures they are printed from.
         m_measured.clear();

@@ -36,9 +36,11 @@ MHtmlPageList::MHtmlPageList(QObject* parent)
 {
 }
 
-void MHtmlPageList::setMeasuredSource(const std::function<std::shared_ptr<QTextDocument>(const QString&)>& source)
+void MHtmlPageList::setMeasuredSource(const std::function<std::shared_ptr<QTextDocument>(const QString&)>& source,
+                                      const std::function<qreal()>& pageHeight)
 {
     m_measuredSource = source;
+    m_pageHeight = pageHeight;
 }
 
 bool MHtmlPageList::isFinished() const
@@ -102,8 +104,9 @@ void MHtmlPageList::addMeasuredPage(QString html, QString measured, int fill)
 
 void MHtmlPageList::finish()
 {
+    const qreal pageHeight = m_pageHeight ? m_pageHeight() : 0;
     for (Page& page : m_pages) {
-        if (page.laidOut && !completeLaidOut(page))
+        if (page.laidOut && !completeLaidOut(page, pageHeight))
             page.laidOut.reset();
     }
     m_finished = true;
@@ -132,7 +135,7 @@ QString MHtmlPageList::withPageCount(const QString& html) const
     return QString(html).replace(pageCountMark, pageCountText());
 }
 
-bool MHtmlPageList::completeLaidOut(const Page& page) const
+bool MHtmlPageList::completeLaidOut(const Page& page, qreal pageHeight) const
 {
     QTextDocument* document = page.laidOut.get();
     QTextBlock fillLine;
@@ -161,5 +164,5 @@ bool MHtmlPageList::completeLaidOut(const Page& page) const
         mark.insertText(count, mark.charFormat());
     }
     edit.endEditBlock();
-    return true;
+    return document->size().height() <= pageHeight;
 }

@@ -22,7 +22,8 @@ class QTextDocument;
 //
 // A page may come with the document it was measured from, still laid out: it is
 // then printed from that document, with the number of pages put in and its fill
-// line set to what the page was finished with. The fill line is the one paragraph
+// line set to what the page was finished with, as long as it then fits on one
+// page (a measure is laid out without pages). The fill line is the one paragraph
 // styled "-qt-user-state:1", whose line height is set, or "-qt-user-state:2",
 // whose top margin is set.
 class MHtmlPageList : public QObject
@@ -32,8 +33,10 @@ class MHtmlPageList : public QObject
 public:
     explicit MHtmlPageList(QObject* parent);
 
-    // Where addMeasuredPage() finds the laid-out document of the HTML it was measured from.
-    void setMeasuredSource(const std::function<std::shared_ptr<QTextDocument>(const QString&)>& source);
+    // Where addMeasuredPage() finds the laid-out document of the HTML it was measured
+    // from, and the height of the page it is printed on.
+    void setMeasuredSource(const std::function<std::shared_ptr<QTextDocument>(const QString&)>& source,
+                           const std::function<qreal()>& pageHeight);
 
     // True once the template has said the pages are complete (finish()).
     bool isFinished() const;
@@ -76,10 +79,11 @@ private:
     QString pageCountText() const;
     QString withPageCount(const QString& html) const;
     // Puts the page count and the fill line's height into the page's document; false
-    // when the document has not exactly one fill line.
-    bool completeLaidOut(const Page& page) const;
+    // when the document has not exactly one fill line or is then taller than pageHeight.
+    bool completeLaidOut(const Page& page, qreal pageHeight) const;
 
     std::function<std::shared_ptr<QTextDocument>(const QString&)> m_measuredSource;
+    std::function<qreal()> m_pageHeight;
     QString m_head;
     QString m_end;
     QVector<Page> m_pages;

@@ -98,18 +98,10 @@ bool MTemplateRun::printDocument(MDocTemplate* docTemplate, QPrinter* printer, b
 {
     if (docTemplate->outputInPages()) {
         const MHtmlPageList* list = docTemplate->pageList();
-        QTextEdit* textEdit = docTemplate->textEditAsSet();
-        // A page's measure is laid out without pages: it prints as it stands only
-        // when it fits on one.
-        auto laidOut = [list, textEdit](int i) -> std::shared_ptr<QTextDocument> {
-            std::shared_ptr<QTextDocument> document = list->laidOutPage(i);
-            if (!document || !textEdit || document->size().height() > textEdit->document()->pageSize().height())
-                return nullptr;
-            return document;
-        };
-        if (list->count() > 1 || (list->count() == 1 && laidOut(0)))
+        if (list->count() > 1 || (list->count() == 1 && list->laidOutPage(0)))
             return MTextPrinter::printPages(
-                list->count(), [list](int i) { return list->page(i); }, textEdit, printer, preview, laidOut);
+                list->count(), [list](int i) { return list->page(i); }, docTemplate->textEditAsSet(), printer,
+                preview, [list](int i) { return list->laidOutPage(i); });
         return MTextPrinter::print(docTemplate->getTextEdit(), printer, preview);
     }
     const QStringList pages = MHtmlPages::split(docTemplate->heldHtml());

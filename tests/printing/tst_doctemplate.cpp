@@ -225,21 +225,26 @@ void TestDocTemplate::measuredPagesKeepTheirLayout_data()
 {
     QTest::addColumn<bool>("measured");
     QTest::addColumn<int>("fillLines");
+    QTest::addColumn<int>("fill");
     QTest::addColumn<bool>("kept");
 
-    QTest::newRow("measured, one fill line") << true << 1 << true;
-    QTest::newRow("never measured") << false << 1 << false;
-    QTest::newRow("two fill lines") << true << 2 << false;
-    QTest::newRow("no fill line") << true << 0 << false;
+    QTest::newRow("measured, one fill line") << true << 1 << 200 << true;
+    QTest::newRow("never measured") << false << 1 << 200 << false;
+    QTest::newRow("two fill lines") << true << 2 << 200 << false;
+    QTest::newRow("no fill line") << true << 0 << 200 << false;
+    // Measures are laid out without pages: one filled past the page would print cut off.
+    QTest::newRow("filled taller than the page") << true << 1 << 1200 << false;
 }
 
 // A page handed over with the HTML it was measured as keeps that measure's layout, with
 // the page count and the fill line's height put in: it lays out as the page's own HTML.
-// A page whose fill line cannot be told, or that was not measured, is printed from HTML.
+// A page whose fill line cannot be told, that was not measured or that is filled past the
+// page is printed from HTML.
 void TestDocTemplate::measuredPagesKeepTheirLayout()
 {
     QFETCH(bool, measured);
     QFETCH(int, fillLines);
+    QFETCH(int, fill);
     QFETCH(bool, kept);
 
     MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
@@ -265,7 +270,7 @@ void TestDocTemplate::measuredPagesKeepTheirLayout()
     }
     MHtmlPageList* pages = docTemplate.pageList();
     pages->setFrame(head, end);
-    pages->addMeasuredPage(QStringLiteral("<div>") + page(200) + QStringLiteral("</div>"), head + page(5) + end, 200);
+    pages->addMeasuredPage(QStringLiteral("<div>") + page(fill) + QStringLiteral("</div>"), head + page(5) + end, fill);
     pages->addPage(QStringLiteral("<div><p>Druga</p></div>"));
     QVERIFY(!pages->laidOutPage(0));
     pages->finish();
@@ -280,7 +285,7 @@ void TestDocTemplate::measuredPagesKeepTheirLayout()
     imported->setHtml(pages->page(0));
     QVERIFY(laidOut->toPlainText().endsWith(QStringLiteral("Strona 1 z 2")));
     QCOMPARE(laidOut->toPlainText(), imported->toPlainText());
-    QVERIFY(laidOut->size().height() > 200);
+    QVERIFY(laidOut->size().height() > fill);
     QCOMPARE(laidOut->size(), imported->size());
 }
 

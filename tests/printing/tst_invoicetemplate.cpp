@@ -978,7 +978,6 @@ void TestInvoiceTemplate::measuredPagesPrintAsTheirHtml_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("envelope");
-
     QTest::addColumn<bool>("everyPageKept");
 
     QTest::newRow("one page") << "vat" << "0" << true;
@@ -1018,8 +1017,13 @@ void TestInvoiceTemplate::measuredPagesPrintAsTheirHtml()
     QVERIFY(MTemplateRun::run(&m_engine, measured.data(), QStringLiteral(":/template/invoice.js"), nullptr));
     const MHtmlPageList* pages = measured->pageList();
     QVERIFY(measured->outputInPages());
-    for (int i = 0; i < pages->count() && everyPageKept; ++i)
-        QVERIFY2(pages->laidOutPage(i), qPrintable(QStringLiteral("page %1 not kept from its measure").arg(i + 1)));
+    int kept = 0;
+    for (int i = 0; i < pages->count(); ++i)
+        kept += pages->laidOutPage(i) ? 1 : 0;
+    if (everyPageKept)
+        QCOMPARE(kept, pages->count());
+    else
+        QVERIFY2(kept < pages->count(), "a page taller than the paper kept its unpaged measure");
     QVERIFY(MTemplateRun::output(measured.data(), measured->getPrinter(), nullptr));
 
     const QString wholeFile = m_dir.filePath(QStringLiteral("z_html.pdf"));
