@@ -44,10 +44,8 @@ void setPayFormModel(QComboBox* combo, const QString& sql, int id)
     model->setQuery(query);
     while (model->canFetchMore())
         model->fetchMore();
-    QAbstractItemModel* old = combo->model();
+    // The combo deletes the model it replaces when it is the model's parent.
     combo->setModel(model);
-    if (old && old->parent() == combo)
-        old->deleteLater();
 }
 
 } // namespace
