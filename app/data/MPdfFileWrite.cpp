@@ -3,13 +3,31 @@
 #include "data/MFileReplace.h"
 #include "data/MFileWriteError.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
 // The trailer of a PDF file, with startxref and %%EOF, fits in its last kilobyte.
 const qint64 trailerBytes = 1024;
+
+// The name of a temporary file of ours: the target's name, which ends in ".pdf",
+// and the six letters or digits of QTemporaryFile.
+const QRegularExpression& staleName()
+{
+    static const QRegularExpression name(QStringLiteral("^.+\\.pdf\\.[A-Za-z0-9]{6}\\.tmp$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return name;
+}
+
+bool isPdfOrEmpty(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && (file.size() == 0 || file.read(5) == "%PDF-");
+}
 
 } // namespace
 
@@ -26,6 +44,7 @@ bool MPdfFileWrite::open()
         fail(MFileWriteError::reason(m_target));
         return false;
     }
+    removeStale(target.absolutePath());
     m_temporary.setFileTemplate(target.absoluteFilePath() + QStringLiteral(".XXXXXX.tmp"));
     if (!m_temporary.open()) {
         fail(MFileWriteError::reason(m_target, &m_temporary));
@@ -97,6 +116,20 @@ bool MPdfFileWrite::isComplete(const QString& fileName)
     bool isNumber = false;
     const qint64 offset = words.value(0).toLongLong(&isNumber);
     return isNumber && offset > 0 && offset < size && file.seek(offset) && file.read(4) == "xref";
+}
+
+void MPdfFileWrite::removeStale(const QString& folder)
+{
+    // Files of this run are younger than its first write: another write of
+    // this run may still be filling one.
+    static const QDateTime firstWrite = QDateTime::currentDateTimeUtc();
+    QDir dir(folder);
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        if (staleName().match(file.fileName()).hasMatch() && file.lastModified().toUTC() < firstWrite
+            && isPdfOrEmpty(file.filePath()))
+            dir.remove(file.fileName());
+    }
 }
 
 void MPdfFileWrite::fail(const QString& reason)

@@ -9,6 +9,8 @@
 // complete cross-reference table: Qt's PDF writer says nothing of a write that
 // failed, so a file cut short by a full disk is caught here. On any failure the
 // temporary file is removed and an older file of the target's name is kept.
+// A temporary file that an earlier run left behind (the program killed while it
+// wrote) is removed by the next write into its folder.
 class MPdfFileWrite
 {
     Q_DECLARE_TR_FUNCTIONS(MPdfFileWrite)
@@ -16,8 +18,9 @@ class MPdfFileWrite
 public:
     explicit MPdfFileWrite(const QString& target);
 
-    // Creates the temporary file; false, with errorText(), when the target's
-    // folder takes none or the target may not be replaced.
+    // Removes the folder's stale temporary files of earlier runs, then creates
+    // the temporary file; false, with errorText(), when the target's folder
+    // takes none or the target may not be replaced.
     bool open();
     // The file the pages are to be written to, once open.
     QString temporaryName() const;
@@ -34,6 +37,10 @@ public:
     static bool isComplete(const QString& fileName);
 
 private:
+    // Removes from `folder` the temporary files that earlier runs of the
+    // program left: "<name>.pdf.XXXXXX.tmp", empty or begun as a PDF, and
+    // older than this run's first write. Other files stay.
+    static void removeStale(const QString& folder);
     void fail(const QString& reason);
     void discard();
     QString incompleteReason() const;

@@ -22,6 +22,8 @@ private slots:
     void incompleteFileKeepsTheOlderOne();
     void targetThatCannotBeWritten_data();
     void targetThatCannotBeWritten();
+    void staleTemporaryFiles_data();
+    void staleTemporaryFiles();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) const;
@@ -178,6 +180,51 @@ void TestPdfFileWrite::targetThatCannotBeWritten()
     QVERIFY(!file.open());
     QCOMPARE(file.errorText(), QStringLiteral("Nie można zapisać pliku %1: %2.").arg(target, reason.arg(m_dir->path())));
     QCOMPARE(folderFiles(), before);
+}
+
+void TestPdfFileWrite::staleTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("ofEarlierRun");
+    QTest::addColumn<bool>("removed");
+
+    const QByteArray cut = wholePdf().left(100);
+    QTest::newRow("PDF cut short by a killed run") << "Faktura 1_2024.pdf.a1B2c3.tmp" << cut << true << true;
+    QTest::newRow("empty file of a killed run") << "zestawienie.pdf.Zz09yY.tmp" << QByteArray() << true << true;
+    QTest::newRow("upper-case suffix") << "FAKTURA.PDF.a1B2c3.tmp" << cut << true << true;
+    QTest::newRow("being written by this run") << "inna.pdf.a1B2c3.tmp" << cut << false << false;
+    QTest::newRow("user's file of that name, not a PDF") << "notatki.pdf.a1B2c3.tmp" << QByteArray("moje notatki")
+                                                         << true << false;
+    QTest::newRow("not the name of a PDF") << "dane.db3.a1B2c3.tmp" << QByteArray() << true << false;
+    QTest::newRow("no six letters") << "faktura.pdf.tmp" << cut << true << false;
+}
+
+void TestPdfFileWrite::staleTemporaryFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, ofEarlierRun);
+    QFETCH(bool, removed);
+
+    // This run has written before: what it makes from now on is its own.
+    MPdfFileWrite earlier(m_dir->filePath(QStringLiteral("wcześniejszy.pdf")));
+    QVERIFY(earlier.open());
+    earlier.abandon(QStringLiteral("test"));
+
+    const QString left = write(name, bytes);
+    QVERIFY(!left.isEmpty());
+    if (ofEarlierRun) {
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    MPdfFileWrite file(m_dir->filePath(QStringLiteral("nowa.pdf")));
+    QVERIFY(file.open());
+    QCOMPARE(QFile::exists(left), !removed);
+    QVERIFY(QFile::exists(file.temporaryName()));
+    file.abandon(QStringLiteral("test"));
 }
 
 INVOICE_TEST_MAIN(TestPdfFileWrite)
