@@ -91,7 +91,7 @@ int Saving::storeWorkingCopy(const QString& table, int key, const QString& what)
 {
     const int id = m_copies.storeWorkingCopy(table, key);
     if (id < 1)
-        fail(what, QString());
+        fail(what, m_copies.errorText());
     return id;
 }
 
@@ -120,7 +120,7 @@ bool Saving::storeBuyer(int buyerKey, int* idBuyer)
     buyer.setValue(QStringLiteral("id_address_contact"), idAddress);
     *idBuyer = m_copies.storeCopy(QStringLiteral("invoice_buyer"), buyer);
     return *idBuyer > 0
-           || fail(QObject::tr("Nie można zapisać danych nabywcy."), QString());
+           || fail(QObject::tr("Nie można zapisać danych nabywcy."), m_copies.errorText());
 }
 
 int Saving::storeText(const QString& content)
@@ -129,7 +129,7 @@ int Saving::storeText(const QString& content)
     copy.setValue(QStringLiteral("content"), text(content));
     const int id = m_copies.storeCopy(QStringLiteral("invoice_end_text"), copy);
     if (id < 1)
-        fail(QObject::tr("Nie można zapisać tekstu końcowego."), QString());
+        fail(QObject::tr("Nie można zapisać tekstu końcowego."), m_copies.errorText());
     return id;
 }
 
@@ -250,7 +250,7 @@ bool Saving::writeLines()
     for (const auto& line : qAsConst(products)) {
         const int idProduct = m_copies.storeCopy(QStringLiteral("invoice_product"), line.second);
         if (idProduct < 1)
-            return fail(QObject::tr("Nie można zapisać towaru/usługi pozycji dokumentu."), QString());
+            return fail(QObject::tr("Nie można zapisać towaru/usługi pozycji dokumentu."), m_copies.errorText());
         insert.bindValue(QStringLiteral(":id_invoice"), m_id);
         insert.bindValue(QStringLiteral(":id_product"), idProduct);
         insert.bindValue(QStringLiteral(":id"), line.first);

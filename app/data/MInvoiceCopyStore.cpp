@@ -3,6 +3,7 @@
 #include "data/MInvoiceCopies.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -47,6 +48,7 @@ MInvoiceCopyStore::Statements* MInvoiceCopyStore::statementsOf(const QString& ta
 
 int MInvoiceCopyStore::storeCopy(const QString& table, const QSqlRecord& copy)
 {
+    m_errorText.clear();
     Statements* statements = statementsOf(table);
     if (!statements)
         return 0;
@@ -64,7 +66,9 @@ int MInvoiceCopyStore::storeCopy(const QString& table, const QSqlRecord& copy)
     find.bindValue(QStringLiteral(":id_md5"), fingerprint);
     for (const QString& column : qAsConst(statements->columns))
         find.bindValue(QLatin1Char(':') + column, copy.value(column));
-    const int found = find.exec() && find.next() ? find.value(0).toInt() : 0;
+    if (!find.exec())
+        return fail(find);
+    const int found = find.next() ? find.value(0).toInt() : 0;
     // A statement left reading would keep the recomputation from dropping its tables.
     find.finish();
     if (found > 0)
@@ -75,7 +79,7 @@ int MInvoiceCopyStore::storeCopy(const QString& table, const QSqlRecord& copy)
         insert.bindValue(QLatin1Char(':') + column, copy.value(column));
     insert.bindValue(QStringLiteral(":id_md5"), fingerprint);
     if (!insert.exec())
-        return 0;
+        return fail(insert);
     return insert.lastInsertId().toInt();
 }
 
@@ -84,11 +88,25 @@ int MInvoiceCopyStore::storeWorkingCopy(const QString& table, int workingId)
     Statements* statements = statementsOf(table);
     if (!statements)
         return 0;
+    m_errorText.clear();
     QSqlQuery& working = statements->working;
     working.bindValue(QStringLiteral(":id"), workingId);
-    if (!working.exec() || !working.next())
+    if (!working.exec())
+        return fail(working);
+    if (!working.next())
         return 0;
     const QSqlRecord copy = working.record();
     working.finish();
     return storeCopy(table, copy);
+}
+
+QString MInvoiceCopyStore::errorText() const
+{
+    return m_errorText;
+}
+
+int MInvoiceCopyStore::fail(const QSqlQuery& query)
+{
+    m_errorText = query.lastError().text();
+    return 0;
 }

@@ -19,6 +19,9 @@ public:
     int storeCopy(const QString& table, const QSqlRecord& copy);
     // As MInvoiceCopies::storeWorkingCopy.
     int storeWorkingCopy(const QString& table, int workingId);
+    // The database's reason why the last store failed; empty when the
+    // database reported none (no such copy table or working row).
+    QString errorText() const;
 
 private:
     struct Statements
@@ -33,5 +36,9 @@ private:
     // Null for a table that is not a copy table.
     Statements* statementsOf(const QString& table);
 
+    // The reason of `query`'s failure kept in m_errorText; returns 0, the failed store.
+    int fail(const QSqlQuery& query);
+
     QHash<QString, Statements> m_tables;
+    QString m_errorText;
 };

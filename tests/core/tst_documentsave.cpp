@@ -1,4 +1,5 @@
 #include "MTestDatabase.h"
+#include "MTestFullDisk.h"
 #include "MTestDataEnvironment.h"
 #include "MTestFullScans.h"
 #include "data/MDocumentSave.h"
@@ -9,8 +10,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 
 // Documents composed in the working tables as the editor leaves them, saved,
@@ -37,6 +41,8 @@ private slots:
     void documentRow();
     void failureLeavesEverything_data();
     void failureLeavesEverything();
+    void failureTellsTheDatabaseReason_data();
+    void failureTellsTheDatabaseReason();
     void correctionReason();
 
 private:
@@ -661,6 +667,61 @@ void TestDocumentSave::failureLeavesEverything()
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_correct_misc")), 1);
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_summary_vat")), 2);
     QCOMPARE(money(QStringLiteral("global_brutto"), id), existing ? QStringLiteral("51.90") : QStringLiteral("29.60"));
+}
+
+void TestDocumentSave::failureTellsTheDatabaseReason_data()
+{
+    QTest::addColumn<QString>("refusingTable"); // empty: the disk runs full
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("closing text copy refused") << "invoice_end_text" << "Nie można zapisać tekstu końcowego."
+                                               << "odmowa zapisu";
+    QTest::newRow("seller copy refused") << "invoice_seller" << "Nie można zapisać danych sprzedawcy."
+                                         << "odmowa zapisu";
+    QTest::newRow("buyer copy refused") << "invoice_buyer" << "Nie można zapisać danych nabywcy." << "odmowa zapisu";
+    QTest::newRow("contact address copy refused") << "invoice_buyer_address"
+                                                  << "Nie można zapisać adresu kontaktowego nabywcy."
+                                                  << "odmowa zapisu";
+    QTest::newRow("product copy refused") << "invoice_product"
+                                          << "Nie można zapisać towaru/usługi pozycji dokumentu." << "odmowa zapisu";
+    QTest::newRow("full disk") << "" << "" << "database or disk is full";
+}
+
+void TestDocumentSave::failureTellsTheDatabaseReason()
+{
+    QFETCH(QString, refusingTable);
+    QFETCH(QString, step);
+    QFETCH(QString, reason);
+
+    std::unique_ptr<MTestFullDisk> disk;
+    // The file system is let go only once the database on it is closed.
+    const auto closeFirst = qScopeGuard([&disk] {
+        if (disk)
+            MTestDatabase::close();
+    });
+    if (refusingTable.isEmpty()) {
+        disk = std::make_unique<MTestFullDisk>(m_dir.filePath(QStringLiteral("pelny")), 4096);
+        if (!disk->isMounted())
+            QSKIP("this machine does not let the test mount a small file system");
+        MTestDatabase::close();
+        QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("pelny/Invoice.db3"))));
+    } else {
+        QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 "
+                                                   "BEGIN SELECT RAISE(ABORT, 'odmowa zapisu'); END")
+                                        .arg(refusingTable)));
+    }
+    MDocumentSaveState state = document(2);
+    state.sellerKey = seller();
+    state.buyerKey = buyer();
+    state.endText = QStringLiteral("Dziękujemy");
+    state.lines << line(product(true, "10.00", 23), "2");
+    if (disk)
+        disk->fill();
+
+    const MDocumentSave::Result failed = MDocumentSave::save(state);
+    QVERIFY(!failed.ok());
+    QVERIFY2(failed.errorText.contains(step + QStringLiteral("\n\n") + reason), qPrintable(failed.errorText));
 }
 
 void TestDocumentSave::correctionReason()
