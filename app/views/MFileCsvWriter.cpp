@@ -1,5 +1,7 @@
 #include "MFileCsvWriter.h"
 
+#include "data/MFileWriteError.h"
+
 #include <QSaveFile>
 
 #include <cstring>
@@ -117,15 +119,22 @@ void MFileCsvWriter::endLine()
 bool MFileCsvWriter::save(const QString& fileName) const
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(fileName, &file);
         return false;
+    }
     // QSaveFile::commit() puts a file in place whose buffered end could not be
     // written: the end goes out here, where a failure is seen.
     if (file.write(m_text) != m_text.size() || !file.flush()) {
+        fail(fileName, &file);
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        fail(fileName, &file);
+        return false;
+    }
+    return true;
 }
 
 bool MFileCsvWriter::open(const QString& fileName)
@@ -133,6 +142,7 @@ bool MFileCsvWriter::open(const QString& fileName)
     m_file = std::make_unique<QSaveFile>(fileName);
     m_writeFailed = false;
     if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail(fileName, m_file.get());
         m_file.reset();
         return false;
     }
@@ -152,8 +162,20 @@ bool MFileCsvWriter::commit()
     if (m_writeFailed)
         m_file->cancelWriting();
     const bool written = !m_writeFailed && m_file->commit();
+    if (!written)
+        fail(m_file->fileName(), m_file.get());
     m_file.reset();
     return written;
+}
+
+QString MFileCsvWriter::errorText() const
+{
+    return m_errorText;
+}
+
+void MFileCsvWriter::fail(const QString& fileName, const QFileDevice* file) const
+{
+    m_errorText = MFileWriteError::message(fileName, MFileWriteError::reason(fileName, file));
 }
 
 void MFileCsvWriter::writeHeldText()

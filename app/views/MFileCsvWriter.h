@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QFileDevice;
 class QSaveFile;
 
 // Builds a CSV text field by field and line by line: comma separated, LF line ends,
@@ -40,11 +41,16 @@ public:
     // Writes the rest and replaces the file; false when any part could not be written.
     bool commit();
 
+    // After a failed save(), open() or commit(): "Nie można zapisać pliku <name>: <reason>."
+    QString errorText() const;
+
 private:
     void writeHeldText();
+    void fail(const QString& fileName, const QFileDevice* file) const;
 
     std::unique_ptr<QSaveFile> m_file;
     bool m_writeFailed = false;
+    mutable QString m_errorText;
     static const char separator = ',';
     static const char lineEnd = '\n';
     static const char quote = '"';

@@ -160,7 +160,7 @@ void MTableView::exportCsv(QString sql)
     MFileCsvWriter writer;
     // The rows go to the file as they are read; the file is replaced only at the end.
     if (!writer.open(fileName)) {
-        MMessageBox::critical(this, tr("Eksport CSV"), tr("Nie można zapisać pliku:\n%1").arg(fileName));
+        MMessageBox::critical(this, tr("Eksport CSV"), writer.errorText());
         return;
     }
     for (const int column : columns)
@@ -176,7 +176,7 @@ void MTableView::exportCsv(QString sql)
     }
 
     if (!writer.commit())
-        MMessageBox::critical(this, tr("Eksport CSV"), tr("Nie można zapisać pliku:\n%1").arg(fileName));
+        MMessageBox::critical(this, tr("Eksport CSV"), writer.errorText());
 }
 
 void MTableView::mousePressEvent(QMouseEvent* event)

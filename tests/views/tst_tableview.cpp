@@ -1,6 +1,7 @@
 #include "MTestCsvReader.h"
 #include "MTestEnvironment.h"
 #include "MTestDatabase.h"
+#include "MTestFullDisk.h"
 #include "data/MOptions.h"
 #include "views/MFileCsvWriter.h"
 #include "views/MFileDialog.h"
@@ -15,6 +16,8 @@
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -46,6 +49,8 @@ private slots:
     void exportFileNameSuffix();
     void cancelledExportWritesNothing();
     void failedExportIsReported();
+    void failedWriteNamesFileAndReason_data();
+    void failedWriteNamesFileAndReason();
 
 private:
     MTableView* makeBuyerTable(QWidget* parent, const QString& name);
@@ -433,6 +438,40 @@ void TestTableView::failedExportIsReported()
     shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.first().text.contains(QStringLiteral("x.csv")));
+}
+
+void TestTableView::failedWriteNamesFileAndReason_data()
+{
+    QTest::addColumn<QString>("name"); // inside the test's folder
+    QTest::addColumn<QString>("reason"); // %1: the test's folder
+    QTest::newRow("no such folder") << "brak/lista.csv" << "nie ma katalogu %1/brak";
+    QTest::newRow("a folder of that name") << "katalog.csv" << "pod tą nazwą istnieje katalog";
+    QTest::newRow("full disk") << "pelny/lista.csv" << "brak miejsca na dysku";
+}
+
+void TestTableView::failedWriteNamesFileAndReason()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QTemporaryDir folder(m_dir.filePath(QStringLiteral("failed-XXXXXX")));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("katalog.csv")));
+    std::unique_ptr<MTestFullDisk> disk;
+    if (name.startsWith(QLatin1String("pelny/"))) {
+        disk = std::make_unique<MTestFullDisk>(folder.filePath(QStringLiteral("pelny")), 8);
+        if (!disk->isMounted())
+            QSKIP("this machine does not let the test mount a small file system");
+        disk->fill();
+    }
+
+    MTableView* table = makeBuyerTable(m_window, QString());
+    const QString target = folder.filePath(name);
+    exportToFile(table, QStringLiteral("SELECT b.id, b.firm, b.nip, b.city, b.reduct FROM buyer b"), target);
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().title, QStringLiteral("Eksport CSV"));
+    QCOMPARE(shown.first().text, QStringLiteral("Nie można zapisać pliku %1: %2.")
+                                     .arg(QDir::toNativeSeparators(target), reason.arg(folder.path())));
+    QVERIFY(!QFileInfo(target).isFile());
 }
 
 INVOICE_TEST_MAIN(TestTableView)
