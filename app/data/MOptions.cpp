@@ -1,5 +1,6 @@
 #include "data/MOptions.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -11,7 +12,7 @@ QString MOptions::option(const QString& key)
     return s_optionValues.value(key);
 }
 
-void MOptions::setOption(const QString& key, const QString& value)
+bool MOptions::setOption(const QString& key, const QString& value, QString* errorText)
 {
     // No transaction of its own: a call between a caller's "begin" and
     // "commit" becomes part of the caller's transaction.
@@ -27,11 +28,16 @@ void MOptions::setOption(const QString& key, const QString& value)
         query.bindValue(QStringLiteral(":id"), key);
         // A null text would bind as NULL, which the NOT NULL column refuses.
         query.bindValue(QStringLiteral(":content"), value.isNull() ? QStringLiteral("") : value);
-        query.exec();
+        if (!query.exec()) {
+            if (errorText)
+                *errorText = query.lastError().text();
+            return false;
+        }
     }
 
     s_optionValues.insert(key, value);
     s_storedOptionKeys.insert(key, true);
+    return true;
 }
 
 void MOptions::loadOptions()

@@ -9,7 +9,11 @@ class MOptions
 {
 public:
     static QString option(const QString& key);
-    static void setOption(const QString& key, const QString& value);
+    // Stores `value` when it differs from the stored one and then caches it;
+    // false, with the database's reason in `errorText` when given, when the
+    // statement fails: the cache keeps the stored value then. A caller's open
+    // transaction that is rolled back afterwards has to reload the cache.
+    static bool setOption(const QString& key, const QString& value, QString* errorText = nullptr);
     static void loadOptions();
 
 private:

@@ -32,7 +32,8 @@ public:
     void addPage(int id);
 
 public slots:
-    // Writes every page back, refreshes the main window and closes.
+    // Writes every page back in one transaction, refreshes the main window and
+    // closes; a failure is told, nothing is stored and the dialog stays open.
     void clickOk(bool b);
     void clickCancel(bool b);
     // Inverts the marks of the VAT rate list; stores nothing.
@@ -88,13 +89,17 @@ private:
     void selectDoYouKnowSpeed();
 
     // ---- Storing (MOptionsDlgStore.cpp) ----
-    void storeControls(const QStringList& keys);
-    void storeDefaultVat();
+    // Each returns the database's reason of the first failing write, empty when all ran.
+    // Every page, inside the caller's transaction.
+    QString storeAll();
+    static QString storeOption(const QString& key, const QString& value);
+    QString storeControls(const QStringList& keys);
+    QString storeDefaultVat();
     // One UPDATE per row: `column` = checkedValue for a checked row, the other flag for an unchecked one.
-    static void updateFromList(const MSelectListModel* model, const QString& table, const QString& column,
-                               int checkedValue);
-    static void storeFieldList(const MSelectListModel* model);
-    void storePassword();
+    static QString updateFromList(const MSelectListModel* model, const QString& table, const QString& column,
+                                  int checkedValue);
+    static QString storeFieldList(const MSelectListModel* model);
+    QString storePassword();
 
     MOptionsWidget* m_optionsWidget = nullptr;
     QPushButton* m_okButton = nullptr;

@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFullDisk.h"
 #include "MTestSqliteShell.h"
 #include "data/MDefaultOptions.h"
 #include "data/MOptions.h"
@@ -10,6 +11,7 @@
 #include "settings/MOptionsItem.h"
 #include "settings/MOptionsWidget.h"
 #include "views/MItemRoles.h"
+#include "views/MMessageBox.h"
 #include "views/MSelectListModel.h"
 
 #include <QApplication>
@@ -19,8 +21,11 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <memory>
 
 // The options dialog on a database made by the schema script, with the
 // defaults stored as at the program's start.
@@ -50,6 +55,8 @@ private slots:
     void passwordIsStoredOnlyScrambledAndOnlyWhenChanged();
     void invertingTheRatesTwiceChangesNothing();
     void cancelWritesNothing();
+    void failedWriteStoresNothingAndKeepsTheDialog_data();
+    void failedWriteStoresNothingAndKeepsTheDialog();
 
 private:
     // The state a control shows, by the control's object name: "1" / "0" for a
@@ -635,6 +642,93 @@ void TestOptionsDlg::cancelWritesNothing()
     QCOMPARE(shown(again, QStringLiteral("SHOW_LOGO")), QStringLiteral("1"));
     QVERIFY(shown(again, QStringLiteral("vatList")).contains(QStringLiteral("23%")));
     QCOMPARE(shown(again, QStringLiteral("EMAIL_SMTP_PORT")), QStringLiteral("587"));
+}
+
+void TestOptionsDlg::failedWriteStoresNothingAndKeepsTheDialog_data()
+{
+    QTest::addColumn<QString>("event"); // empty: the disk runs full
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("passing");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("first option refused") << "UPDATE" << "_options" << 0 << "write stopped by the test";
+    QTest::newRow("an option after others refused") << "UPDATE" << "_options" << 2 << "write stopped by the test";
+    QTest::newRow("rate visibility refused") << "UPDATE" << "vat" << 0 << "write stopped by the test";
+    QTest::newRow("full disk") << "" << "" << 0 << "database or disk is full";
+}
+
+void TestOptionsDlg::failedWriteStoresNothingAndKeepsTheDialog()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, table);
+    QFETCH(int, passing);
+    QFETCH(QString, reason);
+
+    // Options of the first page, of the storing's first statements, and of later ones.
+    const QStringList names {QStringLiteral("TRANSLATE_PERMIT_PERSON_IN"), QStringLiteral("SHOW_LOGO"),
+                             QStringLiteral("vatList"), QStringLiteral("EMAIL_SMTP_PORT")};
+    const QStringList values {QStringLiteral("Wystawca"), QStringLiteral("0"), QStringLiteral("23%"),
+                              QStringLiteral("25")};
+    {
+        MOptionsDlg first;
+        clickOk(first);
+    }
+    std::unique_ptr<MTestFullDisk> disk;
+    const auto closeFirst = qScopeGuard([&disk] {
+        if (disk)
+            MTestDatabase::close();
+    });
+    if (event.isEmpty()) {
+        disk = std::make_unique<MTestFullDisk>(m_dir->filePath(QStringLiteral("pelny")), 2048);
+        if (!disk->isMounted())
+            QSKIP("this machine does not let the test mount a small file system");
+        MTestDatabase::close();
+        QVERIFY(QFile::rename(dbFile(), m_dir->filePath(QStringLiteral("pelny/Invoice.db3"))));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("pelny/Invoice.db3")), dbFile()));
+        QVERIFY(MTestDatabase::connect(dbFile()));
+        MOptions::loadOptions();
+    }
+    const QStringList before = storedState();
+    QCOMPARE(MOptions::option(QStringLiteral("SHOW_LOGO")), QStringLiteral("1"));
+
+    MOptionsDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QStringList typed;
+    for (int i = 0; i < names.size(); ++i) {
+        change(dialog, names.at(i), values.at(i));
+        typed << shown(dialog, names.at(i));
+    }
+    if (disk)
+        disk->fill();
+    else
+        QVERIFY(MTestDatabase::failWritesAfter(event, table, passing));
+    MMessageBox::takeShown();
+    clickOk(dialog);
+
+    const QList<MMessageBox::Shown> told = MMessageBox::takeShown();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().icon, QMessageBox::Critical);
+    QCOMPARE(told.first().title, QStringLiteral("Opcje"));
+    QVERIFY2(told.first().text.contains(reason), qPrintable(told.first().text));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(storedState(), before);
+    QCOMPARE(MOptions::option(QStringLiteral("SHOW_LOGO")), QStringLiteral("1"));
+    QCOMPARE(MOptions::option(QStringLiteral("TRANSLATE_PERMIT_PERSON_IN")),
+             MTestDatabase::storedOption(QStringLiteral("TRANSLATE_PERMIT_PERSON_IN")));
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(shown(dialog, names.at(i)), typed.at(i));
+
+    // Once the write can succeed, the same OK stores everything the dialog still shows.
+    if (disk)
+        QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("pelny/filler"))));
+    else
+        MTestDatabase::stopFailingWrites();
+    clickOk(dialog);
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(MOptions::option(QStringLiteral("SHOW_LOGO")), QStringLiteral("0"));
+    QCOMPARE(MTestDatabase::storedOption(QStringLiteral("SHOW_LOGO")), QStringLiteral("0"));
+    QCOMPARE(MTestDatabase::storedOption(QStringLiteral("EMAIL_SMTP_PORT")), QStringLiteral("25"));
 }
 
 INVOICE_TEST_MAIN(TestOptionsDlg)
