@@ -54,6 +54,7 @@ void MAppWnd::openDb()
 {
     MDbOpener::Steps steps;
     steps.backupDb = [this](const QString& suffix) { backupDb(suffix); };
+    steps.backupFile = [](const QString& suffix) { return MProgramPaths::backupFile(suffix); };
     steps.dailyBackupDue = [] { return MProgramPaths::dailyBackupDue(); };
     steps.cleanDisk = [this] { doCleanDisk(); };
     steps.repairDb = [this](int numLastDb) { doRepairDb(numLastDb); };

@@ -395,12 +395,18 @@ MDataMessage MDbOpening::message() const
 
 void MDbOpening::reportUpgradeFailure(int dbMajor, int dbMinor, const QString& error)
 {
-    m_message = {
-        MDataMessage::Kind::Critical, tr("Błąd aktualizacji bazy danych"),
-        tr("Nie można zaktualizować bazy danych do wersji %1.%2.<br>").arg(programMajor).arg(programMinor)
-            + tr("Baza danych pozostaje w wersji %1.%2, a jej kopia sprzed aktualizacji jest w pliku %3.<br>")
-                  .arg(dbMajor)
-                  .arg(dbMinor)
-                  .arg(QStringLiteral("Invoice_") + backupSuffix(dbMajor, dbMinor) + QStringLiteral(".db3"))
-            + tr("Błąd: %1").arg(error.toHtmlEscaped())};
+    // The copy is named only when there is one: on a full disk it was never made.
+    const QString copy = m_steps.backupFile ? m_steps.backupFile(backupSuffix(dbMajor, dbMinor)) : QString();
+    const QFileInfo copyFile(copy);
+    const QString kept = !copy.isEmpty() && copyFile.isFile() && copyFile.size() > 0
+        ? tr("Baza danych pozostaje w wersji %1.%2, a jej kopia sprzed aktualizacji jest w pliku %3.<br>")
+              .arg(dbMajor)
+              .arg(dbMinor)
+              .arg(nativeFile(copy))
+        : tr("Baza danych pozostaje w wersji %1.%2; kopii sprzed aktualizacji program nie zapisał.<br>")
+              .arg(dbMajor)
+              .arg(dbMinor);
+    m_message = {MDataMessage::Kind::Critical, tr("Błąd aktualizacji bazy danych"),
+                 tr("Nie można zaktualizować bazy danych do wersji %1.%2.<br>").arg(programMajor).arg(programMinor)
+                     + kept + tr("Błąd: %1").arg(error.toHtmlEscaped())};
 }

@@ -28,6 +28,8 @@ public:
     {
         // suffix "" makes the day's copy, another the copy before an upgrade.
         std::function<void(const QString& suffix)> backupDb;
+        // The file of the copy before an upgrade: a failed upgrade names it when it exists.
+        std::function<QString(const QString& suffix)> backupFile;
         // True when the day's copy is still to be made; then the file's pages are checked first.
         std::function<bool()> dailyBackupDue;
         std::function<void(int numLastDb)> repairDb;

@@ -157,7 +157,7 @@ void MProgramPaths::backupDb(const QString& suffix)
 {
     QStringList names = {dailyBackupName()};
     if (!suffix.isEmpty())
-        names.append(pathData + QStringLiteral("data/backup/Invoice_") + suffix + QStringLiteral(".db3"));
+        names.append(backupFile(suffix));
 
     if (!isReadable(pathDbFile) || QFileInfo(pathDbFile).size() == 0)
         return;
@@ -172,6 +172,11 @@ void MProgramPaths::backupDb(const QString& suffix)
         if (!QFile::exists(name))
             copyWhole(pathDbFile, name);
     }
+}
+
+QString MProgramPaths::backupFile(const QString& suffix)
+{
+    return pathData + QStringLiteral("data/backup/Invoice_") + suffix + QStringLiteral(".db3");
 }
 
 void MProgramPaths::cleanDisk()

@@ -22,6 +22,8 @@ public:
     // once per suffix; an existing copy is never replaced, but an empty one
     // is no copy. An empty database file (not made yet) is never copied.
     static void backupDb(const QString& suffix);
+    // The copy that backupDb makes for `suffix` (not the day's copy).
+    static QString backupFile(const QString& suffix);
     // True when today's copy is still to be made.
     static bool dailyBackupDue();
     // Empties the temporary folders, keeping the folders themselves.

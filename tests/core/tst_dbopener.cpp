@@ -33,6 +33,7 @@ private slots:
     void olderDatabaseIsBackedUpAndUpgraded();
     void missingCheckVersionUpgradesAgain();
     void newerDatabaseIsRefusedUntouched();
+    void failedScriptKeepsOldVersion_data();
     void failedScriptKeepsOldVersion();
     void currentDatabaseIsOnlyCleanedUp();
     void fileIsCompactedWhenMuchIsFree();
@@ -49,6 +50,7 @@ private:
         QStringList backups;
         QList<int> repairs;
         int cleanDisks = 0;
+        bool backupFails = false; // as on a full disk: no copy is made
     };
 
     MDbOpener::Steps recordingSteps();
@@ -80,11 +82,20 @@ void TestDbOpener::cleanup()
     MTestDatabase::close();
 }
 
-// The window's steps, recorded in m_calls instead of done.
+// The window's steps, recorded in m_calls instead of done; a copy before an
+// upgrade is a small file of its own, unless m_calls says it fails.
 MDbOpener::Steps TestDbOpener::recordingSteps()
 {
     MDbOpener::Steps steps;
-    steps.backupDb = [this](const QString& suffix) { m_calls.backups.append(suffix); };
+    steps.backupFile = [this](const QString& suffix) {
+        return m_dir->filePath(QStringLiteral("Invoice_") + suffix + QStringLiteral(".db3"));
+    };
+    steps.backupDb = [this, backupFile = steps.backupFile](const QString& suffix) {
+        m_calls.backups.append(suffix);
+        QFile copy(backupFile(suffix));
+        if (!suffix.isEmpty() && !m_calls.backupFails && copy.open(QIODevice::WriteOnly))
+            copy.write("kopia");
+    };
     steps.repairDb = [this](int numLastDb) { m_calls.repairs.append(numLastDb); };
     steps.cleanDisk = [this] { ++m_calls.cleanDisks; };
     return steps;
@@ -173,8 +184,17 @@ void TestDbOpener::newerDatabaseIsRefusedUntouched()
     QCOMPARE(fileHash(), before);
 }
 
+void TestDbOpener::failedScriptKeepsOldVersion_data()
+{
+    QTest::addColumn<bool>("copyMade");
+    QTest::newRow("copy before the upgrade made") << true;
+    QTest::newRow("no copy, the disk being full") << false;
+}
+
 void TestDbOpener::failedScriptKeepsOldVersion()
 {
+    QFETCH(bool, copyMade);
+    m_calls.backupFails = !copyMade;
     QVERIFY(MTestDatabase::create(dbPath(), 2050));
     // Block 2.51 fills the tax offices; a database on which that fails for
     // a reason other than a row already present.
@@ -192,7 +212,9 @@ void TestDbOpener::failedScriptKeepsOldVersion()
     QCOMPARE(shown.first().icon, QMessageBox::Critical);
     QCOMPARE(shown.first().title, QStringLiteral("Błąd aktualizacji bazy danych"));
     QVERIFY2(shown.first().text.contains(QStringLiteral("dysk tylko do odczytu")), qPrintable(shown.first().text));
-    QVERIFY(shown.first().text.contains(QStringLiteral("Invoice_v250.db3")));
+    const QString copy = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("Invoice_v250.db3")));
+    QCOMPARE(shown.first().text.contains(QStringLiteral("kopia sprzed aktualizacji jest w pliku ") + copy), copyMade);
+    QCOMPARE(shown.first().text.contains(QStringLiteral("kopii sprzed aktualizacji program nie zapisał")), !copyMade);
     QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v250") });
     QVERIFY(m_calls.repairs.isEmpty());
     QCOMPARE(m_calls.cleanDisks, 0);
