@@ -85,6 +85,7 @@ MAppWnd::MAppWnd()
     m_doYouKnowWidget->applyOptions();
 
     connect(m_tabMain, &QTabWidget::currentChanged, this, &MAppWnd::doCurrentChangedTabMain);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &MAppWnd::doApplicationStateChanged);
 }
 
 MAppWnd::~MAppWnd()

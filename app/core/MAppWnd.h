@@ -100,6 +100,8 @@ public slots:
     void doCloseRequestedTabMain(int index);
     void doCurrentChangedTabMain(int index);
     void doMessageAvailable(const QString& message);
+    // Back from another program: a database file gone meanwhile is told, once.
+    void doApplicationStateChanged(Qt::ApplicationState state);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -155,6 +157,7 @@ private:
     bool m_refused = false;
     bool m_ended = false;
     bool m_tabsRestored = false;
+    bool m_dbFileLostTold = false;
 
     QMap<QString, bool> m_enabledMap;
     QMap<QString, bool> m_checkedMap;

@@ -1,8 +1,11 @@
 #include "MAppWnd.h"
 
 #include "core/MDbOpener.h"
+#include "data/MDbFileIdentity.h"
 #include "data/MInvoiceCopies.h"
 #include "data/MProgramPaths.h"
+#include "views/MDbFileGuard.h"
+#include "views/MMessageBox.h"
 
 QString& MAppWnd::pathConfig = MProgramPaths::pathConfig;
 QString& MAppWnd::pathTemp = MProgramPaths::pathTemp;
@@ -67,6 +70,15 @@ void MAppWnd::openDb()
     const MDbOpener::Outcome outcome = MDbOpener(this, pathTemp, steps).open();
     m_refused = outcome == MDbOpener::Outcome::Newer || outcome == MDbOpener::Outcome::UpgradeFailed
         || outcome == MDbOpener::Outcome::Unusable;
+}
+
+void MAppWnd::doApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive || m_dbFileLostTold || MDbFileIdentity::isSame())
+        return;
+    m_dbFileLostTold = true;
+    setEnabledMenuActions();
+    MMessageBox::critical(this, MDbFileGuard::title(), MDbFileGuard::message());
 }
 
 void MAppWnd::doCleanDb()

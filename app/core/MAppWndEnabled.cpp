@@ -3,6 +3,7 @@
 #include "core/MEnabledOperations.h"
 #include "core/MListTab.h"
 #include "core/MViewCall.h"
+#include "data/MDbFileIdentity.h"
 #include "views/MTabWidget.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@ void MAppWnd::setEnabledMenuActions()
     state.editorOpen = editor != nullptr;
     state.jpkFaShow = option(QStringLiteral("JPK_FA_SHOW")) == QLatin1String("1");
     state.jpkVatShow = option(QStringLiteral("JPK_VAT_SHOW")) == QLatin1String("1");
+    state.databaseLost = !MDbFileIdentity::isSame();
     if (QWidget* view = m_tabMain->currentWidget()) {
         state.viewName = view->accessibleName();
         const MListTab* tab = MListTab::byViewName(state.viewName);
@@ -42,6 +44,9 @@ void MAppWnd::setEnabledMenuActions()
     for (int i = 0; i < keys.size(); ++i)
         setActionEnabled(operationActions.at(i), keys.at(i));
     setActionChecked(m_actionDefault, QStringLiteral("DEFAULT"));
+    for (QAction* write : {m_actionNew, m_actionOpen, m_actionImport, m_actionRepairDb, m_actionOptions,
+                           m_actionDefaultSettings})
+        write->setEnabled(!state.databaseLost);
 
     if (!m_enabledMap.value(QStringLiteral("SHOW_FILTER")))
         m_actionShowFilter->setChecked(false);

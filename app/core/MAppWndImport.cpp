@@ -2,6 +2,7 @@
 
 #include "core/MLegacyExport.h"
 #include "core/MSqlImport.h"
+#include "views/MDbFileGuard.h"
 #include "views/MFileDialog.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ void MAppWnd::doImport()
     if (path.isEmpty())
         return;
     m_importFolder = QFileInfo(path).absolutePath();
+    if (MDbFileGuard::refuses(this))
+        return;
     const MSqlImport::Report report = MSqlImport::importFile(path, pathTemp);
     doCleanDb();
     reloadOpenLists();

@@ -3,6 +3,7 @@
 #include "data/MDefaultOptions.h"
 #include "data/MOptions.h"
 #include "printing/MPrinterMargins.h"
+#include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 
 QString MAppWnd::option(const QString& key)
@@ -41,7 +42,7 @@ void MAppWnd::doDefaultSettings()
         tr("Na pewno usunąć ustawienia programu i wrócić do ustawień domyślnych?<br><br>Aby zobaczyć wszystkie "
            "efekty ustawień domyślnych w aktywnych oknach programu należy je zamknąć i otworzyć ponownie."),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (answer != QMessageBox::Yes || MDbFileGuard::refuses(this))
         return;
     // No window geometry is stored any more, so only the margins change.
     MDefaultOptions::reset(pathDocuments);

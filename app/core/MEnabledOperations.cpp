@@ -78,6 +78,10 @@ QMap<QString, bool> MEnabledOperations::enabled(const State& state)
     } else if (name == QLatin1String("MInvoiceSetSelectedPrintPreview")) {
         enable({"PRINT", "PRINT_PDF"});
     }
+    if (state.databaseLost) {
+        for (const char* write : {"ADD", "EDIT", "DELETE", "COPY", "CORRECT", "DUPLICATE", "DEFAULT", "IS_PAYED"})
+            map.insert(QString::fromLatin1(write), false);
+    }
     return map;
 }
 

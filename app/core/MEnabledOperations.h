@@ -19,6 +19,7 @@ public:
         bool editorOpen = false;    // an invoice editor exists
         bool jpkFaShow = false;     // option "JPK_FA_SHOW" is "1"
         bool jpkVatShow = false;    // option "JPK_VAT_SHOW" is "1"
+        bool databaseLost = false;  // the database file is no longer at its path: nothing that writes
     };
 
     // The operation keys in the order the actions are updated.

@@ -1,5 +1,6 @@
 #include "data/MDbOpening.h"
 
+#include "data/MDbFileIdentity.h"
 #include "data/MDbVersion.h"
 #include "data/MInvoiceCopies.h"
 #include "data/MOptions.h"
@@ -110,6 +111,7 @@ bool MDbOpening::createConnection(const QString& path, MDataMessage* failure)
                     tr("Nie można przygotować porównywania tekstów w języku polskim.<br>%1").arg(error.toHtmlEscaped())};
         return false;
     }
+    MDbFileIdentity::remember(path);
     return true;
 }
 

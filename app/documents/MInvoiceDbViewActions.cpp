@@ -11,6 +11,7 @@
 #include "editor/MNewDlg.h"
 #include "printing/MDocPreviewDlg.h"
 #include "printing/MDocPrintDlg.h"
+#include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 #include "views/MTableView.h"
 
@@ -163,7 +164,8 @@ void MInvoiceDbView::doDocDelete()
         return;
     }
     const QString number = MDocumentActions::numberText(id);
-    if (!confirmDeletion(tr("Potwierdzenie usunięcia dokumentu"), tr("Na pewno usunąć dokument nr %1?").arg(number)))
+    if (!confirmDeletion(tr("Potwierdzenie usunięcia dokumentu"), tr("Na pewno usunąć dokument nr %1?").arg(number))
+        || MDbFileGuard::refuses(this))
         return;
     QString error;
     if (!MDocumentDelete::remove(id, &error)) {

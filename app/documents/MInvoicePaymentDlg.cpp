@@ -3,6 +3,7 @@
 #include "data/MPaymentControl.h"
 #include "documents/MOkCancelRow.h"
 #include "views/MDateEdit.h"
+#include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 
 #include <QCheckBox>
@@ -122,6 +123,8 @@ void MInvoicePaymentDlg::doStateChangedNoDatePayed(int /*state*/)
 
 void MInvoicePaymentDlg::clickOk(bool /*b*/)
 {
+    if (MDbFileGuard::refuses(this))
+        return;
     MPaymentControl::Choice choice;
     choice.payed = m_isPayed->isChecked();
     choice.withDate = m_withDate->isChecked();

@@ -3,11 +3,12 @@
 
 #include "data/MDocumentSave.h"
 #include "views/MAppServices.h"
+#include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 
 void MInvoiceDlg::clickOk(bool /*b*/)
 {
-    if (!validate())
+    if (MDbFileGuard::refuses(this) || !validate())
         return;
     const MDocumentSave::Result result = MDocumentSave::save(saveState());
     if (!result.ok()) {

@@ -6,6 +6,7 @@
 #include "views/MFilterDbView.h"
 #include "views/MListFont.h"
 #include "views/MListNames.h"
+#include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 #include "views/MSqlListRows.h"
 #include "views/MSqlQueryModel.h"
@@ -285,7 +286,7 @@ void MRecordDbView::cellDoubleClicked(QModelIndex indx)
 void MRecordDbView::deleteAfterQuestion(const QString& title, const QString& question, const QStringList& statements,
                                         const QString& failure)
 {
-    if (!confirmDeletion(title, question))
+    if (!confirmDeletion(title, question) || MDbFileGuard::refuses(this))
         return;
     runDeletion(statements, failure);
     reloadView(viewKind(), 0);

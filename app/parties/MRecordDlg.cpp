@@ -1,5 +1,6 @@
 #include "MRecordDlg.h"
 
+#include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 
 #include <QGridLayout>
@@ -152,6 +153,8 @@ bool MRecordDlg::writeFailed(const QString& detail)
 
 void MRecordDlg::clickOk(bool /*b*/)
 {
+    if (MDbFileGuard::refuses(this))
+        return;
     QSqlDatabase db = QSqlDatabase::database();
     if (!db.transaction()) {
         showSaveError(db.lastError().text());

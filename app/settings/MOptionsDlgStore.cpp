@@ -4,6 +4,7 @@
 #include "data/MScrambleText.h"
 #include "data/MSqlTransaction.h"
 #include "views/MAppServices.h"
+#include "views/MDbFileGuard.h"
 #include "views/MItemRoles.h"
 #include "views/MMessageBox.h"
 #include "views/MSelectListModel.h"
@@ -19,6 +20,8 @@
 
 void MOptionsDlg::clickOk(bool /*b*/)
 {
+    if (MDbFileGuard::refuses(this))
+        return;
     QString error;
     if (!MSqlTransaction::run([this] { return storeAll(); }, &error)) {
         // Nothing of the dialog was stored: the cache goes back to what the database holds.

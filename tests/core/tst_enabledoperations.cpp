@@ -23,6 +23,8 @@ class TestEnabledOperations : public QObject
 private slots:
     void rules_data();
     void rules();
+    void lostDatabaseOffersOnlyReading_data();
+    void lostDatabaseOffersOnlyReading();
 };
 
 void TestEnabledOperations::rules_data()
@@ -150,6 +152,43 @@ void TestEnabledOperations::rules()
     const QMap<QString, bool> checked = MEnabledOperations::checked(state);
     QCOMPARE(checked.keys(), QStringList{QStringLiteral("DEFAULT")});
     QCOMPARE(checked.value(QStringLiteral("DEFAULT")), expectedDefaultChecked);
+}
+
+void TestEnabledOperations::lostDatabaseOffersOnlyReading_data()
+{
+    QTest::addColumn<QString>("viewName");
+    QTest::addColumn<QStringList>("expectedEnabled");
+
+    QTest::newRow("sales, one current row")
+        << QStringLiteral("MInvoiceDbView_Sell")
+        << QStringList{"VIEW", "PRINT", "PRINT_PDF", "SEND_MAIL_PDF", "EXPORT_CSV", "EXPORT_JPK_FA", "EXPORT_JPK_VAT",
+                       "SHOW_FILTER", "SET_SELECTED"};
+    QTest::newRow("sellers, the default one current")
+        << QStringLiteral("MSellerDbView") << QStringList{"EXPORT_CSV", "SHOW_FILTER"};
+    QTest::newRow("buyers, one current row") << QStringLiteral("MBuyerDbView") << QStringList{"EXPORT_CSV", "SHOW_FILTER"};
+}
+
+void TestEnabledOperations::lostDatabaseOffersOnlyReading()
+{
+    QFETCH(QString, viewName);
+    QFETCH(QStringList, expectedEnabled);
+
+    MEnabledOperations::State state;
+    state.viewName = viewName;
+    state.hasCurrentIndex = true;
+    state.selectedRowCount = 1;
+    state.isCurrentDefault = true;
+    state.jpkFaShow = true;
+    state.jpkVatShow = true;
+    state.databaseLost = true;
+
+    const QMap<QString, bool> enabled = MEnabledOperations::enabled(state);
+    QStringList actual;
+    for (const QString& key : MEnabledOperations::keys()) {
+        if (enabled.value(key))
+            actual.append(key);
+    }
+    QCOMPARE(actual, expectedEnabled);
 }
 
 INVOICE_TEST_MAIN(TestEnabledOperations)
