@@ -229,9 +229,10 @@ void MAppWnd::openInvoiceDlg(int docKind)
 
 void MAppWnd::closeInvoiceDlg()
 {
-    // Deleted while the window is whole, so that its destructor may still call it.
+    // Deleted while the window is whole, so that its destructor may still call it;
+    // closed without the question about unsaved changes, which only the user's own close asks.
     if (QDialog* editor = invoiceDlg()) {
-        editor->close();
+        editor->done(0);
         delete editor;
     }
 }

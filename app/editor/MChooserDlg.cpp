@@ -1,5 +1,6 @@
 #include "MChooserDlg.h"
 
+#include "views/MEnterKeyFilter.h"
 #include "views/MListFont.h"
 
 #include <QFont>
@@ -22,6 +23,7 @@ MChooserDlg::MChooserDlg(QWidget* parent, Qt::WindowFlags f, const QString& titl
     m_listView->setGridSize(QSize(110, 110));
     m_listView->setDragEnabled(false);
     m_listView->setMovement(QListView::Static);
+    connect(MEnterKeyFilter::install(m_listView), &MEnterKeyFilter::enterPressed, this, &MChooserDlg::loadListItem);
     m_listView->setFont(QFont(QStringLiteral("Arial"), listFontSize(), QFont::Normal));
     m_listView->setStyleSheet(QStringLiteral(
         "QListView::item { width: 100px; height: 100px; background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "

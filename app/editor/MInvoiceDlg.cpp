@@ -1,6 +1,7 @@
 #include "MInvoiceDlg.h"
 
 #include "views/MAppServices.h"
+#include "views/MFormState.h"
 
 #include <QGridLayout>
 #include <QIcon>
@@ -49,6 +50,7 @@ MInvoiceDlg::MInvoiceDlg(QWidget* parent, Qt::WindowFlags f, int docKind)
     buttons->addWidget(m_buttonCancel, 0, 4, Qt::AlignRight | Qt::AlignBottom);
     layout->addLayout(buttons, 2, 0, Qt::AlignRight | Qt::AlignBottom);
     connectIntake();
+    m_loadedForm = MFormState::read(this);
 
     if (MAppServices* wnd = appWnd())
         wnd->setEnabledMenuActions();
@@ -79,6 +81,13 @@ bool MInvoiceDlg::isCorrection() const
 
 void MInvoiceDlg::clickCancel(bool /*b*/)
 {
+    reject();
+}
+
+void MInvoiceDlg::reject()
+{
+    if (MFormState::read(this) != m_loadedForm && !MFormState::confirmDiscard(this))
+        return;
     done(0);
 }
 

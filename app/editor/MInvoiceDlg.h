@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QString>
+#include <QStringList>
 
 class MAppServices;
 class MHelpButton;
@@ -103,6 +104,9 @@ public slots:
     void clickCancel(bool b);
     void clickOk(bool b);
     void clickShrink(bool b);
+    // Esc, "Anuluj" and the window's close button: closes without saving, after
+    // asking when the form differs from the document as it was loaded.
+    void reject() override;
 
 private slots:
     void doActionBuyerDb();
@@ -221,6 +225,8 @@ private:
     QMap<int, int> m_invoiceJoinIds;
     QMap<QString, bool> m_enabledMap;
     QMap<QString, QAction*> m_actions;
+    // The form as setIdRecord left it, to tell whether the user changed anything.
+    QStringList m_loadedForm;
 
     QTimer* m_enabledActionsTimer = nullptr;
     QTabWidget* m_tabMain = nullptr;

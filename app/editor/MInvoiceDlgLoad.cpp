@@ -6,6 +6,7 @@
 #include "data/MInvoiceWorkingCopies.h"
 #include "data/MNumberText.h"
 #include "data/MOptions.h"
+#include "views/MFormState.h"
 #include "views/MTextEdit.h"
 
 #include <QCheckBox>
@@ -127,6 +128,7 @@ void MInvoiceDlg::setIdRecord(int id, bool copy)
     countSummary();
     doStateChangedPayed(0);
     updateCurrencyWidgets();
+    m_loadedForm = MFormState::read(this);
 }
 
 void MInvoiceDlg::loadDocument(int id, bool copy)

@@ -5,6 +5,7 @@
 #include "data/MProgramVersion.h"
 #include "data/MScrambleText.h"
 #include "export/MMailSmtp.h"
+#include "views/MFormState.h"
 #include "views/MMessageBox.h"
 #include "views/MValidators.h"
 
@@ -59,6 +60,9 @@ MMailSendDlg::MMailSendDlg(QWidget* parent, Qt::WindowFlags f)
     m_cancelButton = button(tr("Anuluj"), QStringLiteral(":/resource/cancel_btn_16_16.png"), this);
     m_closeButton = button(tr("Zamknij"), QStringLiteral(":/resource/close_btn_16_16.png"), this);
     m_closeButton->hide();
+    m_abortButton = button(tr("Przerwij"), QStringLiteral(":/resource/cancel_btn_16_16.png"), this);
+    m_abortButton->hide();
+    connect(m_abortButton, &QPushButton::clicked, this, &MMailSendDlg::clickAbort);
     connect(m_sendButton, &QPushButton::clicked, this, &MMailSendDlg::clickSend);
     connect(m_cancelButton, &QPushButton::clicked, this, &MMailSendDlg::clickCancel);
     connect(m_closeButton, &QPushButton::clicked, this, &MMailSendDlg::clickClose);
@@ -140,8 +144,10 @@ MMailSendDlg::MMailSendDlg(QWidget* parent, Qt::WindowFlags f)
     grid->addWidget(m_statusLog, 4, 0, 1, 2);
     grid->setRowMinimumHeight(5, 5);
     grid->addWidget(m_sendButton, 6, 0, Qt::AlignLeft);
+    grid->addWidget(m_abortButton, 6, 0, Qt::AlignLeft);
     grid->addWidget(m_cancelButton, 6, 1, Qt::AlignRight);
     grid->addWidget(m_closeButton, 6, 1, Qt::AlignRight);
+    m_proposedForm = MFormState::read(m_form);
 }
 
 void MMailSendDlg::setDocumentPdf(int idInvoice, QString filePath, QString fileName)
@@ -182,6 +188,7 @@ void MMailSendDlg::setDocumentPdf(int idInvoice, QString filePath, QString fileN
     }
     m_subjectEdit->setText(m_subjectTemplate);
     m_bodyEdit->setPlainText(m_bodyTemplate);
+    m_proposedForm = MFormState::read(m_form);
 }
 
 bool MMailSendDlg::hasRequiredOptions() const
@@ -243,18 +250,37 @@ void MMailSendDlg::clickSend(bool)
     client->setParent(QCoreApplication::instance());
     connect(client, &MMailSmtp::closed, client, &QObject::deleteLater);
     connect(client, &MMailSmtp::status, this, &MMailSendDlg::statusMailSmtp);
+    m_client = client;
     client->sendMail(m_senderName, m_senderAddress, m_recipient, m_copyAddress, m_subject, body,
                      m_attachmentPaths, m_attachmentNames);
 }
 
 void MMailSendDlg::clickCancel(bool)
 {
-    done(0);
+    reject();
+}
+
+void MMailSendDlg::reject()
+{
+    if (m_form->isEnabled() && MFormState::read(m_form) != m_proposedForm && !MFormState::confirmDiscard(this))
+        return;
+    QDialog::reject();
 }
 
 void MMailSendDlg::clickClose(bool)
 {
     done(1);
+}
+
+void MMailSendDlg::clickAbort(bool)
+{
+    if (!m_client)
+        return;
+    // Whatever the stopped client might still report belongs to no send of this form.
+    MMailSmtp* client = m_client;
+    m_client.clear();
+    client->abort();
+    disconnect(client, &MMailSmtp::status, this, &MMailSendDlg::statusMailSmtp);
 }
 
 void MMailSendDlg::statusMailSmtp(const int& code, const QString& str)
@@ -268,15 +294,22 @@ void MMailSendDlg::statusMailSmtp(const int& code, const QString& str)
                       + QStringLiteral(": </font>") + text + QStringLiteral(" <font color=\"#808080\">(")
                       + QString::number(code) + QStringLiteral(")</font>"));
     m_statusLog->verticalScrollBar()->setValue(m_statusLog->verticalScrollBar()->maximum());
-    // Every failure gives the form back as it was typed, so the message can go again.
-    if (code != MMailSmtp::LoggingIn && code != MMailSmtp::SendingMessage && code != MMailSmtp::MessageSent)
+    if (code == MMailSmtp::MessageSent) {
+        // Sent: nothing is left to stop.
+        m_client.clear();
+        m_abortButton->hide();
+    } else if (code != MMailSmtp::LoggingIn && code != MMailSmtp::SendingMessage) {
+        // Every failure gives the form back as it was typed, so the message can go again.
+        m_client.clear();
         showSending(false);
+    }
 }
 
 void MMailSendDlg::showSending(bool sending)
 {
     m_form->setEnabled(!sending);
     m_sendButton->setVisible(!sending);
+    m_abortButton->setVisible(sending);
     m_cancelButton->setVisible(!sending);
     m_closeButton->setVisible(sending);
 }

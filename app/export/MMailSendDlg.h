@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
+class MMailSmtp;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,10 +25,16 @@ public:
     // subject and body. Called once, before exec().
     void setDocumentPdf(int idInvoice, QString filePath, QString fileName);
 
+    // Esc, "Anuluj" and the window's close button: while the form is open for
+    // editing, asks before throwing away what the user typed.
+    void reject() override;
+
 private slots:
     void clickSend(bool b);
     void clickCancel(bool b);
     void clickClose(bool b);
+    // Stops the send under way at whatever step it is and gives the form back.
+    void clickAbort(bool b);
     void statusMailSmtp(const int& code, const QString& str);
 
 private:
@@ -37,6 +45,7 @@ private:
     QPushButton* m_cancelButton;
     QPushButton* m_closeButton;
     QPushButton* m_sendButton;
+    QPushButton* m_abortButton;
     QStringList m_attachmentPaths;
     QStringList m_attachmentNames;
     int m_printFooter;
@@ -61,4 +70,7 @@ private:
     QString m_subject;
     QString m_recipient;
     QWidget* m_form;
+    // The form as proposed, before the user typed anything.
+    QStringList m_proposedForm;
+    QPointer<MMailSmtp> m_client;
 };

@@ -120,6 +120,20 @@ void MMailSmtp::sendMail(const QString& senderName, const QString& senderAddress
     restartReplyTimer();
 }
 
+void MMailSmtp::abort()
+{
+    if (m_state == State::QuitSent || m_state == State::Finished)
+        return;
+    m_state = State::Finished;
+    m_replyTimer.stop();
+    m_message.reset();
+    emit status(Aborted, tr("Wysyłanie przerwane."));
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        emit closed();
+    else
+        m_socket->abort();
+}
+
 void MMailSmtp::setTimeScale(double scale)
 {
     m_timeScale = scale;
@@ -436,14 +450,20 @@ void MMailSmtp::fail()
 }
 
 // The server's own words say why it refused a step ("535 5.7.8 Authentication
-// failed"): they go beneath the message, as plain text.
+// failed"): they go beneath the message, as plain text. A refusal while
+// logging in says where the user and password are set.
 void MMailSmtp::failWithReply(const QList<QByteArray>& lines)
 {
     QStringList reply;
     for (const QByteArray& line : lines)
         reply.append(QString::fromUtf8(line).trimmed());
-    finish(SendingFailed, tr("Błąd podczas wysyłania wiadomości.") + QStringLiteral("\n")
-           + tr("Odpowiedź serwera: %1").arg(reply.join(QLatin1Char(' '))));
+    const QString words = tr("Odpowiedź serwera: %1").arg(reply.join(QLatin1Char(' ')));
+    const bool loggingIn =
+        m_state == State::UserNameAsked || m_state == State::PasswordAsked || m_state == State::Authenticating;
+    const QString heading =
+        loggingIn ? tr("Serwer poczty odrzucił logowanie. Sprawdź użytkownika i hasło w Opcje › E-mail.")
+                  : tr("Błąd podczas wysyłania wiadomości.");
+    finish(SendingFailed, heading + QStringLiteral("\n") + words);
 }
 
 // Ends the dialogue as failed: a server still listening is told so with QUIT and

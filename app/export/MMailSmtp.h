@@ -33,6 +33,7 @@ public:
         SendingMessage = 11,
         SendingFailed = 50,
         EncryptionUnavailable = 51,
+        Aborted = 52,
         SocketErrorBase = 100, // plus the QAbstractSocket::SocketError
     };
 
@@ -43,6 +44,10 @@ public:
     void sendMail(const QString& senderName, const QString& senderAddress, const QString& recipientAddress,
                   const QString& copyAddress, const QString& subject, const QString& body,
                   QStringList attachmentPaths, QStringList attachmentNames);
+
+    // Stops the send at whatever step it stands, unless the message is already
+    // delivered: the connection is dropped at once and status() reports Aborted.
+    void abort();
 
     // Multiplies the time limits of the dialogue (5 minutes for a reply, 3 for
     // a block of the message to leave, 10 for the answer to its end); tests

@@ -2,6 +2,7 @@
 
 #include "MDocViewList.h"
 #include "data/MOptions.h"
+#include "views/MEnterKeyFilter.h"
 #include "views/MTabOrder.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@ MDocPreviewDlg::MDocPreviewDlg(QWidget* parent, Qt::WindowFlags f)
         docViews << 1 << 2 << 4;
     m_markingList = MDocViewList::create(this, m_model, docViews);
     connect(m_markingList, &QListView::doubleClicked, this, &MDocPreviewDlg::loadListItem);
+    connect(MEnterKeyFilter::install(m_markingList), &MEnterKeyFilter::enterPressed, this, &MDocPreviewDlg::loadListItem);
     connect(m_markingList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MDocPreviewDlg::doSelectionChangedList);
 

@@ -2,6 +2,7 @@
 
 #include "MDocViewList.h"
 #include "data/MOptions.h"
+#include "views/MEnterKeyFilter.h"
 #include "views/MTabOrder.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@ MDocPrintDlg::MDocPrintDlg(QWidget* parent, Qt::WindowFlags f)
         docViews << 1 << 2 << 3 << 4;
     m_markingList = MDocViewList::create(this, m_model, docViews);
     connect(m_markingList, &QListView::doubleClicked, this, &MDocPrintDlg::loadListItem);
+    connect(MEnterKeyFilter::install(m_markingList), &MEnterKeyFilter::enterPressed, this, &MDocPrintDlg::loadListItem);
     connect(m_markingList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MDocPrintDlg::doSelectionChangedList);
 

@@ -24,10 +24,13 @@ MOptionsDlg::MOptionsDlg(QWidget* parent, Qt::WindowFlags f)
     setWindowTitle(tr("Opcje"));
 
     m_optionsWidget = new MOptionsWidget;
-    m_optionsWidget->setListWidth(150);
-    m_optionsWidget->setFixedSize(750, 350);
     for (int id : {1, 2, 3, 4, 5, 6, 7, 10, 13, 8, 9, 11, 12})
         addPage(id);
+    // Wider and taller where the font is large, so that no title is cut off; the pages keep their width.
+    const QSize titles = m_optionsWidget->titlesSize();
+    const int listWidth = qMax(150, titles.width());
+    m_optionsWidget->setListWidth(listWidth);
+    m_optionsWidget->setFixedSize(750 + listWidth - 150, qMax(350, titles.height()));
 
     layOutOkCancel(this, m_optionsWidget, &m_okButton, &m_cancelButton);
     connect(m_okButton, &QPushButton::clicked, this, &MOptionsDlg::clickOk);

@@ -49,6 +49,19 @@ MOptionsWidget::~MOptionsWidget()
     delete m_titleGroup;
 }
 
+QSize MOptionsWidget::titlesSize() const
+{
+    // The buttons' style sheet (bold text, padding) counts only once they are polished.
+    m_scrollArea->ensurePolished();
+    for (MOptionsItem* item : m_items)
+        item->button()->ensurePolished();
+    m_titleLayout->invalidate();
+    const QSize titles = m_titleList->sizeHint();
+    const int frame = 2 * m_scrollArea->frameWidth();
+    const QMargins margins = layout()->contentsMargins();
+    return QSize(titles.width() + frame, titles.height() + frame + margins.top() + margins.bottom());
+}
+
 void MOptionsWidget::setListWidth(int width)
 {
     m_scrollArea->setFixedWidth(width);

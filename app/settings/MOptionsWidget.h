@@ -22,6 +22,9 @@ public:
     void setListWidth(int width);
     void addItem(const QString& title, QWidget* page);
     const QList<MOptionsItem*>& items() const;
+    // The width of the title column and the height of the whole widget at which
+    // every title shows whole, without scrolling, at the current font.
+    QSize titlesSize() const;
 
 public slots:
     void selectedItemWidget(QWidget* widget);

@@ -2,6 +2,7 @@
 
 #include "data/MProgramPaths.h"
 #include "views/MFileDialog.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -123,6 +124,12 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
 
     QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("database/path"), QString(base + QLatin1Char('/')));
+
+    // The open database stays in use: the user must know that the change waits for a restart.
+    MMessageBox::information(this, tr("Katalogi programu"),
+                             tr("Program będzie korzystał z bazy danych w katalogu %1 po ponownym uruchomieniu. "
+                                "Do tego czasu pracuje na dotychczasowej bazie.")
+                                 .arg(QDir::toNativeSeparators(base + QStringLiteral("/data"))));
 }
 
 void MProgramInfoDlg::clickClose(bool /*checked*/)

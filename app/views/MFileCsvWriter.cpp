@@ -11,6 +11,9 @@ namespace {
 // Held text passed on to an open file once it is this long.
 const int chunkLength = 64 * 1024;
 
+// Spreadsheets take a CSV file without it for the system's 8-bit code page.
+const QByteArray byteOrderMark("\xEF\xBB\xBF");
+
 bool needsQuotes(const char* data, int size)
 {
     for (int i = 0; i < size; ++i) {
@@ -125,7 +128,7 @@ bool MFileCsvWriter::save(const QString& fileName) const
     }
     // QSaveFile::commit() puts a file in place whose buffered end could not be
     // written: the end goes out here, where a failure is seen.
-    if (file.write(m_text) != m_text.size() || !file.flush()) {
+    if (file.write(byteOrderMark) != byteOrderMark.size() || file.write(m_text) != m_text.size() || !file.flush()) {
         fail(fileName, &file);
         file.cancelWriting();
         return false;
@@ -148,6 +151,7 @@ bool MFileCsvWriter::open(const QString& fileName)
     }
     // Reserved, the buffer keeps its capacity from one chunk to the next.
     m_text.reserve(chunkLength + chunkLength / 4);
+    m_text.prepend(byteOrderMark);
     writeHeldText();
     return true;
 }

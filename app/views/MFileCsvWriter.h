@@ -10,7 +10,7 @@ class QFileDevice;
 class QSaveFile;
 
 // Builds a CSV text field by field and line by line: comma separated, LF line ends,
-// UTF-8 without byte-order mark. A field holding a comma, a double quote, a blank,
+// UTF-8 with a byte-order mark at the start of the file. A field holding a comma, a double quote, a blank,
 // a tab, CR or LF is quoted, its quotes doubled.
 // The text is either held and written in one go by save(), or, after open(), passed
 // on to the file in chunks as lines are finished and made final by commit().

@@ -4,6 +4,7 @@
 #include "editor/MInvoiceDlg.h"
 #include "editor/MNewDlg.h"
 #include "editor/MOpenDlg.h"
+#include "parties/MSellerDlg.h"
 #include "resources/MResources.h"
 #include "views/MTabWidget.h"
 
@@ -59,6 +60,10 @@ private slots:
     void chosenKindOpensEditor_data();
     void chosenKindOpensEditor();
     void openListsAndOpensTab();
+    void enterOpensFocusedTile_data();
+    void enterOpensFocusedTile();
+    void enterOnInvoiceGroupOpensKinds();
+    void enterInOpenChooserOpensTab();
 
 private:
     std::unique_ptr<MAppWnd> m_window;
@@ -82,7 +87,19 @@ void TestChoosers::cleanupTestCase()
 void TestChoosers::cleanup()
 {
     delete m_window->findChild<MInvoiceDlg*>();
+    qDeleteAll(m_window->findChildren<MSellerDlg*>());
 }
+
+namespace {
+
+// Moves the keyboard focus to a tile without selecting it, as the arrow keys with Ctrl do.
+void focusTile(QListView* list, const QString& text)
+{
+    list->setFocus();
+    list->selectionModel()->setCurrentIndex(itemNamed(list, text), QItemSelectionModel::NoUpdate);
+}
+
+} // namespace
 
 void TestChoosers::newLists_data()
 {
@@ -194,6 +211,78 @@ void TestChoosers::openListsAndOpensTab()
     dialog->clickOk(false);
     QTRY_VERIFY(!dialog);
     QCOMPARE(m_window->tabMain()->count(), tabs);
+}
+
+void TestChoosers::enterOpensFocusedTile_data()
+{
+    QTest::addColumn<int>("viewKind");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("editorTitle");
+    QTest::addColumn<int>("sellerDialogs");
+
+    QTest::newRow("Return on a tile nothing selected") << 7 << "Rachunek" << "" << int(Qt::Key_Return) << "Rachunek" << 0;
+    QTest::newRow("Enter of the keypad") << 7 << "Faktura marża" << "" << int(Qt::Key_Enter) << "Faktura VAT marża"
+                                         << 0;
+    QTest::newRow("focused tile, not the selected one")
+        << 7 << "Faktura proforma" << "Rachunek" << int(Qt::Key_Return) << "Faktura proforma" << 0;
+    // With the tile selected, OK is the dialog's default button too: the seller is asked for once.
+    QTest::newRow("focused and selected, acted on once")
+        << -1 << "Sprzedawca" << "Sprzedawca" << int(Qt::Key_Return) << "" << 1;
+}
+
+void TestChoosers::enterOpensFocusedTile()
+{
+    QFETCH(int, viewKind);
+    QFETCH(QString, focused);
+    QFETCH(QString, selected);
+    QFETCH(int, key);
+    QFETCH(QString, editorTitle);
+    QFETCH(int, sellerDialogs);
+
+    QPointer<MNewDlg> dialog = new MNewDlg(m_window.get());
+    dialog->loadList(viewKind, -1);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    if (!selected.isEmpty())
+        dialog->listView()->selectionModel()->select(itemNamed(dialog->listView(), selected),
+                                                     QItemSelectionModel::Select);
+    focusTile(dialog->listView(), focused);
+    QTest::keyClick(dialog->listView(), Qt::Key(key));
+    QTRY_VERIFY(!dialog);
+
+    auto* editor = m_window->findChild<MInvoiceDlg*>();
+    QCOMPARE(editor ? editor->windowTitle() : QString(), editorTitle);
+    QCOMPARE(m_window->findChildren<MSellerDlg*>().size(), sellerDialogs);
+}
+
+void TestChoosers::enterOnInvoiceGroupOpensKinds()
+{
+    QPointer<MNewDlg> dialog = new MNewDlg(m_window.get());
+    dialog->loadList(-1, -1);
+    dialog->show();
+    focusTile(dialog->listView(), QStringLiteral("Faktura"));
+    QTest::keyClick(dialog->listView(), Qt::Key_Return);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(items(dialog->listView()), invoiceKinds + QStringList{"Faktura RR|0|11"});
+
+    focusTile(dialog->listView(), QStringLiteral("Faktura RR"));
+    QTest::keyClick(dialog->listView(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog);
+    auto* editor = m_window->findChild<MInvoiceDlg*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Faktura VAT RR"));
+}
+
+void TestChoosers::enterInOpenChooserOpensTab()
+{
+    QPointer<MOpenDlg> dialog = new MOpenDlg(m_window.get());
+    dialog->show();
+    focusTile(dialog->listView(), QStringLiteral("Notowania walutowe"));
+    QTest::keyClick(dialog->listView(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(m_window->tabMain()->currentWidget()->accessibleName(), QStringLiteral("MCurrencyRatingDbView"));
 }
 
 INVOICE_TEST_MAIN(TestChoosers)

@@ -1,10 +1,12 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestRecordList.h"
+#include "MTestShownBoxes.h"
 #include "core/MAppWnd.h"
 #include "editor/MInvoiceDlg.h"
 #include "parties/MRecordDbView.h"
 #include "resources/MResources.h"
+#include "views/MMessageBox.h"
 #include "views/MTabWidget.h"
 #include "views/MTableView.h"
 #include "views/MTextEdit.h"
@@ -60,6 +62,8 @@ private slots:
     void actionsFollowMainWindowTab();
     void foldingLeavesStrip();
     void secondEditorIsRefused();
+    void leavingAsksOnlyAfterChanges_data();
+    void leavingAsksOnlyAfterChanges();
     void windowDestroyedWithEditorOpen();
 
 private:
@@ -383,12 +387,90 @@ void TestInvoiceDlg::secondEditorIsRefused()
     QCOMPARE(m_window->findChild<MInvoiceDlg*>()->windowTitle(), QStringLiteral("Rachunek"));
 }
 
+void TestInvoiceDlg::leavingAsksOnlyAfterChanges_data()
+{
+    QTest::addColumn<int>("idDocument");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("byEscape");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+
+    const int byDefault = QMessageBox::NoButton;
+    QTest::newRow("new document untouched, Esc") << 0 << "" << true << byDefault << false << true;
+    QTest::newRow("new document untouched, Anuluj") << 0 << "" << false << byDefault << false << true;
+    QTest::newRow("saved document untouched, Esc") << 1 << "" << true << byDefault << false << true;
+    QTest::newRow("place typed, Esc, default No") << 0 << "place" << true << byDefault << true << false;
+    QTest::newRow("place typed, Anuluj, Yes") << 0 << "place" << false << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("saved document's place typed, Esc, No") << 1 << "place" << true << int(QMessageBox::No) << true
+                                                           << false;
+    QTest::newRow("box ticked, Anuluj, default No") << 0 << "tick" << false << byDefault << true << false;
+    QTest::newRow("box ticked and unticked, Esc") << 0 << "tick twice" << true << byDefault << false << true;
+    QTest::newRow("product line added, Esc, default No") << 0 << "line" << true << byDefault << true << false;
+    QTest::newRow("product line added, Anuluj, Yes") << 0 << "line" << false << int(QMessageBox::Yes) << true << true;
+}
+
+void TestInvoiceDlg::leavingAsksOnlyAfterChanges()
+{
+    QFETCH(int, idDocument);
+    QFETCH(QString, change);
+    QFETCH(bool, byEscape);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+
+    MMessageBox::takeShown();
+    QPointer<MInvoiceDlg> editor;
+    if (idDocument > 0) {
+        editor = new MInvoiceDlg(m_window.get(), Qt::WindowFlags(), 0);
+        editor->setIdRecord(idDocument, false);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->show();
+    } else {
+        editor = openEditor(0);
+    }
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    if (change == QLatin1String("place")) {
+        QTest::keyClicks(editor->m_placePut, QStringLiteral(" Zachodni"));
+    } else if (change.startsWith(QLatin1String("tick"))) {
+        editor->m_hideVat->click();
+        if (change == QLatin1String("tick twice"))
+            editor->m_hideVat->click();
+    } else if (change == QLatin1String("line")) {
+        MRecordDbView* products = openList(4, true);
+        QVERIFY(products);
+        editor->doDropIndexesProduct(products->tableView(), {1});
+        QCOMPARE(editor->m_productIds.size(), 1);
+    }
+    const QString place = editor->m_placePut->text();
+
+    if (answer != QMessageBox::NoButton)
+        MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+    if (byEscape)
+        QTest::keyClick(editor->m_placePut, Qt::Key_Escape);
+    else
+        QTest::mouseClick(editor->m_buttonCancel, Qt::LeftButton);
+
+    QCOMPARE(takeShownBoxes(), asked ? QStringList{discardQuestion()} : QStringList());
+    if (closed) {
+        QTRY_VERIFY(editor.isNull());
+        return;
+    }
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->m_placePut->text(), place);
+}
+
 void TestInvoiceDlg::windowDestroyedWithEditorOpen()
 {
     QPointer<MInvoiceDlg> editor = openEditor(23);
     QVERIFY(editor);
+    // Closing the program closes a changed editor too, without a question.
+    editor->m_placePut->setText(QStringLiteral("Opole"));
+    MMessageBox::takeShown();
     m_window.reset();
     QVERIFY(editor.isNull());
+    QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
 INVOICE_TEST_MAIN(TestInvoiceDlg)

@@ -24,13 +24,18 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    // With `tls` the server offers STARTTLS with the test certificate and requires it before AUTH.
-    bool start(const QString& folder, bool tls = true)
+    enum Login { Answered, Stalled };
+
+    // With `tls` the server offers STARTTLS with the test certificate and requires it before AUTH;
+    // a Stalled login is never answered.
+    bool start(const QString& folder, bool tls = true, Login login = Answered)
     {
-        const QStringList extraArguments =
+        QStringList extraArguments =
             tls ? QStringList{QStringLiteral("--tls"), QFINDTESTDATA("data/smtp-test.pem"),
                               QFINDTESTDATA("data/smtp-test.key")}
                 : QStringList();
+        if (login == Stalled)
+            extraArguments << QStringLiteral("--stall-at-auth");
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral(INVOICE_PYTHON3),
                         QStringList{QFINDTESTDATA("smtp_server.py"), QStringLiteral("--folder"), folder,

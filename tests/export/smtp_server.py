@@ -4,7 +4,8 @@ Runs aiosmtpd on a free port, prints the port on the first line of its output,
 accepts one known AUTH LOGIN and stores every message it receives in FOLDER as
 N.eml (the raw bytes after DATA) and N.json (envelope, login, whether TLS was
 on). With --tls CERT KEY it offers STARTTLS and requires it before AUTH.
-It ends by itself after --lifetime seconds.
+With --stall-at-auth it never answers AUTH, as a server that hangs while
+checking a login. It ends by itself after --lifetime seconds.
 """
 
 import argparse
@@ -35,6 +36,16 @@ class MessageStore:
         return "250 2.0.0 Ok: queued"
 
 
+class StallingStore(MessageStore):
+    def __init__(self, folder, lifetime):
+        super().__init__(folder)
+        self.lifetime = lifetime
+
+    async def handle_AUTH(self, server, session, envelope, args):
+        await asyncio.sleep(self.lifetime)
+        return "454 4.7.0 Temporary authentication failure"
+
+
 def authenticator_for(login, password):
     def authenticate(server, session, envelope, mechanism, auth_data):
         if (mechanism == "LOGIN" and isinstance(auth_data, LoginPassword)
@@ -49,7 +60,7 @@ async def serve(args):
     if args.tls:
         tls_context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         tls_context.load_cert_chain(*args.tls)
-    store = MessageStore(args.folder)
+    store = StallingStore(args.folder, args.lifetime) if args.stall_at_auth else MessageStore(args.folder)
     authenticator = authenticator_for(args.login, args.password)
     loop = asyncio.get_running_loop()
     server = await loop.create_server(
@@ -71,6 +82,7 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--lifetime", type=float, default=120)
+    parser.add_argument("--stall-at-auth", action="store_true")
     asyncio.run(serve(parser.parse_args()))
 
 

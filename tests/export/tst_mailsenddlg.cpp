@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestShownBoxes.h"
 #include "MTestSmtpServer.h"
 #include "MTrustedTestCa.h"
 #include "data/MOptions.h"
@@ -106,6 +107,9 @@ private slots:
     void untrustedCertificateIsNamedAndFormKept();
     void missingPdfIsNotSent();
     void buyerNameIsPlainText();
+    void abortOnSilentServerGivesFormBack();
+    void leavingAsksOnlyAfterChanges_data();
+    void leavingAsksOnlyAfterChanges();
 
 private:
     int addBuyer(const QString& firm, const QString& email);
@@ -288,8 +292,13 @@ void TestMailSendDlg::refusedLoginBringsFormBack()
     dlg.show();
     field<QLineEdit>(dlg, QStringLiteral("password"))->setText(QStringLiteral("złe hasło"));
     QTest::mouseClick(button(dlg, QStringLiteral("Wyślij")), Qt::LeftButton);
-    QCOMPARE(visibleButtons(dlg), QStringList{QStringLiteral("Zamknij")});
+    QCOMPARE(visibleButtons(dlg), (QStringList{QStringLiteral("Zamknij"), QStringLiteral("Przerwij")}));
     QTRY_COMPARE(loggedCodes(dlg), (QList<int>{10, 50}));
+    // In Polish where to look, then the server's own words.
+    const QString log = field<QTextEdit>(dlg, QStringLiteral("log"))->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("Serwer poczty odrzucił logowanie. Sprawdź użytkownika i hasło w Opcje › "
+                                         "E-mail. Odpowiedź serwera: 535 5.7.8 Authentication credentials invalid")),
+             qPrintable(log));
     QCOMPARE(visibleButtons(dlg), (QStringList{QStringLiteral("Wyślij"), QStringLiteral("Anuluj")}));
     QVERIFY(field<QLineEdit>(dlg, QStringLiteral("password"))->isEnabled());
     QTRY_VERIFY(clients().isEmpty());
@@ -467,6 +476,105 @@ void TestMailSendDlg::buyerNameIsPlainText()
     QVERIFY2(shown.toPlainText().endsWith(firm + QStringLiteral(".")), qPrintable(shown.toPlainText()));
     QVERIFY(!notice->text().contains(QStringLiteral("<img")));
     QVERIFY(!notice->text().contains(QStringLiteral("<i>")));
+}
+
+// A server that takes the connection and then stops answering at the login:
+// "Przerwij" drops the connection and gives the form back as it was typed.
+void TestMailSendDlg::abortOnSilentServerGivesFormBack()
+{
+    QTemporaryDir received;
+    QVERIFY(received.isValid());
+    MAiosmtpdServer server;
+    QVERIFY2(server.start(received.path(), true, MAiosmtpdServer::Stalled),
+             "aiosmtpd (python3-aiosmtpd) did not start");
+    const MTrustedTestCa trust(QFINDTESTDATA("data/smtp-test.pem"));
+    setMailOptions(server.port(), kPassword);
+
+    MMailSendDlg dlg(nullptr);
+    dlg.setDocumentPdf(m_invoice, m_pdf, QStringLiteral("FV_12.pdf"));
+    dlg.show();
+    typeForm(dlg);
+    const QStringList typed = typedForm(dlg);
+    QTest::mouseClick(button(dlg, QStringLiteral("Wyślij")), Qt::LeftButton);
+    QTRY_COMPARE(loggedCodes(dlg), QList<int>{MMailSmtp::LoggingIn});
+    QCOMPARE(visibleButtons(dlg), (QStringList{QStringLiteral("Zamknij"), QStringLiteral("Przerwij")}));
+    QCOMPARE(clients().size(), 1);
+
+    QTest::mouseClick(button(dlg, QStringLiteral("Przerwij")), Qt::LeftButton);
+    QCOMPARE(loggedCodes(dlg), (QList<int>{MMailSmtp::LoggingIn, MMailSmtp::Aborted}));
+    QVERIFY(field<QTextEdit>(dlg, QStringLiteral("log"))->toPlainText().contains(QStringLiteral("Wysyłanie przerwane.")));
+    QCOMPARE(visibleButtons(dlg), (QStringList{QStringLiteral("Wyślij"), QStringLiteral("Anuluj")}));
+    QVERIFY(field<QLineEdit>(dlg, QStringLiteral("subject"))->isEnabled());
+    QCOMPARE(typedForm(dlg), typed);
+    // The connection is gone, and the client with it.
+    QTRY_VERIFY(clients().isEmpty());
+    QCOMPARE(loggedCodes(dlg), (QList<int>{MMailSmtp::LoggingIn, MMailSmtp::Aborted}));
+    QVERIFY(!QFile::exists(received.filePath(QStringLiteral("1.eml"))));
+}
+
+void TestMailSendDlg::leavingAsksOnlyAfterChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("byEscape");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("nothing typed, Esc") << "" << true << int(QMessageBox::NoButton) << false << true;
+    QTest::newRow("nothing typed, Anuluj") << "" << false << int(QMessageBox::NoButton) << false << true;
+    QTest::newRow("subject typed, Esc, default No") << "subject" << true << int(QMessageBox::NoButton) << true << false;
+    QTest::newRow("body typed, Anuluj, No") << "body" << false << int(QMessageBox::No) << true << false;
+    QTest::newRow("copy typed, Anuluj, Yes") << "copy" << false << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("password typed, Esc, Yes") << "password" << true << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("subject typed and put back, Esc") << "subject undone" << true << int(QMessageBox::NoButton) << false
+                                                     << true;
+}
+
+void TestMailSendDlg::leavingAsksOnlyAfterChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, byEscape);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+
+    setMailOptions(25, QString());
+    auto* dlg = new MMailSendDlg(nullptr);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<MMailSendDlg> watched(dlg);
+    dlg->setDocumentPdf(m_invoice, m_pdf, QStringLiteral("FV_12.pdf"));
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    auto* subject = field<QLineEdit>(*dlg, QStringLiteral("subject"));
+    if (change == QLatin1String("subject")) {
+        QTest::keyClicks(subject, QStringLiteral(" za marzec"));
+    } else if (change == QLatin1String("subject undone")) {
+        QTest::keyClicks(subject, QStringLiteral("x"));
+        QTest::keyClick(subject, Qt::Key_Backspace);
+    } else if (change == QLatin1String("body")) {
+        QTest::keyClicks(field<QTextEdit>(*dlg, QStringLiteral("body")), QStringLiteral("Pozdrawiam"));
+    } else if (change == QLatin1String("copy")) {
+        QTest::keyClicks(field<QLineEdit>(*dlg, QStringLiteral("copy")), QStringLiteral("ksiegowa@alfa.pl"));
+    } else if (change == QLatin1String("password")) {
+        QTest::keyClicks(field<QLineEdit>(*dlg, QStringLiteral("password")), QStringLiteral("tajne"));
+    }
+    const QStringList typed = typedForm(*dlg);
+
+    if (answer != QMessageBox::NoButton)
+        MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+    if (byEscape)
+        QTest::keyClick(subject, Qt::Key_Escape);
+    else
+        QTest::mouseClick(button(*dlg, QStringLiteral("Anuluj")), Qt::LeftButton);
+
+    QCOMPARE(takeShownBoxes(), asked ? QStringList{discardQuestion()} : QStringList());
+    if (closed) {
+        QTRY_VERIFY(watched.isNull());
+        return;
+    }
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(typedForm(*dlg), typed);
+    delete dlg;
 }
 
 INVOICE_TEST_MAIN(TestMailSendDlg)

@@ -70,6 +70,8 @@ public:
 
     // Takes at most `bytes` of the client's data every 50 ms, as a slow line would.
     void readSlowly(int bytes) { m_slowChunk = bytes; }
+    // Sends not even the greeting.
+    void stayMute() { m_mute = true; }
     // Answers the end of the message only after `milliseconds`.
     void delayAnswerToMessage(int milliseconds) { m_messageDelay = milliseconds; }
     bool peerDisconnected() const { return m_peerDisconnected; }
@@ -95,7 +97,7 @@ private:
         });
         if (m_implicitTls)
             m_peer->startServerEncryption();
-        else
+        else if (!m_mute)
             sendNextReply();
     }
 
@@ -183,6 +185,7 @@ private:
     int m_slowChunk = 0;
     QTimer m_readTimer;
     int m_messageDelay = 0;
+    bool m_mute = false;
     QByteArray m_pending;
     QByteArray m_received;
     bool m_inData = false;
@@ -231,7 +234,10 @@ private slots:
     void addressesThatCouldCarryCommandsAreRefused();
     void clientClosesAfterTheGoodbye();
     void plainOnlyServerGetsAuthPlain();
+    void refusedStepShowsTheServersWords_data();
     void refusedStepShowsTheServersWords();
+    void abortStopsTheSendAtAnyStep_data();
+    void abortStopsTheSendAtAnyStep();
     void silentServerTimesOut();
     void slowServersAreWaitedFor_data();
     void slowServersAreWaitedFor();
@@ -605,20 +611,91 @@ void TestMailSmtp::plainOnlyServerGetsAuthPlain()
                               "RCPT TO:<jan@beta.pl>", "DATA", "<message>", "QUIT"}));
 }
 
+void TestMailSmtp::refusedStepShowsTheServersWords_data()
+{
+    QTest::addColumn<QList<QByteArray>>("replies");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray ehloReply = "250-mail.beta.pl\r\n250 AUTH LOGIN\r\n";
+    const QString login = QStringLiteral("Serwer poczty odrzucił logowanie. Sprawdź użytkownika i hasło w Opcje › E-mail.\n");
+    QTest::newRow("wrong password")
+        << overTls({ehloReply, "334 VXNlcm5hbWU6\r\n", "334 UGFzc3dvcmQ6\r\n", "535 5.7.8 Authentication failed\r\n"})
+        << login + QStringLiteral("Odpowiedź serwera: 535 5.7.8 Authentication failed");
+    QTest::newRow("unknown user")
+        << overTls({ehloReply, "334 VXNlcm5hbWU6\r\n", "535 5.7.8 No such user\r\n"})
+        << login + QStringLiteral("Odpowiedź serwera: 535 5.7.8 No such user");
+    QTest::newRow("sender refused after the login")
+        << overTls({ehloReply, "334 VXNlcm5hbWU6\r\n", "334 UGFzc3dvcmQ6\r\n", "235 ok\r\n",
+                    "553 5.7.1 Sender address rejected\r\n"})
+        << QStringLiteral("Błąd podczas wysyłania wiadomości.\nOdpowiedź serwera: 553 5.7.1 Sender address rejected");
+}
+
 void TestMailSmtp::refusedStepShowsTheServersWords()
 {
-    const QByteArray ehloReply = "250-mail.beta.pl\r\n250 AUTH LOGIN\r\n";
-    MScriptedSmtpServer server(overTls({ehloReply, "334 VXNlcm5hbWU6\r\n", "334 UGFzc3dvcmQ6\r\n",
-                                        "535 5.7.8 Authentication failed\r\n"}),
-                               MScriptedSmtpServer::KeepSilent, false);
+    QFETCH(QList<QByteArray>, replies);
+    QFETCH(QString, text);
+
+    MScriptedSmtpServer server(replies, MScriptedSmtpServer::KeepSilent, false);
     MMailSmtp client(QStringLiteral("jan.nowak@alfa.pl"), QStringLiteral("Tajne hasło"),
                      QStringLiteral("127.0.0.1"), server.port());
     QSignalSpy spy(&client, &MMailSmtp::status);
     send(client);
 
     QTRY_COMPARE(codes(spy), (QList<int>{10, 50}));
-    QCOMPARE(spy.at(1).at(1).toString(), QStringLiteral("Błąd podczas wysyłania wiadomości.\n"
-                                                        "Odpowiedź serwera: 535 5.7.8 Authentication failed"));
+    QCOMPARE(spy.at(1).at(1).toString(), text);
+}
+
+void TestMailSmtp::abortStopsTheSendAtAnyStep_data()
+{
+    QTest::addColumn<QList<QByteArray>>("replies");
+    QTest::addColumn<QByteArray>("lastCommand");
+    QTest::addColumn<QList<int>>("codesBefore");
+
+    const QByteArray ehloReply = "250-mail.beta.pl\r\n250 AUTH LOGIN\r\n";
+    const QList<QByteArray> loggedIn =
+        overTls({ehloReply, "334 VXNlcm5hbWU6\r\n", "334 UGFzc3dvcmQ6\r\n", "235 ok\r\n"});
+    // The server answers the replies given and then says nothing more.
+    QTest::newRow("no greeting") << QList<QByteArray>() << QByteArray() << QList<int>();
+    QTest::newRow("no answer to EHLO") << QList<QByteArray>{"220 ready\r\n"} << ehlo << QList<int>();
+    QTest::newRow("no answer to the login") << overTls({ehloReply}) << QByteArray("AUTH LOGIN") << QList<int>{10};
+    QTest::newRow("no answer to the password")
+        << overTls({ehloReply, "334 VXNlcm5hbWU6\r\n", "334 UGFzc3dvcmQ6\r\n"}) << QByteArray("VGFqbmUgaGFzxYJv")
+        << QList<int>{10};
+    QTest::newRow("no answer to the end of the message")
+        << loggedIn + QList<QByteArray>{"250 ok\r\n", "250 ok\r\n", "354 go on\r\n"} << QByteArray("<message>")
+        << QList<int>{10, 11};
+}
+
+// "Przerwij" in the dialog: the connection goes at once, whatever step the send
+// waits at, no QUIT is waited for and nothing more is reported.
+void TestMailSmtp::abortStopsTheSendAtAnyStep()
+{
+    QFETCH(QList<QByteArray>, replies);
+    QFETCH(QByteArray, lastCommand);
+    QFETCH(QList<int>, codesBefore);
+
+    MScriptedSmtpServer server(replies, MScriptedSmtpServer::KeepSilent, false);
+    if (replies.isEmpty())
+        server.stayMute();
+    MMailSmtp client(QStringLiteral("jan.nowak@alfa.pl"), QStringLiteral("Tajne hasło"),
+                     QStringLiteral("127.0.0.1"), server.port());
+    QSignalSpy spy(&client, &MMailSmtp::status);
+    QSignalSpy closed(&client, &MMailSmtp::closed);
+    send(client);
+    QTRY_COMPARE(server.connectionCount(), 1);
+    if (!lastCommand.isEmpty())
+        QTRY_VERIFY(!server.commands().isEmpty() && server.commands().last() == lastCommand);
+    QCOMPARE(codes(spy), codesBefore);
+
+    client.abort();
+    QCOMPARE(codes(spy), codesBefore + QList<int>{MMailSmtp::Aborted});
+    QCOMPARE(spy.last().at(1).toString(), QStringLiteral("Wysyłanie przerwane."));
+    QTRY_COMPARE(closed.size(), 1);
+    QTRY_VERIFY(server.peerDisconnected());
+    QVERIFY(server.commands().isEmpty() || server.commands().last() == lastCommand);
+    client.abort();
+    QTest::qWait(50);
+    QCOMPARE(codes(spy), codesBefore + QList<int>{MMailSmtp::Aborted});
 }
 
 void TestMailSmtp::silentServerTimesOut()

@@ -174,7 +174,7 @@ void TestDocViewChoosers::offersMarkings()
 void TestDocViewChoosers::choiceStoresOptionsAndStartsJob_data()
 {
     QTest::addColumn<Chooser>("chooser");
-    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("personOption");
     QTest::addColumn<QString>("job");
@@ -182,27 +182,34 @@ void TestDocViewChoosers::choiceStoresOptionsAndStartsJob_data()
     QTest::addColumn<QString>("personPrint");
     QTest::addColumn<QString>("envelopePrint");
 
-    QTest::newRow("preview by OK") << Preview << false << QStringLiteral("Kopia") << QStringLiteral("1")
+    QTest::newRow("preview by OK") << Preview << QStringLiteral("OK") << QStringLiteral("Kopia") << QStringLiteral("1")
                                    << QStringLiteral("preview") << 2 << QStringLiteral("1") << QStringLiteral("7");
-    QTest::newRow("preview by double click") << Preview << true << QStringLiteral("Oryginał / Kopia")
+    QTest::newRow("preview by double click") << Preview << QStringLiteral("double click") << QStringLiteral("Oryginał / Kopia")
                                              << QStringLiteral("0") << QStringLiteral("preview") << 4
                                              << QStringLiteral("0") << QStringLiteral("7");
-    QTest::newRow("print by double click") << Print << true << QStringLiteral("Bez opisu x2") << QStringLiteral("1")
+    QTest::newRow("print by double click") << Print << QStringLiteral("double click") << QStringLiteral("Bez opisu x2") << QStringLiteral("1")
                                            << QStringLiteral("print") << 5 << QStringLiteral("1")
                                            << QStringLiteral("2");
-    QTest::newRow("print by OK") << Print << false << QStringLiteral("Oryginał i Kopia") << QStringLiteral("")
+    QTest::newRow("print by OK") << Print << QStringLiteral("OK") << QStringLiteral("Oryginał i Kopia") << QStringLiteral("")
                                  << QStringLiteral("print") << 3 << QStringLiteral("0") << QStringLiteral("2");
-    QTest::newRow("pdf") << Pdf << false << QStringLiteral("Oryginał i Kopia") << QStringLiteral("1")
+    QTest::newRow("pdf") << Pdf << QStringLiteral("OK") << QStringLiteral("Oryginał i Kopia") << QStringLiteral("1")
                          << QStringLiteral("pdf") << 3 << QStringLiteral("1") << QStringLiteral("7");
-    QTest::newRow("mail by double click") << Mail << true << QStringLiteral("Oryginał") << QStringLiteral("0")
+    QTest::newRow("mail by double click") << Mail << QStringLiteral("double click") << QStringLiteral("Oryginał") << QStringLiteral("0")
                                           << QStringLiteral("pdf") << 1 << QStringLiteral("0")
                                           << QStringLiteral("7");
+    QTest::newRow("preview by Enter on the focused item")
+        << Preview << QStringLiteral("Enter") << QStringLiteral("Kopia") << QStringLiteral("1")
+        << QStringLiteral("preview") << 2 << QStringLiteral("1") << QStringLiteral("7");
+    // The selected item makes OK the default button as well: the job still starts once.
+    QTest::newRow("pdf by Enter on the selected item")
+        << Pdf << QStringLiteral("Enter selected") << QStringLiteral("Oryginał") << QStringLiteral("0")
+        << QStringLiteral("pdf") << 1 << QStringLiteral("0") << QStringLiteral("7");
 }
 
 void TestDocViewChoosers::choiceStoresOptionsAndStartsJob()
 {
     QFETCH(Chooser, chooser);
-    QFETCH(bool, doubleClick);
+    QFETCH(QString, how);
     QFETCH(QString, item);
     QFETCH(QString, personOption);
     QFETCH(QString, job);
@@ -226,10 +233,16 @@ void TestDocViewChoosers::choiceStoresOptionsAndStartsJob()
     QVERIFY(index.isValid());
     QPushButton* ok = button(dlg, QStringLiteral("OK"));
     QVERIFY(!ok->isEnabled());
-    if (doubleClick) {
+    if (how == QLatin1String("double click")) {
         const QPoint centre = list->visualRect(index).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    } else if (how.startsWith(QLatin1String("Enter"))) {
+        if (how.endsWith(QLatin1String("selected")))
+            list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+        list->setFocus();
+        list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(list, Qt::Key_Return);
     } else {
         list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
         QVERIFY(ok->isEnabled());

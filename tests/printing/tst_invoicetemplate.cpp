@@ -555,10 +555,10 @@ void TestInvoiceTemplate::printedDocument_data()
         << QStringList{QStringLiteral("Rabat"), QStringLiteral("jednostkowa"), QStringLiteral("200,00")};
     QTest::newRow("euro with its rating")
         << "eur" << QVariantMap{{QStringLiteral("SHOW_VAT_RATING_COLUMN"), QStringLiteral("1")}} << 0
-        << QStringList{QStringLiteral("1 EUR = 4,3210 PLN"), QStringLiteral("kurs z dnia: 2024-01-12"),
+        << QStringList{QStringLiteral("1 EUR = 4,3210 PLN"), QStringLiteral("kurs z dnia: 12 stycznia 2024"),
                        QStringLiteral("NBP, 008/A/NBP/2024"), QStringLiteral("Do zapłaty: 1 234,56 EUR"),
                        QStringLiteral("EUR 56/100")}
-        << QStringList{QStringLiteral("1 234,56 PLN")};
+        << QStringList{QStringLiteral("1 234,56 PLN"), QStringLiteral("2024-01-12")};
     QTest::newRow("copy") << "vat" << QVariantMap() << 2 << QStringList{QStringLiteral("KOPIA")}
                           << QStringList{QStringLiteral("ORYGINAŁ")};
     QTest::newRow("original and copy") << "vat" << QVariantMap() << 4 << QStringList{QStringLiteral("ORYGINAŁ | KOPIA")}

@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -43,6 +45,8 @@ private slots:
     void firstOkStoresWhatEveryControlShows();
     void titlesInOrderWithTheFirstPageShown();
     void titlesShowOnePageAtATime();
+    void everyTitleShowsWhole_data();
+    void everyTitleShowsWhole();
     void oneChangeStoresExactlyThatValue_data();
     void oneChangeStoresExactlyThatValue();
     void unchangedOkWritesNoOptionButUpdatesTheTables();
@@ -348,6 +352,48 @@ void TestOptionsDlg::titlesInOrderWithTheFirstPageShown()
         QCOMPARE(item->button()->isChecked(), first);
         QCOMPARE(item->widget()->isHidden(), !first);
     }
+}
+
+void TestOptionsDlg::everyTitleShowsWhole_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("the program's font") << 0;
+    QTest::newRow("large font") << 14;
+}
+
+// The whole list of titles is seen at once, the last one ("Kody QR") too.
+void TestOptionsDlg::everyTitleShowsWhole()
+{
+    QFETCH(int, pointSize);
+    const QFont before = QApplication::font();
+    if (pointSize > 0) {
+        QFont large = before;
+        large.setPointSize(pointSize);
+        QApplication::setFont(large);
+    }
+    {
+        MOptionsDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<MOptionsItem*> items = dialog.findChild<MOptionsWidget*>()->items();
+        auto* area = dialog.findChild<QScrollArea*>();
+        QVERIFY(area);
+        const QRect seen = area->viewport()->rect();
+        for (MOptionsItem* item : items) {
+            QPushButton* title = item->button();
+            const QRect place(title->mapTo(area->viewport(), QPoint(0, 0)), title->size());
+            QVERIFY2(seen.contains(place), qPrintable(QStringLiteral("%1: %2x%3 at %4,%5 in %6x%7")
+                                                          .arg(title->text())
+                                                          .arg(place.width())
+                                                          .arg(place.height())
+                                                          .arg(place.x())
+                                                          .arg(place.y())
+                                                          .arg(seen.width())
+                                                          .arg(seen.height())));
+        }
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+    }
+    QApplication::setFont(before);
 }
 
 void TestOptionsDlg::titlesShowOnePageAtATime()

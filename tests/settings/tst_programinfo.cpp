@@ -3,6 +3,7 @@
 #include "resources/MResources.h"
 #include "settings/MProgramInfoDlg.h"
 #include "views/MFileDialog.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -84,6 +85,12 @@ void TestProgramInfo::choosingAFolderStoresItsBase()
 
     QCOMPARE(storedDataPath(), stored);
     QCOMPARE(dataButton(dialog)->text(), QDir::toNativeSeparators(stored + QStringLiteral("data")));
+    // The change waits for the next start, and the user is told so.
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.at(0).text.contains(QDir::toNativeSeparators(stored + QStringLiteral("data"))),
+             qPrintable(shown.at(0).text));
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("po ponownym uruchomieniu")), qPrintable(shown.at(0).text));
 }
 
 void TestProgramInfo::longFolderIsShortenedInTheMiddle()
@@ -101,6 +108,7 @@ void TestProgramInfo::longFolderIsShortenedInTheMiddle()
     dialog.clickPathDataChange(false);
     QCOMPARE(dataButton(dialog)->text(), shortened);
     QCOMPARE(storedDataPath(), before);
+    QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
 INVOICE_TEST_MAIN(TestProgramInfo)

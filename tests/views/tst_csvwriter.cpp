@@ -10,6 +10,13 @@
 using Lines = QList<QStringList>;
 Q_DECLARE_METATYPE(Lines)
 
+namespace {
+
+// Every file starts with the byte-order mark of UTF-8, so that spreadsheets read its letters right.
+const QByteArray kByteOrderMark("\xEF\xBB\xBF");
+
+} // namespace
+
 class TestCsvWriter : public QObject
 {
     Q_OBJECT
@@ -73,7 +80,7 @@ void TestCsvWriter::writesExactBytes()
             writer.addField(field);
         writer.endLine();
     }
-    QCOMPARE(written(writer), expected);
+    QCOMPARE(written(writer), kByteOrderMark + expected);
 }
 
 void TestCsvWriter::formulaTextIsShownAsText_data()
@@ -116,7 +123,7 @@ void TestCsvWriter::formulaTextIsShownAsText()
     QVERIFY(writer.save(file));
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly));
-    QCOMPARE(written.readAll(), expected);
+    QCOMPARE(written.readAll(), kByteOrderMark + expected);
 }
 
 void TestCsvWriter::pythonCsvReadsBackEveryField()
@@ -155,7 +162,7 @@ void TestCsvWriter::saveReplacesTheFile()
     QVERIFY(writer.save(fileName));
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("x\n"));
+    QCOMPARE(file.readAll(), kByteOrderMark + "x\n");
 }
 
 void TestCsvWriter::unwritableFileIsReported()
@@ -235,6 +242,8 @@ void TestCsvWriter::streamedFileIsWhatSaveWrites()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QCOMPARE(bytes, written(held));
+    QVERIFY(bytes.startsWith(kByteOrderMark));
+    QCOMPARE(bytes.count(kByteOrderMark), 1);
     QVERIFY(bytes.count('\n') == lineCount);
 }
 
@@ -271,7 +280,7 @@ void TestCsvWriter::streamReplacesTheFileOnlyWhenCommitted()
     writer.addField(QStringLiteral("nowy"));
     writer.endLine();
     QVERIFY(writer.commit());
-    QCOMPARE(content(), QByteArray("nowy\n"));
+    QCOMPARE(content(), kByteOrderMark + "nowy\n");
 }
 
 INVOICE_TEST_MAIN(TestCsvWriter)

@@ -289,7 +289,9 @@ void TestTableView::exportWritesVisibleColumnsInViewOrder()
     QFile file(fileName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(!bytes.startsWith("\xef\xbb\xbf"));
+    // UTF-8 with its byte-order mark, once, so that a spreadsheet reads "Łódź" as it is.
+    QVERIFY(bytes.startsWith("\xef\xbb\xbf"));
+    QCOMPARE(bytes.count("\xef\xbb\xbf"), 1);
     QVERIFY(!bytes.contains('\r'));
     QCOMPARE(readCsvWithPython(fileName),
              QList<QStringList>({ { "Miejscowość", "Id", "Firma, nazwa", "Rabat", "Rabat 4" },

@@ -668,7 +668,7 @@ function ratingText(d) {
         'LEFT JOIN currency cf ON cf.id = r.id_currency_from LEFT JOIN currency ct ON ct.id = r.id_currency_to ' +
         'WHERE r.id = ' + num(d.idCurrencyRating), 7);
     var text = esc(r[0]) + ' ' + esc(r[1]) + ' = ' + doc.noWrap(doc.moneyFormat(num(r[2]), 4)) + ' ' + esc(r[3]) +
-        '<br>kurs z dnia: ' + esc(r[4]);
+        '<br>kurs z dnia: ' + dateWords(r[4]);
     if (String(r[5]) !== '' || String(r[6]) !== '')
         text += '<br>' + esc(r[5]) + (String(r[5]) !== '' && String(r[6]) !== '' ? ', ' : '') + esc(r[6]);
     return text;

@@ -1,0 +1,30 @@
+#include "MEnterKeyFilter.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+
+MEnterKeyFilter::MEnterKeyFilter(QAbstractItemView* view)
+    : QObject(view)
+    , m_view(view)
+{
+}
+
+MEnterKeyFilter* MEnterKeyFilter::install(QAbstractItemView* view)
+{
+    auto* filter = new MEnterKeyFilter(view);
+    view->installEventFilter(filter);
+    return filter;
+}
+
+bool MEnterKeyFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_view || event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid())
+        emit enterPressed(current);
+    return true;
+}
