@@ -13,6 +13,7 @@ python3 python3-aiosmtpd python3-lxml
 poppler-utils zbar-tools qrencode python3-num2words libxml2-utils valgrind
 mingw-w64 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
 fontconfig fonts-dejavu-core fonts-liberation2
+tzdata
 "
 
 missing=""

@@ -73,6 +73,8 @@ MMailSmtp::MMailSmtp(const QString& login, const QString& password, const QStrin
     , m_socket(new QSslSocket(this))
 {
     m_replyTimer.setSingleShot(true);
+    // A server is given at least its whole time to reply; a coarse timer may end up to 5 % sooner.
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_replyTimer, &QTimer::timeout, this, &MMailSmtp::doTimeoutReplyTimer);
 
     connect(m_socket, &QSslSocket::readyRead, this, &MMailSmtp::readyRead);

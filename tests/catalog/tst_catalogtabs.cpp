@@ -51,7 +51,6 @@ private:
 
 void TestCatalogTabs::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     initInvoiceResources();
     MAppWnd::initPaths();
     QVERIFY(MTestDatabase::build(MAppWnd::pathData + QStringLiteral("data/Invoice.db3")));

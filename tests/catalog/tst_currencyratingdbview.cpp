@@ -81,7 +81,6 @@ const QList<int> all = {1, 2, 3, 4, 5, 6, 7};
 
 void TestCurrencyRatingDbView::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
     MOptions::loadOptions();

@@ -60,7 +60,6 @@ const char* const storedRating =
 
 void TestCurrencyRatingDlg::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
 }

@@ -76,7 +76,6 @@ QStringList lineValues(const QString& lineFields)
 
 void TestProductDlg::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
     MOptions::loadOptions();

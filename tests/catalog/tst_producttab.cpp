@@ -45,7 +45,6 @@ private:
 
 void TestProductTab::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     initInvoiceResources();
     MAppWnd::initPaths();
     QVERIFY(MTestDatabase::build(MAppWnd::pathData + QStringLiteral("data/Invoice.db3")));

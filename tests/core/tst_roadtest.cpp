@@ -316,7 +316,7 @@ void TestRoadTest::finalInvoiceDeductsItsAdvance()
     QCOMPARE(salesList(m_advance)->currentId(), m_advance);
     trigger(final, "INVOICE_ADD");
     QCOMPARE(final->m_invoiceJoinIds.size(), 1);
-    QCOMPARE(final->m_bruttoRest->text(), QStringLiteral("255.09"));
+    QCOMPARE(final->m_bruttoRest->text(), QStringLiteral("255,09"));
 
     // A VAT invoice dropped from the same list is refused aloud.
     MTableView* sales = listTable(7);
@@ -330,7 +330,7 @@ void TestRoadTest::finalInvoiceDeductsItsAdvance()
     salesList(m_advance);
     trigger(final, "INVOICE_CHANGE");
     QCOMPARE(final->m_invoiceJoinIds.size(), 1);
-    QCOMPARE(final->m_bruttoRest->text(), QStringLiteral("255.09"));
+    QCOMPARE(final->m_bruttoRest->text(), QStringLiteral("255,09"));
 
     m_final = save(final);
     QVERIFY(m_final > 0);
@@ -392,7 +392,7 @@ void TestRoadTest::invoiceAsPdf()
     QTRY_VERIFY_WITH_TIMEOUT(!MTestPdf::pageTexts(file).isEmpty(), 10000);
     const QString text = MTestPdf::pageTexts(file).join(QLatin1Char(' '));
     QVERIFY2(text.contains(m_invoiceNumber), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("455.09")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("455,09")), qPrintable(text));
 }
 
 void TestRoadTest::jpkVatForTheMonth()

@@ -54,7 +54,6 @@ QString plain(const QString& html)
 
 void TestFastView::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
     MOptions::loadOptions();

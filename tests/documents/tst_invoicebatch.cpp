@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -101,7 +100,6 @@ QString md5Of(const QString& number)
 void TestInvoiceBatch::initTestCase()
 {
     initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 void TestInvoiceBatch::init()

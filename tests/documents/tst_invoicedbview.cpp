@@ -70,7 +70,6 @@ QString suffixOf(int viewKind)
 
 void TestInvoiceDbView::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
     MOptions::loadOptions();

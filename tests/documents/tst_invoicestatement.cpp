@@ -81,7 +81,6 @@ QString readable(QString text)
 void TestInvoiceStatement::initTestCase()
 {
     initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 void TestInvoiceStatement::init()

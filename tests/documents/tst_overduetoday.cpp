@@ -38,7 +38,6 @@ void TestOverdueToday::initTestCase()
     tzset();
     QVERIFY(QDate::currentDate() != QDateTime::currentDateTimeUtc().date());
 
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
     MOptions::loadOptions();

@@ -81,7 +81,6 @@ int document(int kind)
 void TestInvoiceDlgIntake::initTestCase()
 {
     initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     MAppWnd::initPaths();
     QVERIFY(MTestDatabase::build(MAppWnd::pathData + QStringLiteral("data/Invoice.db3")));
     MTestDatabase::close();

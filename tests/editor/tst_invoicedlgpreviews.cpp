@@ -258,7 +258,7 @@ void TestInvoiceDlgPreviews::ratingPreview()
         values << model->index(0, column).data(Qt::EditRole).toString();
     }
     QCOMPARE(headers, QStringList({"Data notowania", "Bank", "Waluta", "Kurs", "Tabela"}));
-    QCOMPARE(values, QStringList({"2024-01-29", "NBP", "100 EUR", "425.5000 PLN", "A/1"}));
+    QCOMPARE(values, QStringList({"2024-01-29", "NBP", "100 EUR", "425,5000 PLN", "A/1"}));
 }
 
 void TestInvoiceDlgPreviews::joinedList()

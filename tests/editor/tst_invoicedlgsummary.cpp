@@ -77,7 +77,6 @@ int addLine(const QString& line)
 
 void TestInvoiceDlgSummary::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
 }

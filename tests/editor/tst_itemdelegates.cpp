@@ -4,7 +4,6 @@
 
 #include <QHelpEvent>
 #include <QImage>
-#include <QLocale>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -85,7 +84,6 @@ class TestItemDelegates : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void lineToolTip_data();
     void lineToolTip();
@@ -100,12 +98,6 @@ private:
     QStandardItemModel m_model{1, 17};
     QTableView m_view;
 };
-
-void TestItemDelegates::initTestCase()
-{
-    // Amounts are shown as the program shows them, in the Polish locale.
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-}
 
 void TestItemDelegates::init()
 {

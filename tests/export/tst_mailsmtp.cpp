@@ -353,6 +353,8 @@ void TestMailSmtp::dialogue()
     send(client, copyAddress);
 
     QTRY_COMPARE(TestMailSmtp::codes(spy), codes);
+    // Every dialogue ends with the connection closed; only then has the server read the client's last line.
+    QTRY_VERIFY(server.peerDisconnected());
     QCOMPARE(server.commands(), commands);
     if (codes.contains(MMailSmtp::MessageSent)) {
         QVERIFY(server.message().startsWith("Date: "));
@@ -409,6 +411,7 @@ void TestMailSmtp::encryptedDialogue()
     send(client);
 
     QTRY_COMPARE(codes(spy), (QList<int>{10, 11, 0}));
+    QTRY_VERIFY(server.peerDisconnected());
     QCOMPARE(server.commands(), commands);
     QVERIFY(server.message().startsWith("Date: "));
 }
@@ -605,6 +608,7 @@ void TestMailSmtp::plainOnlyServerGetsAuthPlain()
     send(client);
 
     QTRY_COMPARE(codes(spy), (QList<int>{10, 11, 0}));
+    QTRY_VERIFY(server.peerDisconnected());
     const QByteArray credentials = QByteArray("\0jan.nowak@alfa.pl\0", 19) + QStringLiteral("Tajne hasło").toUtf8();
     QCOMPARE(server.commands(),
              commandsOverTls({ehlo, "AUTH PLAIN " + credentials.toBase64(), "MAIL FROM:<biuro@alfa.pl>",
@@ -713,8 +717,8 @@ void TestMailSmtp::silentServerTimesOut()
     QTRY_COMPARE(codes(spy), QList<int>{MMailSmtp::SendingFailed});
     QVERIFY(clock.elapsed() >= 300);
     QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("Błąd podczas wysyłania wiadomości."));
-    QCOMPARE(server.commands(), QList<QByteArray>{ehlo});
     QTRY_VERIFY(server.peerDisconnected());
+    QCOMPARE(server.commands(), QList<QByteArray>{ehlo});
 }
 
 void TestMailSmtp::slowServersAreWaitedFor_data()

@@ -73,7 +73,6 @@ int insertBuyer(const QString& firm, const QVariantMap& values = QVariantMap())
 
 void TestBuyerDlg::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
 }

@@ -122,7 +122,6 @@ QString logoMessage()
 
 void TestSellerDlg::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
     MProgramPaths::pathTemp = m_db->path(QStringLiteral("temp/"));

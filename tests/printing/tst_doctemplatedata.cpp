@@ -5,7 +5,6 @@
 #include "printing/MDocTemplate.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QScriptEngine>
 #include <QtTest>
 
@@ -55,7 +54,6 @@ void insertInvoice(int id, const QVariantMap& values)
 void TestDocTemplateData::initTestCase()
 {
     QVERIFY2(m_db.isOpen(), qPrintable(m_db.errorText()));
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     MOptions::setOption(QStringLiteral("SHOW_MONTH_STYLE"), QStringLiteral("1"));
     MOptions::setOption(QStringLiteral("TRANSLATE_HEADER_INVOICE_20130101"), QStringLiteral("Faktura"));
     MOptions::setOption(QStringLiteral("TRANSLATE_HEADER_INVOICE_CORRECT_20130101"), QStringLiteral("Korekta"));

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPrinter>
 #include <QSqlDatabase>
 #include <QTextEdit>
@@ -61,7 +60,6 @@ private:
 void TestInvoicePrintPreview::initTestCase()
 {
     initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 void TestInvoicePrintPreview::init()

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScriptEngine>
@@ -196,7 +195,6 @@ void TestInvoiceTemplate::initTestCase()
     QVERIFY2(m_db.isOpen(), qPrintable(m_db.errorText()));
     QVERIFY(m_dir.isValid());
     initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     MDefaultOptions::store(m_db.path(QStringLiteral("dokumenty/")));
     MProgramPaths::pathTemp = m_db.path(QStringLiteral("work/"));
     QVERIFY(QDir().mkpath(MProgramPaths::pathTemp + QStringLiteral("temp")));

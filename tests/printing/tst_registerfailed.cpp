@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QTextEdit>
 #include <QTimer>
@@ -53,7 +52,6 @@ void TestRegisterFailed::initTestCase()
     QFile broken(QStringLiteral(":/template/invoice_register.js"));
     QVERIFY(broken.open(QIODevice::ReadOnly));
     QVERIFY(broken.readAll().contains("throw"));
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 void TestRegisterFailed::init()

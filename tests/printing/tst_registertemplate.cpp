@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScriptEngine>
@@ -176,7 +175,6 @@ void TestRegisterTemplate::initTestCase()
     QVERIFY2(m_db.isOpen(), qPrintable(m_db.errorText()));
     QVERIFY(m_dir.isValid());
     initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     m_engine.setProcessEventsInterval(1);
     MOptions::setOption(QStringLiteral("SHOW_MONTH_STYLE"), QStringLiteral("1"));
 

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -87,7 +86,6 @@ int shownPage(const QString& text)
 void TestRegisterView::initTestCase()
 {
     initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 void TestRegisterView::init()

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -33,7 +32,6 @@ private slots:
 void TestWindowTemplateRun::initTestCase()
 {
     initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 }
 
 void TestWindowTemplateRun::cleanup()

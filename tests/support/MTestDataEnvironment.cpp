@@ -1,6 +1,7 @@
 #include "MTestDataEnvironment.h"
 
 #include <QDir>
+#include <QLocale>
 
 MTestDataEnvironment::MTestDataEnvironment()
     : m_home(QDir::tempPath() + QStringLiteral("/invoice-test-XXXXXX"))
@@ -22,6 +23,8 @@ MTestDataEnvironment::MTestDataEnvironment()
     qputenv("XDG_RUNTIME_DIR", runtime);
     qputenv("TMPDIR", home + "/.tmp");
     QDir().mkpath(m_home.path() + QStringLiteral("/.tmp"));
+    // Numbers, dates and names show as the program's main has them shown, whatever the machine's locale.
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -4,8 +4,9 @@
 #include <QTemporaryDir>
 
 // Gives a test process a HOME and XDG folders of its own, so that nothing a
-// test does can reach the user's files. For tests of the data layer, which
-// need no widgets; MTestEnvironment adds the seams of the boxes and dialogs.
+// test does can reach the user's files, and the program's Polish locale, so that
+// no test depends on the machine's. For tests of the data layer, which need no
+// widgets; MTestEnvironment adds the seams of the boxes and dialogs.
 class MTestDataEnvironment
 {
 public:

@@ -28,7 +28,6 @@ private slots:
 
 void TestQueryModel::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     QVERIFY(MTestDatabase::connect(QStringLiteral(":memory:")));
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("CREATE TABLE number (id INTEGER PRIMARY KEY, name TEXT, amount NUMBER(16, 4))")));

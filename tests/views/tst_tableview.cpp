@@ -63,7 +63,6 @@ private:
 
 void TestTableView::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     QVERIFY2(m_db.isOpen(), qPrintable(m_db.errorText()));
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral(
