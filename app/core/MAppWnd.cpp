@@ -2,7 +2,7 @@
 
 #include "core/MSplash.h"
 #include "core/MVersionCheck.h"
-#include "data/MBackupFile.h"
+#include "data/MDbBackup.h"
 #include "data/MSqlTransaction.h"
 #include "settings/MDoYouKnowWidget.h"
 #include "settings/MProgramInfoDlg.h"
@@ -73,8 +73,8 @@ MAppWnd::MAppWnd()
     loadOptions();
     setDefaultOptions();
     // Backup copies that an earlier run did not finish.
-    MBackupFile::removeStale(pathData + QStringLiteral("data/backup"));
-    MBackupFile::removeStale(option(QStringLiteral("BACKUP_SELF_PATH")));
+    MDbBackup::removeStale(pathData + QStringLiteral("data/backup"));
+    MDbBackup::removeStale(option(QStringLiteral("BACKUP_SELF_PATH")));
 
     m_splashMilliseconds = 0;
     m_splashTimer = new QTimer(this);

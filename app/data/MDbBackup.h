@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QString>
 
-// A backup made by hand: a consistent copy of the open database written
-// beside the chosen file first and put in its place only when complete.
+// Backup copies of the database, the daily and upgrade ones as well as those
+// made by hand. SQLite's own backup makes them, so that a copy holds every
+// committed row, also rows that a WAL file still keeps beside the database.
+// A copy is written beside its target under a temporary name, flushed and put
+// in the target's place only when whole.
 class MDbBackup
 {
     Q_DECLARE_TR_FUNCTIONS(MDbBackup)
@@ -21,16 +24,30 @@ public:
     struct Result
     {
         Outcome outcome = Outcome::Failed;
-        // What to tell the user, success or not.
+        // What to tell the user, success or not; a failure names the target and the reason.
         QString message;
     };
+
+    // Removes from `folder` the temporary files of copies cut short: those of
+    // "<name>.db3", the suffix the program gives its copies, and their
+    // journals. Every other file stays.
+    static void removeStale(const QString& folder);
 
     // `fileName` with ".db3" appended when its last component has no suffix.
     static QString withSuffix(const QString& fileName);
 
-    // Copies the default connection's database to `target`. An existing
-    // target is replaced only by a complete copy and is left as it was on any
-    // failure; no temporary file stays behind. The database file itself as
-    // target copies nothing.
-    static Result write(const QString& target);
+    // Copies the database file `source` to `target` through SQLite
+    // connections of its own, so that it may run in any thread (the source
+    // must not be locked by a connection that holds its lock for good). A
+    // read-only target is refused; an existing one is replaced only by a
+    // complete copy and left as it was on any failure. The copy takes the
+    // source's permissions. Stale temporaries in the target's folder (those of
+    // removeStale() and of `target`) are removed first, and none stays after
+    // this copy.
+    static Result copy(const QString& source, const QString& target);
+
+    // copy() from the thread of the default connection: when that connection
+    // has `source` open, the copy reads through it (it keeps the file locked
+    // for good), and it refuses while a transaction of it is open.
+    static Result write(const QString& source, const QString& target);
 };

@@ -24,21 +24,33 @@ QString MFileWriteError::fullDiskReason(const QString& target, const QFileDevice
     return QString();
 }
 
+QString MFileWriteError::refusal(const QString& target)
+{
+    const QFileInfo info(target);
+    if (info.isDir())
+        return tr("pod tą nazwą istnieje katalog");
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return tr("nie ma katalogu %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+    // A file without any write permission is marked read-only on purpose;
+    // an administrator, whom the system lets write it, must respect that too.
+    const QFileDevice::Permissions writable =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (info.exists() && (!info.isWritable() || !(info.permissions() & writable)))
+        return tr("plik jest tylko do odczytu");
+    return QString();
+}
+
 QString MFileWriteError::reason(const QString& target, const QFileDevice* file)
 {
     const QString fullDisk = fullDiskReason(target, file);
     if (!fullDisk.isEmpty())
         return fullDisk;
+    const QString refused = refusal(target);
+    if (!refused.isEmpty())
+        return refused;
     const QFileInfo info(target);
-    const QString folder = QDir::toNativeSeparators(info.absolutePath());
-    if (info.isDir())
-        return tr("pod tą nazwą istnieje katalog");
-    if (!QFileInfo(info.absolutePath()).isDir())
-        return tr("nie ma katalogu %1").arg(folder);
-    if (info.exists() && !info.isWritable())
-        return tr("plik jest tylko do odczytu");
     if (!QFileInfo(info.absolutePath()).isWritable())
-        return tr("brak prawa zapisu w katalogu %1").arg(folder);
+        return tr("brak prawa zapisu w katalogu %1").arg(QDir::toNativeSeparators(info.absolutePath()));
     if (file && file->error() == QFileDevice::RenameError)
         return tr("nie można zastąpić istniejącego pliku");
     return tr("błąd zapisu na dysku");

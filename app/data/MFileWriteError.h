@@ -15,6 +15,9 @@ public:
     // The reason `target` could not be written, from the state of the disk and
     // the target's folder and, when given, the device whose write failed.
     static QString reason(const QString& target, const QFileDevice* file = nullptr);
+    // What stops a write into `target` before anything is written (a folder
+    // under its name, its folder missing, a read-only file); empty when nothing does.
+    static QString refusal(const QString& target);
     // The reason when the target's disk is full, else an empty text.
     static QString fullDiskReason(const QString& target, const QFileDevice* file = nullptr);
     // "Nie można zapisać pliku <target>: <reason>."

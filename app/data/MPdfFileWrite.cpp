@@ -2,6 +2,7 @@
 
 #include "data/MFileReplace.h"
 #include "data/MFileWriteError.h"
+#include "data/MStaleTemporaries.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -38,14 +39,15 @@ MPdfFileWrite::MPdfFileWrite(const QString& target)
 
 bool MPdfFileWrite::open()
 {
-    const QFileInfo target(m_target);
     // What would stop the rename is found before any page is laid out.
-    if (target.isDir() || !QFileInfo(target.absolutePath()).isDir() || (target.exists() && !target.isWritable())) {
-        fail(MFileWriteError::reason(m_target));
+    const QString refused = MFileWriteError::refusal(m_target);
+    if (!refused.isEmpty()) {
+        fail(refused);
         return false;
     }
+    const QFileInfo target(m_target);
     removeStale(target.absolutePath());
-    m_temporary.setFileTemplate(target.absoluteFilePath() + QStringLiteral(".XXXXXX.tmp"));
+    m_temporary.setFileTemplate(MStaleTemporaries::fileTemplate(target.absoluteFilePath()));
     if (!m_temporary.open()) {
         fail(MFileWriteError::reason(m_target, &m_temporary));
         return false;

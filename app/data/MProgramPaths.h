@@ -19,8 +19,9 @@ public:
     static void initPaths(const QString& installationDir = QCoreApplication::applicationDirPath());
 
     // Copies the database file to data/backup once a day and, with a suffix,
-    // once per suffix; an existing copy is never replaced, but an empty one
-    // is no copy. An empty database file (not made yet) is never copied.
+    // once per suffix, through SQLite's backup (MDbBackup::write); an existing
+    // copy is never replaced, but an empty one is no copy. An empty database
+    // file (not made yet) is never copied.
     static void backupDb(const QString& suffix);
     // The copy that backupDb makes for `suffix` (not the day's copy).
     static QString backupFile(const QString& suffix);

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QUrl>
 
 namespace {
@@ -114,7 +115,7 @@ void MDbInfoDlg::clickBackup(bool /*checked*/)
         return;
     MOptions::setOption(QStringLiteral("BACKUP_SELF_PATH"), QDir::cleanPath(QFileInfo(chosen).absolutePath()));
 
-    const MDbBackup::Result result = MDbBackup::write(MDbBackup::withSuffix(chosen));
+    const MDbBackup::Result result = MDbBackup::write(QSqlDatabase::database().databaseName(), MDbBackup::withSuffix(chosen));
     const QString title = tr("Kopia zapasowa bazy danych");
     switch (result.outcome) {
     case MDbBackup::Outcome::Written:

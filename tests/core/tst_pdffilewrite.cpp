@@ -170,15 +170,16 @@ void TestPdfFileWrite::targetThatCannotBeWritten()
     if (name == QLatin1String("tylko.pdf")) {
         const QString readOnly = write(name, "%PDF-1.4 stara");
         QVERIFY(QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ReadUser));
-        if (QFileInfo(readOnly).isWritable())
-            QSKIP("A file stays writable for this user (root).");
+        if (QFile::permissions(readOnly) & QFile::WriteOwner)
+            QSKIP("The file system keeps no permissions.");
     }
     const QStringList before = folderFiles();
 
     const QString target = m_dir->filePath(name);
     MPdfFileWrite file(target);
     QVERIFY(!file.open());
-    QCOMPARE(file.errorText(), QStringLiteral("Nie można zapisać pliku %1: %2.").arg(target, reason.arg(m_dir->path())));
+    const QString expectedReason = reason.contains(QLatin1String("%1")) ? reason.arg(m_dir->path()) : reason;
+    QCOMPARE(file.errorText(), QStringLiteral("Nie można zapisać pliku %1: %2.").arg(target, expectedReason));
     QCOMPARE(folderFiles(), before);
 }
 

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDate>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestProgramFolders : public QObject
@@ -24,12 +27,18 @@ private slots:
     void oneBackupADayNeverOverwritten();
     void upgradeBackupIsKeptOnce();
     void copiesOfKilledBackupsAreRemoved();
+    void backupsHoldEveryCommittedRow_data();
+    void backupsHoldEveryCommittedRow();
     void cleaningEmptiesTheTemporaryFoldersOnly();
 
 private:
     QString home() const;
     static void writeFile(const QString& fileName, const QByteArray& content);
     static QByteArray readFile(const QString& fileName);
+    // A database file whose one row holds `note`, made and closed again.
+    static void writeDatabase(const QString& fileName, const QString& note);
+    // The notes of the database file, "|"-joined; the error when it cannot be read.
+    static QString readNotes(const QString& fileName);
     void setChosenDataFolder(const QString& path);
 
     QScopedPointer<MFreshHome> m_home;
@@ -60,6 +69,41 @@ QByteArray TestProgramFolders::readFile(const QString& fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestProgramFolders::writeDatabase(const QString& fileName, const QString& note)
+{
+    QFile::remove(fileName);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(fileName);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE note (text TEXT)")));
+        query.prepare(QStringLiteral("INSERT INTO note VALUES (:text)"));
+        query.bindValue(QStringLiteral(":text"), note);
+        QVERIFY(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+}
+
+QString TestProgramFolders::readNotes(const QString& fileName)
+{
+    if (!QFile::exists(fileName))
+        return QStringLiteral("<no file>");
+    QStringList notes;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (!db.open() || !query.exec(QStringLiteral("SELECT text FROM note ORDER BY rowid")))
+            notes << query.lastError().text();
+        while (query.next())
+            notes << query.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return notes.join(QLatin1Char('|'));
 }
 
 void TestProgramFolders::setChosenDataFolder(const QString& path)
@@ -190,12 +234,12 @@ void TestProgramFolders::oneBackupADayNeverOverwritten()
     const QString backup = MProgramPaths::pathData + QStringLiteral("data/backup/Invoice_")
                            + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db3");
 
-    writeFile(MProgramPaths::pathDbFile, "morning");
+    writeDatabase(MProgramPaths::pathDbFile, QStringLiteral("morning"));
     MProgramPaths::backupDb(QString());
-    writeFile(MProgramPaths::pathDbFile, "evening");
+    writeDatabase(MProgramPaths::pathDbFile, QStringLiteral("evening"));
     MProgramPaths::backupDb(QString());
 
-    QCOMPARE(readFile(backup), QByteArray("morning"));
+    QCOMPARE(readNotes(backup), QStringLiteral("morning"));
     QCOMPARE(QDir(MProgramPaths::pathData + QStringLiteral("data/backup")).count(), 3u); // ".", ".." and the copy
 }
 
@@ -210,10 +254,10 @@ void TestProgramFolders::emptyBackupIsNoBackup()
     writeFile(backup, QByteArray());
     QVERIFY(MProgramPaths::dailyBackupDue());
 
-    writeFile(MProgramPaths::pathDbFile, "data");
+    writeDatabase(MProgramPaths::pathDbFile, QStringLiteral("data"));
     MProgramPaths::backupDb(QString());
 
-    QCOMPARE(readFile(backup), QByteArray("data"));
+    QCOMPARE(readNotes(backup), QStringLiteral("data"));
     QVERIFY(!MProgramPaths::dailyBackupDue());
 }
 
@@ -233,7 +277,7 @@ void TestProgramFolders::copiesOfKilledBackupsAreRemoved()
     writeFile(folder + QStringLiteral("notatki.Ab12Cd.tmp"), "moje notatki");
     writeFile(folder + QStringLiteral("Invoice_20200102.db3"), database);
 
-    writeFile(MProgramPaths::pathDbFile, database);
+    writeDatabase(MProgramPaths::pathDbFile, QStringLiteral("dzisiaj"));
     MProgramPaths::backupDb(QStringLiteral("v250"));
 
     const QString today = QStringLiteral("Invoice_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
@@ -242,9 +286,57 @@ void TestProgramFolders::copiesOfKilledBackupsAreRemoved()
                           QStringLiteral("notatki.Ab12Cd.tmp"), today};
     expected.sort();
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
-    QCOMPARE(readFile(folder + today), database);
-    QCOMPARE(readFile(folder + QStringLiteral("Invoice_v250.db3")), database);
+    QCOMPARE(readNotes(folder + today), QStringLiteral("dzisiaj"));
+    QCOMPARE(readNotes(folder + QStringLiteral("Invoice_v250.db3")), QStringLiteral("dzisiaj"));
     QCOMPARE(QFile(folder + today).permissions(), QFile(MProgramPaths::pathDbFile).permissions());
+}
+
+void TestProgramFolders::backupsHoldEveryCommittedRow_data()
+{
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("daily") << "";
+    QTest::newRow("before an upgrade") << "v250";
+}
+
+// A database in WAL mode keeps committed rows in its WAL file until a
+// checkpoint moves them into the database file; a copy of that file alone
+// misses them.
+void TestProgramFolders::backupsHoldEveryCommittedRow()
+{
+    QFETCH(QString, suffix);
+
+    MProgramPaths::initPaths(m_installation->path());
+    MProgramPaths::pathDbFile = MProgramPaths::pathData + QStringLiteral("data/Invoice.db3");
+    writeDatabase(MProgramPaths::pathDbFile, QStringLiteral("przed"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(MProgramPaths::pathDbFile);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+        QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0")));
+        // As the program's connection, which keeps the file locked for good once it wrote.
+        QVERIFY(query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO note VALUES ('pierwszy')")));
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO note VALUES ('drugi')")));
+        QVERIFY(QFileInfo(MProgramPaths::pathDbFile + QStringLiteral("-wal")).size() > 0);
+
+        MProgramPaths::backupDb(suffix);
+
+        QVERIFY(QFileInfo(MProgramPaths::pathDbFile + QStringLiteral("-wal")).size() > 0);
+        QCOMPARE(query.exec(QStringLiteral("SELECT count(*) FROM note")) && query.next() ? query.value(0).toInt() : -1,
+                 3);
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+
+    const QString folder = MProgramPaths::pathData + QStringLiteral("data/backup/");
+    QStringList copies {QStringLiteral("Invoice_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+                        + QStringLiteral(".db3")};
+    if (!suffix.isEmpty())
+        copies << QStringLiteral("Invoice_") + suffix + QStringLiteral(".db3");
+    for (const QString& copy : qAsConst(copies))
+        QCOMPARE(readNotes(folder + copy), QStringLiteral("przed|pierwszy|drugi"));
 }
 
 void TestProgramFolders::upgradeBackupIsKeptOnce()
@@ -253,15 +345,15 @@ void TestProgramFolders::upgradeBackupIsKeptOnce()
     MProgramPaths::pathDbFile = MProgramPaths::pathData + QStringLiteral("data/Invoice.db3");
     const QString backupFolder = MProgramPaths::pathData + QStringLiteral("data/backup/");
 
-    writeFile(MProgramPaths::pathDbFile, "2.50");
+    writeDatabase(MProgramPaths::pathDbFile, QStringLiteral("2.50"));
     MProgramPaths::backupDb(QStringLiteral("v250"));
-    writeFile(MProgramPaths::pathDbFile, "2.50 again");
+    writeDatabase(MProgramPaths::pathDbFile, QStringLiteral("2.50 again"));
     MProgramPaths::backupDb(QStringLiteral("v250"));
 
-    QCOMPARE(readFile(backupFolder + QStringLiteral("Invoice_v250.db3")), QByteArray("2.50"));
-    QCOMPARE(readFile(backupFolder + QStringLiteral("Invoice_")
-                      + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db3")),
-             QByteArray("2.50"));
+    QCOMPARE(readNotes(backupFolder + QStringLiteral("Invoice_v250.db3")), QStringLiteral("2.50"));
+    QCOMPARE(readNotes(backupFolder + QStringLiteral("Invoice_")
+                       + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db3")),
+             QStringLiteral("2.50"));
 }
 
 void TestProgramFolders::cleaningEmptiesTheTemporaryFoldersOnly()

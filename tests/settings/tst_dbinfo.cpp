@@ -234,7 +234,7 @@ void TestDbInfo::backupIsACompleteDatabase()
 
 // A backup killed while SQLite wrote the copy leaves it under its temporary
 // name with its journal; the next backup into that folder removes them and
-// nothing else.
+// nothing else, not even a file of another program named like them.
 void TestDbInfo::copiesOfKilledBackupsAreRemoved()
 {
     const QString folder = backupFolder() + QLatin1Char('/');
@@ -248,26 +248,35 @@ void TestDbInfo::copiesOfKilledBackupsAreRemoved()
     QVERIFY(write(folder + QStringLiteral("raport.Ab12Cd.tmp"), "tekst innego programu"));
     QVERIFY(QFile::copy(dbFile(), folder + QStringLiteral("notatki.tmp")));
     QVERIFY(QFile::copy(dbFile(), folder + QStringLiteral("stara.db3")));
+    // The user's own files under names like a temporary's, a database among them.
+    QVERIFY(QFile::copy(dbFile(), folder + QStringLiteral("zdjecia.sqlite.Qw12Er.tmp")));
+    QVERIFY(write(folder + QStringLiteral("zdjecia.sqlite.Qw12Er.tmp-journal"), QByteArray(512, '\xd9')));
+    QVERIFY(write(folder + QStringLiteral("notatka.txt.Zx34Cv.tmp"), QByteArray()));
 
     MDbInfoDlg dialog;
     clickBackup(dialog, folder + QStringLiteral("kopia.db3"));
 
     QCOMPARE(MMessageBox::takeShown().first().icon, QMessageBox::Information);
-    QCOMPARE(entries(backupFolder()), (QStringList {"kopia.db3", "notatki.tmp", "raport.Ab12Cd.tmp", "stara.db3"}));
+    QCOMPARE(entries(backupFolder()),
+             (QStringList {"kopia.db3", "notatka.txt.Zx34Cv.tmp", "notatki.tmp", "raport.Ab12Cd.tmp", "stara.db3",
+                           "zdjecia.sqlite.Qw12Er.tmp", "zdjecia.sqlite.Qw12Er.tmp-journal"}));
 }
 
 void TestDbInfo::failedBackupLeavesTheTargetAsItWas_data()
 {
     QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("folder at the target's path") << "folder";
-    QTest::newRow("database busy in a transaction") << "transaction";
-    QTest::newRow("target's folder missing") << "missing folder";
+    QTest::newRow("folder at the target's path") << "folder" << "pod tą nazwą istnieje katalog";
+    QTest::newRow("database busy in a transaction") << "transaction" << "trwa zapis zmian w bazie danych";
+    QTest::newRow("target's folder missing") << "missing folder" << "nie ma katalogu";
+    QTest::newRow("read-only old backup") << "read-only" << "plik jest tylko do odczytu";
 }
 
 void TestDbInfo::failedBackupLeavesTheTargetAsItWas()
 {
     QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
 
     QString target = backupFolder() + QStringLiteral("/kopia.db3");
     QString watched = backupFolder();
@@ -282,10 +291,16 @@ void TestDbInfo::failedBackupLeavesTheTargetAsItWas()
         old.write("poprzednia kopia");
         QVERIFY(MTestDatabase::exec(QStringLiteral("begin")));
         MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", "Alfa"}});
+    } else if (obstacle == QLatin1String("read-only")) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("poprzednia kopia");
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else {
         target = backupFolder() + QStringLiteral("/brak/kopia.db3");
     }
     const QStringList before = entries(watched);
+    const QFile::Permissions permissions = QFile::permissions(target);
     const QByteArray oldContent = md5(target);
 
     MDbInfoDlg dialog;
@@ -299,8 +314,10 @@ void TestDbInfo::failedBackupLeavesTheTargetAsItWas()
     QVERIFY2(shown.first().text.startsWith(QStringLiteral("Nie wykonano kopii zapasowej bazy danych do pliku ")
                                            + QDir::toNativeSeparators(target)),
              qPrintable(shown.first().text));
+    QVERIFY2(shown.first().text.contains(reason), qPrintable(shown.first().text));
     QCOMPARE(entries(watched), before);
     QCOMPARE(md5(target), oldContent);
+    QCOMPARE(QFile::permissions(target), permissions);
     if (obstacle == QLatin1String("folder"))
         QCOMPARE(entries(target), QStringList{QStringLiteral("notatka.txt")});
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QRegularExpression;
+
+// The temporary file that a writer of the program fills beside its target and
+// renames into the target's place once it is whole: "<target>.XXXXXX.tmp" (six
+// letters or digits). A write cut short (the program killed, the power lost)
+// leaves it behind, with SQLite's journal "<...>.tmp-journal" for a database.
+class MStaleTemporaries
+{
+public:
+    // The pattern of QTemporaryFile for a temporary file that becomes `target`.
+    static QString fileTemplate(const QString& target);
+
+    // Removes from `folder` each "<name>.XXXXXX.tmp" whose <name> matches
+    // `targetNames` whole, and its journal: only the temporaries of targets the
+    // program writes there. Every other file stays, whatever its name.
+    static void remove(const QString& folder, const QRegularExpression& targetNames);
+};
