@@ -24,7 +24,7 @@ void MAppWnd::doImport()
     m_importFolder = QFileInfo(path).absolutePath();
     if (MDbFileGuard::refuses(this))
         return;
-    const MSqlImport::Report report = MSqlImport::importFile(path, pathTemp);
+    const MSqlImport::Report report = MSqlImport::importFile(path, pathTemp, this);
     doCleanDb();
     reloadOpenLists();
     MSqlImport::showReport(this, report);

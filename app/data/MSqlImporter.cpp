@@ -12,13 +12,30 @@ QString tr(const char* text)
     return QCoreApplication::translate("MSqlImport", text);
 }
 
+// Each text on a line of its own, after a line end.
+QString htmlLines(const QStringList& texts)
+{
+    QString html;
+    for (const QString& text : texts)
+        html += QStringLiteral("<br>") + text.toHtmlEscaped();
+    return html;
+}
+
 } // namespace
 
-MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString& tempPath)
+MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString& tempPath,
+                                              const MImportWatch::Control& control)
 {
     Report report;
     report.path = path;
-    report.run = MSqlScriptRunner::runImport(path);
+    {
+        MImportWatch watch(control);
+        report.run = MSqlScriptRunner::runImport(path, &watch);
+        if (report.run.committed) {
+            report.changes = watch.changeLines();
+            report.orphans = watch.orphans();
+        }
+    }
     // A run that was rolled back left nothing to repair.
     if (report.run.opened && report.run.committed) {
         report.repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), tempPath);
@@ -32,6 +49,14 @@ QString MSqlImporter::Report::message() const
     const QString file = QDir::toNativeSeparators(path).toHtmlEscaped();
     if (!run.opened)
         return tr("Nie można otworzyć pliku %1.").arg(file);
+    if (run.cancelled)
+        return tr("Import pliku %1 przerwano. Baza danych nie została zmieniona.").arg(file);
+    if (run.declined)
+        return tr("Zmian z pliku %1 nie zapisano. Baza danych nie została zmieniona.").arg(file)
+               + (run.errors > 0 ? QStringLiteral("<br>") + tr("Polecenia zakończone błędem: %1 (pierwszy: %2).")
+                                                                .arg(run.errors)
+                                                                .arg(run.firstError.toHtmlEscaped())
+                                 : QString());
     if (!run.committed)
         return tr("Import pliku %1 nie powiódł się. Baza danych nie została zmieniona.<br>Błąd: %2")
             .arg(file, run.firstError.toHtmlEscaped());
@@ -47,6 +72,11 @@ QString MSqlImporter::Report::message() const
                 tr("Nie można rozpoznać kodowania znaków pliku; odczytano go jako %1. Sprawdź polskie litery "
                    "zaimportowanych danych.")
                     .arg(run.reading);
+    if (!changes.isEmpty())
+        text += QStringLiteral("<br>") + tr("Zmienione wiersze tabel:") + htmlLines(changes);
+    if (!orphans.isEmpty())
+        text += QStringLiteral("<br>") + tr("Po imporcie zostały wiersze bez rekordu, do którego należą:")
+                + htmlLines(orphans);
     if (run.repeatFailures > 0)
         text += QStringLiteral("<br>") +
                 tr("Pominięte polecenia, których dane już są w bazie: %1.").arg(run.repeatFailures);
@@ -68,8 +98,10 @@ QString MSqlImporter::Report::message() const
 MDataMessage MSqlImporter::Report::box() const
 {
     MDataMessage::Kind kind = MDataMessage::Kind::Critical;
-    if (ok())
+    if (ok() || run.cancelled || (run.declined && run.errors == 0))
         kind = MDataMessage::Kind::Information;
+    else if (run.declined)
+        kind = MDataMessage::Kind::Warning;
     else if (run.opened && run.committed)
         kind = MDataMessage::Kind::Warning;
     return {kind, tr("Importuj do bazy"), message()};

@@ -2,16 +2,22 @@
 
 #include "data/MDataMessage.h"
 #include "data/MDataRepair.h"
+#include "data/MImportWatch.h"
 #include "data/MSqlScriptRunner.h"
 
 #include <QString>
+#include <QStringList>
 
 // "Importuj do bazy": runs an SQL file of one statement per line (the
 // converter's output or any file in the same format) in one transaction,
 // decoded as UTF-8 or, when it is not valid UTF-8, as Windows-1250; then
 // repairs the data with the database's own version. Failing lines are
 // skipped; rows whose keys are already in the database are not imported
-// twice. The report tells the user what ran and what failed.
+// twice; a line that writes a value the recomputation cannot take is
+// refused (MImportWatch). Changes to rows that were there before the import
+// are committed only when the user agrees. The report tells the user what
+// ran, what it changed in each table, what it left without its document and
+// what failed.
 class MSqlImporter
 {
 public:
@@ -21,9 +27,12 @@ public:
         MSqlScriptRunner::Result run;
         bool repaired = false; // the repair ran (only after a committed run)
         MDataRepair::Result repair;
+        QStringList changes; // MImportWatch::changeLines() of the committed run
+        QStringList orphans; // MImportWatch::orphans() of the committed run
 
-        // The whole file ran, every line succeeded or found its rows already there, and the repair succeeded.
-        bool ok() const { return run.ok() && run.committed && repaired && repair.ok(); }
+        // The whole file ran, every line succeeded or found its rows already
+        // there, nothing was left without its document, and the repair succeeded.
+        bool ok() const { return run.ok() && run.committed && repaired && repair.ok() && orphans.isEmpty(); }
         // The text shown to the user (rich text).
         QString message() const;
         // The report as the message titled "Importuj do bazy": information
@@ -33,5 +42,6 @@ public:
     };
 
     // tempPath: the folder of temporary and template files, for the repair.
-    static Report importFile(const QString& path, const QString& tempPath);
+    static Report importFile(const QString& path, const QString& tempPath,
+                             const MImportWatch::Control& control = MImportWatch::Control());
 };

@@ -50,11 +50,22 @@ bool isProtectedTable(const char* table)
         && (sqlite3_strnicmp(table, "sqlite_", 7) == 0 || sqlite3_stricmp(table, "_version") == 0);
 }
 
+// What the authorizer lets through: the lines of a run with their rights,
+// the runner's own statements between them with all rights.
+struct Gate
+{
+    MSqlScriptRunner::Rights rights;
+    bool own = false;
+};
+
 // No line of a script may end, open or nest the run's transaction, nor
 // attach another file. An imported file may besides only read and change
 // rows, and not those of the version row or of SQLite's own tables.
-int scriptAuthorizer(void* rights, int action, const char* first, const char*, const char*, const char*)
+int scriptAuthorizer(void* data, int action, const char* first, const char*, const char*, const char*)
 {
+    const Gate& gate = *static_cast<const Gate*>(data);
+    if (gate.own)
+        return SQLITE_OK;
     switch (action) {
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
@@ -64,7 +75,7 @@ int scriptAuthorizer(void* rights, int action, const char* first, const char*, c
     default:
         break;
     }
-    if (*static_cast<const MSqlScriptRunner::Rights*>(rights) == MSqlScriptRunner::Rights::Schema)
+    if (gate.rights == MSqlScriptRunner::Rights::Schema)
         return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
@@ -85,11 +96,12 @@ int scriptAuthorizer(void* rights, int action, const char* first, const char*, c
 class ScriptGuard
 {
 public:
-    ScriptGuard(sqlite3* db, const MSqlScriptRunner::Rights& rights)
+    ScriptGuard(sqlite3* db, MSqlScriptRunner::Rights rights)
         : m_db(db)
     {
+        m_gate.rights = rights;
         if (m_db)
-            sqlite3_set_authorizer(m_db, scriptAuthorizer, const_cast<MSqlScriptRunner::Rights*>(&rights));
+            sqlite3_set_authorizer(m_db, scriptAuthorizer, &m_gate);
     }
     ~ScriptGuard()
     {
@@ -103,8 +115,18 @@ public:
     // ON CONFLICT ROLLBACK, or an error that rolls back by itself (disk full).
     bool transactionOpen() const { return !m_db || sqlite3_get_autocommit(m_db) == 0; }
 
+    // Runs one of the runner's own statements between the lines; false when it failed.
+    bool runOwn(const char* sql)
+    {
+        m_gate.own = true;
+        const bool ran = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_gate.own = false;
+        return ran;
+    }
+
 private:
     sqlite3* m_db;
+    Gate m_gate;
 };
 
 } // namespace
@@ -125,12 +147,12 @@ MSqlScriptRunner::Versions MSqlScriptRunner::databaseVersions(int program)
 
 MSqlScriptRunner::Result MSqlScriptRunner::run(const QString& path, bool localEncoding)
 {
-    return runFile(path, localEncoding, std::nullopt, Rights::Schema);
+    return runFile(path, localEncoding, std::nullopt, Rights::Schema, nullptr);
 }
 
 MSqlScriptRunner::Result MSqlScriptRunner::run(const QString& path, bool localEncoding, const Versions& versions)
 {
-    return runFile(path, localEncoding, versions, Rights::Schema);
+    return runFile(path, localEncoding, versions, Rights::Schema, nullptr);
 }
 
 int MSqlScriptRunner::headerVersion(const QString& trimmedLine)
@@ -147,13 +169,14 @@ int MSqlScriptRunner::headerVersion(const QString& trimmedLine)
     return major * 1000 + minor;
 }
 
-MSqlScriptRunner::Result MSqlScriptRunner::runImport(const QString& path)
+MSqlScriptRunner::Result MSqlScriptRunner::runImport(const QString& path, LineObserver* observer)
 {
-    return runFile(path, true, std::nullopt, Rights::Import);
+    return runFile(path, true, std::nullopt, Rights::Import, observer);
 }
 
 MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool localEncoding,
-                                                   std::optional<Versions> versions, Rights rights)
+                                                   std::optional<Versions> versions, Rights rights,
+                                                   LineObserver* observer)
 {
     Result result;
     if (path.isEmpty())
@@ -207,7 +230,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
 
     QString lost; // why SQLite ended the transaction
     {
-        const ScriptGuard guard(MSqliteHandle::of(QSqlDatabase::database()), rights);
+        ScriptGuard guard(MSqliteHandle::of(QSqlDatabase::database()), rights);
         MSqlLineReader reader(&file, size, maxLineLength);
         QByteArray bytes;
         bool open = true;
@@ -250,31 +273,61 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             const QString statement = MSqlFileEncoding::decode(trimmed, reading).trimmed();
             if (statement.isEmpty())
                 continue;
-            if (query.exec(statement)) {
+            if (observer && !observer->lineStarts(file.pos(), size)) {
+                result.cancelled = true;
+                break;
+            }
+            // A line the observer refuses after it ran is undone alone.
+            const bool undoable = observer && guard.runOwn("SAVEPOINT import_line");
+            const bool ran = query.exec(statement);
+            const QSqlError error = query.lastError();
+            query.finish();
+            const QString refusal = observer ? observer->lineEnded(ran, statement) : QString();
+            if (observer && observer->cancelled()) {
+                result.cancelled = true;
+                break;
+            }
+            const QString interruption = observer ? observer->interruption() : QString();
+            if (ran && refusal.isEmpty()) {
                 ++result.executed;
-            } else if (query.lastError().nativeErrorCode() == QString::number(SQLITE_AUTH)) {
+            } else if (ran) {
+                if (!undoable || !guard.runOwn("ROLLBACK TO import_line")) {
+                    lost = tr("wiersz %1: %2; nie można cofnąć jego zmian").arg(reader.lineNumber()).arg(refusal);
+                    break;
+                }
+                lineError(reader.lineNumber(), refusal, QString());
+            } else if (!interruption.isEmpty()) {
+                lineError(reader.lineNumber(), interruption, QString());
+            } else if (error.nativeErrorCode() == QString::number(SQLITE_AUTH)) {
                 lineError(reader.lineNumber(),
                           rights == Rights::Import
                               ? tr("plik importu nie może zmieniać budowy bazy, transakcji ani wiersza wersji; "
                                    "polecenie pominięto")
                               : tr("skrypt nie może sterować transakcją; polecenie pominięto"),
-                          query.lastError().databaseText());
-            } else if (isRepeatFailure(query.lastError())) {
+                          error.databaseText());
+            } else if (isRepeatFailure(error)) {
                 ++result.repeatFailures;
             } else {
-                lineError(reader.lineNumber(), tr("polecenie nie zostało wykonane"), query.lastError().databaseText());
+                lineError(reader.lineNumber(), tr("polecenie nie zostało wykonane"), error.databaseText());
             }
             if (!guard.transactionOpen()) {
                 lost = tr("wiersz %1: baza danych wycofała przy tym poleceniu całą transakcję: %2")
                            .arg(reader.lineNumber())
-                           .arg(query.lastError().databaseText());
+                           .arg(interruption.isEmpty() ? error.databaseText() : interruption);
                 break;
             }
+            if (undoable)
+                guard.runOwn("RELEASE import_line");
         }
         query.finish();
     }
     file.close();
 
+    if (result.cancelled) {
+        if (sqlite3_get_autocommit(MSqliteHandle::of(QSqlDatabase::database())) == 0)
+            query.exec(QStringLiteral("rollback"));
+        return result;
+    }
     if (!lost.isEmpty() || result.readFailed) {
         // SQLite rolled the whole run back by itself, or the file could not
         // be read to its end: nothing of it stays, which is what the user
@@ -289,6 +342,11 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         return result;
     }
 
+    if (observer && !observer->commitWanted()) {
+        query.exec(QStringLiteral("rollback"));
+        result.declined = true;
+        return result;
+    }
     result.committed = query.exec(QStringLiteral("commit"));
     if (!result.committed) {
         recordError(tr("nie można zatwierdzić zmian: %1").arg(query.lastError().databaseText()));

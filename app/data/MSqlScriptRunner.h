@@ -49,6 +49,24 @@ public:
         int check = 0;    // 0: no limit
     };
 
+    // What an import adds to its run: it watches each line, may refuse one
+    // (the line's changes are undone and it counts as an error), may cancel
+    // the run, and decides whether the run is committed.
+    class LineObserver
+    {
+    public:
+        virtual ~LineObserver() = default;
+        // Before a line runs, `position` bytes of `size` read; false cancels the run.
+        virtual bool lineStarts(qint64 position, qint64 size) = 0;
+        // After a line ran (`ran`) or failed; a reason refuses the line's changes.
+        virtual QString lineEnded(bool ran, const QString& statement) = 0;
+        // Why the last line was interrupted (cancelled or past its time); empty when it was not.
+        virtual QString interruption() const = 0;
+        virtual bool cancelled() const = 0;
+        // Asked before the commit; false rolls the whole run back.
+        virtual bool commitWanted() = 0;
+    };
+
     struct Result
     {
         bool opened = false;      // false: empty path or unreadable file, nothing ran
@@ -60,6 +78,8 @@ public:
         bool readFailed = false;  // the file could not be read to its end; nothing of it stays
         QString reading;          // the encoding a file in the local encoding was read in
         bool readingGuessed = false; // no line told the encoding for sure
+        bool cancelled = false;   // the user cancelled the run; nothing of it stays
+        bool declined = false;    // the observer did not want it committed; nothing of it stays
         bool ok() const { return opened && errors == 0; }
     };
 
@@ -78,8 +98,9 @@ public:
     // Runs the file with the given versions instead of the database's.
     static Result run(const QString& path, bool localEncoding, const Versions& versions);
 
-    // Runs a file the user imports: in the local encoding, with import rights.
-    static Result runImport(const QString& path);
+    // Runs a file the user imports: in the local encoding, with import
+    // rights, each line watched by `observer` when one is given.
+    static Result runImport(const QString& path, LineObserver* observer = nullptr);
 
     // The block version of a comment line's text "-- VERSION M.m", or -1
     // when the line is not a block header. A part that is not a number
@@ -87,5 +108,6 @@ public:
     static int headerVersion(const QString& trimmedLine);
 
 private:
-    static Result runFile(const QString& path, bool localEncoding, std::optional<Versions> versions, Rights rights);
+    static Result runFile(const QString& path, bool localEncoding, std::optional<Versions> versions, Rights rights,
+                          LineObserver* observer);
 };

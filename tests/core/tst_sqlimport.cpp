@@ -1,10 +1,13 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestReadLock.h"
+#include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
+#include "data/MSqlImporter.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>
+#include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -41,8 +44,18 @@ private slots:
     void failedCommitChangesNothing();
     void missingFileIsReported();
     void dataIsRepairedAfterImport();
+    void changesToRowsThatWereThereAreAskedFirst_data();
+    void changesToRowsThatWereThereAreAskedFirst();
+    void valuesTheRecomputationCannotTakeAreRefused_data();
+    void valuesTheRecomputationCannotTakeAreRefused();
+    void runawayLineIsEnded_data();
+    void runawayLineIsEnded();
+    void cancelEndsARunningLine();
+    void progressHoldsOtherTimersWhileALineRuns();
 
 private:
+    // Two stored documents, the first with two lines and the second with one.
+    static void storeDocuments();
     QString writeFile(const QByteArray& bytes);
     MSqlImport::Report import(const QString& path) { return MSqlImport::importFile(path, m_dir.path() + "/"); }
 
@@ -416,6 +429,216 @@ void TestSqlImport::dataIsRepairedAfterImport()
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT vat_text, printf('%.2f', brutto_price) FROM product")),
              QStringList{"23%|123.00"});
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT name FROM product_unit")), QStringList{"godz."});
+}
+
+void TestSqlImport::storeDocuments()
+{
+    for (int id : {1, 2})
+        MTestDatabase::insert(QStringLiteral("invoice"), {{"id", id}, {"invoice_index_string", QString::number(id)}});
+    MTestDatabase::insert(QStringLiteral("invoice_product"), {{"id", 1}, {"name", "Usługa"}, {"netto_price", 100}});
+    for (int invoice : {1, 1, 2})
+        MTestDatabase::insert(QStringLiteral("invoice_product_misc"),
+                              {{"id_invoice", invoice}, {"id_product", 1}, {"amount", 1}});
+}
+
+void TestSqlImport::changesToRowsThatWereThereAreAskedFirst_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("documents");
+    QTest::addColumn<QString>("firstFirm");
+
+    const QString noQuestion;
+    const QString kept = "Baza danych nie została zmieniona.";
+    QTest::newRow("every document deleted, the default answer")
+        << QStringList{"DELETE FROM invoice;"} << int(QMessageBox::NoButton)
+        << "invoice: zmienione 0, usunięte 2<br>Po imporcie zostaną wiersze bez rekordu, do którego należą:<br>"
+           "pozycje bez dokumentu: 3"
+        << kept << 2 << "Alfa";
+    QTest::newRow("one document deleted, agreed")
+        << QStringList{"DELETE FROM invoice WHERE id = 1;"} << int(QMessageBox::Yes)
+        << "invoice: zmienione 0, usunięte 1"
+        << "invoice: dodane 0, zmienione 0, usunięte 1<br>Po imporcie zostały wiersze bez rekordu, do którego "
+           "należą:<br>pozycje bez dokumentu: 2"
+        << 1 << "Alfa";
+    QTest::newRow("buyer changed, refused")
+        << QStringList{"UPDATE buyer SET firm = 'Zmieniona';"} << int(QMessageBox::No)
+        << "buyer: zmienione 1, usunięte 0" << kept << 2 << "Alfa";
+    QTest::newRow("buyer replaced under its key, refused")
+        << QStringList{"INSERT OR REPLACE INTO buyer (id, firm, time_create, time_modify) "
+                       "VALUES (1, 'Nowa', '2010-05-01', '2010-05-01');"}
+        << int(QMessageBox::No) << "buyer: zmienione 0, usunięte 1" << kept << 2 << "Alfa";
+    QTest::newRow("the import's own rows changed and deleted")
+        << QStringList{buyerLine.arg(5).arg("Piąta", "Łódź"), "UPDATE buyer SET firm = 'Nowa' WHERE id = 5;",
+                       buyerLine.arg(6).arg("Szósta", "Łódź"), "DELETE FROM buyer WHERE id = 6;"}
+        << int(QMessageBox::NoButton) << noQuestion << "buyer: dodane 2, zmienione 1, usunięte 1" << 2 << "Alfa";
+}
+
+// A file may delete or change what the user already has: nothing of it is
+// kept unless the user agrees, after being told what it changes per table
+// and what it leaves without its document.
+void TestSqlImport::changesToRowsThatWereThereAreAskedFirst()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, report);
+    QFETCH(int, documents);
+    QFETCH(QString, firstFirm);
+
+    storeDocuments();
+    MTestDatabase::insert(QStringLiteral("buyer"), {{"id", 1}, {"firm", "Alfa"}});
+    if (answer != QMessageBox::NoButton)
+        MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+
+    MSqlImport::showReport(nullptr, import(writeFile(lines(statements))));
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), question.isEmpty() ? 1 : 2);
+    if (!question.isEmpty()) {
+        QCOMPARE(shown.first().icon, QMessageBox::Question);
+        QVERIFY2(shown.first().text.contains(question), qPrintable(shown.first().text));
+    }
+    QVERIFY2(shown.last().text.contains(report), qPrintable(shown.last().text));
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), documents);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT firm FROM buyer WHERE id = 1")).toString(), firstFirm);
+}
+
+void TestSqlImport::valuesTheRecomputationCannotTakeAreRefused_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("refusal");
+
+    const QString product = "INSERT INTO product (id, name, netto_price, time_create, time_modify) "
+                            "VALUES (7, 'Śruba', %1, '2010-05-01', '2010-05-01');";
+    QTest::newRow("a price beyond any total") << product.arg("1e308")
+                                              << "kolumna product.netto_price wymaga liczby zapisanej z kropką "
+                                                 "dziesiętną, o wartości bezwzględnej najwyżej 1000000000000, a "
+                                                 "polecenie wpisuje do niej 1e+308";
+    QTest::newRow("an infinite price") << product.arg("9e999")
+                                       << "kolumna product.netto_price wymaga liczby zapisanej z kropką dziesiętną, "
+                                          "o wartości bezwzględnej najwyżej 1000000000000, a polecenie wpisuje do "
+                                          "niej inf";
+    QTest::newRow("a price with a decimal comma") << product.arg("'12,50'")
+                                                  << "a polecenie wpisuje do niej '12,50'";
+    QTest::newRow("an amount of a line as a word")
+        << "INSERT INTO invoice_product_misc (id_invoice, id_product, amount) VALUES (1, 1, 'dwa');"
+        << "kolumna invoice_product_misc.amount wymaga liczby";
+    QTest::newRow("a stored price changed to a comma")
+        << "UPDATE invoice_product SET netto_price = '12,50' WHERE id = 1;"
+        << "kolumna invoice_product.netto_price wymaga liczby";
+    QTest::newRow("a price as text with a point is a number") << product.arg("'12.50'") << "";
+}
+
+// What the recomputation cannot take is never stored as something else: the
+// line is refused with the value and the statement named, the rest imported.
+void TestSqlImport::valuesTheRecomputationCannotTakeAreRefused()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, refusal);
+
+    storeDocuments();
+    // What the statements write; the repair after the import recomputes the rest.
+    const QString written = QStringLiteral("SELECT (SELECT count(*) FROM product), "
+                                           "(SELECT group_concat(netto_price) FROM invoice_product), "
+                                           "(SELECT group_concat(amount) FROM invoice_product_misc)");
+    const QStringList before = MTestDatabase::rows(written);
+    const MSqlImport::Report report =
+        import(writeFile(lines({statement, buyerLine.arg(9).arg("Dziewiąta", "Sopot")})));
+
+    QVERIFY(report.run.committed);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 1);
+    if (refusal.isEmpty()) {
+        QVERIFY2(report.ok(), qPrintable(report.message()));
+        QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT netto_price FROM product WHERE id = 7")).toDouble(), 12.5);
+        return;
+    }
+    QCOMPARE(report.run.errors, 1);
+    QVERIFY2(report.run.firstError.startsWith(QStringLiteral("wiersz 1: ")), qPrintable(report.run.firstError));
+    QVERIFY2(report.run.firstError.contains(refusal), qPrintable(report.run.firstError));
+    QVERIFY2(report.run.firstError.contains(QStringLiteral("; polecenie pominięto: ") + statement.left(30)),
+             qPrintable(report.run.firstError));
+    QCOMPARE(MTestDatabase::rows(written), before);
+}
+
+void TestSqlImport::runawayLineIsEnded_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("committed");
+
+    const QString endless = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) ";
+    QTest::newRow("an endless reading") << endless + "SELECT count(*) FROM n;" << true;
+    QTest::newRow("an endless writing") << "INSERT INTO country (name) " + endless + "SELECT 'x' || x FROM n;"
+                                        << false;
+}
+
+// A line past its time is ended: a reading one as a failed line, a writing
+// one, which SQLite ends with the whole transaction, as an import that
+// changed nothing.
+void TestSqlImport::runawayLineIsEnded()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, committed);
+
+    MImportWatch::Control control;
+    control.lineMilliseconds = 300;
+    const MSqlImporter::Report report = MSqlImporter::importFile(
+        writeFile(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"), statement, buyerLine.arg(3).arg("Trzecia", "Kraków")})),
+        m_dir.path() + "/", control);
+
+    QCOMPARE(report.run.committed, committed);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), committed ? 2 : 0);
+    QVERIFY2(report.run.firstError.startsWith(QStringLiteral("wiersz 2: ")), qPrintable(report.run.firstError));
+    QVERIFY2(report.run.firstError.contains(QStringLiteral("polecenie trwało dłużej niż 0.3 s i zostało przerwane")),
+             qPrintable(report.run.firstError));
+}
+
+void TestSqlImport::cancelEndsARunningLine()
+{
+    int asked = 0;
+    MImportWatch::Control control;
+    control.keepGoing = [&asked](double) { return ++asked < 3; };
+    const MSqlImporter::Report report = MSqlImporter::importFile(
+        writeFile(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"),
+                         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n;",
+                         buyerLine.arg(3).arg("Trzecia", "Kraków")})),
+        m_dir.path() + "/", control);
+
+    QVERIFY(report.run.cancelled);
+    QVERIFY(!report.run.committed);
+    QVERIFY(!report.repaired);
+    QCOMPARE(asked, 3);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
+    QCOMPARE(report.box().text, QStringLiteral("Import pliku %1 przerwano. Baza danych nie została zmieniona.")
+                                    .arg(QDir::toNativeSeparators(report.path)));
+    QVERIFY(QSqlQuery().exec(QStringLiteral("begin")));
+    QVERIFY(QSqlQuery().exec(QStringLiteral("rollback")));
+}
+
+// While SQLite runs a line, nothing but the progress dialog may run: a timer
+// of the window waits until the dialog is done; its own "Anuluj" works.
+void TestSqlImport::progressHoldsOtherTimersWhileALineRuns()
+{
+    QWidget window;
+    int fired = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
+    {
+        MImportProgress progress(&window, QStringLiteral("dane.sql"));
+        timer.start();
+        QVERIFY(progress.keepGoing(0.1));
+        QVERIFY(progress.keepGoing(0.2));
+        QCOMPARE(fired, 0);
+        auto* dialog = window.findChild<QProgressDialog*>();
+        QVERIFY(dialog);
+        dialog->cancel();
+        QVERIFY(!progress.keepGoing(0.3));
+        progress.finish();
+    }
+    QTRY_VERIFY(fired > 0);
 }
 
 INVOICE_TEST_MAIN(TestSqlImport)
