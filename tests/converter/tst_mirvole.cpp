@@ -623,7 +623,13 @@ void TestMirvole::importKeepsPolishLettersAndLineBreaks()
     const QString sqlPath = folder.filePath(QStringLiteral("data/mirvole.sql"));
     const QString tempPath = folder.path() + QLatin1Char('/');
     const MSqlImport::Report first = MSqlImport::importFile(sqlPath, tempPath);
-    QVERIFY2(first.ok(), qPrintable(first.message()));
+    QVERIFY2(first.run.ok() && first.run.committed && first.repaired && first.repair.ok(),
+             qPrintable(first.message()));
+    // The records' fields all differ, so the lines and correction reasons
+    // point at documents and product copies of ids that no file holds: the
+    // import says so.
+    QCOMPARE(first.orphans, (QStringList{"pozycje bez dokumentu: 2", "pozycje bez swojego produktu: 2",
+                                         "przyczyny korekt bez dokumentu: 2"}));
     // 31 lines: two records a file and the awkward buyer; the first buyer's
     // second key adds no line. The eight rows of the reference tables find
     // their rows already there.
