@@ -86,13 +86,13 @@ void MJpkDlg::createForm()
     m_grid->addWidget(m_fullSellerLine, 1, 0, leftTop);
     m_grid->addWidget(m_shortSellerLine, 2, 0, leftTop);
     m_periodLine = wrappedLabel(QString(), this);
-    auto* lastLines = new QWidget(this);
-    auto* lastLinesLayout = new QVBoxLayout(lastLines);
+    m_lastLines = new QWidget(this);
+    auto* lastLinesLayout = new QVBoxLayout(m_lastLines);
     lastLinesLayout->setContentsMargins(0, 0, 0, 0);
     lastLinesLayout->setSpacing(0);
     lastLinesLayout->addWidget(m_officeLine);
     lastLinesLayout->addWidget(m_periodLine);
-    m_grid->addWidget(lastLines, 3, 0, leftTop);
+    m_grid->addWidget(m_lastLines, 3, 0, leftTop);
     m_grid->addWidget(m_spacer, 4, 0, leftTop);
 
     m_grid->setRowMinimumHeight(6, 5);
@@ -290,6 +290,8 @@ void MJpkDlg::checkRequiredData()
     m_officeLine->setVisible(variant2 && !officeCode);
     m_periodLine->setText(tr("- okres %1 (innych dat schemat pliku nie przyjmuje)").arg(dates.periodBoundsText()));
     m_periodLine->setVisible(!period);
+    // Shown empty, the holder would keep a blank band above the form until the next relayout.
+    m_lastLines->setVisible(!m_officeLine->isHidden() || !m_periodLine->isHidden());
     m_officeGroup->setVisible(variant2);
     afterCheck();
 }

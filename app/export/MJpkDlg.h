@@ -87,6 +87,8 @@ private:
     QLabel* m_spacer = nullptr;
     QLabel* m_officeLine = nullptr;
     QLabel* m_periodLine = nullptr;
+    // Holds the tax office line and the period line; shown only while one of them is.
+    QWidget* m_lastLines = nullptr;
     QLabel* m_fullSellerLine = nullptr;
     QLabel* m_shortSellerLine = nullptr;
     QLabel* m_redHeader = nullptr;

@@ -26,11 +26,14 @@ MOptionsDlg::MOptionsDlg(QWidget* parent, Qt::WindowFlags f)
     m_optionsWidget = new MOptionsWidget;
     for (int id : {1, 2, 3, 4, 5, 6, 7, 10, 13, 8, 9, 11, 12})
         addPage(id);
-    // Wider and taller where the font is large, so that no title is cut off; the pages keep their width.
+    // Wider and taller where the font is large, so that no title and no page is cut off.
     const QSize titles = m_optionsWidget->titlesSize();
     const int listWidth = qMax(150, titles.width());
     m_optionsWidget->setListWidth(listWidth);
-    m_optionsWidget->setFixedSize(750 + listWidth - 150, qMax(350, titles.height()));
+    // Margins of 5 round the widget and the gap of 10 between the list and the page.
+    const QSize pages = m_optionsWidget->pagesSize();
+    m_optionsWidget->setFixedSize(qMax(750 + listWidth - 150, 5 + listWidth + 10 + pages.width() + 5),
+                                  qMax(350, qMax(titles.height(), 5 + pages.height() + 5)));
 
     layOutOkCancel(this, m_optionsWidget, &m_okButton, &m_cancelButton);
     connect(m_okButton, &QPushButton::clicked, this, &MOptionsDlg::clickOk);

@@ -45,6 +45,8 @@ QLabel* richLabel(const QString& html, int wrapWidth = 0)
     if (wrapWidth > 0) {
         label->setWordWrap(true);
         label->setFixedWidth(wrapWidth);
+        // An aligned label in a grid gets the height of its text on one line; the wrapped lines need more.
+        label->setMinimumHeight(label->heightForWidth(wrapWidth));
     }
     return label;
 }
@@ -116,7 +118,7 @@ QWidget* MOptionsDlg::pageChanges()
     for (const auto& item : rows) {
         QLineEdit* edit = lineEdit(item.second);
         edit->setFixedWidth(280);
-        addRow(grid, row, boldLabel(item.first, row <= 8 ? 280 : 0), edit);
+        addRow(grid, row, boldLabel(item.first, 280), edit);
         row += 2;
     }
     spaceRows(grid, 0, 12);

@@ -62,6 +62,14 @@ QSize MOptionsWidget::titlesSize() const
     return QSize(titles.width() + frame, titles.height() + frame + margins.top() + margins.bottom());
 }
 
+QSize MOptionsWidget::pagesSize() const
+{
+    QSize size;
+    for (MOptionsItem* item : m_items)
+        size = size.expandedTo(item->widget()->minimumSizeHint());
+    return size;
+}
+
 void MOptionsWidget::setListWidth(int width)
 {
     m_scrollArea->setFixedWidth(width);

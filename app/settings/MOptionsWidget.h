@@ -25,6 +25,8 @@ public:
     // The width of the title column and the height of the whole widget at which
     // every title shows whole, without scrolling, at the current font.
     QSize titlesSize() const;
+    // The width of the widest page and the height of the tallest, at the current font.
+    QSize pagesSize() const;
 
 public slots:
     void selectedItemWidget(QWidget* widget);

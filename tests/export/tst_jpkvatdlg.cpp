@@ -7,11 +7,13 @@
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -44,6 +46,7 @@ private slots:
     void okWritesTheChosenFile();
     void onlySkippedDocumentsAreToldAndWriteNothing();
     void unwritableTargetIsToldAndWritesNothing();
+    void formStartsAtTheTopAndStaysThere();
 
 private:
     MJpkVatDlg* open(const QList<int>& ids);
@@ -408,6 +411,30 @@ void TestJpkVatDlg::unwritableTargetIsToldAndWritesNothing()
              qPrintable(shown[0].text));
     QVERIFY(QFileInfo(folder + QStringLiteral("/jpk.xml")).isDir());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// With nothing missing the form begins right under the dialog's margin, and a
+// change that runs the check again moves nothing (no band above "Wersja" that
+// collapses on the first click).
+void TestJpkVatDlg::formStartsAtTheTopAndStaysThere()
+{
+    open({addDoc(QStringLiteral("2024-05-06"))});
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    QVERIFY(okButton()->isEnabled());
+    QLabel* version = label(QStringLiteral("Wersja"));
+    const auto top = [this](QWidget* widget) { return widget->mapTo(m_dialog, QPoint(0, 0)).y(); };
+    QCOMPARE(top(version), m_dialog->layout()->contentsMargins().top());
+    const int seller = top(field<QComboBox>("seller"));
+    const QSize size = m_dialog->size();
+
+    field<QDateEdit>("date_to")->setDate(QDate(2024, 5, 31));
+    QComboBox* versions = field<QComboBox>("version");
+    versions->setCurrentIndex(0);
+    versions->setCurrentIndex(1);
+    QApplication::processEvents();
+    QCOMPARE(top(version), m_dialog->layout()->contentsMargins().top());
+    QCOMPARE(top(field<QComboBox>("seller")), seller);
+    QCOMPARE(m_dialog->size(), size);
 }
 
 INVOICE_TEST_MAIN(TestJpkVatDlg)

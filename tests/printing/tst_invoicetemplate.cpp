@@ -48,6 +48,8 @@ private slots:
     void addressInEnvelopeWindow();
     void ruledLinesAreThin_data();
     void ruledLinesAreThin();
+    void headingsHaveRoomInTheirColumns_data();
+    void headingsHaveRoomInTheirColumns();
     void longWordsStayOnThePage_data();
     void longWordsStayOnThePage();
     void measuredPagesPrintAsTheirHtml_data();
@@ -373,6 +375,8 @@ int TestInvoiceTemplate::storeFixture(const QString& fixture)
     }
     if (fixture == QLatin1String("reverse"))
         return storeVatInvoice({{kind, 15}});
+    if (fixture == QLatin1String("reverse hidden"))
+        return storeVatInvoice({{kind, 15}, {QStringLiteral("hide_vat"), 1}});
     if (fixture == QLatin1String("advance"))
         return storeVatInvoice({{kind, 19}});
     if (fixture == QLatin1String("final")) {
@@ -1106,6 +1110,61 @@ void TestInvoiceTemplate::resourceIsAsciiAndRepeatable()
     }
     QVERIFY(html.at(0).contains(QLatin1String("Powinno by")));
     QCOMPARE(html.at(1), html.at(0));
+}
+
+void TestInvoiceTemplate::headingsHaveRoomInTheirColumns_data()
+{
+    QTest::addColumn<QString>("fixture");
+    for (const char* fixture : {"vat", "bill", "reverse hidden", "profit hidden", "percent discount", "rr", "eur"})
+        QTest::addRow("%s", fixture) << QString::fromLatin1(fixture);
+}
+
+// Each word of the line table's heading stands between its column's separators with
+// a tenth of the column to spare: the widths are estimated from the characters, and a
+// heading measured without room breaks inside a word ("jednostkow|a") wherever the
+// font comes out a little wider (another font, another scale of the screen).
+void TestInvoiceTemplate::headingsHaveRoomInTheirColumns()
+{
+    QFETCH(QString, fixture);
+    MOptions::setOption(QStringLiteral("SHOW_QR_CODE__PAY_MOBILE"), QStringLiteral("0"));
+    const int id = storeFixture(fixture);
+    QVERIFY(id > 0);
+    const QString fileName = m_dir.filePath(QStringLiteral("naglowki.pdf"));
+    QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName, id, 0));
+    QVERIFY(MTemplateRun::print(&m_engine, docTemplate.data(), QStringLiteral(":/template/invoice.js"), nullptr));
+    const QList<MTestPdf::Words> pages = MTestPdf::pageWords(fileName);
+    const QList<QImage> images = MTestPdf::pageImages(fileName, 600);
+    QVERIFY(!pages.isEmpty() && !images.isEmpty());
+    const MTestPdf::Words& words = pages.first();
+
+    // The heading runs from "Lp" down to the first position number under it.
+    const auto lp = std::find_if(words.cbegin(), words.cend(), [](const MTestPdf::Word& word) { return word.text == "Lp"; });
+    QVERIFY(lp != words.cend());
+    const auto first = std::find_if(words.cbegin(), words.cend(), [&lp](const MTestPdf::Word& word) {
+        return word.text == QLatin1String("1") && word.top > lp->bottom && word.left < lp->right + 10;
+    });
+    QVERIFY(first != words.cend());
+    const double toPixels = 600 / 72.0;
+    const int middle = qRound((lp->top + lp->bottom) / 2 * toPixels);
+    QVector<double> separators;
+    for (const Rule& rule : rules(images.first(), Qt::Vertical, qRound(2 * kDotsPerMM)))
+        if (rule.along0 <= middle && middle <= rule.along1)
+            separators.append(rule.centre() / toPixels);
+    std::sort(separators.begin(), separators.end());
+    QVERIFY(separators.size() >= 4);
+
+    for (const MTestPdf::Word& word : words) {
+        if (word.top < lp->top - 1 || word.top >= first->top)
+            continue;
+        const auto right = std::upper_bound(separators.cbegin(), separators.cend(), word.right);
+        QVERIFY2(right != separators.cbegin() && right != separators.cend(), qPrintable(word.text));
+        const double column = *right - *(right - 1);
+        QVERIFY2(word.right - word.left <= 0.9 * column,
+                 qPrintable(QStringLiteral("«%1» %2 pt wide in a column of %3 pt")
+                                .arg(word.text)
+                                .arg(word.right - word.left)
+                                .arg(column)));
+    }
 }
 
 INVOICE_TEST_MAIN(TestInvoiceTemplate)

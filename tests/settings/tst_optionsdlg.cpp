@@ -1,6 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestLayout.h"
 #include "MTestSqliteShell.h"
 #include "data/MDefaultOptions.h"
 #include "data/MOptions.h"
@@ -47,6 +48,7 @@ private slots:
     void titlesShowOnePageAtATime();
     void everyTitleShowsWhole_data();
     void everyTitleShowsWhole();
+    void everyPageReadsWhole();
     void oneChangeStoresExactlyThatValue_data();
     void oneChangeStoresExactlyThatValue();
     void unchangedOkWritesNoOptionButUpdatesTheTables();
@@ -394,6 +396,20 @@ void TestOptionsDlg::everyTitleShowsWhole()
         QVERIFY(!area->verticalScrollBar()->isVisible());
     }
     QApplication::setFont(before);
+}
+
+// No label or control of a page is cut off or lies over another.
+void TestOptionsDlg::everyPageReadsWhole()
+{
+    MOptionsDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (MOptionsItem* item : dialog.findChild<MOptionsWidget*>()->items()) {
+        QTest::mouseClick(item->button(), Qt::LeftButton);
+        QVERIFY(item->widget()->isVisible());
+        const QStringList faults = MTestLayout::clippedOrOverlapping(item->widget());
+        QVERIFY2(faults.isEmpty(), qPrintable(item->button()->text() + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
+    }
 }
 
 void TestOptionsDlg::titlesShowOnePageAtATime()

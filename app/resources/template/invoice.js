@@ -564,10 +564,11 @@ var CELL_PADDING = 2;
 // and the rows' separators line up only when no width depends on a row's content. A column
 // with `plain` widens to its longest text (of every table of the document, `rowsList`), and
 // every column to the longest line of its heading, estimated from the characters at the
-// widest digit's advance; the name takes what is left.
+// widest digit's advance (the bold heading's letters at a wide letter's, so that a word with
+// several w, m or k keeps room enough not to break inside); the name takes what is left.
 function fixWidths(cols, rowsList) {
     var charWidth = 7 * (8 + SIZE_DIFF) / 8;
-    var headCharWidth = 6.3 * (7 + SIZE_DIFF) / 7;
+    var headCharWidth = 7 * (7 + SIZE_DIFF) / 7;
     var left = pageW - (cols.length + 1);
     var name = null;
     for (var c = 0; c < cols.length; ++c) {
