@@ -1,7 +1,14 @@
 #include "MSingleApplication.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#ifdef Q_OS_UNIX
+#include <sys/un.h>
+#endif
 
 namespace {
 
@@ -12,6 +19,7 @@ const int timeout = 1000;
 MSingleApplication::MSingleApplication(int& argc, char** argv, const QString& key)
     : QApplication(argc, argv)
     , m_key(key)
+    , m_serverName(serverName(key, QDir::tempPath()))
 {
     m_sharedMemory.setKey(m_key);
 
@@ -42,10 +50,30 @@ bool MSingleApplication::attachToLiveInstance()
     return false;
 }
 
+QString MSingleApplication::serverName(const QString& key, const QString& tempPath)
+{
+#ifdef Q_OS_UNIX
+    // The server is a socket file, and the path of a Unix socket holds only so
+    // many bytes with its closing zero.
+    const int longestPath = int(sizeof(sockaddr_un::sun_path)) - 1;
+    const QString beside = tempPath + QLatin1Char('/') + key;
+    if (QFile::encodeName(beside).size() <= longestPath)
+        return beside;
+    // The shared-memory half of the guard lives in the temporary folder, so a
+    // name of its own for each temporary folder keeps the two halves paired.
+    const QByteArray folderHash =
+        QCryptographicHash::hash(QFile::encodeName(tempPath), QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("/tmp/") + key + QLatin1Char('-') + QString::fromLatin1(folderHash);
+#else
+    Q_UNUSED(tempPath)
+    return key;
+#endif
+}
+
 bool MSingleApplication::instanceAnswers() const
 {
     QLocalSocket socket;
-    socket.connectToServer(m_key, QIODevice::WriteOnly);
+    socket.connectToServer(m_serverName, QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeout))
         return false;
     socket.disconnectFromServer();
@@ -57,8 +85,11 @@ void MSingleApplication::listen()
     m_localServer = new QLocalServer(this);
     connect(m_localServer, &QLocalServer::newConnection, this, &MSingleApplication::receiveMessage);
     // The socket file of a crashed instance would make listen() fail.
-    QLocalServer::removeServer(m_key);
-    m_localServer->listen(m_key);
+    QLocalServer::removeServer(m_serverName);
+    // Without the server a second start would neither find this instance nor raise its window.
+    if (!m_localServer->listen(m_serverName))
+        qWarning("The single-instance guard cannot listen on %s: %s", qPrintable(m_serverName),
+                 qPrintable(m_localServer->errorString()));
 }
 
 bool MSingleApplication::isRunning() const
@@ -72,7 +103,7 @@ bool MSingleApplication::sendMessage(const QString& message) const
         return false;
 
     QLocalSocket socket;
-    socket.connectToServer(m_key, QIODevice::WriteOnly);
+    socket.connectToServer(m_serverName, QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeout))
         return false;
     socket.write(message.toUtf8());

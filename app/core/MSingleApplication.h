@@ -19,6 +19,11 @@ public:
     bool isRunning() const;
     bool sendMessage(const QString& message) const;
 
+    // The name of the local server for `key` when the temporary folder is `tempPath`: on Unix
+    // the socket file beside the key in that folder, or a short path of its own where that
+    // path would pass the system's limit of a socket's path.
+    static QString serverName(const QString& key, const QString& tempPath);
+
 public slots:
     void receiveMessage();
 
@@ -31,6 +36,7 @@ private:
     void listen();
 
     QString m_key;
+    QString m_serverName;
     QSharedMemory m_sharedMemory;
     QLocalServer* m_localServer = nullptr;
     bool m_running = false;

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QUrl>
 
 namespace {
@@ -25,6 +27,20 @@ void openFolder(const QString& path)
 QString withoutClosingSlash(const QString& path)
 {
     return path.endsWith(QLatin1Char('/')) ? path.left(path.size() - 1) : path;
+}
+
+// Shows `path` on a folder button, shortened in the middle to the room its text has
+// inside the button's widest size, which takes the frame and padding off.
+void showFolder(QPushButton* button, const QString& path)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.features = QStyleOptionButton::Flat;
+    const QFontMetrics metrics = button->fontMetrics();
+    const QSize widest(folderButtonWidth, metrics.height());
+    const int around =
+        button->style()->sizeFromContents(QStyle::CT_PushButton, &option, widest, button).width() - widest.width();
+    button->setText(metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, folderButtonWidth - around));
 }
 
 } // namespace
@@ -47,8 +63,7 @@ MProgramInfoDlg::MProgramInfoDlg(QWidget* parent, Qt::WindowFlags f)
         folderButton->setFlat(true);
         folderButton->setCursor(Qt::PointingHandCursor);
         folderButton->setMaximumWidth(folderButtonWidth);
-        folderButton->setText(
-            fontMetrics().elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, folderButtonWidth));
+        showFolder(folderButton, path);
         folderButton->setToolTip(toolTip);
         auto* openButton = new QPushButton(tr("Otwórz"), this);
         openButton->setCursor(Qt::PointingHandCursor);
@@ -120,7 +135,7 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
     else if (base.endsWith(QLatin1String("/data/backup")))
         base.chop(12);
 
-    m_dataButton->setText(QDir::toNativeSeparators(base + QStringLiteral("/data")));
+    showFolder(m_dataButton, base + QStringLiteral("/data"));
 
     QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("database/path"), QString(base + QLatin1Char('/')));

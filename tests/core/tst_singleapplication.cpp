@@ -1,6 +1,7 @@
 #include "MTestEnvironment.h"
 #include "core/MSingleApplication.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSharedMemory>
@@ -12,11 +13,17 @@ namespace {
 
 const QString key = QStringLiteral("___morva_invoice___");
 
+// True where the socket file beside the key in `tempDir` would pass the 108 bytes of a Unix socket's path.
+bool socketPathTooLong(const QString& tempDir)
+{
+    return QFile::encodeName(tempDir + QLatin1Char('/') + key).size() >= 108;
+}
+
 } // namespace
 
-// This process is itself an instance holding the guard (in its private
-// temporary folder); the real program is started beside it. The stale case
-// runs the program in a temporary folder of its own.
+// This process is itself an instance holding the guard, in a private temporary
+// folder too long to hold the guard's socket; the real program is started
+// beside it. The stale case runs the program in a temporary folder of its own.
 class TestSingleApplication : public QObject
 {
     Q_OBJECT
@@ -30,6 +37,7 @@ public:
 private slots:
     void firstInstanceHoldsTheGuard();
     void secondStartTellsTheRunningInstanceAndEnds();
+    void startAfterAKilledInstanceTakesTheGuardOver_data();
     void startAfterAKilledInstanceTakesTheGuardOver();
 
 private:
@@ -58,7 +66,7 @@ QProcess* TestSingleApplication::startProgram(const QString& tempDir, bool autom
 bool TestSingleApplication::instanceAnswers(const QString& tempDir)
 {
     QLocalSocket socket;
-    socket.connectToServer(tempDir + QLatin1Char('/') + key);
+    socket.connectToServer(MSingleApplication::serverName(key, tempDir));
     if (!socket.waitForConnected(1000))
         return false;
     socket.disconnectFromServer();
@@ -80,10 +88,13 @@ void TestSingleApplication::releaseGuard(const QString& tempDir)
     // Taking the lock over in Create mode removes it when the object goes.
     QSystemSemaphore lock(key, 1, QSystemSemaphore::Create);
     qputenv("TMPDIR", tmpdir);
+    // The socket may lie outside the temporary folder.
+    QLocalServer::removeServer(MSingleApplication::serverName(key, tempDir));
 }
 
 void TestSingleApplication::firstInstanceHoldsTheGuard()
 {
+    QVERIFY(socketPathTooLong(QDir::tempPath()));
     QVERIFY(!m_app->isRunning());
     QVERIFY(!m_app->sendMessage(QStringLiteral("nobody listens")));
     QVERIFY(instanceAnswers(QDir::tempPath()));
@@ -106,11 +117,24 @@ void TestSingleApplication::secondStartTellsTheRunningInstanceAndEnds()
     QVERIFY(!QDir(QDir::tempPath() + QStringLiteral("/home/.local/share/morva")).exists());
 }
 
+void TestSingleApplication::startAfterAKilledInstanceTakesTheGuardOver_data()
+{
+    QTest::addColumn<QString>("folderTemplate");
+    QTest::addColumn<bool>("tooLong");
+
+    QTest::newRow("short temporary folder") << QStringLiteral("/tmp/morva-XXXXXX") << false;
+    QTest::newRow("temporary folder too long for the socket beside the key")
+        << QDir::tempPath() + QStringLiteral("/XXXXXX") << true;
+}
+
 void TestSingleApplication::startAfterAKilledInstanceTakesTheGuardOver()
 {
-    QTemporaryDir otherTemp;
+    QFETCH(QString, folderTemplate);
+    QFETCH(bool, tooLong);
+    QTemporaryDir otherTemp(folderTemplate);
     QVERIFY(otherTemp.isValid());
     const QString tempDir = otherTemp.path();
+    QCOMPARE(socketPathTooLong(tempDir), tooLong);
 
     QProcess* first = startProgram(tempDir, true);
     QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(tempDir), 15000);
@@ -136,6 +160,10 @@ void TestSingleApplication::startAfterAKilledInstanceTakesTheGuardOver()
 int main(int argc, char* argv[])
 {
     MTestEnvironment environment;
+    const QString longTemp = QDir::tempPath() + QLatin1Char('/') + QString(90, QLatin1Char('t'));
+    if (!QDir().mkpath(longTemp))
+        qFatal("Cannot create a long temporary folder for the test");
+    qputenv("TMPDIR", QFile::encodeName(longTemp));
     MSingleApplication app(argc, argv, key);
     TestSingleApplication test(&app);
     QTEST_SET_MAIN_SOURCE_PATH

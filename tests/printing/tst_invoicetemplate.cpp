@@ -146,11 +146,10 @@ struct Rule
     double centre() const { return (across0 + across1) / 2.0; }
 };
 
-// The lines of a page along `orientation`: runs of dark pixels at least `minLength` long,
-// joined with the overlapping runs of the neighbouring rows (or columns) into one line.
-QVector<Rule> rules(const QImage& page, Qt::Orientation orientation, int minLength)
+// The lines of a page in shades of grey along `orientation`: runs of dark pixels at least
+// `minLength` long, joined with the overlapping runs of the neighbouring rows (or columns) into one line.
+QVector<Rule> rules(const QImage& gray, Qt::Orientation orientation, int minLength)
 {
-    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
     const bool horizontal = orientation == Qt::Horizontal;
     const int lines = horizontal ? gray.height() : gray.width();
     const int length = horizontal ? gray.width() : gray.height();
@@ -864,12 +863,12 @@ void TestInvoiceTemplate::ruledLinesAreThin()
     const QString fileName = m_dir.filePath(QStringLiteral("linie.pdf"));
     QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName, id, docView));
     QVERIFY(MTemplateRun::print(&m_engine, docTemplate.data(), QStringLiteral(":/template/invoice.js"), nullptr));
-    const QList<QImage> pages = MTestPdf::pageImages(fileName, 600);
+    const QList<QImage> pages = MTestPdf::grayPageImages(fileName, 600);
     QCOMPARE(pages.size(), 1);
-    const QImage& page = pages.first();
+    const QImage& gray = pages.first();
 
     const int thickest = qFloor(0.3 * kDotsPerMM);
-    const QVector<Rule> across = rules(page, Qt::Horizontal, qRound(5 * kDotsPerMM));
+    const QVector<Rule> across = rules(gray, Qt::Horizontal, qRound(5 * kDotsPerMM));
     QVERIFY(across.size() >= 4);
     for (const Rule& rule : across)
         QVERIFY2(rule.thickness() <= thickest, qPrintable(QStringLiteral("line at %1 mm from the top, %2 mm thick")
@@ -884,7 +883,7 @@ void TestInvoiceTemplate::ruledLinesAreThin()
         return false;
     };
     QVector<Rule> down;
-    for (const Rule& rule : rules(page, Qt::Vertical, qRound(3 * kDotsPerMM)))
+    for (const Rule& rule : rules(gray, Qt::Vertical, qRound(3 * kDotsPerMM)))
         if (meets(rule, rule.along0) && meets(rule, rule.along1)) {
             QVERIFY2(rule.thickness() <= thickest, qPrintable(QStringLiteral("line at %1 mm from the left, %2 mm thick")
                                                                  .arg(rule.across0 / kDotsPerMM)
@@ -902,19 +901,20 @@ void TestInvoiceTemplate::ruledLinesAreThin()
         }
 
     // Grey: lighter than a line, darker than paper, with no line beside it; longer than the
-    // light frame around the document's kind name.
-    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
+    // light frame around the document's kind name. The page is read row by row, each column
+    // keeping the length of its grey run down to the current row.
     const int reach = qRound(kDotsPerMM);
-    for (int x = reach; x < gray.width() - reach; ++x) {
-        int run = 0;
-        for (int y = 0; y < gray.height(); ++y) {
-            const uchar* row = gray.constScanLine(y);
-            bool grey = row[x] >= 128 && row[x] < 235;
-            for (int near = x - reach; grey && near <= x + reach; ++near)
-                grey = row[near] >= 128;
-            run = grey ? run + 1 : 0;
-            QVERIFY2(run < 25 * kDotsPerMM, qPrintable(QStringLiteral("grey stripe at %1 mm from the left")
-                                                           .arg(x / kDotsPerMM)));
+    QVector<int> runs(gray.width(), 0);
+    QVector<int> darkBefore(gray.width() + 1, 0);
+    for (int y = 0; y < gray.height(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        for (int x = 0; x < gray.width(); ++x)
+            darkBefore[x + 1] = darkBefore.at(x) + (row[x] < 128 ? 1 : 0);
+        for (int x = reach; x < gray.width() - reach; ++x) {
+            const bool grey = row[x] >= 128 && row[x] < 235 && darkBefore.at(x + reach + 1) == darkBefore.at(x - reach);
+            runs[x] = grey ? runs.at(x) + 1 : 0;
+            if (runs.at(x) >= 25 * kDotsPerMM)
+                QFAIL(qPrintable(QStringLiteral("grey stripe at %1 mm from the left").arg(x / kDotsPerMM)));
         }
     }
 }

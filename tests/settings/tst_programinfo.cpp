@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 class TestProgramInfo : public QObject
@@ -20,6 +22,8 @@ private slots:
     void choosingAFolderStoresItsBase_data();
     void choosingAFolderStoresItsBase();
     void longFolderIsShortenedInTheMiddle();
+    void longFolderFitsInsideItsButton_data();
+    void longFolderFitsInsideItsButton();
 
 private:
     QString storedDataPath() const;
@@ -109,6 +113,46 @@ void TestProgramInfo::longFolderIsShortenedInTheMiddle()
     QCOMPARE(dataButton(dialog)->text(), shortened);
     QCOMPARE(storedDataPath(), before);
     QVERIFY(MMessageBox::takeShown().isEmpty());
+}
+
+void TestProgramInfo::longFolderFitsInsideItsButton_data()
+{
+    QTest::addColumn<bool>("chosen");
+
+    QTest::newRow("folder shown when the dialog opens") << false;
+    QTest::newRow("folder chosen with Zmień") << true;
+}
+
+// The shortened text takes no more room than the button's frame leaves it, so
+// that no letter of it is cut off at the edge.
+void TestProgramInfo::longFolderFitsInsideItsButton()
+{
+    QFETCH(bool, chosen);
+    // Narrow letters on both sides of the cut let the shortened text come within a pixel or
+    // two of the width it is given.
+    const QString base = QStringLiteral("/") + QString(150, QLatin1Char('i')) + QStringLiteral("/")
+                         + QString(150, QLatin1Char('l'));
+    if (!chosen)
+        MProgramPaths::pathData = base + QStringLiteral("/");
+    MProgramInfoDlg dialog(nullptr);
+    if (chosen) {
+        MFileDialog::setNextFileName(base);
+        dialog.clickPathDataChange(false);
+    }
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QPushButton* button = dataButton(dialog);
+    QVERIFY(button->text().contains(QChar(0x2026)));
+    QVERIFY(button->text().endsWith(QStringLiteral("/data")));
+    QVERIFY2(button->sizeHint().width() <= button->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(button->sizeHint().width()).arg(button->width())));
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.features = QStyleOptionButton::Flat;
+    const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
+    QVERIFY2(textWidth <= contents.width(), qPrintable(QStringLiteral("%1 > %2").arg(textWidth).arg(contents.width())));
 }
 
 INVOICE_TEST_MAIN(TestProgramInfo)

@@ -76,18 +76,36 @@ QString MTestPdf::drawnLetters(const QString& fileName)
     return text;
 }
 
-QList<QImage> MTestPdf::pageImages(const QString& fileName, int dpi)
+namespace {
+
+// Each page rendered by pdftoppm with `format` ("-png", "-gray"), read back from files ending in `suffix`.
+QList<QImage> renderedPages(const QString& fileName, int dpi, const QString& format, const QString& suffix)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("strona"));
-    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi),
-                                                       QStringLiteral("-png"), fileName, prefix})
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), format, fileName, prefix})
         != 0)
         return {};
     QList<QImage> images;
     // pdftoppm numbers the files with as many digits as the last page needs: they sort in page order.
-    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("strona-*.png")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(dir.path()).entryList({QStringLiteral("strona-*") + suffix}, QDir::Files, QDir::Name);
     for (const QString& file : files)
         images.append(QImage(dir.filePath(file)));
+    return images;
+}
+
+} // namespace
+
+QList<QImage> MTestPdf::pageImages(const QString& fileName, int dpi)
+{
+    return renderedPages(fileName, dpi, QStringLiteral("-png"), QStringLiteral(".png"));
+}
+
+QList<QImage> MTestPdf::grayPageImages(const QString& fileName, int dpi)
+{
+    QList<QImage> images = renderedPages(fileName, dpi, QStringLiteral("-gray"), QStringLiteral(".pgm"));
+    for (QImage& image : images)
+        image = image.convertToFormat(QImage::Format_Grayscale8);
     return images;
 }

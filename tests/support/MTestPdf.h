@@ -33,4 +33,7 @@ public:
     static QString drawnLetters(const QString& fileName);
     // Each page rendered at dpi (pdftoppm); empty when the file cannot be read.
     static QList<QImage> pageImages(const QString& fileName, int dpi);
+    // Each page rendered at dpi in shades of grey (Format_Grayscale8), as uncompressed files, which
+    // large renderings read back far faster than PNG; empty when the file cannot be read.
+    static QList<QImage> grayPageImages(const QString& fileName, int dpi);
 };
