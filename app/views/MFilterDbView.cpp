@@ -499,12 +499,9 @@ void MFilterDbView::doClickedRefresh(bool /*b*/)
     if (hasCatalogs())
         storeOption(QStringLiteral("CATALOG_UNCHECKED_"), uncheckedCatalogIds(false));
     if (hasFilterTree()) {
-        // Until the tree is first read, the stored state stands for it.
-        if (m_treeModel) {
-            const QStringList state = treeState(false);
-            storeOption(QStringLiteral("FILTER_TREE_UNCHECKED_"), state.at(0));
-            storeOption(QStringLiteral("FILTER_TREE_EXPANDED_"), state.at(1));
-        }
+        const QStringList state = treeState(false);
+        storeOption(QStringLiteral("FILTER_TREE_UNCHECKED_"), state.at(0));
+        storeOption(QStringLiteral("FILTER_TREE_EXPANDED_"), state.at(1));
         storeOption(QStringLiteral("FILTER_TREE_SWITCH_"),
                     m_filterSwitch->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     }

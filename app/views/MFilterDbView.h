@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class MSelectListModel;
-class MSqlBackgroundRead;
 class MSqlQueryTreeModel;
 class MTableView;
 class QAction;
@@ -86,7 +85,6 @@ private slots:
     void doStateChangedFilterSwitch(int state);
     void doStateChangedSearchSwitch(int state);
     void doTimeoutEnabledActionsTimer();
-    void showReadFilterTree(const QStringList& rows, bool ok);
 
 private:
     // What the owner's accessible name gives (MFilterDbView.cpp).
@@ -114,7 +112,6 @@ private:
 
     // The filter tree and the stored state (MFilterDbViewState.cpp).
     void loadFilterTree(const QString& sql);
-    void setFilterTreeRows(const QStringList& rows);
     QStringList treeState(bool apply);
     QStringList subtreeState(QStandardItem* parent, const QString& prefix, bool apply);
     void walkItem(QStandardItem* item, const QString& key, bool apply, QStringList& state);
@@ -139,7 +136,6 @@ private:
     QCheckBox* m_filterSwitch = nullptr;
     QTreeView* m_filterTree = nullptr;
     MSqlQueryTreeModel* m_treeModel = nullptr;
-    MSqlBackgroundRead* m_treeRead = nullptr;
     QString m_treeQuery;
 
     QPushButton* m_refreshButton = nullptr;

@@ -2,7 +2,6 @@
 
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
-#include "views/MSqlBackgroundRead.h"
 #include "views/MSqlQueryTreeModel.h"
 
 #include <QCheckBox>
@@ -44,42 +43,18 @@ void replaceCatalogStates(QStandardItemModel* catalogs, int from, int to)
 
 void MFilterDbView::loadFilterTree(const QString& sql)
 {
-    // The document lists' tree counts every document: it is read off the window's
-    // thread and shown when it is ready.
-    if (!sql.isEmpty() && (isSalesList() || isPurchaseList())) {
-        if (!m_treeRead) {
-            m_treeRead = new MSqlBackgroundRead(this);
-            connect(m_treeRead, &MSqlBackgroundRead::finished, this, &MFilterDbView::showReadFilterTree);
-        }
-        m_treeRead->start(sql);
-        return;
-    }
-    QStringList rows;
-    QSqlQuery query;
-    if (!sql.isEmpty() && query.exec(sql)) {
-        while (query.next())
-            rows << query.value(0).toString();
-    }
-    setFilterTreeRows(rows);
-}
-
-void MFilterDbView::showReadFilterTree(const QStringList& rows, bool ok)
-{
-    // A tree that could not be read leaves the one shown.
-    if (!ok)
-        return;
-    setFilterTreeRows(rows);
-    restoreFilterTreeState();
-}
-
-void MFilterDbView::setFilterTreeRows(const QStringList& rows)
-{
     MSqlQueryTreeModel* previous = m_treeModel;
     if (previous)
         disconnect(m_filterTree, &QTreeView::clicked, previous, &MSqlQueryTreeModel::treeViewItemClicked);
 
     m_treeModel = new MSqlQueryTreeModel(this);
-    m_treeModel->buildTree(rows);
+    if (!sql.isEmpty()) {
+        QSqlQuery query;
+        query.exec(sql);
+        m_treeModel->setQuery(query);
+        m_treeModel->buildTree();
+        query.finish();
+    }
 
     QItemSelectionModel* previousSelection = m_filterTree->selectionModel();
     m_filterTree->setModel(m_treeModel);

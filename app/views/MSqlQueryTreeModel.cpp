@@ -30,23 +30,15 @@ bool MSqlQueryTreeModel::buildTree()
 {
     if (!m_query.isActive())
         return false;
-    QStringList rows;
-    while (m_query.next())
-        rows << m_query.value(0).toString();
-    buildTree(rows);
-    return true;
-}
 
-void MSqlQueryTreeModel::buildTree(const QStringList& rows)
-{
     // Per level, the text and the item of the last level that produced an item. They are
     // kept when a higher level changes, so a deeper level equal to the previous path's
     // joins that path's item.
     QVector<QString> lastText;
     QVector<QStandardItem*> lastItem;
 
-    for (const QString& row : rows) {
-        const QStringList path = row.split(QLatin1Char('\n'));
+    while (m_query.next()) {
+        const QStringList path = m_query.value(0).toString().split(QLatin1Char('\n'));
         for (int level = 0; level < path.size(); ++level) {
             const QString& levelText = path.at(level);
             const bool leaf = level == path.size() - 1;
@@ -74,6 +66,7 @@ void MSqlQueryTreeModel::buildTree(const QStringList& rows)
             }
         }
     }
+    return true;
 }
 
 QVariant MSqlQueryTreeModel::data(const QModelIndex& index, int role) const

@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QSqlQuery>
 #include <QStandardItemModel>
-#include <QStringList>
 #include <QVariant>
 
 // The state of a filter-tree item, in role ItemRole::State.
@@ -35,8 +34,6 @@ public:
     QSqlQuery query() const;
     // Fills the (empty) model from the query; false when the query is not active.
     bool buildTree();
-    // Fills the (empty) model from rows read before, each the text of column 0.
-    void buildTree(const QStringList& rows);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -7,8 +7,6 @@
 #include "export/MJpkVatDlg.h"
 #include "views/MFileDialog.h"
 #include "views/MFilterDbView.h"
-#include "views/MItemRoles.h"
-#include "views/MSqlQueryTreeModel.h"
 #include "views/MTableView.h"
 
 #include <QAbstractItemModelTester>
@@ -17,9 +15,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPushButton>
-#include <QStandardItemModel>
-#include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,7 +39,6 @@ private slots:
     void searchesFindEachDocumentOnce();
     void treeHidesUncheckedEntries_data();
     void treeHidesUncheckedEntries();
-    void treeIsReadWithoutHoldingTheList();
     void storedProductSearchReturnsAfterRestart_data();
     void storedProductSearchReturnsAfterRestart();
     void rowOfIdAndSelectionFollowTheList();
@@ -252,57 +246,6 @@ void TestInvoiceDbView::treeHidesUncheckedEntries()
     setOptions(suffixOf(7), {QStringLiteral("FILTER_TREE_SWITCH_=1"), QStringLiteral("FILTER_TREE_UNCHECKED_=") + unchecked});
     openView(7);
     QCOMPARE(this->ids(), ids);
-}
-
-namespace {
-
-// The state of the tree's year entry `year` (under "Data wystawienia dokumentu"); -1 without one.
-int yearState(const QTreeView* tree, const QString& year)
-{
-    const auto* model = qobject_cast<const QStandardItemModel*>(tree->model());
-    for (int row = 0; model && row < model->rowCount(); ++row) {
-        const QModelIndex group = model->index(row, 0);
-        if (group.data(ItemRole::Value).toString() != QLatin1String("3"))
-            continue;
-        for (int child = 0; child < model->rowCount(group); ++child) {
-            const QModelIndex entry = model->index(child, 0, group);
-            if (entry.data(ItemRole::Value).toString() == year)
-                return entry.data(ItemRole::State).toInt();
-        }
-    }
-    return -1;
-}
-
-} // namespace
-
-// The tree counts every document: the list is up, refreshed and re-run after a save
-// before the tree is read, and the tree comes when it is ready, with the stored state.
-void TestInvoiceDbView::treeIsReadWithoutHoldingTheList()
-{
-    setOptions(suffixOf(7), {QStringLiteral("FILTER_TREE_SWITCH_=1"), QStringLiteral("FILTER_TREE_UNCHECKED_=3,2024")});
-    openView(7);
-    auto* panel = m_view->findChild<MFilterDbView*>();
-    auto* tree = panel->findChild<QTreeView*>(QStringLiteral("filterTree"));
-    QVERIFY(!tree->model());
-    QCOMPARE(ids(), (QList<int>{1, 2}));
-    // A refresh before the tree has come keeps the stored state that stands for it.
-    panel->findChild<QPushButton*>(QStringLiteral("refreshButton"))->click();
-    QCOMPARE(MOptions::option(QStringLiteral("FILTER_TREE_UNCHECKED_") + suffixOf(7)), QStringLiteral("3,2024"));
-    QCOMPARE(ids(), (QList<int>{1, 2}));
-    QTRY_COMPARE(yearState(tree, QStringLiteral("2024")), int(FilterTreeItemState::Unchecked));
-    QCOMPARE(yearState(tree, QStringLiteral("2023")), int(FilterTreeItemState::Checked));
-
-    // A document of a new year, saved: selected at once, and its year comes to the tree.
-    QVERIFY(MTestDatabase::exec(QStringLiteral(
-        "INSERT INTO invoice (id_seller, id_seller_base, id_buyer, invoice_kind, invoice_index_string, date_put, "
-        "date_sell, date_pay, time_create, time_modify) SELECT id_seller, id_seller_base, id_buyer, invoice_kind, "
-        "'F 1/2031', '2031-02-03 00:00:00', '2031-02-03 00:00:00', '2031-02-17 00:00:00', time_create, "
-        "time_modify FROM invoice WHERE id = 1")));
-    const int saved = MTestDatabase::value(QStringLiteral("SELECT max(id) FROM invoice")).toInt();
-    m_view->reloadView(7, saved);
-    QCOMPARE(m_view->currentId(), saved);
-    QTRY_COMPARE(yearState(tree, QStringLiteral("2031")), int(FilterTreeItemState::Checked));
-    QCOMPARE(yearState(tree, QStringLiteral("2024")), int(FilterTreeItemState::Unchecked));
 }
 
 void TestInvoiceDbView::storedProductSearchReturnsAfterRestart_data()

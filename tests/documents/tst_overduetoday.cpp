@@ -70,8 +70,6 @@ void TestOverdueToday::listAndTreeAgreeOnOverdue()
 
     auto* tree = view.findChild<MFilterDbView*>()->findChild<QTreeView*>(QStringLiteral("filterTree"));
     QVERIFY(tree);
-    // The document lists' tree is read off the window's thread.
-    QTRY_VERIFY(tree->model());
     const auto* model = qobject_cast<const QStandardItemModel*>(tree->model());
     QVERIFY(model);
     QStringList payment;
