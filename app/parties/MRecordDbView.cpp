@@ -395,7 +395,7 @@ void MRecordDbView::reloadView(int i, int id)
 {
     if (i != viewKind())
         return;
-    m_filterView->reloadView();
+    m_filterView->reloadView(id);
     setModelQuery(buildSqlQuery(false, false));
     afterReloadView();
     if (id > 0)
