@@ -244,6 +244,6 @@ int main(int argc, char* argv[])
         std::printf("resident memory grown over the %s cases: %.1f MB\n", qPrintable(entry.key()),
                     entry.value() / 1024.0);
     std::printf("peak resident memory: %.1f MB\n", MBenchFigures::statusKib("VmHWM") / 1024.0);
-    MTestDatabase::close();
+    // The view stores its layout as it goes, on the open connection.
     return 0;
 }
