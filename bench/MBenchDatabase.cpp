@@ -197,6 +197,14 @@ QStringList statements(const MBenchDatabase::Size& size)
                                          { { "netto", "round(netto_price * 1.1 + 0.0000000001, 2)" },
                                            { "brutto", "round(netto_price * 1.1 * (1 + vat / 100.0) + 0.0000000001, 2)" } }) },
                      { "count", QString::number(productCopies - size.products) } });
+    // Every copy again on the gross price, for the documents counted from gross:
+    // a document's lines are all on its own price base, as the editor makes them.
+    sql << sqlWith("INSERT INTO invoice_product ({target}) SELECT {source} FROM invoice_product ORDER BY id",
+                   { { "target", productTarget },
+                     { "source", sqlWith(productColumns,
+                                         { { "netto", "round(brutto_price * 100.0 / (100 + vat) + 0.0000000001, 2)" },
+                                           { "brutto", "brutto_price" } })
+                                     .replace(QStringLiteral("count_from_netto"), QStringLiteral("0")) } });
     sql << QStringLiteral("INSERT INTO invoice_end_text (content, time_create, time_modify) "
                           "SELECT content, time_create, time_modify FROM end_text ORDER BY id");
     sql << QStringLiteral("INSERT INTO invoice_currency_rating (bank_name, id_currency_from, id_currency_to, "
@@ -238,20 +246,6 @@ QStringList statements(const MBenchDatabase::Size& size)
                            { "place", pick("h", cities) },
                            { "payForm", pick("h", { "gotówką", "przelewem", "kartą", "przelewem" }) } });
 
-    // 1 to 20 lines per document, 10.5 on average.
-    sql << sqlWith(
-        "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 20) "
-        "INSERT INTO invoice_product_misc (id_invoice, id_product, amount, reduct, id_product_base, reduct_percent, "
-        "netto_price, brutto_price, vat_price, netto_rating_price, brutto_rating_price, vat_rating_price) "
-        "SELECT id_invoice, p.id, amount, 0, 1 + (p.id - 1) % {products}, 1, netto, brutto, brutto - netto, netto, "
-        "brutto, brutto - netto "
-        "FROM (SELECT l.id_invoice, p.id, l.amount, round(l.amount * p.netto_price + 0.0000000001, 2) AS netto, "
-        "round(l.amount * p.brutto_price + 0.0000000001, 2) AS brutto "
-        "FROM (SELECT i.id AS id_invoice, 1 + (i.id * 7919 + k.n * 104729) % {productCopies} AS id_product, "
-        "1 + (i.id + k.n) % 10 AS amount FROM invoice i JOIN k ON k.n <= 1 + (i.id * 2654435761) % 20 "
-        "ORDER BY i.id, k.n) l JOIN invoice_product p ON p.id = l.id_product) p",
-        numbers);
-
     // A correction corrects an earlier VAT invoice of its seller, a
     // duplicate repeats one; a document with none before it is a VAT invoice.
     sql << QStringLiteral(
@@ -259,6 +253,28 @@ QStringList statements(const MBenchDatabase::Size& size)
         "AND +p.invoice_kind = 0 AND +p.id_seller_base = invoice.id_seller_base ORDER BY p.id DESC LIMIT 1), 0) "
         "WHERE invoice_kind IN (2, 5)");
     sql << QStringLiteral("UPDATE invoice SET invoice_kind = 0 WHERE invoice_kind IN (2, 5) AND id_parent_invoice = 0");
+    // A correction keeps its parent's currency, rating and price base.
+    sql << QStringLiteral(
+        "UPDATE invoice SET (id_currency, id_currency_rating, count_from_netto) = (SELECT p.id_currency, "
+        "p.id_currency_rating, p.count_from_netto FROM invoice p WHERE p.id = invoice.id_parent_invoice) "
+        "WHERE invoice_kind = 2");
+
+    // 1 to 20 lines per document, 10.5 on average.
+    sql << sqlWith(
+        "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 20) "
+        "INSERT INTO invoice_product_misc (id_invoice, id_product, amount, reduct, id_product_base, reduct_percent, "
+        "netto_price, brutto_price, vat_price, netto_rating_price, brutto_rating_price, vat_rating_price) "
+        "SELECT id_invoice, p.id, amount, 0, 1 + (p.id - 1) % {productCopies} % {products}, 1, netto, brutto, "
+        "brutto - netto, netto, "
+        "brutto, brutto - netto "
+        "FROM (SELECT l.id_invoice, p.id, l.amount, round(l.amount * p.netto_price + 0.0000000001, 2) AS netto, "
+        "round(l.amount * p.brutto_price + 0.0000000001, 2) AS brutto "
+        "FROM (SELECT i.id AS id_invoice, 1 + (i.id * 7919 + k.n * 104729) % {productCopies} "
+        "+ CASE WHEN i.count_from_netto = 0 THEN {productCopies} ELSE 0 END AS id_product, "
+        "1 + (i.id + k.n) % 10 AS amount FROM invoice i JOIN k ON k.n <= 1 + (i.id * 2654435761) % 20 "
+        "ORDER BY i.id, k.n) l JOIN invoice_product p ON p.id = l.id_product) p",
+        numbers);
+
     // A duplicate is its row alone, as the duplicate dialog writes it.
     sql << QStringLiteral("DELETE FROM invoice_product_misc WHERE id_invoice IN "
                           "(SELECT id FROM invoice WHERE invoice_kind = 5)");

@@ -24,6 +24,9 @@ void closeConnection();
 // code (2 for wrong arguments, 1 otherwise) after a message on stderr.
 int openDatabaseAndOutput(const QStringList& args, const char* usage);
 
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+qint64 statusKib(const char* field);
+
 // The page count pdfinfo gives for a PDF file; 0 when it cannot be read.
 int pdfPages(const QString& file);
 

@@ -15,6 +15,7 @@
 //        without FILE a database of 10 000 documents is generated in a
 //        temporary folder; FILE is changed in place.
 
+#include "MBenchDocument.h"
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
@@ -35,85 +36,12 @@
 #include <cstdio>
 
 
+using MBenchDocument::compose;
+using MBenchDocument::exec;
+using MBenchDocument::Mix;
 using MBenchFigures::median;
 
 namespace {
-
-int exec(const QString& sql)
-{
-    QSqlQuery query;
-    if (!query.exec(sql)) {
-        std::fprintf(stderr, "failed: %s\n", qPrintable(sql));
-        std::exit(1);
-    }
-    return query.lastInsertId().toInt();
-}
-
-struct Mix
-{
-    int kind;
-    bool grossBase;
-    int currency; // 0: PLN
-    bool amountDiscount;
-};
-
-// A document as the editor leaves it in the working tables: its seller, buyer,
-// rating and `lines` lines over products of several rates.
-MDocumentSaveState compose(int lines, const Mix& mix, int serial)
-{
-    MDocumentSaveState state;
-    state.kind = mix.kind;
-    state.grossBase = mix.grossBase;
-    state.amountDiscount = mix.amountDiscount;
-    state.idCurrency = mix.currency;
-    state.number = serial;
-    state.datePut = QDate(2024, 5, 10);
-    state.dateSell = state.datePut;
-    state.datePay = state.datePut.addDays(14);
-    state.payForm = QStringLiteral("przelew");
-    state.buyerKind = QStringLiteral("Nabywca");
-    state.bruttoPart = QStringLiteral("100,00");
-    state.sellerKey = exec(QStringLiteral("INSERT INTO __invoice_seller (id, firm, nip, city, "
-                                          "invoice_index_format_text, time_create, time_modify) VALUES (1, "
-                                          "'Sprzedawca', '5260250274', 'Warszawa', '[nr]/[rrrr]', '', '')"));
-    const int address = exec(QStringLiteral("INSERT INTO __invoice_buyer_address (address, city) VALUES ('Długa 2', "
-                                            "'Kraków')"));
-    state.buyerKey = exec(QStringLiteral("INSERT INTO __invoice_buyer (id, firm, id_address_contact, time_create, "
-                                         "time_modify) VALUES (3, 'Nabywca %1', %2, '', '')")
-                              .arg(serial % 7)
-                              .arg(address));
-    if (mix.currency > 0)
-        state.ratingKey = exec(QStringLiteral("INSERT INTO __invoice_currency_rating (id, bank_name, id_currency_from, "
-                                              "rating_date, currency_amount_from, currency_value, time_create, "
-                                              "time_modify) VALUES (2, 'NBP', %1, '2024-05-09', %2, '%3', '', '')")
-                                   .arg(mix.currency)
-                                   .arg(mix.currency == 3 ? 100 : 1)
-                                   .arg(mix.currency == 3 ? QStringLiteral("2.6543") : QStringLiteral("4.3123")));
-    static const int rates[] = {23, 8, 5, 0};
-    for (int i = 0; i < lines; ++i) {
-        const int rate = rates[i % 4];
-        const int product = exec(QStringLiteral("INSERT INTO __invoice_product (id, name, netto_price, brutto_price, "
-                                                "vat, vat_text, count_from_netto, profit_brutto, time_create, "
-                                                "time_modify) VALUES (%1, 'Towar %1', '%2', '%2', %3, '%3%', %4, "
-                                                "'1.50', '', '')")
-                                     .arg(i % 50)
-                                     .arg(QString::number(1.25 + (i % 50) * 3.17, 'f', 2))
-                                     .arg(rate)
-                                     .arg(mix.grossBase ? 0 : 1));
-        state.lines << exec(QStringLiteral("INSERT INTO __invoice_product_misc (id, id_product, amount, reduct, "
-                                           "reduct_percent) VALUES (0, %1, '%2', '%3', %4)")
-                                .arg(product)
-                                .arg(1 + i % 5)
-                                .arg(mix.amountDiscount ? QStringLiteral("0.10") : QString::number(i % 3 * 5))
-                                .arg(mix.amountDiscount ? 0 : 1));
-    }
-    // The second price follows from the basis, as the product dialog makes it.
-    exec(QStringLiteral("UPDATE __invoice_product SET brutto_price = round_cents(netto_price * (1.0 + vat / 100.0)) "
-                        "WHERE count_from_netto = 1"));
-    exec(QStringLiteral("UPDATE __invoice_product SET netto_price = round_cents(brutto_price / (1.0 + vat / 100.0)) "
-                        "WHERE count_from_netto = 0"));
-    return state;
-}
 
 double milliseconds(const MDocumentSaveState& state, int* id)
 {

@@ -166,6 +166,15 @@ QStringList usedColumns(const QStringList& columns, const QString& usedBy)
     return used;
 }
 
+// The inner names of order terms, without their collations.
+QString keyColumns(const QStringList& terms)
+{
+    QStringList names;
+    for (const QString& term : terms)
+        names << term.section(QLatin1Char(' '), 0, 0);
+    return names.join(QStringLiteral(", "));
+}
+
 // With `parentFirst` (duplicates only) the rows are reached from their parents, in
 // the order that the parents are read, and a duplicate without its parent is left out.
 QString fromClause(Family family, bool parentFirst = false)
@@ -252,11 +261,15 @@ QString MInvoiceListSql::statement(Head head) const
         sql = QStringLiteral("SELECT COUNT(*) FROM (");
     else if (head == IdsOnly)
         sql = QStringLiteral("SELECT idx FROM (");
+    else if (head == KeyOnly)
+        sql = QStringLiteral("SELECT ") + keyColumns(orderTerms()) + QStringLiteral(" FROM (");
     else
         sql = QStringLiteral("SELECT ") + columnNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM (");
 
-    const QString order = head == CountOnly ? QString() : orderBy();
-    const bool sortByPayment = head != CountOnly && sortColumn == 12;
+    const QString order = head == CountOnly || head == KeyOnly ? QString() : orderBy();
+    const QString named = mainCondition + (head == CountOnly ? QString() : orderBy());
+    // The count form keeps the sort's columns for a condition on them.
+    const bool sortByPayment = sortColumn == 12;
     // Sorted inside the union, each arm is one kind read in the order of an index on
     // that kind, and the arms are merged: the first rows come without the others being
     // read. Sorted outside, the whole union is built and sorted before its first row.
@@ -266,7 +279,7 @@ QString MInvoiceListSql::statement(Head head) const
         const Family f = static_cast<Family>(family);
         QStringList columns = selectList(f, sortByPayment);
         if (head != FullList)
-            columns = usedColumns(columns, mainCondition + order);
+            columns = usedColumns(columns, named);
         const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ');
         QStringList conditions;
         if (!productTerm.isEmpty())
@@ -305,6 +318,38 @@ QString MInvoiceListSql::statement(Head head) const
     return sql + QLatin1Char(')') + order;
 }
 
+MInvoiceListSql MInvoiceListSql::withCondition(const QString& condition) const
+{
+    MInvoiceListSql list = *this;
+    list.mainCondition = mainCondition.isEmpty()
+        ? condition
+        : QLatin1Char('(') + mainCondition + QStringLiteral(") AND ") + condition;
+    return list;
+}
+
+QString MInvoiceListSql::keyStatement() const
+{
+    return withCondition(QStringLiteral("idx = :seek_id")).statement(KeyOnly);
+}
+
+MListKeyset MInvoiceListSql::keyset(const QVariantList& key) const
+{
+    return MListKeyset(orderTerms(), descending, key);
+}
+
+QStringList MInvoiceListSql::sideStatements(const MListKeyset& keyset, MListKeyset::Side side, bool count) const
+{
+    QStringList statements;
+    for (const QString& segment : keyset.segments(side)) {
+        MInvoiceListSql list = withCondition(segment);
+        // The rows before the key are read nearest first: in the reverse order.
+        if (side == MListKeyset::Before)
+            list.descending = !descending;
+        statements << list.statement(count ? CountOnly : FullList);
+    }
+    return statements;
+}
+
 int MInvoiceListSql::rowsOfKinds(const QString& kinds)
 {
     QSqlQuery count;
@@ -316,9 +361,17 @@ int MInvoiceListSql::rowsOfKinds(const QString& kinds)
 
 QString MInvoiceListSql::orderBy() const
 {
-    if (sortColumn < 0 || sortColumn > 18)
+    const QStringList terms = orderTerms();
+    if (terms.isEmpty())
         return QString();
     const QString order = descending ? QStringLiteral(" DESC") : QString();
+    return QStringLiteral(" ORDER BY ") + terms.join(order + QStringLiteral(", ")) + order;
+}
+
+QStringList MInvoiceListSql::orderTerms() const
+{
+    if (sortColumn < 0 || sortColumn > 18)
+        return {};
     const QString c = QLatin1String(collate);
     // The dates are digits and dashes in fixed places, which sort alike in Polish and
     // byte by byte; by bytes, the arms read them in the order of the indexes on them.
@@ -326,7 +379,7 @@ QString MInvoiceListSql::orderBy() const
     QStringList terms;
     switch (sortColumn) {
     case 0:
-        return QStringLiteral(" ORDER BY idx") + order;
+        break;
     case 1:
         terms << QStringLiteral("_date_put_") + dateCollate << QStringLiteral("_invoice_index_");
         break;
@@ -349,5 +402,5 @@ QString MInvoiceListSql::orderBy() const
         break;
     }
     terms << QStringLiteral("idx");
-    return QStringLiteral(" ORDER BY ") + terms.join(order + QStringLiteral(", ")) + order;
+    return terms;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/MListKeyset.h"
+
 #include <QString>
 
 // The SQL of the document lists (sales and purchases): one UNION ALL over the four
@@ -12,7 +14,8 @@
 // their parents when they are many.
 struct MInvoiceListSql
 {
-    enum Head { FullList, IdsOnly, CountOnly };
+    // KeyOnly: the values of the order's terms, unsorted.
+    enum Head { FullList, IdsOnly, CountOnly, KeyOnly };
 
     int viewKind = 7;             // 7 sales, 8 purchases
     QString mainCondition;        // on the inner names, for every family
@@ -29,9 +32,23 @@ struct MInvoiceListSql
     // from their parents; fewer are sorted whole.
     int parentFirstFrom = 1000;
 
-    // The ids-only and count forms select only the columns that their conditions and
+    // The ids-only, count and key forms select only the columns that their conditions and
     // order name.
     QString statement(Head head) const;
+    // The terms of the order on the inner names, each with its collation ("idx" last);
+    // `descending` gives their direction. Empty for a list in no order.
+    QStringList orderTerms() const;
+
+    // The values of the order's terms for the document bound as ":seek_id"; no row when
+    // the list does not show it.
+    QString keyStatement() const;
+    // The order cut at a key row's values.
+    MListKeyset keyset(const QVariantList& key) const;
+    // One statement per segment of `side` of `keyset`: with `count` the number of its
+    // rows, else its rows in the list's columns, nearest to the key row first. Each
+    // segment is one more condition on every arm, which still reads its kind in the
+    // order of its index, from the key on.
+    QStringList sideStatements(const MListKeyset& keyset, MListKeyset::Side side, bool count) const;
 
     // The kind sets of one list: documents, corrections, duplicates, duplicates of corrections.
     static QString kindSet(int viewKind, int family);
@@ -42,6 +59,7 @@ struct MInvoiceListSql
 
 private:
     QString orderBy() const;
+    MInvoiceListSql withCondition(const QString& condition) const;
     // The documents of the kinds (a list of numbers) in the database, 0 when they cannot be counted.
     static int rowsOfKinds(const QString& kinds);
 };

@@ -1,6 +1,7 @@
 #include "MInvoiceDbView.h"
 
 #include "documents/MFastView.h"
+#include "documents/MInvoiceListSeek.h"
 #include "data/MInvoiceListSql.h"
 #include "data/MVatSummary.h"
 #include "export/MJpkFaDlg.h"
@@ -199,7 +200,17 @@ QString MInvoiceDbView::buildSqlQuery(bool fromOptions, bool countOnly, bool ids
 
     if (countOnly)
         return sql.statement(MInvoiceListSql::CountOnly);
-    return sql.statement(idsOnly ? MInvoiceListSql::IdsOnly : MInvoiceListSql::FullList);
+    if (idsOnly)
+        return sql.statement(MInvoiceListSql::IdsOnly);
+    m_listSeek.reset();
+    if (!sql.orderTerms().isEmpty())
+        m_listSeek = std::make_shared<MInvoiceListSeek>(sql);
+    return sql.statement(MInvoiceListSql::FullList);
+}
+
+std::shared_ptr<const MSqlListSeek> MInvoiceDbView::listSeek() const
+{
+    return m_listSeek;
 }
 
 int MInvoiceDbView::rowOfId(int id, bool fromOptions)

@@ -95,6 +95,7 @@ protected:
     bool hasCatalogs() const override;
     QWidget* createSidePane(MFilterDbView* filterView) override;
     void afterReloadView() override;
+    std::shared_ptr<const MSqlListSeek> listSeek() const override;
 
 private:
     using TickSlot = void (MInvoiceDbView::*)();
@@ -124,6 +125,7 @@ private:
     void editDocument(int id);
 
     const int m_viewKind;
+    std::shared_ptr<const MSqlListSeek> m_listSeek;
     QTabWidget* m_sideTab = nullptr;
     MFastView* m_fastView = nullptr;
 

@@ -137,10 +137,15 @@ MSqlQueryModel* MRecordDbView::queryModel() const
     return qobject_cast<MSqlQueryModel*>(m_tableView->model());
 }
 
+std::shared_ptr<const MSqlListSeek> MRecordDbView::listSeek() const
+{
+    return nullptr;
+}
+
 void MRecordDbView::setModelQuery(const QString& sql)
 {
     MSqlQueryModel* model = queryModel();
-    model->setQuery(sql, m_listValues);
+    model->setQuery(sql, m_listValues, listSeek());
     if (isOption(QStringLiteral("ACTIVE_TABLE_CACHE"), "0")) {
         while (model->canFetchMore())
             model->fetchMore();
@@ -390,7 +395,7 @@ void MRecordDbView::reloadView(int i, int id)
 {
     if (i != viewKind())
         return;
-    m_filterView->reloadView();
+    m_filterView->reloadView(id);
     setModelQuery(buildSqlQuery(false, false));
     afterReloadView();
     if (id > 0)
@@ -403,7 +408,8 @@ void MRecordDbView::setIdSelected(int id)
 {
     if (m_appWnd)
         m_appWnd->loadTab(viewKind(), false);
-    m_tableView->selectRowAt(rowOfId(id));
+    MSqlQueryModel* model = queryModel();
+    m_tableView->selectRowAt(model->canLocateRows() ? model->locateRow(id) : rowOfId(id));
     renewRowMarks();
     m_tableView->restoreHorizontalScroll();
 }

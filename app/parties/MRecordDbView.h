@@ -9,8 +9,11 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 class MAppServices;
 class MFilterDbView;
+class MSqlListSeek;
 class MSqlQueryModel;
 class MTableView;
 class QContextMenuEvent;
@@ -153,6 +156,9 @@ protected:
     virtual QWidget* createSidePane(MFilterDbView* filterView);
     // Runs after a change notice of the view's own kind has re-run the list.
     virtual void afterReloadView() {}
+    // How the list that buildSqlQuery last built finds a record's row without reading
+    // the rows before it; null where the view has no such way.
+    virtual std::shared_ptr<const MSqlListSeek> listSeek() const;
 
 protected slots:
     // A double click on a row that the mouse pressed opens the row's record.

@@ -67,8 +67,10 @@ public:
 public slots:
     void initWidget();
     // Reloads the catalog list and the filter tree from the database and restores the
-    // panel from the options; clicks not yet stored by a refresh are lost.
-    void reloadView();
+    // panel from the options; clicks not yet stored by a refresh are lost. After a
+    // document list's document `savedId` was saved, only its entries are added to the
+    // tree, which is not counted again.
+    void reloadView(int savedId = 0);
     void setEnabledActions();
 
 protected:
@@ -100,6 +102,8 @@ private:
     // The SQL of the catalog list and of the filter tree (MFilterDbViewQueries.cpp).
     QString catalogQuery() const;
     QString filterTreeQuery() const;
+    // The document lists' tree query for one document alone; empty for other lists.
+    QString savedDocumentTreeQuery(int id) const;
 
     void buildColumnEntries();
     void createCatalogActions();

@@ -94,6 +94,15 @@ QString MFilterDbView::catalogQuery() const
     return QString();
 }
 
+QString MFilterDbView::savedDocumentTreeQuery(int id) const
+{
+    if (!isSalesList() && !isPurchaseList())
+        return QString();
+    // Every part of the query reads the documents as "i".
+    return documentTreeQuery(isSalesList())
+        .replace(QStringLiteral(" WHERE "), QStringLiteral(" WHERE i.id = ") + QString::number(id) + QStringLiteral(" AND "));
+}
+
 QString MFilterDbView::filterTreeQuery() const
 {
     const QString name = m_owner ? m_owner->accessibleName() : QString();

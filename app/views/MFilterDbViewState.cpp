@@ -189,9 +189,18 @@ void MFilterDbView::changedFilter(bool bEmit)
         QMetaObject::invokeMethod(m_owner, "refreshFilter", Qt::DirectConnection);
 }
 
-void MFilterDbView::reloadView()
+void MFilterDbView::reloadView(int savedId)
 {
-    if (hasFilterTree() && !m_treeQuery.isEmpty()) {
+    const QString savedTree = savedId > 0 && m_treeModel ? savedDocumentTreeQuery(savedId) : QString();
+    if (hasFilterTree() && !savedTree.isEmpty()) {
+        // A save can only bring the saved document's entries: the tree, which counts
+        // every document, is not read again.
+        QSqlQuery query;
+        if (query.exec(savedTree))
+            m_treeModel->addMissing(query);
+        query.finish();
+        restoreFilterTreeState();
+    } else if (hasFilterTree() && !m_treeQuery.isEmpty()) {
         loadFilterTree(m_treeQuery);
         restoreFilterTreeState();
     }

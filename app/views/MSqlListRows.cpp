@@ -1,5 +1,6 @@
 #include "MSqlListRows.h"
 
+#include "views/MSqlListSeek.h"
 #include "views/MSqlRowPage.h"
 
 #include <QHash>
@@ -68,8 +69,10 @@ bool MSqlListRows::run(QSqlQuery& query, const QString& sql) const
     return run(query, sql, m_values);
 }
 
-bool MSqlListRows::open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db)
+bool MSqlListRows::open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db,
+                        std::shared_ptr<const MSqlListSeek> seek)
 {
+    m_seek = std::move(seek);
     m_db = db;
     m_sql = sql;
     m_values = values;
@@ -128,6 +131,19 @@ bool MSqlListRows::readIds(const QString& limit)
 
 bool MSqlListRows::readRunInOrder(int wanted)
 {
+    if (m_seek && m_count > 0) {
+        // The run goes on from the last known row's keys.
+        const int length = qMax(wanted - m_count, pageSize);
+        QVariantList key;
+        if (!keyOf(value(m_count - 1, 0), &key)) {
+            m_atEnd = true;
+            return false;
+        }
+        const int read = readSide(key, MListKeyset::After, 0, length, m_count, 1);
+        m_count += read;
+        m_atEnd = read < length;
+        return true;
+    }
     // Each run reads at least as many rows as are known: a list read to its end
     // runs its statement a number of times that grows with the log of its rows.
     const int length = qMax(wanted - m_count, qMax(m_count, pageSize));
@@ -140,15 +156,134 @@ bool MSqlListRows::readRunInOrder(int wanted)
         m_columnCount = rows.record().count();
     int read = 0;
     while (m_columnCount > 0 && rows.next()) {
-        const int pageIndex = m_count / pageSize;
-        if (pageIndex == int(m_pages.size()))
-            m_pages.emplace_back(new MSqlRowPage(m_columnCount, pageSize));
-        m_pages.back()->storeRow(m_count % pageSize, rows);
+        storeRow(m_count, rows);
         ++m_count;
         ++read;
     }
     m_atEnd = read < length;
     return true;
+}
+
+bool MSqlListRows::isKnown(int row) const
+{
+    const int pageIndex = row / pageSize;
+    return row >= 0 && pageIndex < int(m_pages.size()) && m_pages.at(pageIndex)
+        && m_pages.at(pageIndex)->hasRow(row % pageSize);
+}
+
+void MSqlListRows::storeRow(int row, const QSqlQuery& query)
+{
+    const int pageIndex = row / pageSize;
+    if (pageIndex >= int(m_pages.size()))
+        m_pages.resize(pageIndex + 1);
+    if (!m_pages[pageIndex])
+        m_pages[pageIndex].reset(new MSqlRowPage(m_columnCount, pageSize));
+    m_pages[pageIndex]->storeRow(row % pageSize, query);
+}
+
+bool MSqlListRows::keyOf(const QVariant& id, QVariantList* key) const
+{
+    QVariantMap values = m_values;
+    values.insert(QStringLiteral(":seek_id"), id);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (id.isNull() || !run(query, m_seek->keySql(), values) || !query.next())
+        return false;
+    key->clear();
+    for (int column = 0; column < query.record().count(); ++column)
+        key->append(query.value(column));
+    return true;
+}
+
+// Reads the rows on `side` of the key row, nearest first: passes over `skip` of them,
+// then stores up to `limit` at firstRow, firstRow + step, ...; gives the number stored.
+int MSqlListRows::readSide(const QVariantList& key, int side, int skip, int limit, int firstRow, int step)
+{
+    const MListKeyset keyset = m_seek->keyset(key);
+    QVariantMap values = m_values;
+    const QVariantMap keyValues = keyset.values();
+    for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
+        values.insert(value.key(), value.value());
+    int stored = 0;
+    const QStringList statements = m_seek->sideSql(keyset, MListKeyset::Side(side), false);
+    for (const QString& sql : statements) {
+        if (stored >= limit)
+            break;
+        QSqlQuery rows(m_db);
+        rows.setForwardOnly(true);
+        if (!run(rows, sql + QStringLiteral(" LIMIT %1").arg(skip + limit - stored), values))
+            break;
+        while (stored < limit && rows.next()) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            storeRow(firstRow + step * stored, rows);
+            ++stored;
+        }
+    }
+    return stored;
+}
+
+void MSqlListRows::readHoleAt(int row)
+{
+    // A hole lies below a row found by locate(): its page is read back from the
+    // nearest known row after it.
+    int known = row + 1;
+    while (known < m_count && !isKnown(known))
+        ++known;
+    QVariantList key;
+    if (known >= m_count || !keyOf(value(known, 0), &key))
+        return;
+    const int first = row - row % pageSize;
+    const int end = qMin(known, first + pageSize);
+    readSide(key, MListKeyset::Before, known - end, end - first, end - 1, -1);
+}
+
+bool MSqlListRows::atEnd() const
+{
+    return m_atEnd;
+}
+
+bool MSqlListRows::canLocate() const
+{
+    return m_seek && !m_sorted && m_columnCount > 0;
+}
+
+int MSqlListRows::locate(const QVariant& id)
+{
+    QVariantList key;
+    if (!canLocate() || !keyOf(id, &key))
+        return -1;
+    const MListKeyset keyset = m_seek->keyset(key);
+    QStringList counts = m_seek->sideSql(keyset, MListKeyset::Before, true);
+    int row = 0;
+    if (!counts.isEmpty()) {
+        QVariantMap values = m_values;
+        const QVariantMap keyValues = keyset.values();
+        for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
+            values.insert(value.key(), value.value());
+        for (QString& count : counts)
+            count = QLatin1Char('(') + count + QLatin1Char(')');
+        QSqlQuery query(m_db);
+        query.setForwardOnly(true);
+        if (!run(query, QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), values) || !query.next())
+            return -1;
+        row = query.value(0).toInt();
+    }
+    if (row < m_count && isKnown(row))
+        return row;
+
+    // Half a page before the row and a page from it on.
+    readSide(key, MListKeyset::Before, 0, qMin(row, pageSize / 2), row - 1, -1);
+    const int read = readSide(key, MListKeyset::From, 0, pageSize, row, 1);
+    if (read == 0)
+        return -1;
+    if (row + read > m_count) {
+        m_count = row + read;
+        m_atEnd = read < pageSize;
+    }
+    return row;
 }
 
 int MSqlListRows::count() const
@@ -176,6 +311,8 @@ QVariant MSqlListRows::value(int row, int column)
         return QVariant();
     if (m_sorted && column == 0)
         return m_ids.at(row);
+    if (!m_sorted && !isKnown(row) && m_seek)
+        readHoleAt(row);
     const MSqlRowPage* rows = page(row / pageSize);
     return rows ? rows->value(row % pageSize, column) : QVariant();
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class MSqlListSeek;
 class MSqlRowPage;
 class QSqlQuery;
 
@@ -22,6 +23,11 @@ class QSqlQuery;
 // in runs of rows positioned past the rows already read (LIMIT .. OFFSET ..), each
 // run twice as long as the one before.
 //
+// Given an MSqlListSeek, a list read in runs tells where a record stands with one
+// count and reads the rows around it by their order's keys: the rows before them stay
+// unread until they are shown, and each further run is read from the last known row's
+// keys on, never past an OFFSET.
+//
 // No statement is left unfinished between two calls: a list open on the connection
 // never keeps it from dropping a table, vacuuming or rolling back.
 class MSqlListRows
@@ -33,12 +39,21 @@ public:
     // Runs `sql` on `db` with `values` bound to the placeholders (":name") that it
     // names; false when it cannot be read this way (the statement failed, or returns
     // no columns).
-    bool open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db);
+    bool open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db,
+              std::shared_ptr<const MSqlListSeek> seek = nullptr);
 
     // The rows read so far.
     int count() const;
+    // Whether the rows known reach the end of the statement.
+    bool atEnd() const;
     // Reads on until `wanted` rows are known or the statement ends.
     void readUpTo(int wanted);
+
+    // Whether locate() can find records.
+    bool canLocate() const;
+    // The row of the record whose first column is `id`, -1 when the list does not show
+    // it; the rows around it are read, and the rows known reach past it.
+    int locate(const QVariant& id);
 
     // The value of a known row as the SQL driver gives it.
     QVariant value(int row, int column);
@@ -56,7 +71,14 @@ private:
     MSqlRowPage* page(int pageIndex);
     void loadPageOfIds(int pageIndex);
 
+    bool isKnown(int row) const;
+    void storeRow(int row, const QSqlQuery& query);
+    bool keyOf(const QVariant& id, QVariantList* key) const;
+    int readSide(const QVariantList& key, int side, int skip, int limit, int firstRow, int step);
+    void readHoleAt(int row);
+
     std::unique_ptr<MSqlSelectParts> m_parts;
+    std::shared_ptr<const MSqlListSeek> m_seek;
     QSqlDatabase m_db;
     QString m_sql;
     QVariantMap m_values;

@@ -62,8 +62,14 @@ void MSqlQueryModel::setQuery(const QString& sql, const QSqlDatabase& db)
 
 void MSqlQueryModel::setQuery(const QString& sql, const QVariantMap& values, const QSqlDatabase& db)
 {
+    setQuery(sql, values, nullptr, db);
+}
+
+void MSqlQueryModel::setQuery(const QString& sql, const QVariantMap& values, std::shared_ptr<const MSqlListSeek> seek,
+                              const QSqlDatabase& db)
+{
     auto rows = std::make_unique<MSqlListRows>();
-    if (!rows->open(sql, values, db)) {
+    if (!rows->open(sql, values, db, std::move(seek))) {
         QSqlQuery query(db);
         MSqlListRows::run(query, sql, values);
         setQuery(query);
@@ -152,6 +158,28 @@ void MSqlQueryModel::fetchMore(const QModelIndex& parent)
     m_rowsShown = shown;
     endInsertRows();
     m_inserting = false;
+}
+
+bool MSqlQueryModel::canLocateRows() const
+{
+    return m_rows && m_rows->canLocate();
+}
+
+int MSqlQueryModel::locateRow(const QVariant& id)
+{
+    if (!canLocateRows())
+        return -1;
+    const int row = m_rows->locate(id);
+    const int known = m_rows->count();
+    if (known > m_rowsShown) {
+        m_inserting = true;
+        beginInsertRows(QModelIndex(), m_rowsShown, known - 1);
+        m_rowsShown = known;
+        endInsertRows();
+        m_inserting = false;
+    }
+    m_allShown = m_rows->atEnd() && m_rowsShown == known;
+    return row;
 }
 
 void MSqlQueryModel::clear()

@@ -8,6 +8,7 @@
 #include <memory>
 
 class MSqlListRows;
+class MSqlListSeek;
 
 // How a list shows one column of its query; the record views' SQL builders read it too.
 namespace ColumnKind {
@@ -46,10 +47,20 @@ public:
     void setQuery(const QString& sql, const QSqlDatabase& db = QSqlDatabase());
     // `sql` with `values` bound to the placeholders (":name") that it names.
     void setQuery(const QString& sql, const QVariantMap& values, const QSqlDatabase& db = QSqlDatabase());
+    // The same, with the way to find a record's row without reading the rows before it.
+    void setQuery(const QString& sql, const QVariantMap& values, std::shared_ptr<const MSqlListSeek> seek,
+                  const QSqlDatabase& db = QSqlDatabase());
     // An executed query is left to the base model, which reads all its rows at once.
     void setQuery(const QSqlQuery& query);
     // The columns of `row` with its values.
     QSqlRecord record(int row) const;
+
+    // Whether locateRow() finds records without reading the rows before them.
+    bool canLocateRows() const;
+    // The row of the record whose first column is `id`, -1 when the list does not show
+    // it; the rows up to it and a page after it are made known to the views, and only
+    // those around it are read.
+    int locateRow(const QVariant& id);
 
     // Columns beyond the list behave as plain text.
     void setColumnKinds(const QList<int>& kinds);

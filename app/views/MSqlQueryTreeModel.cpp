@@ -69,6 +69,32 @@ bool MSqlQueryTreeModel::buildTree()
     return true;
 }
 
+void MSqlQueryTreeModel::addMissing(QSqlQuery& query)
+{
+    while (query.next()) {
+        QStandardItem* parent = invisibleRootItem();
+        const QStringList path = query.value(0).toString().split(QLatin1Char('\n'));
+        for (int level = 0; level < path.size(); ++level) {
+            const QStringList parts = path.at(level).split(QLatin1Char('\t'));
+            const QString value = parts.size() > 1 ? parts.at(1) : parts.at(0);
+            QStandardItem* found = nullptr;
+            for (int row = 0; !found && row < parent->rowCount(); ++row) {
+                QStandardItem* child = parent->child(row, 0);
+                if (child->text() == parts.at(0) && child->data(ItemRole::Value).toString() == value)
+                    found = child;
+            }
+            if (!found) {
+                found = new QStandardItem(parts.at(0));
+                found->setData(value, ItemRole::Value);
+                found->setToolTip(parts.at(0));
+                found->setData(level == 0 ? FilterTreeItemState::Group : FilterTreeItemState::Checked, ItemRole::State);
+                parent->appendRow(found);
+            }
+            parent = found;
+        }
+    }
+}
+
 QVariant MSqlQueryTreeModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())

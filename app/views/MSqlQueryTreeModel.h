@@ -34,6 +34,9 @@ public:
     QSqlQuery query() const;
     // Fills the (empty) model from the query; false when the query is not active.
     bool buildTree();
+    // Adds the items of the query's rows that the tree does not hold yet, each at the
+    // end of its parent's items; the query must already be executed.
+    void addMissing(QSqlQuery& query);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -21,6 +21,8 @@
 namespace {
 
 const int fixedRowHeight = 22;
+// Beyond this many selected records, finding each one's row costs more than reading the list.
+const int locatedIdsAtMost = 64;
 
 } // namespace
 
@@ -113,6 +115,24 @@ void MTableView::selectIds(QMap<int, int> ids, int currentId)
     QItemSelection selection;
     int found = 0;
     int currentRow = -1;
+    MSqlQueryModel* located = queryModel();
+    if (!loadAll && located && located->canLocateRows() && ids.size() <= locatedIdsAtMost) {
+        // Each record's row is found by its keys, and only the rows around it are read.
+        for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
+            if (id.value() != 1)
+                continue;
+            const int row = located->locateRow(id.key());
+            if (row < 0)
+                continue;
+            const QModelIndex index = rows->index(row, 0);
+            selection.select(index, index);
+            if (id.key() == currentId)
+                currentRow = row;
+        }
+        showSelection(selection, currentRow);
+        return;
+    }
+
     int walked = 0;
     const auto walkLoadedRows = [&]() {
         for (const int loaded = rows->rowCount(); walked < loaded; ++walked) {
@@ -133,8 +153,16 @@ void MTableView::selectIds(QMap<int, int> ids, int currentId)
         walkLoadedRows();
     }
 
+    showSelection(selection, currentRow);
+}
+
+void MTableView::showSelection(const QItemSelection& selection, int currentRow)
+{
+    QAbstractItemModel* rows = model();
     if (rows->rowCount() == 0)
         return;
+    // See selectRowAt: the scroll bar must know of the rows just made known.
+    updateGeometries();
     if (currentRow >= 0)
         selectionModel()->setCurrentIndex(rows->index(currentRow, 0), QItemSelectionModel::NoUpdate);
     selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -6,6 +6,7 @@
 #include <QTableView>
 
 class MSqlQueryModel;
+class QItemSelection;
 
 // The table of every list, always over an MSqlQueryModel: fixed-height rows, cell tool
 // tips, the stored column layout, re-selection after a re-query, CSV export, and the drop
@@ -54,6 +55,8 @@ protected:
 private:
     MSqlQueryModel* queryModel() const;
     bool loadsAllRows() const;
+    // Makes `selection` the selection and `currentRow` (-1: none) current, in view.
+    void showSelection(const QItemSelection& selection, int currentRow);
     QList<int> exportedColumns() const;
 
     int m_horizontalScroll = 0;

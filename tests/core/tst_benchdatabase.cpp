@@ -23,6 +23,7 @@ private slots:
     void amountsAreTheRecomputedOnes();
     void numbersFollowTheSellersPatterns();
     void duplicatesAreTheirRowAlone();
+    void linesAndCorrectionsFollowTheirDocuments();
 
 private:
     QTemporaryDir m_dir;
@@ -124,6 +125,29 @@ void TestBenchDatabase::duplicatesAreTheirRowAlone()
                  "AND d.invoice_kind = 2 OR p.id >= d.id) "
                  "UNION ALL SELECT id_invoice FROM invoice_product_misc pm JOIN invoice d ON d.id = pm.id_invoice "
                  "WHERE d.invoice_kind = 5 LIMIT 5")),
+             QStringList());
+}
+
+// A line's product copy is on its document's price base, and a correction is in its
+// parent's currency, at its rating and on its price base, as the editor makes them.
+void TestBenchDatabase::linesAndCorrectionsFollowTheirDocuments()
+{
+    for (const int base : {0, 1}) {
+        QVERIFY(MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM invoice_product_misc pm JOIN invoice i "
+                                                    "ON i.id = pm.id_invoice WHERE i.count_from_netto = %1")
+                                         .arg(base))
+                    .toInt()
+                > 100);
+    }
+    QCOMPARE(MTestDatabase::rows(QStringLiteral(
+                 "SELECT pm.id FROM invoice_product_misc pm JOIN invoice i ON i.id = pm.id_invoice "
+                 "JOIN invoice_product p ON p.id = pm.id_product WHERE p.count_from_netto <> i.count_from_netto "
+                 "LIMIT 5")),
+             QStringList());
+    QCOMPARE(MTestDatabase::rows(QStringLiteral(
+                 "SELECT c.id FROM invoice c JOIN invoice p ON p.id = c.id_parent_invoice WHERE c.invoice_kind = 2 "
+                 "AND (c.id_currency <> p.id_currency OR c.id_currency_rating <> p.id_currency_rating "
+                 "OR c.count_from_netto <> p.count_from_netto) LIMIT 5")),
              QStringList());
 }
 

@@ -6,7 +6,10 @@
 #include "export/MJpkFaDlg.h"
 #include "export/MJpkVatDlg.h"
 #include "views/MFileDialog.h"
+#include "data/MSqliteHandle.h"
 #include "views/MFilterDbView.h"
+#include "views/MItemRoles.h"
+#include "views/MSqlQueryTreeModel.h"
 #include "views/MTableView.h"
 
 #include <QAbstractItemModelTester>
@@ -15,8 +18,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -39,6 +46,7 @@ private slots:
     void searchesFindEachDocumentOnce();
     void treeHidesUncheckedEntries_data();
     void treeHidesUncheckedEntries();
+    void treeTakesASavedDocumentWithoutCountingAgain();
     void storedProductSearchReturnsAfterRestart_data();
     void storedProductSearchReturnsAfterRestart();
     void rowOfIdAndSelectionFollowTheList();
@@ -246,6 +254,76 @@ void TestInvoiceDbView::treeHidesUncheckedEntries()
     setOptions(suffixOf(7), {QStringLiteral("FILTER_TREE_SWITCH_=1"), QStringLiteral("FILTER_TREE_UNCHECKED_=") + unchecked});
     openView(7);
     QCOMPARE(this->ids(), ids);
+}
+
+namespace {
+
+// The state of the tree's year entry `year` (under "Data wystawienia dokumentu"); -1 without one.
+int yearState(const QTreeView* tree, const QString& year)
+{
+    const auto* model = qobject_cast<const QStandardItemModel*>(tree->model());
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QModelIndex group = model->index(row, 0);
+        if (group.data(ItemRole::Value).toString() != QLatin1String("3"))
+            continue;
+        for (int child = 0; child < model->rowCount(group); ++child) {
+            const QModelIndex entry = model->index(child, 0, group);
+            if (entry.data(ItemRole::Value).toString() == year)
+                return entry.data(ItemRole::State).toInt();
+        }
+    }
+    return -1;
+}
+
+int collectStatement(unsigned /*event*/, void* context, void* statement, void* /*detail*/)
+{
+    static_cast<QStringList*>(context)->append(
+        QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))));
+    return 0;
+}
+
+} // namespace
+
+// The tree groups every document; a save adds the saved document's entries to it
+// without grouping them all again, and the stored unchecked entries stay unchecked.
+void TestInvoiceDbView::treeTakesASavedDocumentWithoutCountingAgain()
+{
+    setOptions(suffixOf(7), {QStringLiteral("FILTER_TREE_SWITCH_=1"), QStringLiteral("FILTER_TREE_UNCHECKED_=3,2024")});
+    openView(7);
+    auto* tree = m_view->findChild<MFilterDbView*>()->findChild<QTreeView*>(QStringLiteral("filterTree"));
+    QCOMPARE(yearState(tree, QStringLiteral("2024")), int(FilterTreeItemState::Unchecked));
+    QCOMPARE(yearState(tree, QStringLiteral("2031")), -1);
+
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "INSERT INTO invoice (id_seller, id_seller_base, id_buyer, invoice_kind, invoice_index_string, date_put, "
+        "date_sell, date_pay, time_create, time_modify) SELECT id_seller, id_seller_base, id_buyer, invoice_kind, "
+        "'F 1/2031', '2031-02-03 00:00:00', '2031-02-03 00:00:00', '2031-02-17 00:00:00', time_create, "
+        "time_modify FROM invoice WHERE id = 1")));
+    const int saved = MTestDatabase::value(QStringLiteral("SELECT max(id) FROM invoice")).toInt();
+    QStringList statements;
+    sqlite3* db = MSqliteHandle::of(QSqlDatabase::database());
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &collectStatement, &statements);
+    m_view->reloadView(7, saved);
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+
+    QCOMPARE(m_view->currentId(), saved);
+    QCOMPARE(yearState(tree, QStringLiteral("2031")), int(FilterTreeItemState::Checked));
+    QCOMPARE(yearState(tree, QStringLiteral("2024")), int(FilterTreeItemState::Unchecked));
+    QCOMPARE(yearState(tree, QStringLiteral("2023")), int(FilterTreeItemState::Checked));
+    int treeReads = 0;
+    for (const QString& sql : qAsConst(statements)) {
+        if (!sql.contains(QLatin1String("GROUP BY i.invoice_kind")))
+            continue;
+        ++treeReads;
+        QVERIFY2(sql.contains(QStringLiteral("WHERE i.id = %1 AND").arg(saved)), qPrintable(sql.left(300)));
+    }
+    QCOMPARE(treeReads, 1);
+
+    // Any other change notice groups the documents again.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = %1").arg(saved)));
+    m_view->reloadView(7, 0);
+    QCOMPARE(yearState(tree, QStringLiteral("2031")), -1);
+    QCOMPARE(yearState(tree, QStringLiteral("2024")), int(FilterTreeItemState::Unchecked));
 }
 
 void TestInvoiceDbView::storedProductSearchReturnsAfterRestart_data()

@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // The product-name search of the sales list on documents of every family with zero to
@@ -32,6 +34,10 @@ private slots:
     void mergedArmsKeepTheOrder();
     void indexedSortsReadTheArmsInOrder_data();
     void indexedSortsReadTheArmsInOrder();
+    void keyedSidesFollowTheList_data();
+    void keyedSidesFollowTheList();
+    void keyedSidesReadTheArmsFromTheKey_data();
+    void keyedSidesReadTheArmsFromTheKey();
 
 private:
     std::unique_ptr<MTestDatabase> m_db;
@@ -412,6 +418,153 @@ void TestInvoiceListSql::indexedSortsReadTheArmsInOrder()
     }
     QCOMPARE(sorts, wholeSorts);
     QCOMPARE(scans, 0);
+}
+
+// Each list, sorted by every column both ways: for rows at its ends and inside, the count of the rows
+// before it is its row number, and the rows before it (nearest first), from it and after
+// it, read segment by segment, are those of the whole list sorted at once. The fixture's
+// sorts meet NULLs (a date that is no date, buyers and parents that are gone) and ties.
+void TestInvoiceListSql::keyedSidesFollowTheList_data()
+{
+    mergedArmsKeepTheOrder_data();
+}
+
+void TestInvoiceListSql::keyedSidesFollowTheList()
+{
+    QFETCH(int, viewKind);
+    QFETCH(QString, condition);
+    QFETCH(QString, product);
+
+    const auto sideIds = [](const QStringList& statements, const QVariantMap& values) {
+        QStringList ids;
+        for (const QString& sql : statements) {
+            QSqlQuery query;
+            query.prepare(sql);
+            for (auto value = values.cbegin(); value != values.cend(); ++value) {
+                if (sql.contains(value.key()))
+                    query.bindValue(value.key(), value.value());
+            }
+            if (!query.exec())
+                return QStringList{query.lastError().text()};
+            while (query.next())
+                ids << query.value(0).toString();
+        }
+        return ids;
+    };
+    for (const int parentFirstFrom : {MInvoiceListSql().parentFirstFrom, 1}) {
+        for (int column = 0; column <= 18; ++column) {
+            // Only the sale and due dates read duplicates from their parents.
+            if (parentFirstFrom == 1 && column != 9 && column != 11)
+                continue;
+            for (const bool descending : {false, true}) {
+                MInvoiceListSql sql;
+                sql.parentFirstFrom = parentFirstFrom;
+                sql.viewKind = viewKind;
+                sql.mainCondition = condition;
+                sql.productTerm = product;
+                sql.sortColumn = column;
+                sql.descending = descending;
+                MInvoiceListSql whole = sql;
+                whole.sortWholeUnion = true;
+                const QStringList listed = ids(rows(whole.statement(MInvoiceListSql::FullList)));
+                const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
+                    + (descending ? " descending" : " ascending") + ", parents first from "
+                    + QByteArray::number(parentFirstFrom);
+                QVERIFY2(listed.size() > 1, where.constData());
+
+                // The ends, their neighbours and a row between them that moves with the sort.
+                const int between = 2 + (column * 7 + (descending ? 3 : 0)) % qMax(1, listed.size() - 4);
+                for (const int row : {0, 1, between, listed.size() - 2, listed.size() - 1}) {
+                    const QByteArray at = where + ", row " + QByteArray::number(row);
+                    QSqlQuery key;
+                    key.prepare(sql.keyStatement());
+                    key.bindValue(QStringLiteral(":seek_id"), listed.at(row).toInt());
+                    QVERIFY2(key.exec() && key.next(), at.constData());
+                    QVariantList values;
+                    for (int term = 0; term < key.record().count(); ++term)
+                        values << key.value(term);
+                    const MListKeyset keyset = sql.keyset(values);
+
+                    QStringList counts = sql.sideStatements(keyset, MListKeyset::Before, true);
+                    int before = 0;
+                    for (const QString& count : sideIds(counts, keyset.values()))
+                        before += count.toInt();
+                    QVERIFY2(before == row, at.constData());
+
+                    QStringList nearestFirst = listed.mid(0, row);
+                    std::reverse(nearestFirst.begin(), nearestFirst.end());
+                    QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::Before, false), keyset.values())
+                                 == nearestFirst,
+                             at.constData());
+                    QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::From, false), keyset.values())
+                                 == listed.mid(row),
+                             at.constData());
+                    QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::After, false), keyset.values())
+                                 == listed.mid(row + 1),
+                             at.constData());
+                }
+
+                // A document that the list does not show has no keys.
+                QSqlQuery hidden;
+                hidden.prepare(sql.keyStatement());
+                hidden.bindValue(QStringLiteral(":seek_id"), 12345);
+                QVERIFY2(hidden.exec() && !hidden.next(), where.constData());
+            }
+        }
+    }
+}
+
+// The plans of the sides of the sorts that indexes serve: each arm is searched in its
+// index from the key on, none sorts its rows whole or reads its table out of order.
+void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey_data()
+{
+    indexedSortsReadTheArmsInOrder_data();
+}
+
+void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(bool, descending);
+    QFETCH(int, wholeSorts);
+
+    MInvoiceListSql sql;
+    sql.sortColumn = sortColumn;
+    sql.descending = descending;
+    sql.parentFirstFrom = 1;
+    QSqlQuery key;
+    key.prepare(sql.keyStatement());
+    key.bindValue(QStringLiteral(":seek_id"), 17);
+    QVERIFY(key.exec() && key.next());
+    QVariantList values;
+    for (int term = 0; term < key.record().count(); ++term)
+        values << key.value(term);
+    const MListKeyset keyset = sql.keyset(values);
+
+    for (const MListKeyset::Side side : {MListKeyset::Before, MListKeyset::From, MListKeyset::After}) {
+        const QStringList statements = sql.sideStatements(keyset, side, false);
+        QVERIFY(!statements.isEmpty());
+        // The first segment holds the rows next to the key; the others (NULLs) are read only when it runs out.
+        QSqlQuery plan;
+        plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statements.first());
+        const QVariantMap bound = keyset.values();
+        for (auto value = bound.cbegin(); value != bound.cend(); ++value)
+            plan.bindValue(value.key(), value.value());
+        QVERIFY(plan.exec());
+        int sorts = 0;
+        int scans = 0;
+        int searches = 0;
+        while (plan.next()) {
+            const QString step = plan.value(3).toString();
+            sorts += step.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")) ? 1 : 0;
+            const bool inDateOrder = step.startsWith(QLatin1String("SCAN i2 USING INDEX invoice__date_"));
+            scans += step.startsWith(QLatin1String("SCAN i")) && !inDateOrder ? 1 : 0;
+            const bool fromKey = step.contains(QLatin1Char('<')) || step.contains(QLatin1Char('>'));
+            searches += step.startsWith(QLatin1String("SEARCH i")) && fromKey ? 1 : 0;
+        }
+        QCOMPARE(sorts, wholeSorts);
+        QCOMPARE(scans, 0);
+        QVERIFY(searches > 0);
+    }
 }
 
 INVOICE_TEST_MAIN(TestInvoiceListSql)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "data/MInvoiceListSql.h"
+#include "views/MSqlListSeek.h"
+
+// The document lists' statement cut at a document's keys (MInvoiceListSql).
+class MInvoiceListSeek : public MSqlListSeek
+{
+public:
+    // `list` as it built the list's statement.
+    explicit MInvoiceListSeek(const MInvoiceListSql& list);
+
+    QString keySql() const override;
+    MListKeyset keyset(const QVariantList& key) const override;
+    QStringList sideSql(const MListKeyset& keyset, MListKeyset::Side side, bool count) const override;
+
+private:
+    MInvoiceListSql m_list;
+};

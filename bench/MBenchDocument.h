@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/MDocumentSave.h"
+
+#include <QString>
+
+// A document for the benchmarks to save, as the editor leaves it in its working tables.
+namespace MBenchDocument {
+
+// Runs `sql` on the default connection and gives the id it inserted; ends the
+// program when it fails.
+int exec(const QString& sql);
+
+struct Mix
+{
+    int kind;
+    bool grossBase;
+    int currency; // 0: PLN
+    bool amountDiscount;
+};
+
+// A document as the editor leaves it in the working tables: its seller, buyer,
+// rating and `lines` lines over products of several rates.
+MDocumentSaveState compose(int lines, const Mix& mix, int serial);
+
+} // namespace MBenchDocument
