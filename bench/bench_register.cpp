@@ -10,8 +10,9 @@
 // printing the same final pages (each page's HTML imported into a text document,
 // laid out and drawn onto a PDF printer, one after another), which no layout
 // of these pages can go below. With --qt-floor the program prints only that
-// floor for the pages an earlier run wrote, so that its peak memory can be
-// taken alone (/usr/bin/time -v).
+// floor for the pages an earlier run wrote, reading them one at a time as a
+// printer that streams its pages would, so that its peak memory can be taken
+// alone (/usr/bin/time -v).
 //
 // Usage: bench_register DATABASE OUTPUT_FOLDER [runs]
 //        bench_register --qt-floor PAGES_FILE OUTPUT_FOLDER
@@ -111,10 +112,11 @@ void prepareTemplate(MDocTemplate* docTemplate, const QString& file)
     MTemplateRun::setPageSize(docTemplate);
 }
 
-// Qt alone: each page's HTML imported into a text document set up as the text
-// edit's, laid out in pages of its size on its device and drawn onto printer at
-// 600 dpi, as the program prints; one page after another, on this thread.
-Figure qtFloor(int pageCount, const std::function<QString(int)>& pageHtml, QTextEdit* textEdit, QPrinter* printer)
+// Qt alone: each page's HTML, as nextPage gives it until it gives false, imported
+// into a text document set up as the text edit's, laid out in pages of its size
+// on its device and drawn onto printer at 600 dpi, as the program prints; one
+// page after another, on this thread. Returns the figure and the pages drawn.
+Figure qtFloor(const std::function<bool(QString*)>& nextPage, QTextEdit* textEdit, QPrinter* printer, int* pages)
 {
     QElapsedTimer clock;
     clock.start();
@@ -133,7 +135,8 @@ Figure qtFloor(int pageCount, const std::function<QString(int)>& pageHtml, QText
     const QRectF body(QPointF(0, 0), pageSize);
 
     bool first = true;
-    for (int i = 0; i < pageCount; ++i) {
+    *pages = 0;
+    for (QString html; nextPage(&html); ++*pages) {
         QTextDocument document;
         document.setUndoRedoEnabled(false);
         document.setDefaultFont(model->defaultFont());
@@ -141,7 +144,8 @@ Figure qtFloor(int pageCount, const std::function<QString(int)>& pageHtml, QText
         document.setDocumentMargin(model->documentMargin());
         document.documentLayout()->setPaintDevice(device);
         document.setPageSize(pageSize);
-        document.setHtml(pageHtml(i));
+        document.setHtml(html);
+        html.clear();
         for (int page = 1; page <= document.pageCount(); ++page) {
             if (!first)
                 printer->newPage();
@@ -153,6 +157,44 @@ Figure qtFloor(int pageCount, const std::function<QString(int)>& pageHtml, QText
     return {clock.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
 }
 
+// The pages of a pages file one at a time, as a printer that streams them holds
+// them: never the whole file.
+class MPagesFileReader
+{
+public:
+    explicit MPagesFileReader(QFile* file)
+        : m_file(file)
+    {
+    }
+
+    bool next(QString* page)
+    {
+        for (;;) {
+            const int end = m_buffer.indexOf('\f');
+            if (end >= 0) {
+                *page = QString::fromUtf8(m_buffer.constData(), end);
+                m_buffer.remove(0, end + 1);
+                return true;
+            }
+            const QByteArray block = m_file->read(1 << 16);
+            if (block.isEmpty())
+                break;
+            m_buffer += block;
+        }
+        if (m_buffer.isEmpty() || m_done)
+            return false;
+        *page = QString::fromUtf8(m_buffer);
+        m_buffer.clear();
+        m_done = true;
+        return true;
+    }
+
+private:
+    QFile* m_file;
+    QByteArray m_buffer;
+    bool m_done = false;
+};
+
 // --qt-floor PAGES_FILE OUTPUT_FOLDER: the floor alone.
 int floorOnly(const QStringList& args)
 {
@@ -161,15 +203,15 @@ int floorOnly(const QStringList& args)
         std::fprintf(stderr, "usage: bench_register --qt-floor PAGES_FILE OUTPUT_FOLDER\n");
         return 2;
     }
-    const QStringList pages = QString::fromUtf8(in.readAll()).split(QLatin1Char('\f'));
-    in.close();
+    MPagesFileReader reader(&in);
     const QString file = QDir(args.at(3)).filePath(QStringLiteral("rejestr_qt.pdf"));
     MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
     prepareTemplate(&docTemplate, file);
-    const Figure floor = qtFloor(pages.size(), [&pages](int i) { return pages.at(i); }, docTemplate.textEditAsSet(),
-                                 docTemplate.getPrinter());
-    std::printf("Qt alone: %.2f s, processor %.2f s, %d pages (pdfinfo: %d) -> %s\n", floor.wall, floor.cpu,
-                pages.size(), pdfPages(file), qPrintable(file));
+    int pages = 0;
+    const Figure floor = qtFloor([&reader](QString* page) { return reader.next(page); },
+                                 docTemplate.textEditAsSet(), docTemplate.getPrinter(), &pages);
+    std::printf("Qt alone: %.2f s, processor %.2f s, %d pages (pdfinfo: %d) -> %s\n", floor.wall, floor.cpu, pages,
+                pdfPages(file), qPrintable(file));
     return 0;
 }
 
@@ -289,11 +331,19 @@ int main(int argc, char* argv[])
     const QString floorFile = out.filePath(QStringLiteral("rejestr_%1_qt.pdf").arg(year));
     MDocTemplate floorTemplate(QPrinter::ScreenResolution, nullptr);
     prepareTemplate(&floorTemplate, floorFile);
-    const Figure floor = qtFloor(list->count(), [list](int i) { return list->page(i); },
-                                 floorTemplate.textEditAsSet(), floorTemplate.getPrinter());
-    std::printf("the program %.2f s, processor %.2f s; Qt alone on the same pages %.2f s, processor %.2f s "
+    int floorPages = 0;
+    int next = 0;
+    const Figure floor = qtFloor(
+        [list, &next](QString* page) {
+            if (next >= list->count())
+                return false;
+            *page = list->page(next++);
+            return true;
+        },
+        floorTemplate.textEditAsSet(), floorTemplate.getPrinter(), &floorPages);
+    std::printf("the program %.2f s, processor %.2f s; Qt alone on the same %d pages %.2f s, processor %.2f s "
                 "(pdfinfo: %d) -> %s\n",
-                total, cpu, floor.wall, floor.cpu, pdfPages(floorFile), qPrintable(floorFile));
+                total, cpu, floorPages, floor.wall, floor.cpu, pdfPages(floorFile), qPrintable(floorFile));
     std::printf("program / Qt alone: %.2f times, processor %.2f times\n", total / floor.wall, cpu / floor.cpu);
     std::printf("aims: register data under 2 s, PDF under 90 s, last / first at most 1.5 times, "
                 "program / Qt alone at most 1.3 times\n");

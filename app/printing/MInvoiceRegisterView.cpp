@@ -109,6 +109,12 @@ void MInvoiceRegisterView::reloadView()
     QTimer::singleShot(300, this, &MInvoiceRegisterView::startDocPreviewRun);
 }
 
+void MInvoiceRegisterView::dropRun()
+{
+    MVatSummary::drop(m_docTemplate->getIdRecord());
+    m_docTemplate->setIdRecord(0);
+}
+
 void MInvoiceRegisterView::prepareForPrint()
 {
     loadRunIntoPreviewTemplate();
@@ -174,6 +180,7 @@ void MInvoiceRegisterView::startDocPreviewMessageBox()
 void MInvoiceRegisterView::startDocPreviewRun()
 {
     m_preview->startDocPreview();
+    dropRun();
     m_preview->updatePreview();
     m_runFinished = 1;
 }
@@ -193,6 +200,7 @@ void MInvoiceRegisterView::startDocPrintRun()
 {
     MGenerateDlg::armTimer(m_timer, this, &MInvoiceRegisterView::startDocPrintTimeOut, 500);
     m_preview->startDocPrint();
+    dropRun();
     m_runFinished = 1;
 }
 
@@ -209,6 +217,7 @@ void MInvoiceRegisterView::startDocPrintPdfMessageBox()
 void MInvoiceRegisterView::startDocPrintPdfRun()
 {
     m_preview->startDocPrintPdf(m_pdfFileName);
+    dropRun();
     m_runFinished = 1;
 }
 

@@ -15,7 +15,7 @@ class QTimer;
 // register data and lay it out in a timed job: a slot that opens the modal
 // progress box, a slot that runs the template inside the box's event loop and
 // a time-out slot that shows the page being laid out and closes the box when
-// the run is over.
+// the run is over. A run's rows last only as long as its job's template.
 class MInvoiceRegisterView : public QWidget
 {
     Q_OBJECT
@@ -55,6 +55,9 @@ private:
     // One tick of a job: shows a higher page number and waits again, or closes the box.
     void timeOut(TimeOutSlot slot, MDocTemplate* job);
     void prepareForPrint();
+    // Deletes the rows of the run the last job read: its pages are shown and
+    // printed without them, and a later job computes a run of its own.
+    void dropRun();
 
     MFilterRegisterView* m_filter = nullptr;
     MDocTemplate* m_docTemplate = nullptr;

@@ -83,7 +83,11 @@ void MInvoiceSetSelectedPrintPreview::print(QPrinter* printer)
 
 bool MInvoiceSetSelectedPrintPreview::startDocPreview()
 {
-    return MTemplateRun::run(MTemplateEngine::engine(), m_docTemplatePreview, QLatin1String(templateResource), this);
+    const bool laidOut =
+        MTemplateRun::run(MTemplateEngine::engine(), m_docTemplatePreview, QLatin1String(templateResource), this);
+    // The statement's figures are in its pages now, which every later job prints.
+    MVatSummary::drop(m_docTemplatePreview->getIdRecord());
+    return laidOut;
 }
 
 void MInvoiceSetSelectedPrintPreview::doClose()
@@ -96,7 +100,6 @@ void MInvoiceSetSelectedPrintPreview::setUpPrintTemplate()
     MDocTemplate* job = m_docTemplatePrint;
     job->setPageOrientation(QPrinter::Landscape);
     MPrinterMargins::applyTo(job);
-    job->setIdRecord(m_docTemplatePreview->getIdRecord());
 }
 
 void MInvoiceSetSelectedPrintPreview::resetPrintTemplate()
@@ -140,28 +143,13 @@ void MInvoiceSetSelectedPrintPreview::startDocPrintPdf()
     QTimer::singleShot(300, this, &MInvoiceSetSelectedPrintPreview::startDocPrintPdfRun);
 }
 
-bool MInvoiceSetSelectedPrintPreview::layOutPrintTemplate()
-{
-    MDocTemplate* job = m_docTemplatePrint;
-    setUpPrintTemplate();
-    job->setTextEdit(nullptr, true);
-    job->setImportDeferred(true);
-    job->isPaging(true);
-    job->setIdSellerBase(m_docTemplatePreview->getIdSellerBase());
-    job->setDateFrom(m_docTemplatePreview->getDateFrom());
-    job->setDateTo(m_docTemplatePreview->getDateTo());
-    job->setDatePrint(m_docTemplatePreview->getDatePrint());
-    return MTemplateRun::run(MTemplateEngine::engine(), job, QLatin1String(templateResource), this)
-        && !job->isDocAborted();
-}
-
 // The printer keeps what was chosen in the printer dialog, a file included.
 void MInvoiceSetSelectedPrintPreview::startDocPrint2()
 {
     QPrinter* printer = m_docTemplatePrint->getPrinter();
-    if (layOutPrintTemplate()) {
+    if (!m_docTemplatePrint->isDocAborted()) {
         MPrintDialog::preparePrinter(printer);
-        MTemplateRun::output(m_docTemplatePrint, printer, this);
+        MTemplateRun::output(m_docTemplatePreview, printer, this);
     }
 }
 
@@ -172,8 +160,8 @@ void MInvoiceSetSelectedPrintPreview::startDocPrintPdf2(QString fileName)
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
     printer->setOutputFileName(fileName);
-    if (layOutPrintTemplate())
-        MTemplateRun::output(m_docTemplatePrint, printer, this);
+    if (!m_docTemplatePrint->isDocAborted())
+        MTemplateRun::output(m_docTemplatePreview, printer, this);
 }
 
 void MInvoiceSetSelectedPrintPreview::execGenerateDlg(const QString& title, const QString& text)

@@ -10,11 +10,11 @@ class QTextEdit;
 class QTimer;
 
 // The tab "Zestawienie wybranych dokumentów": the pages of a statement of the
-// documents chosen in a list. The statement's figures were stored once, as a
-// run of VAT summary rows; printing and saving lay the statement out anew on
-// that run in a template of the preview's own, each in a timed job: the
-// progress box, the run inside its event loop and a time-out slot that shows
-// the page being laid out and closes the box when the run is over.
+// documents chosen in a list. The statement's figures are stored as a run of
+// VAT summary rows only until its pages are laid out; printing and saving
+// print those pages, each in a timed job: the progress box, the output inside
+// its event loop and a time-out slot that closes the box when it is over. The
+// print template carries the job's printer and its stop.
 class MInvoiceSetSelectedPrintPreview : public QPrintPreviewWidget
 {
     Q_OBJECT
@@ -54,12 +54,10 @@ private slots:
 private:
     using TimeOutSlot = void (MInvoiceSetSelectedPrintPreview::*)();
 
-    // Landscape, the program's margins and the shown statement's run on the print template.
+    // Landscape and the program's margins on the print template's printer.
     void setUpPrintTemplate();
     // Ready for a new job on the print template: flags and page counter reset.
     void resetPrintTemplate();
-    // The print template laid out anew; false when it failed or was stopped.
-    bool layOutPrintTemplate();
     void execGenerateDlg(const QString& title, const QString& text);
     void timeOut(TimeOutSlot slot);
 

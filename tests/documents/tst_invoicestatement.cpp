@@ -45,7 +45,7 @@ private slots:
     void statementOpensItsTab();
     void stopLeavesNoTab();
     void pdfLaterUsesTheStoredRun();
-    void closedStatementDropsItsRun();
+    void shownStatementLeavesNoRun();
     void longStatementPages();
     void unwritablePdfIsReported();
     void printsOnTheChosenPrinter();
@@ -289,39 +289,38 @@ void TestInvoiceStatement::pdfLaterUsesTheStoredRun()
     QVERIFY2(text.contains(QStringLiteral("Sprzedawca")), qPrintable(text));
 }
 
-// Each statement's figures stay while its tab is open, for a print or PDF
-// later, and go with the tab.
-void TestInvoiceStatement::closedStatementDropsItsRun()
+// A statement's figures are stored only until its pages are laid out: with
+// two statements open the scratch tables are empty, and each statement still
+// saves its own documents.
+void TestInvoiceStatement::shownStatementLeavesNoRun()
 {
-    openList(7);
-    const auto runOf = [](MInvoiceSetSelectedPrintPreview* statement) {
-        return QString::number(statement->docTemplatePreview()->getIdRecord());
-    };
-    const auto rowsOf = [](const QString& run) {
-        return MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM __invoice_vat_summary WHERE id = ") + run)
-            .toInt();
-    };
-    select({1, 2});
-    m_view->startDocSetSelected();
-    QVERIFY(waitForBox(m_view, 30000));
-    QTRY_VERIFY(currentStatement());
-    MInvoiceSetSelectedPrintPreview* first = currentStatement();
-    const QString firstRun = runOf(first);
+    MInvoiceSetSelectedPrintPreview* first = nullptr;
+    QVERIFY(openStatement(7, {1}, &first));
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 0);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
     select({2});
     m_view->startDocSetSelected();
     QVERIFY(waitForBox(m_view, 30000));
     QTRY_VERIFY(currentStatement() && currentStatement() != first);
-    const QString secondRun = runOf(currentStatement());
-    QVERIFY(rowsOf(firstRun) > 0);
-    QVERIFY(rowsOf(secondRun) > 0);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 0);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
 
-    m_wnd->tabMain()->setCurrentWidget(first);
-    QPointer<MInvoiceSetSelectedPrintPreview> closing(first);
-    first->doClose();
-    QTRY_VERIFY(!closing);
-    QCOMPARE(rowsOf(firstRun), 0);
-    QVERIFY(rowsOf(secondRun) > 0);
-    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id FROM __invoice_vat_summary_id")), QStringList{secondRun});
+    const struct
+    {
+        MInvoiceSetSelectedPrintPreview* statement;
+        const char* number;
+        const char* other;
+    } shown[] = {{first, "FV 1/05/2014", "FV 2/05/2014"}, {currentStatement(), "FV 2/05/2014", "FV 1/05/2014"}};
+    for (const auto& each : shown) {
+        const QString fileName = m_home->path() + QStringLiteral("/zestawienie_") + QString::number(&each - shown);
+        MFileDialog::setNextFileName(fileName);
+        each.statement->startDocPrintPdf();
+        QVERIFY(waitForBox(each.statement, 30000));
+        const QString text = readable(MTestPdf::pageTexts(fileName + QStringLiteral(".pdf")).join(QLatin1Char(' ')));
+        QVERIFY2(text.contains(QLatin1String(each.number)), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String(each.other)), qPrintable(text));
+    }
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 0);
 }
 
 // A statement over several pages: each page ends in its number of all, starts its

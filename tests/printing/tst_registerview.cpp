@@ -51,7 +51,8 @@ private slots:
     void fullDiskIsReportedAndLeavesNoPart_data();
     void fullDiskIsReportedAndLeavesNoPart();
     void cancelledFileDialogComputesNothing();
-    void repeatedJobsKeepOneRunTillTheTabCloses();
+    void everyJobLeavesNoRunBehind_data();
+    void everyJobLeavesNoRunBehind();
     void windowCommandsReachTheRegisterTab();
 
 private:
@@ -322,33 +323,57 @@ void TestRegisterView::fullDiskIsReportedAndLeavesNoPart()
     QCOMPARE(disk.files(), disk.before());
 }
 
-// Every job computes a fresh run, which replaces the one before: however
-// often the register is made, the scratch tables hold one run, the file
-// stops growing, and closing the tab takes the last run away.
-void TestRegisterView::repeatedJobsKeepOneRunTillTheTabCloses()
+void TestRegisterView::everyJobLeavesNoRunBehind_data()
 {
+    QTest::addColumn<QString>("job");
+    QTest::newRow("preview") << "preview";
+    QTest::newRow("PDF") << "pdf";
+    QTest::newRow("print to file") << "print";
+}
+
+// Every job computes a run of its own and deletes it once its pages are made:
+// however often the register is made, the scratch tables are empty between
+// jobs and the file stops growing, while the tab still shows and prints.
+void TestRegisterView::everyJobLeavesNoRunBehind()
+{
+    QFETCH(QString, job);
+
     qlonglong pagesAfterSecond = 0;
-    for (int job = 1; job <= 4; ++job) {
+    for (int run = 1; run <= 4; ++run) {
+        const QString fileName = m_home->path() + QStringLiteral("/rejestr%1.pdf").arg(run);
         m_boxSeen = false;
-        MFileDialog::setNextFileName(m_home->path() + QStringLiteral("/rejestr%1.pdf").arg(job));
         watchBox(0);
-        m_view->startDocPrintPdf();
-        QVERIFY(waitForJob(120000));
-        QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 1);
-        QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT COUNT(DISTINCT id) FROM __invoice_vat_summary")).toInt(),
-                 1);
-        QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 60);
+        if (job == QLatin1String("preview")) {
+            m_view->reloadView();
+        } else if (job == QLatin1String("pdf")) {
+            MFileDialog::setNextFileName(fileName);
+            m_view->startDocPrintPdf();
+        } else {
+            MPrintDialog::setAutomatic(true);
+            MPrintDialog::setNextPrintToFile(fileName, 1, 0, 0);
+            m_view->startDocPrint();
+        }
+        const bool ended = waitForJob(120000);
+        MPrintDialog::setAutomatic(false);
+        QVERIFY(ended);
+        QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 0);
+        QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
+        if (job == QLatin1String("preview")) {
+            auto* preview = m_view->findChild<MInvoiceRegisterPrintPreview*>();
+            QVERIFY(preview->pageCount() > 1);
+            QCOMPARE(preview->pageCount(), preview->docTemplatePreview()->getPageGenerated());
+        } else {
+            const QStringList pages = MTestPdf::pageTexts(fileName);
+            QVERIFY(pages.size() > 1);
+            QVERIFY2(pages.last().contains(QStringLiteral("Podsumowanie")), qPrintable(pages.last()));
+        }
         const qlonglong pages = MTestDatabase::value(QStringLiteral("PRAGMA page_count")).toLongLong();
-        if (job == 2)
+        if (run == 2)
             pagesAfterSecond = pages;
-        if (job > 2)
+        if (run > 2)
             QCOMPARE(pages, pagesAfterSecond);
     }
-
-    delete m_view;
-    m_view = nullptr;
-    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 0);
-    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
+    QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
 void TestRegisterView::cancelledFileDialogComputesNothing()
