@@ -1,7 +1,10 @@
 #include "MAppWnd.h"
 
 #include "data/MDataRepair.h"
+#include "data/MDocTemplateData.h"
 #include "views/MMessageBox.h"
+
+#include <QStringList>
 
 void MAppWnd::doRepairDb(int numLastDb)
 {
@@ -23,4 +26,16 @@ void MAppWnd::doRepairDb2()
                                 "Pierwszy błąd: %2")
                                  .arg(result.failed)
                                  .arg(result.firstError.toHtmlEscaped()));
+    if (result.changed.isEmpty())
+        return;
+    QStringList rows;
+    for (const MDataRepair::ChangedDocument& document : result.changed)
+        rows << tr("%1 %2 z dnia %3: brutto było %4, jest %5")
+                    .arg(document.kind.toHtmlEscaped(), document.number.toHtmlEscaped(), document.date,
+                         MDocTemplateData::moneyFormat(document.oldGross, 2),
+                         MDocTemplateData::moneyFormat(document.newGross, 2));
+    MMessageBox::information(this, tr("Napraw bazę"),
+                             tr("Naprawa przeliczyła kwoty zapisanych dokumentów, które nabywcy mogą już mieć. "
+                                "Sprawdź, czy te dokumenty wymagają korekty:<br><br>%1")
+                                 .arg(rows.join(QStringLiteral("<br>"))));
 }

@@ -54,7 +54,7 @@ public:
         m_result.failed += recompute.failed;
     }
 
-    MDataRepair::Result result() const { return m_result; }
+    MDataRepair::Result& result() { return m_result; }
 
 private:
     bool check(const QSqlQuery& query, bool ok)
@@ -228,6 +228,41 @@ void addDefaultBanks(Statements& statements)
         "WHERE NOT EXISTS (SELECT 1 FROM seller_bank sb WHERE sb.id_seller = s.id)"));
 }
 
+// The totals of every document before the recomputation, to tell afterwards
+// which saved documents it changed: such a document is already in the
+// buyer's hands, and the user must know that it needs a correction.
+const char* const totalsBeforeSql = R"SQL(
+CREATE TEMP TABLE repair_totals AS
+SELECT id, global_netto, global_vat, global_brutto, global_netto_part, global_vat_part, global_brutto_part
+FROM invoice
+)SQL";
+
+const char* const changedTotalsSql = R"SQL(
+SELECT IFNULL(k.basic_form, ''), i.invoice_index_string, substr(i.date_put, 1, 10), b.global_brutto, i.global_brutto
+FROM invoice i
+JOIN temp.repair_totals b ON b.id = i.id
+LEFT JOIN invoice_kind k ON k.id = i.invoice_kind
+WHERE b.global_netto IS NOT i.global_netto OR b.global_vat IS NOT i.global_vat
+    OR b.global_brutto IS NOT i.global_brutto OR b.global_netto_part IS NOT i.global_netto_part
+    OR b.global_vat_part IS NOT i.global_vat_part OR b.global_brutto_part IS NOT i.global_brutto_part
+ORDER BY i.date_put, i.invoice_index_string, i.id
+)SQL";
+
+QVector<MDataRepair::ChangedDocument> changedDocuments(Statements& statements)
+{
+    QVector<MDataRepair::ChangedDocument> documents;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (statements.exec(query, QString::fromLatin1(changedTotalsSql))) {
+        while (query.next())
+            documents.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                              query.value(3).toDouble(), query.value(4).toDouble()});
+    }
+    query.finish();
+    statements.exec(QStringLiteral("DROP TABLE temp.repair_totals"));
+    return documents;
+}
+
 void migrateOptions(int lastVersion)
 {
     if (lastVersion <= 2014)
@@ -259,7 +294,10 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
     fillProductPrices(statements, QStringLiteral("product"));
     fillProductPrices(statements, QStringLiteral("invoice_product"));
     addUnits(statements);
+    statements.exec(QStringLiteral("DROP TABLE IF EXISTS temp.repair_totals"));
+    statements.exec(QString::fromLatin1(totalsBeforeSql));
     statements.add(MRecompute::recomputeAll());
+    QVector<ChangedDocument> changed = changedDocuments(statements);
 
     if (lastVersion > 0) {
         if (lastVersion <= 2007)
@@ -284,6 +322,8 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
             QSqlQuery(QStringLiteral("RELEASE repair"));
         }
         MOptions::loadOptions();
+        changed.clear();
     }
+    statements.result().changed = changed;
     return statements.result();
 }

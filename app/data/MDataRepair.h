@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // Brings the content of the database in line with the current program, in
 // one transaction on the default connection (within the caller's, when one
@@ -16,10 +17,23 @@
 class MDataRepair
 {
 public:
+    // A saved document whose totals the recomputation changed.
+    struct ChangedDocument
+    {
+        QString kind;   // the kind's name
+        QString number; // invoice_index_string
+        QString date;   // the issue date, "yyyy-MM-dd"
+        double oldGross = 0.0;
+        double newGross = 0.0;
+    };
+
     struct Result
     {
         int failed = 0;     // statements (or "commit") that failed
         QString firstError; // the database's message of the first failure
+        // Documents whose net, VAT or gross total, or a part total, changed,
+        // by issue date and number; empty when the repair was undone.
+        QVector<ChangedDocument> changed;
         bool ok() const { return failed == 0; }
     };
 

@@ -1,6 +1,7 @@
 #include "MInvoiceValidation.h"
 
 #include "MInvoiceNumbering.h"
+#include "MMarginProcedure.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -226,6 +227,11 @@ QString firstProblem(const MDocumentSaveState& state, const Figures& figures)
                           "załączonych dokumentów.")
                       .arg(joined.toString());
     }
+    if ((state.kind == 27 || state.kind == 28) && !MMarginProcedure::find(state.endText2))
+        return message("Faktura VAT marża musi wskazywać procedurę marży w polu „Tekst dodatkowy” (strona „Teksty”).")
+            + QStringLiteral("\n\n")
+            + message("Wybierz ją z listy „Wybierz procedurę marży do tekstu dodatkowego.” albo wpisz, na przykład "
+                      "„Procedura marży - towary używane.”.");
     return QString();
 }
 

@@ -2,7 +2,9 @@
 
 #include "data/MJpkKinds.h"
 #include "data/MJpkText.h"
+#include "data/MMarginProcedure.h"
 #include "data/MNumberText.h"
+#include "data/MTaxRows.h"
 
 #include <QMap>
 #include <QVariant>
@@ -21,18 +23,6 @@ const std::array<const char*, 36> fieldOrder{
     "P_17",     "P_18",      "P_19",          "P_20",           "P_21",            "P_23",      "P_106E_2",
     "P_106E_3", "P_106E_3A", "RodzajFaktury", "PrzyczynaKorekty", "NrFaKorygowanej", "OkresFaKorygowanej",
     "ZALZaplata", "ZALPodatek"};
-
-struct MarginScheme
-{
-    const char* text;
-    const char* field;
-};
-
-// The first scheme whose text the closing text holds decides.
-const std::array<MarginScheme, 4> marginSchemes{{{"procedura marży dla biur podróży", "P_106E_2"},
-                                                 {"procedura marży - towary używane", "P_106E_3"},
-                                                 {"procedura marży - dzieła sztuki", "P_106E_3"},
-                                                 {"procedura marży - przedmioty kolekcjonerskie i antyki", "P_106E_3"}}};
 
 QString kindName(int kind)
 {
@@ -74,9 +64,12 @@ private:
 };
 
 // One VAT group into the fields of its meaning. A margin document has its tax
-// inside the margin, so only its exempt and 0% sales have a field.
-void addGroup(MAmounts& amounts, bool margin, const QString& rate, double net, double vat)
+// inside the margin, so only its exempt and 0% sales have a field; a
+// reverse-charge document has no tax of its own, so none has a field.
+void addGroup(MAmounts& amounts, bool margin, bool reverseCharge, const QString& rate, double net, double vat)
 {
+    if (reverseCharge)
+        return;
     if (rate == QLatin1String("0%")) {
         amounts.add("P_13_6", net);
     } else if (rate == QLatin1String("zw.")) {
@@ -106,15 +99,21 @@ MJpkFaRecords::MJpkFaRecords(QXmlStreamWriter& xml)
     m_seller.prepare(QStringLiteral("SELECT s.firm, s.address, s.city, s.zipcode, s.nip FROM invoice_seller s "
                                     "WHERE s.id = :id"));
     m_endText.prepare(QStringLiteral("SELECT content FROM invoice_end_text WHERE id = :id"));
-    // A correction brings its parent's groups and totals in with the opposite sign.
-    m_groups.prepare(QStringLiteral("SELECT v.name, sum(s.netto_price), sum(s.vat_price) FROM ("
-                                    "SELECT id_vat, netto_price, vat_price FROM invoice_summary_vat "
-                                    "WHERE id_invoice = :id UNION ALL "
-                                    "SELECT id_vat, -netto_price, -vat_price FROM invoice_summary_vat "
-                                    "WHERE id_invoice = :parent) s "
-                                    "LEFT JOIN vat v ON v.id = s.id_vat GROUP BY v.name"));
+    // A correction brings its parent's groups and totals in with the opposite
+    // sign, unless the parent is cancelled. A final invoice counts less its advances.
+    m_groups.prepare(QStringLiteral("SELECT v.name, sum(s.netto), sum(s.vat) FROM (%1 UNION ALL "
+                                    "SELECT id_vat, -netto, -vat, -brutto FROM (%2) "
+                                    "WHERE (SELECT is_cancelled FROM invoice WHERE id = :parent) = 0) s "
+                                    "LEFT JOIN vat v ON v.id = s.id_vat GROUP BY v.name")
+                         .arg(MTaxRows::documentSql(MTaxRows::Basis::Invoice, QStringLiteral(":id")),
+                              MTaxRows::documentSql(MTaxRows::Basis::Invoice, QStringLiteral(":parent"))));
     m_totals.prepare(QStringLiteral("SELECT sum(gross) FROM (SELECT global_brutto AS gross FROM invoice WHERE id = :id "
-                                    "UNION ALL SELECT -global_brutto FROM invoice WHERE id = :parent)"));
+                                    "UNION ALL SELECT brutto FROM (%1) UNION ALL SELECT -gross FROM ("
+                                    "SELECT global_brutto AS gross FROM invoice WHERE id = :parent "
+                                    "UNION ALL SELECT brutto FROM (%2)) "
+                                    "WHERE (SELECT is_cancelled FROM invoice WHERE id = :parent) = 0)")
+                         .arg(MTaxRows::advancesSql(QStringLiteral(":id")),
+                              MTaxRows::advancesSql(QStringLiteral(":parent"))));
     m_correctReason.prepare(QStringLiteral("SELECT correct_reason FROM invoice_correct_misc WHERE id_invoice = :id "
                                            "ORDER BY id DESC LIMIT 1"));
     m_parentNumber.prepare(QStringLiteral("SELECT invoice_index_string FROM invoice WHERE id = :id"));
@@ -184,16 +183,11 @@ void MJpkFaRecords::write(const MJpkFaDocument& document)
     if (document.kind == 27 || document.kind == 28) {
         m_endText.bindValue(QStringLiteral(":id"), document.idEndText2);
         if (m_endText.exec() && m_endText.next()) {
-            const QString content = m_endText.value(0).toString();
-            for (const MarginScheme& scheme : marginSchemes) {
-                const QString text = QString::fromUtf8(scheme.text);
-                if (content.contains(text, Qt::CaseInsensitive)) {
-                    set(scheme.field, flag(true));
-                    if (QLatin1String(scheme.field) == QLatin1String("P_106E_3"))
-                        set("P_106E_3A", text);
-                    margin = true;
-                    break;
-                }
+            if (const MMarginProcedure::Procedure* procedure = MMarginProcedure::find(m_endText.value(0).toString())) {
+                set(procedure->field, flag(true));
+                if (QLatin1String(procedure->field) == QLatin1String("P_106E_3"))
+                    set("P_106E_3A", QString::fromUtf8(procedure->text));
+                margin = true;
             }
         }
         m_endText.finish();
@@ -204,8 +198,8 @@ void MJpkFaRecords::write(const MJpkFaDocument& document)
     m_groups.bindValue(QStringLiteral(":parent"), idParent);
     if (m_groups.exec()) {
         while (m_groups.next())
-            addGroup(amounts, margin, m_groups.value(0).toString(), m_groups.value(1).toDouble(),
-                     m_groups.value(2).toDouble());
+            addGroup(amounts, margin, MJpkKinds::isReverseCharge(document.kind), m_groups.value(0).toString(),
+                     m_groups.value(1).toDouble(), m_groups.value(2).toDouble());
     }
     m_groups.finish();
     amounts.putInto(fields);

@@ -35,7 +35,7 @@ QVector<MJpkFaDocument> exportedDocuments(const MJpkFaRequest& request)
                               "ELSE strftime('%Y-%m-%d', i.date_sell) END, i.invoice_kind, i.id_parent_invoice, "
                               "i.id_end_text2 FROM invoice i WHERE i.id IN (")
                + idList(request.ids) + QStringLiteral(") AND i.id_currency = ")
-               + QString::number(request.idCurrency) + QStringLiteral(" ORDER BY i.id"));
+               + QString::number(request.idCurrency) + QStringLiteral(" AND i.is_cancelled = 0 ORDER BY i.id"));
     while (query.next()) {
         MJpkFaDocument document;
         document.kind = query.value(6).toInt();
@@ -121,7 +121,9 @@ int writeRows(QXmlStreamWriter& xml, const QVector<MJpkFaDocument>& documents)
             xml.writeTextElement(QStringLiteral("P_8A"), unit.isEmpty() ? QStringLiteral("-") : unit);
             xml.writeTextElement(QStringLiteral("P_8B"), xmlNumberText(lines.value(7).toDouble(), 6));
             xml.writeTextElement(QStringLiteral("P_9A"), xmlNumberText(lines.value(3).toDouble(), 2));
-            xml.writeTextElement(QStringLiteral("P_9B"), xmlNumberText(lines.value(4).toDouble(), 2));
+            // A reverse-charge sale carries no VAT, so its unit price is the same either way.
+            const int grossPrice = MJpkKinds::isReverseCharge(document.kind) ? 3 : 4;
+            xml.writeTextElement(QStringLiteral("P_9B"), xmlNumberText(lines.value(grossPrice).toDouble(), 2));
             xml.writeTextElement(QStringLiteral("P_11"), xmlNumberText(net, 2));
             xml.writeTextElement(QStringLiteral("P_11A"), xmlNumberText(lines.value(6).toDouble(), 2));
             if (!rate.isEmpty())

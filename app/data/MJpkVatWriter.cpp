@@ -94,7 +94,7 @@ QVector<Document> exportedDocuments(const QList<int>& ids)
                               "CASE WHEN i.date_sell_in_months = 1 THEN strftime('%Y-%m-01', i.date_sell) "
                               "ELSE strftime('%Y-%m-%d', i.date_sell) END, i.invoice_kind, i.id_parent_invoice "
                               "FROM invoice i WHERE i.id IN (")
-               + idList(ids) + QStringLiteral(") AND i.id_currency = 0 ORDER BY i.id"));
+               + idList(ids) + QStringLiteral(") AND i.id_currency = 0 AND i.is_cancelled = 0 ORDER BY i.id"));
     while (query.next()) {
         Document document;
         document.kind = query.value(5).toInt();
@@ -117,7 +117,7 @@ public:
     MSalesRows(QXmlStreamWriter& xml, int version)
         : m_xml(xml)
         , m_version(version)
-        , m_groups(MVatRateRows::Scope::AllRates)
+        , m_groups(MVatRateRows::Scope::TaxFile)
     {
         m_buyer.prepare(QStringLiteral("SELECT b.firm, b.address, b.city, b.zipcode, b.nip "
                                        "FROM invoice_buyer b WHERE b.id = :id"));
@@ -166,7 +166,7 @@ private:
     {
         Fields fields;
         const bool reverseCharge = MJpkKinds::isReverseCharge(document.kind);
-        // Advance and final documents count by their part amounts, as in the VAT register.
+        // Advance, final and margin documents count by their tax amounts, as in the VAT register.
         QSqlQuery& groups = m_groups.rows(document.id, document.kind, document.idParent);
         if (groups.exec()) {
             while (groups.next()) {
@@ -212,7 +212,8 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
         result.outcome = Outcome::NothingToExport;
         result.message = QCoreApplication::translate(
             "MJpkVatWriter", "Żaden z zaznaczonych dokumentów nie wchodzi do JPK_VAT (faktury proforma, duplikaty, "
-                             "rachunki, faktury RR i dokumenty walutowe są pomijane). Plik nie został zapisany.");
+                             "rachunki, faktury RR, dokumenty anulowane i dokumenty walutowe są pomijane). "
+                             "Plik nie został zapisany.");
         return result;
     }
 

@@ -82,7 +82,11 @@ CREATE TEMP TABLE recompute_line (
 
 // Line values, into the table above. Lines with a product snapshot, a
 // discount of either kind and a known basis are computed; every other line
-// keeps its values, rounded. A line without a rating snapshot converts with
+// keeps its values, rounded. A reverse-charge line (kinds 15, 16) carries no
+// VAT: its gross is its net, and its summary is taken at rate 0. A margin
+// line (kinds 27, 28) carries the VAT contained in its margin, and its net is
+// the gross less that VAT, so that its three amounts add up; its summary is
+// always the sum of its lines. A line without a rating snapshot converts with
 // factor 1, so its rating values are exactly its own values and are not
 // computed twice. {scope} is a condition on the line alias pm, after WHERE,
 // or 1.
@@ -92,13 +96,16 @@ INSERT INTO temp.recompute_line (id, summarised, id_invoice, id_vat, method, rat
 SELECT id, summarised, id_invoice, id_vat, method, rate,
     netto, brutto, vat, netto_rating, brutto_rating, vat_rating
 FROM (
-    SELECT id, summarised, id_invoice, id_vat, method, rate, netto, brutto, vat,
-        IFNULL(netto_rating, netto) AS netto_rating,
+    SELECT id, summarised, id_invoice, id_vat, method, IIF(is_reverse, 0, rate) AS rate,
+        CASE WHEN is_margin AND computed THEN round_cents(brutto - vat) ELSE netto END AS netto, brutto, vat,
+        CASE WHEN is_margin AND computed AND has_rating THEN round_cents(brutto_rating - round_cents(vat_rating))
+             WHEN is_margin AND computed THEN round_cents(brutto - vat)
+             ELSE IFNULL(netto_rating, netto) END AS netto_rating,
         IFNULL(brutto_rating, brutto) AS brutto_rating,
         CASE WHEN has_rating OR NOT computed THEN IFNULL(round_cents(vat_rating), 0)
              ELSE vat END AS vat_rating
     FROM (
-        SELECT id, summarised, id_invoice, id_vat, method, rate, has_rating, computed,
+        SELECT id, summarised, id_invoice, id_vat, method, rate, has_rating, computed, is_margin, is_reverse,
             CASE WHEN computed THEN IFNULL(netto, 0) ELSE round_cents(old_netto) END AS netto,
             CASE WHEN computed THEN IFNULL(brutto, 0) ELSE round_cents(old_brutto) END AS brutto,
             CASE WHEN NOT computed THEN round_cents(old_vat)
@@ -114,20 +121,25 @@ FROM (
                                            THEN margin_brutto_rating - round_cents(margin_brutto_rating * 100.0 / (100.0 + rate))
                                            ELSE brutto_rating - netto_rating END END AS vat_rating
         FROM (
-            SELECT id, summarised, id_invoice, id_vat, method, computed, has_rating, is_margin, rate,
+            SELECT id, summarised, id_invoice, id_vat, method, computed, has_rating, is_margin, is_reverse, rate,
                 margin_brutto, margin_brutto_rating,
                 old_netto, old_brutto, old_vat, old_netto_rating, old_brutto_rating, old_vat_rating,
                 CASE WHEN from_netto THEN basis
                      ELSE round_cents(basis * 100.0 / (100.0 + rate)) END AS netto,
-                CASE WHEN from_netto THEN round_cents(basis * (100.0 + rate) * 0.01)
+                CASE WHEN is_reverse AND NOT from_netto THEN round_cents(basis * 100.0 / (100.0 + rate))
+                     WHEN is_reverse THEN basis
+                     WHEN from_netto THEN round_cents(basis * (100.0 + rate) * 0.01)
                      ELSE basis END AS brutto,
                 CASE WHEN from_netto THEN basis_rating
                      ELSE round_cents(basis_rating * 100.0 / (100.0 + rate)) END AS netto_rating,
-                CASE WHEN from_netto THEN round_cents(basis_rating * (100.0 + rate) * 0.01)
+                CASE WHEN is_reverse AND NOT from_netto THEN round_cents(basis_rating * 100.0 / (100.0 + rate))
+                     WHEN is_reverse THEN basis_rating
+                     WHEN from_netto THEN round_cents(basis_rating * (100.0 + rate) * 0.01)
                      ELSE basis_rating END AS brutto_rating
             FROM (
                 SELECT pm.id AS id, pm.id_invoice AS id_invoice, p.id_vat AS id_vat,
-                    CASE WHEN i.summary_count = 0 THEN 0 WHEN p.count_from_netto = 1 THEN 1 ELSE 2 END AS method,
+                    CASE WHEN i.summary_count = 0 OR i.invoice_kind IN (27, 28) THEN 0
+                         WHEN p.count_from_netto = 1 THEN 1 ELSE 2 END AS method,
                     IFNULL(p.id > 0 AND i.id > 0
                            AND (i.summary_count = 0 OR (i.summary_count = 1 AND p.count_from_netto IN (0, 1))), 0)
                         AS summarised,
@@ -137,6 +149,7 @@ FROM (
                         AS computed,
                     p.rate AS rate, p.count_from_netto = 1 AS from_netto,
                     p.count_from_netto = 0 AND i.invoice_kind IN (27, 28) AS is_margin,
+                    IFNULL(i.invoice_kind IN (15, 16), 0) AS is_reverse,
                     pm.netto_price AS old_netto, pm.brutto_price AS old_brutto, pm.vat_price AS old_vat,
                     pm.netto_rating_price AS old_netto_rating, pm.brutto_rating_price AS old_brutto_rating,
                     pm.vat_rating_price AS old_vat_rating,
@@ -244,6 +257,28 @@ FROM (
     GROUP BY isv.id_invoice
 ) AS ratio
 WHERE invoice_summary_vat.id_invoice = ratio.id_invoice
+)SQL";
+
+// Rounded each on its own, the gross parts of several rates can miss the
+// paid amount by a cent or more; the difference goes to the largest part
+// (the first such row on a tie), on its gross and its net alike, so that the
+// parts add up to what was paid and each rate keeps its VAT. {scope} is a
+// condition on the summary alias isv, after AND, or 1.
+const char* const partsRoundingSql = R"SQL(
+UPDATE invoice_summary_vat SET
+    brutto_part_price = round_cents(brutto_part_price + fix.difference),
+    netto_part_price = round_cents(netto_part_price + fix.difference)
+FROM (
+    SELECT round_cents(i.brutto_part - SUM(isv.brutto_part_price)) AS difference,
+        (SELECT largest.id FROM invoice_summary_vat largest WHERE largest.id_invoice = isv.id_invoice
+         ORDER BY largest.brutto_part_price DESC, largest.id LIMIT 1) AS id_largest
+    FROM invoice_summary_vat isv
+    JOIN invoice i ON i.id = isv.id_invoice
+    WHERE i.id > 0 AND i.invoice_kind IN (19, 20, 23, 24) AND {scope}
+    GROUP BY isv.id_invoice
+    HAVING SUM(isv.brutto_price) > 0 AND difference <> 0
+) AS fix
+WHERE invoice_summary_vat.id = fix.id_largest
 )SQL";
 
 // Documents with summary rows get their totals from them; a document without
@@ -373,6 +408,7 @@ QStringList MRecompute::statements(int idInvoice)
                << QString::fromLatin1(summarySql);
     const QString summaryScope = all ? any : QStringLiteral("isv.id_invoice = ") + id;
     statements << withScope(partsSql, summaryScope)
+               << withScope(partsRoundingSql, summaryScope)
                << withScope(totalsSql, summaryScope)
                << withScope(partTotalsSql, summaryScope)
                << withScope(documentsWithoutLinesSql, all ? any : QStringLiteral("id = ") + id);

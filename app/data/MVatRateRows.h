@@ -4,17 +4,19 @@
 
 // The amounts per VAT rate of single documents, as the VAT register, the
 // statement's VAT summary and JPK_VAT all count them, on the default
-// connection. Advance and final documents and their corrections count by
-// their part amounts, every other document by its whole amounts; a sales
-// correction counts as its difference to the document it corrects, summed
-// per rate name, so a rate that only the parent has gives negative amounts.
-// Only documents in PLN count, the corrected one included.
+// connection: each document by the tax rules of MTaxRows (advances by what
+// was received, final invoices less their advances, margin invoices by their
+// margin). A sales correction counts as its difference to the document it
+// corrects, summed per rate name, so a rate that only the parent has gives
+// negative amounts. Only documents in PLN count, the corrected one included.
 class MVatRateRows
 {
 public:
     enum class Scope {
         // Every summary row; a row whose rate is missing from table vat keeps a null name.
         AllRates,
+        // JPK_VAT's: every rate, cancelled documents (and a cancelled parent) left out.
+        TaxFile,
         // The register's: percentage and exempt rates only, documents not
         // cancelled, hidden VAT only on margin invoices (and, inside a
         // difference, on a margin correction of a margin invoice).
@@ -29,8 +31,6 @@ public:
     QSqlQuery& rows(int id, int kind, int idParent);
 
 private:
-    QSqlQuery m_whole;
-    QSqlQuery m_wholeCorrection;
-    QSqlQuery m_part;
-    QSqlQuery m_partCorrection;
+    QSqlQuery m_plain;
+    QSqlQuery m_correction;
 };

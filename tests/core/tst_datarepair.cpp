@@ -33,6 +33,7 @@ private slots:
     void everySellerGetsOneDefaultBank();
     void amountsAreRecomputed();
     void secondRepairChangesNothing();
+    void changedSavedDocumentsAreListed();
     void failedCommitKeepsNothing();
 
 private:
@@ -314,6 +315,55 @@ void TestDataRepair::secondRepairChangesNothing()
         second << MTestDatabase::rows(query);
     QCOMPARE(second, first);
     QCOMPARE(MOptions::option(buyerSizes), thirteenColumns);
+}
+
+void TestDataRepair::changedSavedDocumentsAreListed()
+{
+    // Documents as an earlier save stored them: a reverse-charge invoice of 10 * 6,50 at 8 % with 5,20 of VAT,
+    // a margin invoice of 199,99 (margin 49,99, VAT 9,35) with its net at 199,99 / 1,23, a VAT invoice right.
+    struct Saved
+    {
+        int kind;
+        const char* number;
+        const char* date;
+        const char* totals; // net, VAT, gross
+        const char* line;   // amount, net price, gross price, margin, rate, from net
+    };
+    const QList<Saved> saved{{15, "FO/1", "2024-03-05 00:00:00", "65|5.2|70.2", "10|6.5|0|0|8|1"},
+                             {27, "FM/1", "2024-03-10 00:00:00", "162.59|9.35|199.99", "1|0|199.99|49.99|23|0"},
+                             {0, "FV/1", "2024-03-01 00:00:00", "10|2.3|12.3", "1|10|0|0|23|1"}};
+    for (const Saved& document : saved) {
+        const QStringList totals = QString::fromLatin1(document.totals).split(QLatin1Char('|'));
+        const QStringList line = QString::fromLatin1(document.line).split(QLatin1Char('|'));
+        const qint64 id = MTestDatabase::insert(
+            QStringLiteral("invoice"), {{"invoice_kind", document.kind}, {"invoice_index", 1},
+                                        {"invoice_index_string", document.number}, {"date_put", document.date},
+                                        {"global_netto", totals[0]}, {"global_vat", totals[1]},
+                                        {"global_brutto", totals[2]}});
+        const qint64 idProduct = MTestDatabase::insert(
+            QStringLiteral("invoice_product"),
+            {{"netto_price", line[1]}, {"brutto_price", line[2]}, {"profit_brutto", line[3]}, {"vat", line[4]},
+             {"vat_text", QString(line[4] + QLatin1Char('%'))}, {"count_from_netto", line[5]}, {"unit", "szt."}});
+        MTestDatabase::insert(QStringLiteral("invoice_product_misc"),
+                              {{"id_invoice", id}, {"id_product", idProduct}, {"amount", line[0]}});
+    }
+
+    const MDataRepair::Result result = repair(0, tempPath());
+    QVERIFY(result.ok());
+    QStringList changed;
+    for (const MDataRepair::ChangedDocument& document : result.changed)
+        changed << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(document.kind, document.number, document.date)
+                       .arg(document.oldGross, 0, 'f', 2)
+                       .arg(document.newGross, 0, 'f', 2);
+    QCOMPARE(changed, (QStringList{QStringLiteral("Faktura VAT odwrotne obciążenie|FO/1|2024-03-05|70.20|65.00"),
+                                   QStringLiteral("Faktura VAT marża|FM/1|2024-03-10|199.99|199.99")}));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT printf('%.2f|%.2f|%.2f', global_netto, global_vat, "
+                                                "global_brutto) FROM invoice ORDER BY date_put")),
+             (QStringList{"10.00|2.30|12.30", "65.00|0.00|65.00", "190.64|9.35|199.99"}));
+
+    // Once repaired, nothing is listed again.
+    QCOMPARE(repair(0, tempPath()).changed.size(), 0);
 }
 
 void TestDataRepair::failedCommitKeepsNothing()

@@ -205,6 +205,23 @@ void TestInvoiceValidation::firstProblem_data()
     QTest::newRow("joined final invoice") << QStringList{"kind 23", "join 23 0"} << refusal(joinedKind, joinedDetail);
     QTest::newRow("joined EUR advance on PLN") << QStringList{"kind 23", "join 19 1"}
                                                << refusal(joinedKind, joinedDetail);
+
+    const QString noProcedure = refusal(
+        QStringLiteral("Faktura VAT marża musi wskazywać procedurę marży w polu „Tekst dodatkowy” (strona „Teksty”)."),
+        QStringLiteral("Wybierz ją z listy „Wybierz procedurę marży do tekstu dodatkowego.” albo wpisz, na przykład "
+                       "„Procedura marży - towary używane.”."));
+    QTest::newRow("margin invoice without a procedure") << QStringList{"kind 27", "text Dziękujemy."} << noProcedure;
+    QTest::newRow("margin correction without a procedure") << QStringList{"kind 28", "correction"} << noProcedure;
+    QTest::newRow("margin invoice with the listed procedure")
+        << QStringList{"kind 27", "text Dziękujemy. Procedura marży - dzieła sztuki."} << QString();
+    QTest::newRow("procedure typed in capitals with an en dash")
+        << QStringList{"kind 27", "text PROCEDURA MARŻY – TOWARY UŻYWANE"} << QString();
+    QTest::newRow("travel agencies' procedure") << QStringList{"kind 28", "correction", "text Procedura marży dla biur "
+                                                                                      "podróży."}
+                                                << QString();
+    QTest::newRow("a procedure word alone is not one") << QStringList{"kind 27", "text procedura marży"}
+                                                       << noProcedure;
+    QTest::newRow("VAT invoice needs no procedure") << QStringList{"kind 0"} << QString();
 }
 
 void TestInvoiceValidation::firstProblem()
@@ -261,6 +278,8 @@ void TestInvoiceValidation::firstProblem()
             figures.parentGrossTotal = w.at(1).toDouble();
         else if (what == QLatin1String("advances"))
             figures.advances = w.at(1).toDouble();
+        else if (what == QLatin1String("text"))
+            state.endText2 = step.mid(5);
         else if (what == QLatin1String("join"))
             state.joins << joinCopy(storedDocument(w.at(1).toInt(), 1, QStringLiteral("2024-01-05"),
                                                    w.at(2).toInt(), QStringLiteral("10")));

@@ -150,9 +150,13 @@ void TestRecompute::lineValues_data()
                                             << "195.12|240.00|44.88|195.12|240.00|44.88";
     QTest::newRow("margin: VAT from the undiscounted margin")
         << 27 << false << "123.00" << "23.00" << "2" << "10" << true << 0 << ""
-        << "180.00|221.40|8.60|180.00|221.40|8.60";
+        << "212.80|221.40|8.60|212.80|221.40|8.60";
     QTest::newRow("margin correction") << 28 << false << "123.00" << "23.00" << "2" << "0" << true << 0 << ""
-                                       << "200.00|246.00|8.60|200.00|246.00|8.60";
+                                       << "237.40|246.00|8.60|237.40|246.00|8.60";
+    QTest::newRow("reverse charge, net: no VAT") << 15 << true << "10.00" << "0" << "3" << "5" << true << 0 << ""
+                                                 << "28.50|28.50|0.00|28.50|28.50|0.00";
+    QTest::newRow("reverse-charge correction, gross: net of the price, no VAT")
+        << 16 << false << "123.00" << "0" << "1" << "0" << true << 0 << "" << "100.00|100.00|0.00|100.00|100.00|0.00";
     QTest::newRow("net line of a margin document has ordinary VAT")
         << 27 << true << "100.00" << "23.00" << "1" << "0" << true << 0 << ""
         << "100.00|123.00|23.00|100.00|123.00|23.00";
@@ -163,7 +167,7 @@ void TestRecompute::lineValues_data()
     QTest::newRow("non-whole rating 4.3123") << 0 << true << "10.00" << "0" << "3" << "0" << true << 1 << "4.3123"
                                              << "30.00|36.90|6.90|129.37|159.13|29.76";
     QTest::newRow("margin in foreign currency") << 27 << false << "123.00" << "23.00" << "1" << "0" << true << 1
-                                                << "4.5" << "100.00|123.00|4.30|450.00|553.50|19.35";
+                                                << "4.5" << "118.70|123.00|4.30|534.15|553.50|19.35";
     QTest::newRow("rating of 0 units gives no rating values") << 0 << true << "10.00" << "0" << "1" << "0" << true
                                                               << -1 << "4" << "10.00|12.30|2.30|0.00|0.00|0.00";
 }

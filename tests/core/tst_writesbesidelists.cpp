@@ -300,11 +300,16 @@ void TestWritesBesideLists::writesSucceed()
     };
 
     if (path == QStringLiteral("zapis dokumentu")) {
+        // A margin invoice is saved only with its margin procedure in the additional text.
+        const int additionalText =
+            kind == 27 ? int(MTestDatabase::insert(QStringLiteral("invoice_end_text"),
+                                                   {{"content", QStringLiteral("Procedura marży - towary używane.")}}))
+                       : 0;
         const int id = int(MTestDatabase::insert(
             QStringLiteral("invoice"),
             {{"invoice_kind", kind}, {"invoice_index", 900 + kind}, {"id_seller", 1}, {"id_seller_base", 1},
              {"id_pay_form", 2}, {"date_put", "2024-04-02 00:00:00"}, {"date_sell", "2024-04-02 00:00:00"},
-             {"date_pay", "2024-04-16 00:00:00"}}));
+             {"date_pay", "2024-04-16 00:00:00"}, {"id_end_text2", additionalText}}));
         QVERIFY(editor("doDocEdit", kind >= 11 && kind <= 14 ? 8 : 7, id));
         QCOMPARE(shownTexts(), QString());
         QVERIFY(!dialog<MInvoiceDlg>() || !dialog<MInvoiceDlg>()->isVisible());

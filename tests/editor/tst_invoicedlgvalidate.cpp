@@ -2,6 +2,7 @@
 #include "MTestEnvironment.h"
 #include "editor/MInvoiceDlg.h"
 #include "views/MMessageBox.h"
+#include "views/MTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,6 +29,7 @@ private slots:
     void formValuesRefreshed();
     void okSavesValidDocument();
     void failedSaveKeepsEditorOpen();
+    void marginWithoutProcedureKeepsWhatWasTyped();
 
 private:
     MInvoiceDlg* openEditor(bool withSeller);
@@ -174,6 +176,29 @@ void TestInvoiceDlgValidate::failedSaveKeepsEditorOpen()
     editor->clickOk(false);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 1);
+}
+
+void TestInvoiceDlgValidate::marginWithoutProcedureKeepsWhatWasTyped()
+{
+    MInvoiceDlg* editor = openEditor(true);
+    QSignalSpy finished(editor, &QDialog::finished);
+    editor->setDocKind(27);
+    editor->m_endText2->setPlainText(QStringLiteral("Towar używany, bez gwarancji."));
+    editor->clickOk(false);
+    const QStringList shown = shownTexts();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().contains(QStringLiteral("„Tekst dodatkowy”")), qPrintable(shown.first()));
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 0);
+    QCOMPARE(editor->m_endText2->toPlainText(), QStringLiteral("Towar używany, bez gwarancji."));
+
+    editor->m_endText2->setPlainText(QStringLiteral("Towar używany, bez gwarancji. Procedura marży - towary używane."));
+    editor->clickOk(false);
+    QCOMPARE(shownTexts(), QStringList());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT i.invoice_kind, t.content FROM invoice i "
+                                                "JOIN invoice_end_text t ON t.id = i.id_end_text2")),
+             QStringList{QStringLiteral("27|Towar używany, bez gwarancji. Procedura marży - towary używane.")});
 }
 
 INVOICE_TEST_MAIN(TestInvoiceDlgValidate)

@@ -92,6 +92,16 @@ void addRate(int idInvoice, int idVat, double netto, double vat)
                            {"brutto_part_price", (netto + vat) / 5}});
 }
 
+// A margin line whose gross margin and VAT are those of the margin invoice's
+// summary row, so that its margin base equals the row's net amount.
+void addMarginLine(int idInvoice, double margin, double vat)
+{
+    const qint64 idProduct = MTestDatabase::insert(
+        QStringLiteral("invoice_product"), {{"vat", 23}, {"vat_text", "23%"}, {"profit_brutto", margin}});
+    MTestDatabase::insert(QStringLiteral("invoice_product_misc"),
+                          {{"id_invoice", idInvoice}, {"id_product", idProduct}, {"amount", 1}, {"vat_price", vat}});
+}
+
 } // namespace
 
 void TestRegisterData::initTestCase()
@@ -128,8 +138,10 @@ void TestRegisterData::initTestCase()
     // 8 margin invoice hiding its VAT, 9 its correction hiding it too.
     addDocument({8, 27, 0, 2, QStringLiteral("2024-03-05 12:00:00"), 0, 1});
     addRate(8, vat23, 81.3, 18.7);
+    addMarginLine(8, 100, 18.7);
     addDocument({9, 28, 8, 2, QStringLiteral("2024-03-06 12:00:00"), 0, 1});
     addRate(9, vat23, 162.6, 37.4);
+    addMarginLine(9, 200, 37.4);
     // 10 VAT invoice hiding its VAT: not a margin invoice, so out.
     addDocument({10, 0, 0, 1, QStringLiteral("2024-03-07 12:00:00"), 0, 1});
     addRate(10, vat23, 10, 2.3);
@@ -149,7 +161,7 @@ void TestRegisterData::initTestCase()
         addRate(id, vat23, 14, 3.22);
         ++id;
     }
-    // 19 five rates; 20 final invoice by its part amounts; 21 VAT-MP and 22 its correction.
+    // 19 five rates; 20 final invoice without advances, whole; 21 VAT-MP and 22 its correction.
     addDocument({19, 0});
     addRate(19, vat23, 100, 23);
     addRate(19, vat8, 100, 8);
@@ -181,7 +193,9 @@ QStringList TestRegisterData::oracleRows(const QString& sellers, const QString& 
 {
     // Every document in the period, with its own amounts (sign 1) and, for a
     // correction, its parent's (sign -1); each source must be a PLN document,
-    // not cancelled, and show its VAT unless it is a margin document.
+    // not cancelled, and show its VAT unless it is a margin document. Advances
+    // count by their parts; the fixture's final invoice joins none and its
+    // margin lines repeat the summary rows, so the rest count whole.
     QStringList rows = MTestDatabase::rows(QStringLiteral(
         "WITH docs AS (SELECT id, id_parent_invoice AS parent, invoice_kind AS kind FROM invoice "
         "  WHERE id_seller_base IN (%1) AND date(date_put) BETWEEN '%2' AND '%3' AND is_cancelled = 0 "
@@ -189,9 +203,9 @@ QStringList TestRegisterData::oracleRows(const QString& sellers, const QString& 
         "sources AS (SELECT id AS doc, id AS src, 1 AS sign FROM docs "
         "  UNION ALL SELECT id, parent, -1 FROM docs WHERE kind IN (2, 4, 20, 24, 28)), "
         "amounts AS (SELECT d.id AS doc, v.name AS name, v.kind AS vkind, v.val AS val, "
-        "  s.sign * (CASE WHEN d.kind IN (19, 20, 23, 24) THEN r.netto_part_price ELSE r.netto_price END) AS n, "
-        "  s.sign * (CASE WHEN d.kind IN (19, 20, 23, 24) THEN r.vat_part_price ELSE r.vat_price END) AS t, "
-        "  s.sign * (CASE WHEN d.kind IN (19, 20, 23, 24) THEN r.brutto_part_price ELSE r.brutto_price END) AS b "
+        "  s.sign * (CASE WHEN d.kind IN (19, 20) THEN r.netto_part_price ELSE r.netto_price END) AS n, "
+        "  s.sign * (CASE WHEN d.kind IN (19, 20) THEN r.vat_part_price ELSE r.vat_price END) AS t, "
+        "  s.sign * (CASE WHEN d.kind IN (19, 20) THEN r.brutto_part_price ELSE r.brutto_price END) AS b "
         "  FROM docs d JOIN sources s ON s.doc = d.id JOIN invoice src ON src.id = s.src "
         "  JOIN invoice_summary_vat r ON r.id_invoice = src.id JOIN vat v ON v.id = r.id_vat "
         "  WHERE src.is_cancelled = 0 AND src.id_currency = 0 AND v.kind IN (0, 1) "
@@ -231,7 +245,7 @@ void TestRegisterData::documentRows_data()
         << 19
         << QStringList{"19|0%|0|0|100.00|0.00|100.00", "19|23%|0|23|100.00|23.00|123.00", "19|5%|0|5|100.00|5.00|105.00",
                        "19|7%|0|7|100.00|7.00|107.00", "19|8%|0|8|100.00|8.00|108.00"};
-    QTest::newRow("final invoice by its part") << 20 << QStringList{"20|8%|0|8|80.00|6.40|86.40"};
+    QTest::newRow("final invoice without advances, whole") << 20 << QStringList{"20|8%|0|8|400.00|32.00|432.00"};
     QTest::newRow("VAT-MP correction") << 22 << QStringList{"22|23%|0|23|-10.00|-2.30|-12.30"};
 }
 
