@@ -47,3 +47,21 @@ bool isNipValid(const QString& nip)
     // A remainder of 10 matches no check digit.
     return sum % 11 == digitAt(digits, 9);
 }
+
+bool isPeselValid(const QString& pesel)
+{
+    const QString text = pesel.trimmed();
+    if (text.size() != 11 || digitsOf(text) != text)
+        return false;
+
+    static const int weights[10] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum += weights[i] * digitAt(text, i);
+    return (10 - sum % 10) % 10 == digitAt(text, 10);
+}
+
+bool isPeselNotNip(const QString& identifier)
+{
+    return !isNipValid(identifier) && isPeselValid(identifier);
+}

@@ -2,7 +2,7 @@
 
 #include "data/MJpkDates.h"
 #include "data/MJpkFaRecords.h"
-#include "data/MJpkKinds.h"
+#include "data/MJpkSelection.h"
 #include "data/MJpkSeller.h"
 #include "data/MJpkText.h"
 #include "data/MJpkXmlFile.h"
@@ -25,7 +25,7 @@ QString idList(const QList<int>& ids)
     return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
 }
 
-QVector<MJpkFaDocument> exportedDocuments(const MJpkFaRequest& request)
+QVector<MJpkFaDocument> exportedDocuments(const MJpkSelection& selection)
 {
     QVector<MJpkFaDocument> documents;
     QSqlQuery query;
@@ -34,13 +34,10 @@ QVector<MJpkFaDocument> exportedDocuments(const MJpkFaRequest& request)
                               "CASE WHEN i.date_sell_in_months = 1 THEN strftime('%Y-%m-01', i.date_sell) "
                               "ELSE strftime('%Y-%m-%d', i.date_sell) END, i.invoice_kind, i.id_parent_invoice, "
                               "i.id_end_text2 FROM invoice i WHERE i.id IN (")
-               + idList(request.ids) + QStringLiteral(") AND i.id_currency = ")
-               + QString::number(request.idCurrency) + QStringLiteral(" AND i.is_cancelled = 0 ORDER BY i.id"));
+               + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
     while (query.next()) {
         MJpkFaDocument document;
         document.kind = query.value(6).toInt();
-        if (!MJpkKinds::isExported(document.kind))
-            continue;
         document.id = query.value(0).toInt();
         document.issueDate = query.value(1).toString().left(10);
         document.number = query.value(2).toString();
@@ -76,10 +73,10 @@ QString rowRate(const QString& rate)
     return text.remove(QLatin1Char('%')).remove(QLatin1Char('.'));
 }
 
-void writeSubject(QXmlStreamWriter& xml, int idSeller)
+void writeSubject(QXmlStreamWriter& xml, const MJpkSeller& seller)
 {
     xml.writeStartElement(QStringLiteral("Podmiot1"));
-    MJpkSeller::load(idSeller).writeFullSubject(xml, QStringLiteral("etd:"));
+    seller.writeFullSubject(xml, QStringLiteral("etd:"));
     xml.writeEndElement();
 }
 
@@ -183,11 +180,29 @@ MJpkFaWriter::Result MJpkFaWriter::write(const QString& fileName, const MJpkFaRe
         result.message = notWritten(fileName, QCoreApplication::translate("MJpkFaWriter", "waluta nie ma symbolu"));
         return result;
     }
-    const QVector<MJpkFaDocument> documents = exportedDocuments(request);
+    result.outcome = Outcome::NotWritten;
+    const MJpkSeller seller = MJpkSeller::load(request.idSeller);
+    QString refusal = seller.refusal(2, request.officeCode);
+    const MJpkDates dates = MJpkDates::fa();
+    if (refusal.isEmpty())
+        refusal = dates.periodRefusal(request.dateFrom, request.dateTo);
+    if (!refusal.isEmpty()) {
+        result.message = notWritten(fileName, refusal);
+        return result;
+    }
+
+    result.outcome = Outcome::NothingToExport;
+    const MJpkSelection selection(request.ids, request.idSeller, request.dateFrom, request.dateTo, request.idCurrency,
+                                  MJpkSelection::OtherCurrencies::OwnFiles);
+    result.leftOut = selection.leftOutCount();
+    const QVector<MJpkFaDocument> documents = exportedDocuments(selection);
     if (documents.isEmpty()) {
         result.message = notWritten(fileName, QCoreApplication::translate(
                                                   "MJpkFaWriter", "żaden z zaznaczonych dokumentów w tej walucie nie "
-                                                                  "wchodzi do JPK_FA"));
+                                                                  "wchodzi do JPK_FA za okres od %1 do %2%3")
+                                                  .arg(request.dateFrom.toString(Qt::ISODate),
+                                                       request.dateTo.toString(Qt::ISODate),
+                                                       selection.leftOutReasonsInBrackets()));
         return result;
     }
     if (lineCount(documents) == 0) {
@@ -197,7 +212,7 @@ MJpkFaWriter::Result MJpkFaWriter::write(const QString& fileName, const MJpkFaRe
     }
 
     result.outcome = Outcome::NotWritten;
-    const QString refusal = MJpkDates::fa().refusal(request.dateFrom, request.dateTo, documents);
+    refusal = dates.refusal(request.dateFrom, request.dateTo, documents);
     if (!refusal.isEmpty()) {
         result.message = notWritten(fileName, refusal);
         return result;
@@ -215,7 +230,7 @@ MJpkFaWriter::Result MJpkFaWriter::write(const QString& fileName, const MJpkFaRe
     xml.writeTextElement(QStringLiteral("DomyslnyKodWaluty"), jpkText(request.currencySymbol, 256));
     xml.writeTextElement(QStringLiteral("KodUrzedu"), jpkText(request.officeCode, 256));
     xml.writeEndElement();
-    writeSubject(xml, request.idSeller);
+    writeSubject(xml, seller);
 
     MJpkFaRecords records(xml);
     for (const MJpkFaDocument& document : documents)
@@ -235,5 +250,11 @@ MJpkFaWriter::Result MJpkFaWriter::write(const QString& fileName, const MJpkFaRe
         return result;
     }
     result.outcome = Outcome::Written;
+    if (result.leftOut > 0) {
+        result.message = QCoreApplication::translate("MJpkFaWriter", "Plik %1 zawiera %2 z zaznaczonych dokumentów w "
+                                                                     "tej walucie. Pominięto: %3.")
+                             .arg(QDir::toNativeSeparators(fileName), QString::number(result.invoices),
+                                  selection.leftOutReasons());
+    }
     return result;
 }

@@ -18,8 +18,9 @@ struct MJpkFaRequest
     int idSeller = 0;          // seller record of the taxpayer
 };
 
-// Writes JPK_FA(1) files: the invoice records of the exported documents of one
-// currency with their control record, the tax rates, the rows of those
+// Writes JPK_FA(1) files: the invoice records of the selected documents of one
+// currency that the file's period and seller take (MJpkSelection) with their
+// control record, the tax rates, the rows of those
 // documents and their control record.
 class MJpkFaWriter
 {
@@ -31,7 +32,10 @@ public:
         Outcome outcome = Outcome::NotWritten;
         int invoices = 0;
         int rows = 0;
-        QString message;       // names the file and why it was not written
+        int leftOut = 0;       // documents of the currency that the period, seller and kind rule left out
+        // Names the file and why it was not written, or which documents of its
+        // currency a written file leaves out (empty when it leaves out none).
+        QString message;
     };
 
     // One file of a run: a currency of the selection and the name of its file.

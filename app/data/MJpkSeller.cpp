@@ -2,7 +2,9 @@
 
 #include "data/MJpkText.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QXmlStreamWriter>
@@ -50,6 +52,49 @@ bool MJpkSeller::hasFullData() const
             return false;
     }
     return true;
+}
+
+QString MJpkSeller::fullDataText()
+{
+    return QCoreApplication::translate("MJpkSeller", "dane sprzedawcy (NIP, nazwa firmy, REGON, województwo, powiat, "
+                                                     "gmina, ulica, numer domu, miejscowość, kod pocztowy, poczta)");
+}
+
+QString MJpkSeller::shortDataText()
+{
+    return QCoreApplication::translate("MJpkSeller", "dane sprzedawcy (NIP, nazwa firmy)");
+}
+
+QString MJpkSeller::officeCodeText()
+{
+    return QCoreApplication::translate("MJpkSeller", "kod urzędu skarbowego");
+}
+
+QString MJpkSeller::refusal(int variant, const QString& officeCode) const
+{
+    QStringList missing;
+    if (variant != 2) {
+        if (!found || !hasShortData())
+            missing << shortDataText();
+    } else {
+        if (!found || !hasFullData())
+            missing << fullDataText();
+        if (officeCode.isEmpty()) {
+            missing << officeCodeText();
+        } else {
+            // The offices of the table are those the schemas list.
+            QSqlQuery query;
+            query.prepare(QStringLiteral("SELECT 1 FROM financial_office_static WHERE code = :code"));
+            query.bindValue(QStringLiteral(":code"), officeCode);
+            if (!query.exec() || !query.next())
+                missing << QCoreApplication::translate("MJpkSeller", "kod urzędu skarbowego z listy urzędów (%1 "
+                                                                     "na niej nie ma)")
+                               .arg(officeCode);
+        }
+    }
+    if (missing.isEmpty())
+        return QString();
+    return QCoreApplication::translate("MJpkSeller", "uzupełnij wymagane dane: %1").arg(missing.join(QStringLiteral(", ")));
 }
 
 void MJpkSeller::writeFullSubject(QXmlStreamWriter& xml, const QString& addressPrefix) const

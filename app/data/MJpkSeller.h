@@ -32,6 +32,17 @@ struct MJpkSeller
     // flat number: all that JPK_VAT(2) and JPK_FA(1) need.
     bool hasFullData() const;
 
+    // The missing data in the export dialogs' words.
+    static QString fullDataText();
+    static QString shortDataText();
+    static QString officeCodeText();
+
+    // Why a file of JPK_VAT variant `variant` (2 or 3; JPK_FA(1) asks what
+    // variant 2 asks) cannot name this seller as its taxpayer: the missing data,
+    // and for variant 2 a tax office code outside the schema's list of offices;
+    // empty when the file can be written.
+    QString refusal(int variant, const QString& officeCode) const;
+
     // IdentyfikatorPodmiotu and AdresPodmiotu of Podmiot1, the address elements
     // named with `addressPrefix` ("" or "etd:"); no NrLokalu without a flat number.
     void writeFullSubject(QXmlStreamWriter& xml, const QString& addressPrefix) const;

@@ -24,7 +24,8 @@ QString jpkText(const QString& text, int maxLength)
                                    [](QChar c) { return !c.isSurrogate() && isXmlChar(c.unicode()); });
     QString kept;
     if (!clean) {
-        // toUcs4() turns a lone surrogate into U+FFFD; walk the UTF-16 units to drop it instead.
+        // A blank in place of what XML cannot carry keeps the words apart. toUcs4() would
+        // turn a lone surrogate into U+FFFD; walk the UTF-16 units to find it instead.
         kept.reserve(text.size());
         for (int i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
@@ -33,6 +34,8 @@ QString jpkText(const QString& text, int maxLength)
                 kept += text.at(++i);
             } else if (!c.isSurrogate() && isXmlChar(c.unicode())) {
                 kept += c;
+            } else {
+                kept += QLatin1Char(' ');
             }
         }
     }

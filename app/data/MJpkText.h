@@ -6,7 +6,7 @@
 
 // Text of at most maxLength characters (Unicode characters, as the schemas
 // count them; a surrogate pair is never split): characters that XML 1.0 cannot
-// carry left out, blanks collapsed as an XML token is read.
+// carry become blanks, blanks collapsed as an XML token is read.
 QString jpkText(const QString& text, int maxLength);
 
 // The same, with "brak" in place of a text that holds nothing.

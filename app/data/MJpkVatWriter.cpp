@@ -1,7 +1,9 @@
 #include "data/MJpkVatWriter.h"
 
 #include "data/MJpkDates.h"
+#include "data/MIdentifierCheck.h"
 #include "data/MJpkKinds.h"
+#include "data/MJpkSelection.h"
 #include "data/MJpkSeller.h"
 #include "data/MJpkText.h"
 #include "data/MJpkXmlFile.h"
@@ -77,15 +79,7 @@ void addGroup(Fields& fields, double* tax, bool reverseCharge, const QString& ra
     // "nd." (outside the tax) and rates that the file has no field for stay out.
 }
 
-QString idList(const QList<int>& ids)
-{
-    QStringList texts;
-    for (int id : ids)
-        texts << QString::number(id);
-    return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
-}
-
-QVector<Document> exportedDocuments(const QList<int>& ids)
+QVector<Document> exportedDocuments(const MJpkSelection& selection)
 {
     QVector<Document> documents;
     QSqlQuery query;
@@ -94,12 +88,10 @@ QVector<Document> exportedDocuments(const QList<int>& ids)
                               "CASE WHEN i.date_sell_in_months = 1 THEN strftime('%Y-%m-01', i.date_sell) "
                               "ELSE strftime('%Y-%m-%d', i.date_sell) END, i.invoice_kind, i.id_parent_invoice "
                               "FROM invoice i WHERE i.id IN (")
-               + idList(ids) + QStringLiteral(") AND i.id_currency = 0 AND i.is_cancelled = 0 ORDER BY i.id"));
+               + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
     while (query.next()) {
         Document document;
         document.kind = query.value(5).toInt();
-        if (!MJpkKinds::isExported(document.kind))
-            continue;
         document.id = query.value(0).toInt();
         document.issueDate = query.value(1).toString().left(10);
         document.number = query.value(2).toString();
@@ -147,7 +139,10 @@ private:
         if (idBuyer > 0) {
             m_buyer.bindValue(QStringLiteral(":id"), idBuyer);
             if (m_buyer.exec() && m_buyer.next()) {
-                nip = jpkDigits(m_buyer.value(4).toString());
+                // A private buyer's PESEL is no tax number: the schema wants "brak" for him.
+                const QString identifier = m_buyer.value(4).toString();
+                if (!isPeselNotNip(identifier))
+                    nip = jpkDigits(identifier);
                 firm = m_buyer.value(0).toString();
                 const QString street = m_buyer.value(1).toString();
                 const QString city = m_buyer.value(2).toString();
@@ -188,9 +183,8 @@ private:
     double m_tax = 0.0;
 };
 
-void writeSubject(QXmlStreamWriter& xml, const MJpkVatRequest& request)
+void writeSubject(QXmlStreamWriter& xml, const MJpkVatRequest& request, const MJpkSeller& seller)
 {
-    const MJpkSeller seller = MJpkSeller::load(request.idSeller);
     xml.writeStartElement(QStringLiteral("Podmiot1"));
     if (request.version == 2) {
         seller.writeFullSubject(xml, QString());
@@ -206,23 +200,37 @@ void writeSubject(QXmlStreamWriter& xml, const MJpkVatRequest& request)
 MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVatRequest& request)
 {
     Result result;
-    const QVector<Document> documents = exportedDocuments(request.ids);
+    auto refuse = [&](const QString& reason) {
+        result.message = QCoreApplication::translate("MJpkVatWriter", "Plik %1 nie został zapisany: %2.")
+                             .arg(QDir::toNativeSeparators(fileName), reason);
+        return result;
+    };
+    const MJpkSeller seller = MJpkSeller::load(request.idSeller);
+    const QString sellerRefusal = seller.refusal(request.version, request.officeCode);
+    if (!sellerRefusal.isEmpty())
+        return refuse(sellerRefusal);
+    const MJpkDates dates = MJpkDates::vat(request.version);
+    const QString periodRefusal = dates.periodRefusal(request.dateFrom, request.dateTo);
+    if (!periodRefusal.isEmpty())
+        return refuse(periodRefusal);
+
+    const MJpkSelection selection(request.ids, request.idSeller, request.dateFrom, request.dateTo, 0,
+                                  MJpkSelection::OtherCurrencies::LeftOut);
+    result.leftOut = selection.leftOutCount();
+    const QVector<Document> documents = exportedDocuments(selection);
     if (documents.isEmpty()) {
         // The schema wants at least one sales row; an empty file would be refused.
         result.outcome = Outcome::NothingToExport;
-        result.message = QCoreApplication::translate(
-            "MJpkVatWriter", "Żaden z zaznaczonych dokumentów nie wchodzi do JPK_VAT (faktury proforma, duplikaty, "
-                             "rachunki, faktury RR, dokumenty anulowane i dokumenty walutowe są pomijane). "
-                             "Plik nie został zapisany.");
+        result.message = QCoreApplication::translate("MJpkVatWriter", "Żaden z zaznaczonych dokumentów nie wchodzi do "
+                                                                      "JPK_VAT za okres od %1 do %2%3. Plik nie "
+                                                                      "został zapisany.")
+                             .arg(request.dateFrom.toString(Qt::ISODate), request.dateTo.toString(Qt::ISODate),
+                                  selection.leftOutReasonsInBrackets());
         return result;
     }
-
-    const QString refusal = MJpkDates::vat(request.version).refusal(request.dateFrom, request.dateTo, documents);
-    if (!refusal.isEmpty()) {
-        result.message = QCoreApplication::translate("MJpkVatWriter", "Plik %1 nie został zapisany: %2.")
-                             .arg(QDir::toNativeSeparators(fileName), refusal);
-        return result;
-    }
+    const QString rowRefusal = dates.refusal(request.dateFrom, request.dateTo, documents);
+    if (!rowRefusal.isEmpty())
+        return refuse(rowRefusal);
 
     MJpkXmlFile file(fileName);
     if (!file.open()) {
@@ -243,7 +251,7 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
         xml.writeTextElement(QStringLiteral("NazwaSystemu"), QStringLiteral("morva FAKTURY"));
     }
     xml.writeEndElement();
-    writeSubject(xml, request);
+    writeSubject(xml, request, seller);
 
     MSalesRows rows(xml, request.version);
     for (const Document& document : documents)
@@ -260,5 +268,11 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
         return result;
     }
     result.outcome = Outcome::Written;
+    if (result.leftOut > 0) {
+        result.message = QCoreApplication::translate("MJpkVatWriter", "Plik %1 zawiera %2 z zaznaczonych dokumentów. "
+                                                                      "Pominięto: %3.")
+                             .arg(QDir::toNativeSeparators(fileName), QString::number(result.rows),
+                                  selection.leftOutReasons());
+    }
     return result;
 }

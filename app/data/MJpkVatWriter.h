@@ -17,8 +17,9 @@ struct MJpkVatRequest
 };
 
 // Writes the sales part of a JPK_VAT(2) or JPK_VAT(3) file: one row per
-// exported PLN document in ascending id, its VAT groups as K fields, and the
-// control sums.
+// selected document that the file's period and seller take (MJpkSelection) in
+// ascending id, its VAT groups as K fields, and the control sums. Refuses a
+// seller that lacks what the variant's schema requires.
 class MJpkVatWriter
 {
 public:
@@ -28,7 +29,10 @@ public:
     {
         Outcome outcome = Outcome::NotWritten;
         int rows = 0;
-        QString message;       // what the user is told when no file was written
+        int leftOut = 0;       // selected documents that the period, seller and kind rule left out
+        // What the user is told: why no file was written, or which selected
+        // documents a written file leaves out (empty when it leaves out none).
+        QString message;
     };
 
     static Result write(const QString& fileName, const MJpkVatRequest& request);

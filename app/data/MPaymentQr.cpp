@@ -46,6 +46,13 @@ QString digitsOnly(QString text)
     return text.remove(QRegularExpression(QStringLiteral("\\D")));
 }
 
+// A field of the payment text without the separator of the fields, so that the
+// text keeps its nine fields whatever the seller's name or the number holds.
+QString fieldText(QString text)
+{
+    return text.remove(QLatin1Char('|'));
+}
+
 }
 
 struct MPaymentQr::Payment
@@ -58,7 +65,8 @@ struct MPaymentQr::Payment
     QString number;
     int currency = 0;
     int payForm = 0;
-    bool paid = false;
+    bool paid = false;         // "zapłacono" on the document
+    bool markedPaid = false;   // marked paid in payment control
 };
 
 QString MPaymentQr::text(int idInvoice, QString* reason)
@@ -92,22 +100,23 @@ MPaymentQr::Payment MPaymentQr::read(int idInvoice)
 {
     Payment payment;
     QSqlQuery query(QStringLiteral("SELECT s.firm, s.firm_short, s.nip, s.bank_account, i.id_currency, i.id_pay_form, "
-                                   "i.payed FROM invoice i LEFT JOIN invoice_seller s ON i.id_seller = s.id "
+                                   "i.payed, i.is_payed FROM invoice i LEFT JOIN invoice_seller s ON i.id_seller = s.id "
                                    "WHERE i.id = ")
                     + QString::number(idInvoice));
     if (query.next()) {
-        payment.name = query.value(1).toString().trimmed();
+        payment.name = fieldText(query.value(1).toString()).trimmed();
         if (payment.name.isEmpty())
-            payment.name = query.value(0).toString().trimmed();
+            payment.name = fieldText(query.value(0).toString()).trimmed();
         payment.nip = digitsOnly(query.value(2).toString());
         payment.account = digitsOnly(query.value(3).toString());
         payment.currency = query.value(4).toInt();
         payment.payForm = query.value(5).toInt();
         payment.paid = query.value(6).toInt() == 1;
+        payment.markedPaid = query.value(7).toInt() == 1;
     }
     payment.amount = amountToPay(idInvoice);
     payment.amountText = QString::number(payment.amount).rightJustified(maxAmountLength, QLatin1Char('0'));
-    payment.number = invoiceNumberById(idInvoice);
+    payment.number = fieldText(invoiceNumberById(idInvoice));
     return payment;
 }
 
@@ -131,6 +140,8 @@ QString MPaymentQr::refusal(const Payment& payment)
         return tr("Wybrana forma płatności nie jest pusta lub nie jest przelewem.");
     if (payment.paid)
         return tr("Dokument ma tekst \"zapłacono\".");
+    if (payment.markedPaid)
+        return tr("Dokument jest oznaczony w kontroli płatności jako zapłacony.");
     if (!isBankAccountValid(payment.account))
         return tr("Numer konta bankowego sprzedawcy jest nieprawidłowy lub nie jest kontem polskim.");
     if (!isNipValid(payment.nip))

@@ -9,9 +9,6 @@
 
 namespace {
 
-const char* const dayStart = " 00:00:00";
-const char* const dayEnd = " 23:59:59";
-
 // The sellers as they go into the document query: the valid ids joined with ",",
 // "0" when there are none, so that a stored list can never change the statement.
 QString sellerList(const QStringList& sellerIds)
@@ -28,11 +25,21 @@ QString sellerList(const QStringList& sellerIds)
 
 } // namespace
 
+QString MRegisterData::periodStart(const QDate& from)
+{
+    return from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
+QString MRegisterData::periodEnd(const QDate& to)
+{
+    return to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
+}
+
 int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& sellerIds)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    const QString fromText = from.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1String(dayStart);
-    const QString toText = to.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1String(dayEnd);
+    const QString fromText = periodStart(from);
+    const QString toText = periodEnd(to);
 
     int runId = 0;
     const bool built = MSqlTransaction::run([&] {

@@ -20,4 +20,9 @@ public:
     // is kept. Seller ids that are not whole numbers are ignored; with none
     // left no document is listed.
     static int build(const QDate& from, const QDate& to, const QStringList& sellerIds);
+
+    // The bounds that invoice.date_put of a document of the period lies between
+    // (both included): the start of the first day and the end of the last.
+    static QString periodStart(const QDate& from);
+    static QString periodEnd(const QDate& to);
 };

@@ -76,11 +76,9 @@ void MJpkDlg::createForm()
     bold.setBold(true);
     m_redHeader->setFont(bold);
     m_redHeader->setStyleSheet(QStringLiteral("color: #f00000;"));
-    m_fullSellerLine = wrappedLabel(tr("- dane sprzedawcy (NIP, nazwa firmy, REGON, województwo, powiat, gmina, ulica, "
-                                       "numer domu, miejscowość, kod pocztowy, poczta)"),
-                                    this);
-    m_shortSellerLine = wrappedLabel(tr("- dane sprzedawcy (NIP, nazwa firmy)"), this);
-    m_officeLine = wrappedLabel(tr("- kod urzędu skarbowego"), this);
+    m_fullSellerLine = wrappedLabel(QStringLiteral("- ") + MJpkSeller::fullDataText(), this);
+    m_shortSellerLine = wrappedLabel(QStringLiteral("- ") + MJpkSeller::shortDataText(), this);
+    m_officeLine = wrappedLabel(QStringLiteral("- ") + MJpkSeller::officeCodeText(), this);
     m_spacer = wrappedLabel(QStringLiteral(" "), this);
     m_grid->addWidget(m_redHeader, 0, 0, leftTop);
     m_grid->addWidget(m_fullSellerLine, 1, 0, leftTop);

@@ -37,6 +37,7 @@ QString MJpkFaDlg::fileCaption() const
 void MJpkFaDlg::writeFiles(const QString& fileName)
 {
     QStringList notWritten;
+    QStringList leftOut;
     const QVector<MJpkFaWriter::CurrencyFile> files = MJpkFaWriter::currencyFiles(idsSelected(), fileName);
     for (const MJpkFaWriter::CurrencyFile& file : files) {
         MJpkFaRequest request;
@@ -50,7 +51,11 @@ void MJpkFaDlg::writeFiles(const QString& fileName)
         const MJpkFaWriter::Result result = MJpkFaWriter::write(file.fileName, request);
         if (result.outcome != MJpkFaWriter::Outcome::Written)
             notWritten << result.message;
+        else if (!result.message.isEmpty())
+            leftOut << result.message;
     }
     if (!notWritten.isEmpty())
-        MMessageBox::warning(this, windowTitle(), notWritten.join(QLatin1Char('\n')));
+        MMessageBox::warning(this, windowTitle(), QStringList(notWritten + leftOut).join(QLatin1Char('\n')));
+    else if (!leftOut.isEmpty())
+        MMessageBox::information(this, windowTitle(), leftOut.join(QLatin1Char('\n')));
 }

@@ -87,4 +87,6 @@ void MJpkVatDlg::writeFiles(const QString& fileName)
         MMessageBox::warning(this, windowTitle(), result.message);
     else if (result.outcome == MJpkVatWriter::Outcome::NotWritten)
         MMessageBox::critical(this, windowTitle(), result.message);
+    else if (!result.message.isEmpty())
+        MMessageBox::information(this, windowTitle(), result.message);
 }

@@ -32,6 +32,7 @@ private slots:
     void eachCurrencyGetsAFileOfItsOwn();
     void onlyProformaIsToldAndWritesNothing();
     void unwritableCurrencyFileIsToldAndTheOtherWritten();
+    void cancelledDocumentIsToldAndLeftOut();
 
 private:
     MJpkFaDlg* open(const QList<int>& ids);
@@ -238,6 +239,32 @@ void TestJpkFaDlg::unwritableCurrencyFileIsToldAndTheOtherWritten()
     const QString errors = MJpkTestFile::schemaErrors(folder + QStringLiteral("/jpk-EUR.xml"),
                                                       QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd"));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TestJpkFaDlg::cancelledDocumentIsToldAndLeftOut()
+{
+    const QString folder = m_db->path(QStringLiteral("cancelled"));
+    QVERIFY(QDir().mkpath(folder));
+    const int kept = addDoc(0, 0, 100);
+    const int cancelled = addDoc(0, 0, 10);
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET is_cancelled = 1 WHERE id = %1").arg(cancelled)));
+    open({kept, cancelled});
+    MFileDialog::setNextFileName(folder + QStringLiteral("/jpk.xml"));
+    okButton()->click();
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Information);
+    for (const QString& named : {QDir::toNativeSeparators(folder + QStringLiteral("/jpk-PLN.xml")),
+                                 QStringLiteral("dokumenty anulowane: 1")})
+        QVERIFY2(shown[0].text.contains(named), qPrintable(shown[0].text));
+    const QString file = folder + QStringLiteral("/jpk-PLN.xml");
+    const QString errors = MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(numbers(file, QStringLiteral("Faktura"), QStringLiteral("P_2A")),
+             QStringList{QStringLiteral("FV/%1").arg(kept)});
+    QCOMPARE(numbers(file, QStringLiteral("FakturaWiersz"), QStringLiteral("P_2B")),
+             QStringList{QStringLiteral("FV/%1").arg(kept)});
 }
 
 INVOICE_TEST_MAIN(TestJpkFaDlg)

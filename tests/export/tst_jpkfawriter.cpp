@@ -30,10 +30,14 @@ private slots:
     void fileWithoutRecordsOrRowsIsNotWritten();
     void currencyGoesIntoTheFileName_data();
     void currencyGoesIntoTheFileName();
+    void periodAndSellerChooseTheRecords_data();
+    void periodAndSellerChooseTheRecords();
+    void sellerLackingRequiredDataWritesNoFile_data();
+    void sellerLackingRequiredDataWritesNoFile();
 
 private:
     QString write(const QList<int>& ids, MJpkFaWriter::Result* result = nullptr, int idCurrency = 0,
-                  const QString& symbol = QStringLiteral("PLN"));
+                  const QString& symbol = QStringLiteral("PLN"), const QString& officeCode = QStringLiteral("1403"));
 
     std::unique_ptr<MTestDatabase> m_db;
     int m_idSeller = 0;
@@ -45,6 +49,9 @@ namespace {
 const QMap<QString, int> rateIds{{QStringLiteral("0%"), 1},   {QStringLiteral("4%"), 5},    {QStringLiteral("5%"), 6},
                                  {QStringLiteral("8%"), 9},   {QStringLiteral("23%"), 24},  {QStringLiteral("zw."), 102},
                                  {QStringLiteral("nd."), 103}, {QStringLiteral("np."), 104}, {QStringLiteral("o.o."), 105}};
+
+// The seller record of the fixture, which issues every document unless told otherwise.
+int fixtureSeller = 0;
 
 struct Doc
 {
@@ -59,6 +66,9 @@ struct Doc
     double grossPart = 0.0;
     double vatPart = 0.0;
     bool withLine = true;
+    QString datePut = QStringLiteral("2024-03-10 00:00:00");
+    int idSellerBase = -1;   // -1: the fixture's seller
+    int cancelled = 0;
 };
 
 int addBuyer(const QString& nip)
@@ -118,7 +128,9 @@ int addDoc(const Doc& doc)
          {QStringLiteral("global_brutto"), doc.gross},
          {QStringLiteral("global_brutto_part"), doc.grossPart},
          {QStringLiteral("global_vat_part"), doc.vatPart},
-         {QStringLiteral("date_put"), QStringLiteral("2024-03-10 00:00:00")},
+         {QStringLiteral("id_seller_base"), doc.idSellerBase >= 0 ? doc.idSellerBase : fixtureSeller},
+         {QStringLiteral("is_cancelled"), doc.cancelled},
+         {QStringLiteral("date_put"), doc.datePut},
          {QStringLiteral("date_sell"), QStringLiteral("2024-03-08")}}));
     MTestDatabase::exec(QStringLiteral("UPDATE invoice SET invoice_index_string = '%1' WHERE id = %2").arg(number(id)).arg(id));
     for (const QString& group : doc.groups.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
@@ -178,10 +190,11 @@ void TestJpkFaWriter::init()
                                    {QStringLiteral("city"), QStringLiteral("Warszawa")},
                                    {QStringLiteral("zipcode"), QStringLiteral("00-850")},
                                    {QStringLiteral("city_post"), QStringLiteral("Warszawa")}}));
+    fixtureSeller = m_idSeller;
 }
 
 QString TestJpkFaWriter::write(const QList<int>& ids, MJpkFaWriter::Result* result, int idCurrency,
-                               const QString& symbol)
+                               const QString& symbol, const QString& officeCode)
 {
     const QString file = m_db->path(QStringLiteral("jpk_fa_%1.xml").arg(++m_file));
     MJpkFaRequest request;
@@ -190,7 +203,7 @@ QString TestJpkFaWriter::write(const QList<int>& ids, MJpkFaWriter::Result* resu
     request.currencySymbol = symbol;
     request.dateFrom = QDate(2024, 3, 1);
     request.dateTo = QDate(2024, 3, 31);
-    request.officeCode = QStringLiteral("1403");
+    request.officeCode = officeCode;
     request.idSeller = m_idSeller;
     const MJpkFaWriter::Result written = MJpkFaWriter::write(file, request);
     if (result)
@@ -301,7 +314,7 @@ void TestJpkFaWriter::recordsCarryTheFieldsOfTheirMeaning()
 
 void TestJpkFaWriter::partiesOfARecord_data()
 {
-    QTest::addColumn<int>("buyer");  // 0 none, 1 with NIP, 2 without NIP
+    QTest::addColumn<int>("buyer");  // 0 none, 1 with NIP, 2 without NIP, 3 a person with a PESEL
     QTest::addColumn<int>("seller"); // 0 none, 1 a snapshot, 2 a snapshot id without its row
     QTest::addColumn<QString>("expected");
 
@@ -311,6 +324,10 @@ void TestJpkFaWriter::partiesOfARecord_data()
            "P_3D=Warszawa 00-850,Prosta 12;P_4A=PL;P_4B=5250001256;P_5A=PL;P_5B=5260001246;P_6=2024-03-08";
     QTest::newRow("nabywca bez NIP")
         << 2 << 1
+        << "P_1=2024-03-10;P_2A={number};P_3A=Nabywca;P_3B=Kraków 30-001, Długa 5;P_3C=Sprzedawca S.A.;"
+           "P_3D=Warszawa 00-850,Prosta 12;P_4A=PL;P_4B=5250001256;P_5A=PL;P_6=2024-03-08";
+    QTest::newRow("nabywca z PESEL")
+        << 3 << 1
         << "P_1=2024-03-10;P_2A={number};P_3A=Nabywca;P_3B=Kraków 30-001, Długa 5;P_3C=Sprzedawca S.A.;"
            "P_3D=Warszawa 00-850,Prosta 12;P_4A=PL;P_4B=5250001256;P_5A=PL;P_6=2024-03-08";
     QTest::newRow("bez nabywcy i bez kopii sprzedawcy")
@@ -327,7 +344,9 @@ void TestJpkFaWriter::partiesOfARecord()
     Doc doc;
     doc.groups = QStringLiteral("23%:100:23");
     doc.gross = 123;
-    doc.idBuyer = buyer == 0 ? 0 : addBuyer(buyer == 1 ? QStringLiteral("526-000-12-46") : QStringLiteral(""));
+    const QStringList identifiers{QStringLiteral(""), QStringLiteral("526-000-12-46"), QStringLiteral(""),
+                                  QStringLiteral("85031512344")};
+    doc.idBuyer = buyer == 0 ? 0 : addBuyer(identifiers.at(buyer));
     doc.idSeller = seller == 0 ? 0 : seller == 2 ? 777 : addSellerCopy();
     const int id = addDoc(doc);
     const QStringList records = MJpkTestFile::elements(write({id}), QStringLiteral("Faktura"));
@@ -382,9 +401,10 @@ void TestJpkFaWriter::rowsOfALine_data()
                                                           "P_9B=12.30;P_11=-12.30;P_11A=-15.13";
     QTest::newRow("stawka spoza listy") << "Usługa" << "szt" << "4%" << "P_7=Usługa;P_8A=szt;P_8B=1.500000;"
                                                                          "P_9A=10.00;P_9B=12.30;P_11=-12.30;P_11A=-15.13";
+    // A blank in place of what XML cannot carry keeps words apart.
     QTest::newRow("znaki sterujące w nazwie i jednostce")
-        << QString::fromUtf8("Pro\x01jekt\x1B") << QString::fromUtf8("go\x08" "dz.") << "23%"
-        << "P_7=Projekt;P_8A=godz.;P_8B=1.500000;P_9A=10.00;P_9B=12.30;P_11=-12.30;P_11A=-15.13;P_12=23";
+        << QString::fromUtf8("Okno\x01Projekt\x1B") << QString::fromUtf8("m\x08" "kw.") << "23%"
+        << "P_7=Okno Projekt;P_8A=m kw.;P_8B=1.500000;P_9A=10.00;P_9B=12.30;P_11=-12.30;P_11A=-15.13;P_12=23";
     QTest::newRow("emoji przecięte granicą 256 znaków")
         << QString(QString(255, QLatin1Char('n')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "x") << "szt" << "23%"
         << QString(QStringLiteral("P_7=") + QString(255, QLatin1Char('n')) + QString::fromUtf8("\xF0\x9F\x98\x80")
@@ -461,6 +481,94 @@ void TestJpkFaWriter::currencyGoesIntoTheFileName()
     QFETCH(QString, symbol);
     QFETCH(QString, expected);
     QCOMPARE(MJpkFaWriter::currencyFileName(chosen, symbol), expected);
+}
+
+void TestJpkFaWriter::periodAndSellerChooseTheRecords_data()
+{
+    QTest::addColumn<QString>("datePut");
+    QTest::addColumn<bool>("otherSeller");
+    QTest::addColumn<int>("cancelled");
+    QTest::addColumn<int>("currency");
+    QTest::addColumn<QString>("leftOut"); // the reason the user is told; empty when nothing is left out
+    QTest::addColumn<int>("records");     // of the PLN file
+
+    QTest::newRow("ostatnia chwila okresu") << "2024-03-31 23:59:59" << false << 0 << 0 << "" << 2;
+    QTest::newRow("dzień po okresie") << "2024-04-01 00:00:00" << false << 0 << 0
+                                      << "data wystawienia poza okresem: 1" << 1;
+    QTest::newRow("anulowany") << "2024-03-10 00:00:00" << false << 1 << 0 << "dokumenty anulowane: 1" << 1;
+    QTest::newRow("innego sprzedawcy") << "2024-03-10 00:00:00" << true << 0 << 0
+                                       << "dokumenty innego sprzedawcy: 1" << 1;
+    // A document in another currency goes into that currency's file, not left out of this one.
+    QTest::newRow("w euro") << "2024-03-10 00:00:00" << false << 0 << 1 << "" << 1;
+}
+
+void TestJpkFaWriter::periodAndSellerChooseTheRecords()
+{
+    QFETCH(QString, datePut);
+    QFETCH(bool, otherSeller);
+    QFETCH(int, cancelled);
+    QFETCH(int, currency);
+    QFETCH(QString, leftOut);
+    QFETCH(int, records);
+
+    Doc kept;
+    kept.groups = QStringLiteral("23%:100:23");
+    kept.gross = 123;
+    Doc doc = kept;
+    doc.datePut = datePut;
+    doc.idSellerBase = otherSeller ? fixtureSeller + 1 : -1;
+    doc.cancelled = cancelled;
+    doc.idCurrency = currency;
+    const QList<int> ids{addDoc(kept), addDoc(doc)};
+
+    MJpkFaWriter::Result result;
+    const QString file = write(ids, &result);
+    QCOMPARE(int(result.outcome), int(MJpkFaWriter::Outcome::Written));
+    QCOMPARE(MJpkTestFile::elements(file, QStringLiteral("Faktura")).size(), records);
+    // Every document with a record has one line; no other document has a row.
+    QCOMPARE(MJpkTestFile::elements(file, QStringLiteral("FakturaWiersz")).size(), records);
+    QCOMPARE(MJpkTestFile::elements(file, QStringLiteral("FakturaCtrl")).value(0),
+             QStringLiteral("LiczbaFaktur=%1;WartoscFaktur=%2").arg(records).arg(records * 123).append(".00"));
+    QCOMPARE(result.leftOut, leftOut.isEmpty() ? 0 : 1);
+    if (leftOut.isEmpty()) {
+        QCOMPARE(result.message, QString());
+    } else {
+        QVERIFY2(result.message.contains(leftOut), qPrintable(result.message));
+        QVERIFY2(result.message.contains(QDir::toNativeSeparators(file)), qPrintable(result.message));
+    }
+}
+
+void TestJpkFaWriter::sellerLackingRequiredDataWritesNoFile_data()
+{
+    QTest::addColumn<QString>("column"); // the seller's column made empty, or none
+    QTest::addColumn<QString>("officeCode");
+    QTest::addColumn<QString>("named");
+
+    const QString full = QStringLiteral("uzupełnij wymagane dane: dane sprzedawcy (NIP, nazwa firmy, REGON, "
+                                        "województwo, powiat, gmina");
+    QTest::newRow("bez powiatu") << "province2" << "1403" << full;
+    QTest::newRow("bez gminy") << "province3" << "1403" << full;
+    QTest::newRow("bez kodu urzędu") << "" << "" << "uzupełnij wymagane dane: kod urzędu skarbowego";
+    QTest::newRow("kod spoza listy urzędów") << "" << "0000" << "0000";
+}
+
+void TestJpkFaWriter::sellerLackingRequiredDataWritesNoFile()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, officeCode);
+    QFETCH(QString, named);
+
+    if (!column.isEmpty())
+        QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE seller SET %1 = ''").arg(column)));
+    Doc doc;
+    doc.groups = QStringLiteral("23%:100:23");
+    doc.gross = 123;
+    MJpkFaWriter::Result result;
+    const QString file = write({addDoc(doc)}, &result, 0, QStringLiteral("PLN"), officeCode);
+    QCOMPARE(int(result.outcome), int(MJpkFaWriter::Outcome::NotWritten));
+    QVERIFY2(result.message.contains(named), qPrintable(result.message));
+    QVERIFY2(result.message.contains(QDir::toNativeSeparators(file)), qPrintable(result.message));
+    QVERIFY(!QFile::exists(file));
 }
 
 INVOICE_TEST_MAIN(TestJpkFaWriter)

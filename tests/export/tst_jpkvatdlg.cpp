@@ -47,6 +47,7 @@ private slots:
     void onlySkippedDocumentsAreToldAndWriteNothing();
     void unwritableTargetIsToldAndWritesNothing();
     void formStartsAtTheTopAndStaysThere();
+    void documentsOutsideThePeriodAreToldAndLeftOut();
 
 private:
     MJpkVatDlg* open(const QList<int>& ids);
@@ -435,6 +436,28 @@ void TestJpkVatDlg::formStartsAtTheTopAndStaysThere()
     QCOMPARE(top(version), m_dialog->layout()->contentsMargins().top());
     QCOMPARE(top(field<QComboBox>("seller")), seller);
     QCOMPARE(m_dialog->size(), size);
+}
+
+void TestJpkVatDlg::documentsOutsideThePeriodAreToldAndLeftOut()
+{
+    const QString folder = m_db->path(QStringLiteral("period"));
+    QVERIFY(QDir().mkpath(folder));
+    open({addDoc(QStringLiteral("2024-05-06")), addDoc(QStringLiteral("2024-05-12")),
+          addDoc(QStringLiteral("2024-05-13"))});
+    field<QDateEdit>("date_to")->setDate(QDate(2024, 5, 11));
+    MFileDialog::setNextFileName(folder + QStringLiteral("/jpk.xml"));
+    okButton()->click();
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Information);
+    for (const char* named : {"zawiera 1 z zaznaczonych dokumentów", "data wystawienia poza okresem: 2"})
+        QVERIFY2(shown[0].text.contains(QString::fromUtf8(named)), qPrintable(shown[0].text));
+    const QString file = folder + QStringLiteral("/jpk.xml");
+    const QString errors = MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(MJpkTestFile::elements(file, QStringLiteral("SprzedazCtrl")),
+             QStringList{"LiczbaWierszySprzedazy=1;PodatekNalezny=23.00"});
 }
 
 INVOICE_TEST_MAIN(TestJpkVatDlg)

@@ -40,10 +40,17 @@ private slots:
     void datesOutsideTheSchemaWriteNoFile_data();
     void datesOutsideTheSchemaWriteNoFile();
     void fullDiskIsNamed();
+    void periodAndSellerChooseTheRows_data();
+    void periodAndSellerChooseTheRows();
+    void nothingInThePeriodWritesNoFile_data();
+    void nothingInThePeriodWritesNoFile();
+    void sellerLackingRequiredDataWritesNoFile_data();
+    void sellerLackingRequiredDataWritesNoFile();
 
 private:
     QString write(const QList<int>& ids, int version, MJpkVatWriter::Result* result = nullptr,
-                  const QDate& dateFrom = QDate(2024, 3, 1));
+                  const QDate& dateFrom = QDate(2024, 3, 1), const QDate& dateTo = QDate(2024, 3, 31),
+                  const QString& officeCode = QStringLiteral("1403"));
     QString schema(int version) const;
 
     std::unique_ptr<MTestDatabase> m_db;
@@ -69,6 +76,9 @@ int addBuyer(const QString& firm, const QString& nip, const QString& city, const
                                                                         {QStringLiteral("address"), address}}));
 }
 
+// The seller record of the fixture, which issues every document unless told otherwise.
+int fixtureSeller = 0;
+
 struct Doc
 {
     int kind = 0;
@@ -76,9 +86,11 @@ struct Doc
     int idParent = 0;
     int idCurrency = 0;
     int idBuyer = -1;        // -1: a buyer of its own
-    QString datePut = QStringLiteral("2024-03-10");
+    QString datePut = QStringLiteral("2024-03-10"); // a day, or a day and a time
     QString dateSell = QStringLiteral("2024-03-10");
     int sellInMonths = 0;
+    int idSellerBase = -1;   // -1: the fixture's seller
+    int cancelled = 0;
 };
 
 int addDoc(const Doc& doc)
@@ -93,9 +105,13 @@ int addDoc(const Doc& doc)
                                     {QStringLiteral("id_parent_invoice"), doc.idParent},
                                     {QStringLiteral("id_currency"), doc.idCurrency},
                                     {QStringLiteral("id_buyer"), idBuyer},
-                                    {QStringLiteral("id_seller_base"), 1},
+                                    {QStringLiteral("id_seller_base"),
+                                     doc.idSellerBase >= 0 ? doc.idSellerBase : fixtureSeller},
+                                    {QStringLiteral("is_cancelled"), doc.cancelled},
                                     {QStringLiteral("invoice_index_string"), QStringLiteral("FV/%1/2024").arg(++number)},
-                                    {QStringLiteral("date_put"), QString(doc.datePut + QStringLiteral(" 00:00:00"))},
+                                    {QStringLiteral("date_put"), doc.datePut.size() > 10
+                                                                     ? doc.datePut
+                                                                     : QString(doc.datePut + QStringLiteral(" 00:00:00"))},
                                     {QStringLiteral("date_sell"), doc.dateSell},
                                     {QStringLiteral("date_sell_in_months"), doc.sellInMonths}}));
     for (const QString& group : doc.groups.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
@@ -150,6 +166,7 @@ void TestJpkVatWriter::init()
                                    {QStringLiteral("zipcode"), QStringLiteral("00-850")},
                                    {QStringLiteral("city_post"), QStringLiteral("Warszawa")},
                                    {QStringLiteral("financial_office_code"), QStringLiteral("1403")}}));
+    fixtureSeller = m_idSeller;
 }
 
 QString TestJpkVatWriter::schema(int version) const
@@ -158,7 +175,7 @@ QString TestJpkVatWriter::schema(int version) const
 }
 
 QString TestJpkVatWriter::write(const QList<int>& ids, int version, MJpkVatWriter::Result* result,
-                                const QDate& dateFrom)
+                                const QDate& dateFrom, const QDate& dateTo, const QString& officeCode)
 {
     const QString file = m_db->path(QStringLiteral("jpk_%1.xml").arg(++m_file));
     MJpkVatRequest request;
@@ -166,8 +183,8 @@ QString TestJpkVatWriter::write(const QList<int>& ids, int version, MJpkVatWrite
     request.ids = ids;
     request.idSeller = m_idSeller;
     request.dateFrom = dateFrom;
-    request.dateTo = QDate(2024, 3, 31);
-    request.officeCode = QStringLiteral("1403");
+    request.dateTo = dateTo;
+    request.officeCode = officeCode;
     const MJpkVatWriter::Result written = MJpkVatWriter::write(file, request);
     if (result)
         *result = written;
@@ -295,7 +312,7 @@ void TestJpkVatWriter::advanceAndFinalDocumentsCountLikeTheRegister()
             advance = parent;
     }
 
-    const int run = MRegisterData::build(QDate(2024, 3, 1), QDate(2024, 3, 31), {QStringLiteral("1")});
+    const int run = MRegisterData::build(QDate(2024, 3, 1), QDate(2024, 3, 31), {QString::number(fixtureSeller)});
     QVERIFY(run > 0);
     QMap<QString, double> registerSums;
     double registerTax = 0.0;
@@ -386,6 +403,12 @@ void TestJpkVatWriter::buyerFieldsAreNeverEmpty_data()
                                         << "NrKontrahenta=brak;NazwaKontrahenta=brak;AdresKontrahenta=brak";
     QTest::newRow("NIP bez cyfr i pusta nazwa") << 1 << "  " << "brak NIP" << "Gdańsk" << "" << ""
                                                 << "NrKontrahenta=brak;NazwaKontrahenta=brak;AdresKontrahenta=Gdańsk ,";
+    QTest::newRow("PESEL osoby prywatnej") << 1 << "Jan Kowalski" << "85031512344" << "Kraków" << "30-001" << "Polna 1"
+                                           << "NrKontrahenta=brak;NazwaKontrahenta=Jan Kowalski;"
+                                              "AdresKontrahenta=Kraków 30-001, Polna 1";
+    QTest::newRow("11 cyfr bez sumy kontrolnej PESEL")
+        << 1 << "Jan Kowalski" << "85031512345" << "Kraków" << "30-001" << "Polna 1"
+        << "NrKontrahenta=85031512345;NazwaKontrahenta=Jan Kowalski;AdresKontrahenta=Kraków 30-001, Polna 1";
     QTest::newRow("adres z pustych części") << 1 << "Jan Kowalski" << "" << "" << " " << ""
                                             << "NrKontrahenta=brak;NazwaKontrahenta=Jan Kowalski;AdresKontrahenta=brak";
 }
@@ -553,7 +576,9 @@ void TestJpkVatWriter::textsAreShapedToTheSchema_data()
     QTest::newRow("emoji za granicą") << buyer << QString(QString(256, QLatin1Char('a')) + emoji)
                                       << "NazwaKontrahenta" << QString(256, QLatin1Char('a'));
     QTest::newRow("znak sterujący w numerze") << "UPDATE invoice SET invoice_index_string = :text"
-                                              << QString::fromUtf8("FV\x02/1") << "DowodSprzedazy" << "FV/1";
+                                              << QString::fromUtf8("FV\x02/1") << "DowodSprzedazy" << "FV /1";
+    QTest::newRow("znak sterujący między słowami") << buyer << QString::fromUtf8("Jan\x01Kowalski\x1FKraków")
+                                                   << "NazwaKontrahenta" << "Jan Kowalski Kraków";
     QTest::newRow("adres nabywcy ze znakiem sterującym") << "UPDATE invoice_buyer SET address = :text"
                                                          << QString::fromUtf8("ul.\x0B Długa") << "AdresKontrahenta"
                                                          << "Kraków 30-001, ul. Długa";
@@ -602,12 +627,12 @@ void TestJpkVatWriter::datesOutsideTheSchemaWriteNoFile_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<QDate>("dateFrom");
-    QTest::addColumn<QString>("datePut");
+    QTest::addColumn<QString>("dateSell");
     QTest::addColumn<QString>("named"); // what the message must name
 
     QTest::newRow("okres przed 2016-07-01 w wersji 3") << 3 << QDate(2016, 6, 30) << "2024-03-10" << "2016-07-01";
     QTest::newRow("koniec okresu w wersji 3") << 3 << QDate(2030, 1, 2) << "2024-03-10" << "2030-01-01";
-    QTest::newRow("dokument z 2005 roku w wersji 3") << 3 << QDate(2024, 3, 1) << "2005-12-31" << "2005-12-31";
+    QTest::newRow("sprzedaż z 2005 roku w wersji 3") << 3 << QDate(2024, 3, 1) << "2005-12-31" << "2005-12-31";
     QTest::newRow("okres po 2030-12-31 w wersji 2") << 2 << QDate(2031, 1, 1) << "2024-03-10" << "2030-12-31";
 }
 
@@ -615,13 +640,12 @@ void TestJpkVatWriter::datesOutsideTheSchemaWriteNoFile()
 {
     QFETCH(int, version);
     QFETCH(QDate, dateFrom);
-    QFETCH(QString, datePut);
+    QFETCH(QString, dateSell);
     QFETCH(QString, named);
 
     Doc doc;
     doc.groups = QStringLiteral("23%:100:23");
-    doc.datePut = datePut;
-    doc.dateSell = datePut;
+    doc.dateSell = dateSell;
     MJpkVatWriter::Result result;
     const QString file = write({addDoc(doc)}, version, &result, dateFrom);
     QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::NotWritten));
@@ -650,6 +674,147 @@ void TestJpkVatWriter::fullDiskIsNamed()
     QVERIFY2(result.message.contains(QLatin1String("jpk.xml")), qPrintable(result.message));
     QVERIFY2(result.message.contains(QLatin1String("brak miejsca na dysku")), qPrintable(result.message));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/jpk.xml")));
+}
+
+void TestJpkVatWriter::periodAndSellerChooseTheRows_data()
+{
+    QTest::addColumn<QString>("datePut");
+    QTest::addColumn<bool>("otherSeller");
+    QTest::addColumn<int>("cancelled");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("currency");
+    QTest::addColumn<QString>("leftOut"); // the reason the user is told; empty when the document is written
+
+    const QString period = QStringLiteral("data wystawienia poza okresem: 1");
+    QTest::newRow("pierwsza chwila okresu") << "2024-03-01 00:00:00" << false << 0 << 0 << 0 << "";
+    QTest::newRow("ostatnia chwila okresu") << "2024-03-31 23:59:59" << false << 0 << 0 << 0 << "";
+    QTest::newRow("korekta w okresie") << "2024-03-15" << false << 0 << 2 << 0 << "";
+    QTest::newRow("ostatnia chwila przed okresem") << "2024-02-29 23:59:59" << false << 0 << 0 << 0 << period;
+    QTest::newRow("dzień po okresie") << "2024-04-01 00:00:00" << false << 0 << 0 << 0 << period;
+    QTest::newRow("korekta po okresie") << "2024-04-02" << false << 0 << 2 << 0 << period;
+    QTest::newRow("anulowany") << "2024-03-10" << false << 1 << 0 << 0 << "dokumenty anulowane: 1";
+    QTest::newRow("anulowany poza okresem liczy się raz") << "2024-04-10" << false << 1 << 0 << 0
+                                                          << "dokumenty anulowane: 1";
+    QTest::newRow("innego sprzedawcy") << "2024-03-10" << true << 0 << 0 << 0 << "dokumenty innego sprzedawcy: 1";
+    QTest::newRow("w euro") << "2024-03-10" << false << 0 << 0 << 1 << "dokumenty w innej walucie: 1";
+    QTest::newRow("proforma") << "2024-03-10" << false << 0 << 1 << 0
+                              << "faktury proforma, duplikaty, rachunki i faktury RR: 1";
+}
+
+void TestJpkVatWriter::periodAndSellerChooseTheRows()
+{
+    QFETCH(QString, datePut);
+    QFETCH(bool, otherSeller);
+    QFETCH(int, cancelled);
+    QFETCH(int, kind);
+    QFETCH(int, currency);
+    QFETCH(QString, leftOut);
+
+    Doc kept;
+    kept.groups = QStringLiteral("23%:100:23");
+    Doc doc = kept;
+    doc.groups = QStringLiteral("8%:50:4");
+    doc.datePut = datePut;
+    doc.dateSell = datePut.left(10);
+    doc.idSellerBase = otherSeller ? fixtureSeller + 1 : -1;
+    doc.cancelled = cancelled;
+    doc.kind = kind;
+    doc.idCurrency = currency;
+    const QList<int> ids{addDoc(kept), addDoc(doc)};
+    const QString number = MTestDatabase::rows(QStringLiteral("SELECT invoice_index_string FROM invoice WHERE id = %1")
+                                                   .arg(ids[1]))
+                               .value(0);
+
+    for (int version : {2, 3}) {
+        MJpkVatWriter::Result result;
+        const QString file = write(ids, version, &result);
+        QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::Written));
+        QStringList numbers;
+        for (const QString& row : MJpkTestFile::elements(file, QStringLiteral("SprzedazWiersz")))
+            numbers << MJpkTestFile::part(row, QStringLiteral("DowodSprzedazy"));
+        QCOMPARE(numbers.contains(number), leftOut.isEmpty());
+        QCOMPARE(numbers.size(), leftOut.isEmpty() ? 2 : 1);
+        // The 8 % document's tax counts only when it is written.
+        QCOMPARE(MJpkTestFile::part(MJpkTestFile::elements(file, QStringLiteral("SprzedazCtrl")).value(0),
+                                    QStringLiteral("PodatekNalezny")),
+                 leftOut.isEmpty() ? QStringLiteral("27.00") : QStringLiteral("23.00"));
+        QCOMPARE(result.leftOut, leftOut.isEmpty() ? 0 : 1);
+        if (leftOut.isEmpty()) {
+            QCOMPARE(result.message, QString());
+        } else {
+            QVERIFY2(result.message.contains(leftOut), qPrintable(result.message));
+            QVERIFY2(result.message.contains(QFileInfo(file).fileName()), qPrintable(result.message));
+        }
+    }
+}
+
+void TestJpkVatWriter::nothingInThePeriodWritesNoFile_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("wersja 2") << 2;
+    QTest::newRow("wersja 3") << 3;
+}
+
+void TestJpkVatWriter::nothingInThePeriodWritesNoFile()
+{
+    QFETCH(int, version);
+    // A file declaring the 1st to the 11th of the month, its documents of the 12th.
+    Doc doc;
+    doc.groups = QStringLiteral("23%:100:23");
+    doc.datePut = QStringLiteral("2024-03-12");
+    doc.dateSell = doc.datePut;
+    const QList<int> ids{addDoc(doc), addDoc(doc)};
+    doc.cancelled = 1;
+    doc.datePut = QStringLiteral("2024-03-05");
+    MJpkVatWriter::Result result;
+    const QString file = write(ids + QList<int>{addDoc(doc)}, version, &result, QDate(2024, 3, 1), QDate(2024, 3, 11));
+    QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::NothingToExport));
+    QVERIFY(!QFile::exists(file));
+    for (const char* named : {"JPK_VAT", "od 2024-03-01 do 2024-03-11", "data wystawienia poza okresem: 2",
+                              "dokumenty anulowane: 1", "nie został zapisany"})
+        QVERIFY2(result.message.contains(QString::fromUtf8(named)), qPrintable(result.message));
+}
+
+void TestJpkVatWriter::sellerLackingRequiredDataWritesNoFile_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("column"); // the seller's column made empty, or none
+    QTest::addColumn<QString>("officeCode");
+    QTest::addColumn<QString>("named");  // what the refusal names; empty when the file is written
+
+    const QString full = QStringLiteral("dane sprzedawcy (NIP, nazwa firmy, REGON, województwo, powiat, gmina");
+    QTest::newRow("wersja 2 bez powiatu") << 2 << "province2" << "1403" << full;
+    QTest::newRow("wersja 2 bez gminy") << 2 << "province3" << "1403" << full;
+    QTest::newRow("wersja 2 bez REGON") << 2 << "regon" << "1403" << full;
+    QTest::newRow("wersja 2 bez kodu urzędu") << 2 << "" << "" << "uzupełnij wymagane dane: kod urzędu skarbowego";
+    QTest::newRow("wersja 2 z kodem spoza listy urzędów") << 2 << "" << "9999" << "9999";
+    QTest::newRow("wersja 3 bez powiatu") << 3 << "province2" << "" << "";
+    QTest::newRow("wersja 3 bez gminy") << 3 << "province3" << "" << "";
+    QTest::newRow("wersja 3 bez NIP") << 3 << "nip" << "1403" << "uzupełnij wymagane dane: dane sprzedawcy (NIP, nazwa firmy)";
+    QTest::newRow("wersja 3 bez nazwy") << 3 << "firm" << "1403" << "dane sprzedawcy (NIP, nazwa firmy)";
+}
+
+void TestJpkVatWriter::sellerLackingRequiredDataWritesNoFile()
+{
+    QFETCH(int, version);
+    QFETCH(QString, column);
+    QFETCH(QString, officeCode);
+    QFETCH(QString, named);
+
+    if (!column.isEmpty())
+        QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE seller SET %1 = ''").arg(column)));
+    Doc doc;
+    doc.groups = QStringLiteral("23%:100:23");
+    MJpkVatWriter::Result result;
+    const QString file = write({addDoc(doc)}, version, &result, QDate(2024, 3, 1), QDate(2024, 3, 31), officeCode);
+    if (named.isEmpty()) {
+        QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::Written));
+        return;
+    }
+    QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::NotWritten));
+    QVERIFY2(result.message.contains(named), qPrintable(result.message));
+    QVERIFY2(result.message.contains(QFileInfo(file).fileName()), qPrintable(result.message));
+    QVERIFY(!QFile::exists(file));
 }
 
 INVOICE_TEST_MAIN(TestJpkVatWriter)

@@ -372,6 +372,20 @@ int TestInvoiceTemplate::storeFixture(const QString& fixture)
                                                     .arg(id));
         return farmer ? id : 0;
     }
+    // The buyer's identifier field holding a valid PESEL, one with a wrong check digit,
+    // and a farmer's PESEL on an RR invoice.
+    const QMap<QString, QPair<int, QString>> identifiers{
+        {QStringLiteral("pesel buyer"), {0, QStringLiteral("85031512344")}},
+        {QStringLiteral("wrong pesel buyer"), {0, QStringLiteral("85031512345")}},
+        {QStringLiteral("pesel farmer"), {11, QStringLiteral("85031512344")}}};
+    if (identifiers.contains(fixture)) {
+        const int id = storeVatInvoice({{kind, identifiers[fixture].first}});
+        const bool stored = MTestDatabase::exec(QStringLiteral("UPDATE invoice_buyer SET nip = '%1' WHERE id = "
+                                                               "(SELECT id_buyer FROM invoice WHERE id = %2)")
+                                                    .arg(identifiers[fixture].second)
+                                                    .arg(id));
+        return stored ? id : 0;
+    }
     if (fixture == QLatin1String("reverse"))
         return storeVatInvoice({{kind, 15}});
     if (fixture == QLatin1String("reverse hidden"))
@@ -530,6 +544,18 @@ void TestInvoiceTemplate::printedDocument_data()
                        QStringLiteral("Data zakupu: 15 stycznia 2024"),
                        QStringLiteral("Oświadczam, że jestem rolnikiem ryczałtowym zwolnionym od podatku")}
         << QStringList{QStringLiteral("Podsumowanie w/g stawek VAT"), kBuyerFirm};
+    QTest::newRow("buyer's PESEL")
+        << "pesel buyer" << QVariantMap() << 0
+        << QStringList{kBuyerFirm, QStringLiteral("NIP: 5260250274"), QStringLiteral("PESEL: 85031512344")}
+        << QStringList{QStringLiteral("NIP: 85031512344")};
+    QTest::newRow("eleven digits that are no PESEL")
+        << "wrong pesel buyer" << QVariantMap() << 0 << QStringList{kBuyerFirm, QStringLiteral("NIP: 85031512345")}
+        << QStringList{QStringLiteral("PESEL")};
+    QTest::newRow("farmer's PESEL in the NIP field")
+        << "pesel farmer" << QVariantMap() << 0
+        << QStringList{QStringLiteral("Sprzedawca"), kBuyerFirm, QStringLiteral("PESEL: 85031512344"),
+                       QStringLiteral("NIP: 5260250274")}
+        << QStringList{QStringLiteral("NIP: 85031512344")};
     QTest::newRow("reverse charge")
         << "reverse" << QVariantMap() << 0
         << QStringList{QStringLiteral("FAKTURA VAT"), QStringLiteral("odwrotne obciążenie"), toPay} << QStringList();

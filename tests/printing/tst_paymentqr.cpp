@@ -1,8 +1,11 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MQrDecode.h"
 #include "data/MPaymentQr.h"
+#include "data/MQrCode.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The payment text of a document's QR code and the reasons why a document gets none,
@@ -19,9 +22,11 @@ private slots:
     void checks();
     void relatedDocuments_data();
     void relatedDocuments();
+    void codeOfSeparatorsReadsAsNineFields();
 
 private:
     MTestDatabase m_db;
+    QTemporaryDir m_dir;
 };
 
 namespace {
@@ -128,6 +133,8 @@ void TestPaymentQr::checks_data()
     refused("8: cash", {}, {{payForm, 1}}, "Wybrana forma płatności nie jest pusta lub nie jest przelewem.");
     refused("8: pay form 3", {}, {{payForm, 3}}, "Wybrana forma płatności nie jest pusta lub nie jest przelewem.");
     refused("9: paid", {}, {{QStringLiteral("payed"), 1}}, "Dokument ma tekst \"zapłacono\".");
+    refused("9: marked paid in payment control", {}, {{QStringLiteral("is_payed"), 1}},
+            "Dokument jest oznaczony w kontroli płatności jako zapłacony.");
     refused("10: account checksum", {{account, QStringLiteral("61 1090 1014 0000 0712 1981 2875")}}, {},
             "Numer konta bankowego sprzedawcy jest nieprawidłowy lub nie jest kontem polskim.");
     refused("11: tax number check digit", {{nip, QStringLiteral("5260250275")}}, {}, "NIP sprzedawcy jest nieprawidłowy.");
@@ -143,6 +150,14 @@ void TestPaymentQr::checks_data()
     accepted("number of 32 characters", {{pattern, QStringLiteral("FAKTURA-VAT-SPRZEDAZ-ODDZ-[nr]/[rrrr]")}}, {},
              QStringLiteral("5260250274|PL|61109010140000071219812874|000123456|Firma Testowa|"
                             "FAKTURA-VAT-SPRZEDAZ-ODDZ-7/2024|||"));
+    // The field separator leaves the field before its length is checked.
+    accepted("separator in the short name", {{firmShort, QStringLiteral("Firma|Testowa")}}, {},
+             QStringLiteral("5260250274|PL|61109010140000071219812874|000123456|FirmaTestowa|FV 7/2024|||"));
+    accepted("separators make a full name of 22 characters fit",
+             {{firmShort, QStringLiteral("")}, {firm, QStringLiteral("|Przedsiębiorstwo AB|")}}, {},
+             QStringLiteral("5260250274|PL|61109010140000071219812874|000123456|Przedsiębiorstwo AB|FV 7/2024|||"));
+    accepted("separators in the number", {{pattern, QStringLiteral("FV|[nr]||[rrrr]")}}, {},
+             QStringLiteral("5260250274|PL|61109010140000071219812874|000123456|Firma Testowa|FV72024|||"));
     accepted("largest amount of 9 characters", {}, {{gross, 9999999.99}},
              QStringLiteral("5260250274|PL|61109010140000071219812874|999999999|Firma Testowa|FV 7/2024|||"));
     accepted("half a grosz rounds up", {}, {{gross, 0.005}},
@@ -230,6 +245,25 @@ void TestPaymentQr::relatedDocuments()
 
     QCOMPARE(MPaymentQr::text(id), text);
     QCOMPARE(reasonOf(id), reason);
+}
+
+void TestPaymentQr::codeOfSeparatorsReadsAsNineFields()
+{
+    const int id = storeDocument({{QStringLiteral("firm_short"), QStringLiteral("A|B|C")},
+                                  {QStringLiteral("invoice_index_format_text"), QStringLiteral("FV|[nr]|[rrrr]")}},
+                                 {{QStringLiteral("invoice_index"), 12}});
+    const QString text = MPaymentQr::text(id);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(m_dir.isValid());
+    const QString folder = m_dir.path() + QLatin1Char('/');
+    QVERIFY(!MQrCode::htmlImage(text, folder, false, 96, 96, 20, 20, 8).isEmpty());
+
+    const QByteArray read = decodeQrPng(folder + MQrCode::fileName(text, false), folder + QStringLiteral("framed.png"));
+    const QStringList fields = QString::fromUtf8(read).split(QLatin1Char('|'));
+    QCOMPARE(fields.size(), 9);
+    QCOMPARE(fields.at(4), QStringLiteral("ABC"));
+    QCOMPARE(fields.at(5), QStringLiteral("FV122024"));
+    QCOMPARE(fields.at(3), QStringLiteral("000123456"));
 }
 
 INVOICE_TEST_MAIN(TestPaymentQr)

@@ -1,10 +1,10 @@
+#include "MQrDecode.h"
 #include "MTestEnvironment.h"
 #include "data/MQrCode.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -60,16 +60,6 @@ QStringList qrencodeRows(const QString& text)
     if (!qrencode.waitForFinished() || qrencode.exitCode() != 0)
         return {};
     return QString::fromLatin1(qrencode.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QByteArray zbarDecode(const QString& png)
-{
-    QProcess zbarimg;
-    // The bytes as the symbol holds them, without zbar's guess of their character set.
-    zbarimg.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), png});
-    if (!zbarimg.waitForFinished())
-        return QByteArray();
-    return zbarimg.readAllStandardOutput();
 }
 
 bool isBlack(const QImage& image, int x, int y)
@@ -170,16 +160,10 @@ void TestQrCode::savedPngDecodesToTheText()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(!MQrCode::htmlImage(text, folder, preview, 96, 96, 20, 20, 8).isEmpty());
 
-    // A reader needs the quiet zone around the symbol, which the document's page gives.
     const QImage saved(folder + MQrCode::fileName(text, preview));
     QCOMPARE(saved.size(), QSize(296, 296));
-    QImage framed(saved.width() + 64, saved.height() + 64, QImage::Format_RGB32);
-    framed.fill(Qt::white);
-    QPainter(&framed).drawImage(32, 32, saved);
-    const QString framedPath = folder + QStringLiteral("framed.png");
-    QVERIFY(framed.save(framedPath));
-
-    QCOMPARE(zbarDecode(framedPath), text.toUtf8());
+    QCOMPARE(decodeQrPng(folder + MQrCode::fileName(text, preview), folder + QStringLiteral("framed.png")),
+             text.toUtf8());
 }
 
 void TestQrCode::displaySize_data()

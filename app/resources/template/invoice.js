@@ -307,6 +307,24 @@ function partyRow(table, id) {
         'LEFT JOIN person_document_kind k ON k.id = p.person_document_id_kind WHERE p.id = ' + num(id), 20);
 }
 
+// A PESEL: 11 digits whose last is the check digit of the first ten. Eleven digits
+// are never a NIP, which has ten.
+function isPesel(identifier) {
+    var text = String(identifier).replace(/^\s+|\s+$/g, '');
+    if (!/^[0-9]{11}$/.test(text))
+        return false;
+    var weights = [1, 3, 7, 9, 1, 3, 7, 9, 1, 3];
+    var sum = 0;
+    for (var i = 0; i < 10; ++i)
+        sum += weights[i] * (text.charCodeAt(i) - 48);
+    return (10 - sum % 10) % 10 == text.charCodeAt(10) - 48;
+}
+
+// A private buyer may have his PESEL typed where the NIP goes.
+function taxIdLine(side, identifier) {
+    return (side == 'BUYER' && isPesel(identifier) ? 'PESEL: ' : 'NIP: ') + esc(identifier);
+}
+
 function partyHtml(p, side, firstBuyer) {
     function shown(key, value) {
         return String(value) !== '' && doc.getOption(side + '_SHOW_FIELD_' + key) == '1';
@@ -325,7 +343,7 @@ function partyHtml(p, side, firstBuyer) {
     if (isRR) {
         if (doc.getOption(side + '_SHOW_FIELD_NIP') == '1') {
             if (String(p[4]) !== '')
-                lines.push('NIP: ' + esc(p[4]));
+                lines.push(taxIdLine(side, p[4]));
             else if (String(p[18]) !== '')
                 lines.push('PESEL: ' + esc(p[18]));
         }
@@ -345,7 +363,7 @@ function partyHtml(p, side, firstBuyer) {
         }
     } else {
         if (shown('NIP', p[4]))
-            lines.push('NIP: ' + esc(p[4]));
+            lines.push(taxIdLine(side, p[4]));
         else if (firstBuyer && String(p[4]) === '' && String(p[18]) !== '' &&
                  doc.getOption(side + '_SHOW_FIELD_NIP') == '1')
             lines.push('PESEL: ' + esc(p[18]));
