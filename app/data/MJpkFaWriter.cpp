@@ -2,6 +2,7 @@
 
 #include "data/MJpkDates.h"
 #include "data/MJpkFaRecords.h"
+#include "data/MJpkKinds.h"
 #include "data/MJpkSelection.h"
 #include "data/MJpkSeller.h"
 #include "data/MJpkText.h"
