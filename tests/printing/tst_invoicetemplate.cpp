@@ -1159,7 +1159,7 @@ void TestInvoiceTemplate::headingsHaveRoomInTheirColumns()
     QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName, id, 0));
     QVERIFY(MTemplateRun::print(&m_engine, docTemplate.data(), QStringLiteral(":/template/invoice.js"), nullptr));
     const QList<MTestPdf::Words> pages = MTestPdf::pageWords(fileName);
-    const QList<QImage> images = MTestPdf::pageImages(fileName, 600);
+    const QList<QImage> images = MTestPdf::grayPageImages(fileName, 600);
     QVERIFY(!pages.isEmpty() && !images.isEmpty());
     const MTestPdf::Words& words = pages.first();
 
