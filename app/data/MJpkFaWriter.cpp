@@ -18,14 +18,6 @@
 
 namespace {
 
-QString idList(const QList<int>& ids)
-{
-    QStringList texts;
-    for (int id : ids)
-        texts << QString::number(id);
-    return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
-}
-
 QVector<MJpkFaDocument> exportedDocuments(const MJpkSelection& selection)
 {
     QVector<MJpkFaDocument> documents;
@@ -57,8 +49,8 @@ int lineCount(const QVector<MJpkFaDocument>& documents)
     QList<int> ids;
     for (const MJpkFaDocument& document : documents)
         ids << document.id;
-    QSqlQuery query(QStringLiteral("SELECT count(*) FROM invoice_product_misc WHERE id_invoice IN (") + idList(ids)
-                    + QStringLiteral(")"));
+    QSqlQuery query(QStringLiteral("SELECT count(*) FROM invoice_product_misc WHERE id_invoice IN (")
+                    + MJpkSelection::idListText(ids) + QStringLiteral(")"));
     return query.next() ? query.value(0).toInt() : 0;
 }
 
@@ -161,7 +153,7 @@ QVector<MJpkFaWriter::CurrencyFile> MJpkFaWriter::currencyFiles(const QList<int>
     QVector<CurrencyFile> files;
     QSqlQuery query(QStringLiteral("SELECT i.id_currency, c.symbol FROM invoice i "
                                    "LEFT JOIN currency c ON c.id = i.id_currency WHERE i.id IN (")
-                    + idList(ids) + QStringLiteral(") GROUP BY i.id_currency ORDER BY i.id_currency"));
+                    + MJpkSelection::idListText(ids) + QStringLiteral(") GROUP BY i.id_currency ORDER BY i.id_currency"));
     while (query.next()) {
         CurrencyFile file;
         file.idCurrency = query.value(0).toInt();

@@ -9,18 +9,6 @@
 
 #include <numeric>
 
-namespace {
-
-QString idList(const QList<int>& ids)
-{
-    QStringList texts;
-    for (int id : ids)
-        texts << QString::number(id);
-    return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
-}
-
-} // namespace
-
 MJpkSelection::MJpkSelection(const QList<int>& ids, int idSeller, const QDate& from, const QDate& to, int idCurrency,
                              OtherCurrencies otherCurrencies)
 {
@@ -28,7 +16,7 @@ MJpkSelection::MJpkSelection(const QList<int>& ids, int idSeller, const QDate& f
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT i.id, i.invoice_kind, i.id_currency, i.is_cancelled, i.id_seller_base, "
                                  "i.date_put >= :from AND i.date_put <= :to FROM invoice i WHERE i.id IN (")
-                  + idList(ids) + QStringLiteral(") ORDER BY i.id"));
+                  + idListText(ids) + QStringLiteral(") ORDER BY i.id"));
     query.bindValue(QStringLiteral(":from"), MRegisterData::periodStart(from));
     query.bindValue(QStringLiteral(":to"), MRegisterData::periodEnd(to));
     if (!query.exec())
@@ -62,7 +50,15 @@ const QList<int>& MJpkSelection::ids() const
 
 QString MJpkSelection::idListText() const
 {
-    return idList(m_ids);
+    return idListText(m_ids);
+}
+
+QString MJpkSelection::idListText(const QList<int>& ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts.isEmpty() ? QStringLiteral("0") : texts.join(QLatin1Char(','));
 }
 
 int MJpkSelection::leftOutCount() const

@@ -35,6 +35,7 @@ public:
     QString leftOutReasonsInBrackets() const;
     // The ids as a list for an SQL IN clause; "0" when there are none.
     QString idListText() const;
+    static QString idListText(const QList<int>& ids);
 
 private:
     enum Reason { Kind, Currency, Cancelled, Seller, Period, ReasonCount };
