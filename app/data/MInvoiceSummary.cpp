@@ -4,14 +4,18 @@
 #include <QVariant>
 #include <QStringList>
 
-QVector<MInvoiceSummary::Rate> MInvoiceSummary::rates(const QList<int>& lineKeys, bool grossBase, int method)
+QVector<MInvoiceSummary::Rate> MInvoiceSummary::rates(const QList<int>& lineKeys, bool grossBase, int method,
+                                                     bool reverseCharge)
 {
     QVector<Rate> result;
     if (lineKeys.isEmpty())
         return result;
 
+    // At rate 0 both methods give the sum of the lines' nets.
     QString head;
-    if (method != AtTheEnd)
+    if (reverseCharge)
+        head = QStringLiteral("SELECT v.id, SUM(pm.netto_price), SUM(pm.netto_price), 0 ");
+    else if (method != AtTheEnd)
         head = QStringLiteral("SELECT v.id, SUM(pm.netto_price), SUM(pm.brutto_price), SUM(pm.vat_price) ");
     else if (grossBase)
         head = QStringLiteral(

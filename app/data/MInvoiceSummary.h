@@ -23,8 +23,10 @@ public:
     // The lines `lineKeys` grouped by rate: the lines' own values summed
     // (SumRows), or per rate the net (gross base) or the gross (net base)
     // computed once from the rate's sum and rounded to cents, the VAT being
-    // the difference (AtTheEnd). Empty for no lines or a failing statement.
-    static QVector<Rate> rates(const QList<int>& lineKeys, bool grossBase, int method);
+    // the difference (AtTheEnd). A reverse-charge document (`reverseCharge`)
+    // charges no VAT: every rate's gross is its net and its VAT 0, as the
+    // saved document stores them. Empty for no lines or a failing statement.
+    static QVector<Rate> rates(const QList<int>& lineKeys, bool grossBase, int method, bool reverseCharge);
 
     // The gross total of `rates`.
     static double brutto(const QVector<Rate>& rates);

@@ -98,6 +98,8 @@ void MInvoiceDlg::doCurrentIndexChangedDocKind(int /*index*/)
 {
     updateDocKindWidgets();
     updateInvoiceIndex(true);
+    // A reverse-charge kind drops the VAT from the total, another one brings it back.
+    countSummary();
 }
 
 void MInvoiceDlg::updateBuyerTabs()

@@ -3,6 +3,7 @@
 #include "MInvoiceDlg.h"
 
 #include "data/MInvoiceSummary.h"
+#include "data/MJpkKinds.h"
 #include "data/MNumberText.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
@@ -125,8 +126,9 @@ void MInvoiceDlg::setProducts()
 
 void MInvoiceDlg::countSummary()
 {
-    m_bruttoGlobal = MInvoiceSummary::brutto(
-        MInvoiceSummary::rates(m_productIds.keys(), m_priceBrutto->isChecked(), m_summaryCount->currentIndex()));
+    m_bruttoGlobal = MInvoiceSummary::brutto(MInvoiceSummary::rates(m_productIds.keys(), m_priceBrutto->isChecked(),
+                                                                     m_summaryCount->currentIndex(),
+                                                                     MJpkKinds::isReverseCharge(m_docKind)));
     showRemainingToPay(m_bruttoGlobal);
 }
 

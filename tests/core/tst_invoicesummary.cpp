@@ -67,6 +67,7 @@ void TestInvoiceSummary::rates_data()
     QTest::addColumn<int>("method");
     QTest::addColumn<QStringList>("expected"); // "vat id: net / gross / VAT" per rate
     QTest::addColumn<QString>("gross");
+    QTest::addColumn<bool>("reverseCharge");
 
     const int rows = MInvoiceSummary::SumRows;
     const int end = MInvoiceSummary::AtTheEnd;
@@ -77,25 +78,42 @@ void TestInvoiceSummary::rates_data()
     const QString gross1 = QStringLiteral("23%|23|0|0.81|1.00|0.19");
 
     QTest::newRow("3 x 100.00 net at 23%, rows") << threeNet100 << false << rows << QStringList {"24: 300.00 / 369.00 / 69.00"}
-                                                 << "369.00";
+                                                 << "369.00" << false;
     QTest::newRow("3 x 100.00 net at 23%, at the end")
-        << threeNet100 << false << end << QStringList {"24: 300.00 / 369.00 / 69.00"} << "369.00";
+        << threeNet100 << false << end << QStringList {"24: 300.00 / 369.00 / 69.00"} << "369.00" << false;
     QTest::newRow("2 x 10.00 gross at 8%, at the end")
-        << QStringList {gross10, gross10} << true << end << QStringList {"9: 18.52 / 20.00 / 1.48"} << "20.00";
+        << QStringList {gross10, gross10} << true << end << QStringList {"9: 18.52 / 20.00 / 1.48"} << "20.00" << false;
     QTest::newRow("3 x 0.10 net, rows keep the rows' cents")
-        << QStringList {net010, net010, net010} << false << rows << QStringList {"24: 0.30 / 0.36 / 0.06"} << "0.36";
+        << QStringList {net010, net010, net010} << false << rows << QStringList {"24: 0.30 / 0.36 / 0.06"} << "0.36"
+        << false;
     QTest::newRow("3 x 0.10 net, at the end rounds once")
-        << QStringList {net010, net010, net010} << false << end << QStringList {"24: 0.30 / 0.37 / 0.07"} << "0.37";
+        << QStringList {net010, net010, net010} << false << end << QStringList {"24: 0.30 / 0.37 / 0.07"} << "0.37"
+        << false;
     QTest::newRow("3 x 1.00 gross, rows") << QStringList {gross1, gross1, gross1} << true << rows
-                                          << QStringList {"24: 2.43 / 3.00 / 0.57"} << "3.00";
+                                          << QStringList {"24: 2.43 / 3.00 / 0.57"} << "3.00" << false;
     QTest::newRow("3 x 1.00 gross, at the end") << QStringList {gross1, gross1, gross1} << true << end
-                                                << QStringList {"24: 2.44 / 3.00 / 0.56"} << "3.00";
+                                                << QStringList {"24: 2.44 / 3.00 / 0.56"} << "3.00" << false;
     QTest::newRow("two rates") << QStringList {net100, gross10, net100} << false << rows
-                               << QStringList {"9: 9.26 / 10.00 / 0.74", "24: 200.00 / 246.00 / 46.00"} << "256.00";
+                               << QStringList {"9: 9.26 / 10.00 / 0.74", "24: 200.00 / 246.00 / 46.00"} << "256.00"
+                               << false;
     QTest::newRow("rate without a row counts apart")
         << QStringList {net100, QStringLiteral("7,5%|7.5|1|10.00|10.75|0.75")} << false << end
-        << QStringList {"0: 10.00 / 10.75 / 0.75", "24: 100.00 / 123.00 / 23.00"} << "133.75";
-    QTest::newRow("no lines") << QStringList() << false << end << QStringList() << "0.00";
+        << QStringList {"0: 10.00 / 10.75 / 0.75", "24: 100.00 / 123.00 / 23.00"} << "133.75" << false;
+    // Reverse charge: no VAT, every rate's gross is its net, by either method.
+    const QString net650 = QStringLiteral("8%|8|1|6.50|7.02|0.52");
+    QStringList tenNet650;
+    for (int i = 0; i < 10; ++i)
+        tenNet650 << net650;
+    QTest::newRow("reverse charge, 10 x 6.50 net at 8%, rows")
+        << tenNet650 << false << rows << QStringList {"9: 65.00 / 65.00 / 0.00"} << "65.00" << true;
+    QTest::newRow("reverse charge, 10 x 6.50 net at 8%, at the end")
+        << tenNet650 << false << end << QStringList {"9: 65.00 / 65.00 / 0.00"} << "65.00" << true;
+    QTest::newRow("reverse charge, 2 x 10.00 gross at 8%, at the end")
+        << QStringList {gross10, gross10} << true << end << QStringList {"9: 18.52 / 18.52 / 0.00"} << "18.52" << true;
+    QTest::newRow("reverse charge, two rates")
+        << QStringList {net100, gross10} << false << rows
+        << QStringList {"9: 9.26 / 9.26 / 0.00", "24: 100.00 / 100.00 / 0.00"} << "109.26" << true;
+    QTest::newRow("no lines") << QStringList() << false << end << QStringList() << "0.00" << false;
 }
 
 void TestInvoiceSummary::rates()
@@ -105,6 +123,7 @@ void TestInvoiceSummary::rates()
     QFETCH(int, method);
     QFETCH(QStringList, expected);
     QFETCH(QString, gross);
+    QFETCH(bool, reverseCharge);
 
     // A line outside the document must not count.
     QVERIFY(addLine(QStringLiteral("23%|23|1|1000.00|1230.00|230.00")) > 0);
@@ -113,7 +132,7 @@ void TestInvoiceSummary::rates()
         keys << addLine(line);
         QVERIFY(keys.last() > 0);
     }
-    const QVector<MInvoiceSummary::Rate> rates = MInvoiceSummary::rates(keys, grossBase, method);
+    const QVector<MInvoiceSummary::Rate> rates = MInvoiceSummary::rates(keys, grossBase, method, reverseCharge);
     QStringList found;
     for (const MInvoiceSummary::Rate& rate : rates)
         found << QStringLiteral("%1: %2 / %3 / %4")

@@ -10,6 +10,7 @@
 #include "views/MTableView.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QItemSelectionModel>
@@ -36,6 +37,8 @@ private slots:
     void replaceKeepsPlace();
     void removeSelectedLines_data();
     void removeSelectedLines();
+    void reverseChargeTotals_data();
+    void reverseChargeTotals();
     void addTakesFromOpenTabOnly();
     void joins();
     void purchaseRowsRefusedAloud();
@@ -65,6 +68,14 @@ int product(const QString& name, const QString& netto)
                                                                  {"vat", 23},
                                                                  {"vat_text", "23%"},
                                                                  {"count_from_netto", 1}}));
+}
+
+// The title the editor's kind combo shows for document kind `kind`.
+QString kindTitle(int kind)
+{
+    const QStringList titles =
+        MTestDatabase::rows(QStringLiteral("SELECT basic_form FROM invoice_kind WHERE id = %1").arg(kind));
+    return titles.value(0);
 }
 
 int document(int kind)
@@ -247,6 +258,59 @@ void TestInvoiceDlgIntake::removeSelectedLines()
     QCOMPARE(editor->m_bruttoGlobal, brutto);
     // The product copies stay behind, unreferenced.
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_product")), 3);
+}
+
+void TestInvoiceDlgIntake::reverseChargeTotals_data()
+{
+    QTest::addColumn<int>("kind");      // the kind the editor opens with
+    QTest::addColumn<int>("switchedTo"); // the kind then chosen in the combo; 0 for none
+    QTest::addColumn<QString>("remaining");
+    QTest::addColumn<QString>("stored"); // "net|VAT|gross" of the document's one summary row, then its totals
+
+    // 10 × 6,50 net at 8 %: net 65,00, VAT 5,20, gross 70,20. A reverse-charge
+    // invoice charges no VAT: gross 65,00.
+    QTest::newRow("VAT invoice") << 1 << 0 << "70,20" << "65.00|5.20|70.20 65.00|70.20";
+    QTest::newRow("reverse-charge invoice") << 15 << 0 << "65,00" << "65.00|0.00|65.00 65.00|65.00";
+    QTest::newRow("switched to reverse charge") << 1 << 15 << "65,00" << "65.00|0.00|65.00 65.00|65.00";
+    QTest::newRow("switched back to a VAT invoice") << 15 << 1 << "70,20" << "65.00|5.20|70.20 65.00|70.20";
+}
+
+void TestInvoiceDlgIntake::reverseChargeTotals()
+{
+    QFETCH(int, kind);
+    QFETCH(int, switchedTo);
+    QFETCH(QString, remaining);
+    QFETCH(QString, stored);
+
+    const int id = int(MTestDatabase::insert(QStringLiteral("product"), {{"name", "Książka"},
+                                                                         {"netto_price", "6.50"},
+                                                                         {"brutto_price", "7.02"},
+                                                                         {"vat", 8},
+                                                                         {"vat_text", "8%"},
+                                                                         {"count_from_netto", 1}}));
+    MInvoiceDlg* editor = openEditor(kind);
+    QVERIFY(editor);
+    QList<int> ids;
+    for (int i = 0; i < 10; ++i)
+        ids << id;
+    editor->doDropIndexesProduct(listTable(4), ids);
+    if (switchedTo > 0) {
+        const int index = editor->m_docKindCombo->findText(kindTitle(switchedTo));
+        QVERIFY(index >= 0);
+        editor->m_docKindCombo->setCurrentIndex(index);
+    }
+    QCOMPARE(editor->m_bruttoRest->text(), remaining);
+
+    editor->m_idSeller = int(MTestDatabase::insert(QStringLiteral("__invoice_seller"),
+                                                   {{"id", 1}, {"firm", "Firma"}, {"id_invoice_index_format", 1}}));
+    editor->m_idSellerBase = 1;
+    editor->clickOk(false);
+    QCOMPARE(MMessageBox::takeShown().size(), 0);
+    const QStringList rows = MTestDatabase::rows(
+        QStringLiteral("SELECT printf('%.2f|%.2f|%.2f', isv.netto_price, isv.vat_price, isv.brutto_price) || ' ' "
+                       "|| printf('%.2f|%.2f', i.global_netto, i.global_brutto) "
+                       "FROM invoice i JOIN invoice_summary_vat isv ON isv.id_invoice = i.id"));
+    QCOMPARE(rows, QStringList{stored});
 }
 
 void TestInvoiceDlgIntake::addTakesFromOpenTabOnly()
