@@ -90,6 +90,27 @@ const QMap<int, QString> numbers = {{1, QStringLiteral("FV 1/05/2014")}, {2, QSt
                                     {3, QStringLiteral("FV 3/05/2014")}, {4, QStringLiteral("FV 4/05/2014")},
                                     {5, QStringLiteral("FV 1/05/2014")}, {6, QStringLiteral("FV 6/05/2014")}};
 
+// Notes in `seen` when the object it filters is shown.
+class ShowWatch : public QObject
+{
+public:
+    explicit ShowWatch(bool* seen)
+        : m_seen(seen)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            *m_seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool* m_seen;
+};
+
 QString md5Of(const QString& number)
 {
     return QString::fromLatin1(QCryptographicHash::hash(number.toLatin1(), QCryptographicHash::Md5).toHex());
@@ -155,20 +176,18 @@ void TestInvoiceBatch::select(const QList<int>& ids)
 
 bool TestInvoiceBatch::waitForJob(int timeoutMs)
 {
-    // The box runs its own event loop inside the wait, so a timer watches it.
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, m_view, [this]() {
-        auto* box = m_view->findChild<MGenerateDlg*>();
-        if (box && box->isVisible())
-            m_boxSeen = true;
-    });
-    watch.start(5);
+    // The box may be shown and closed again within one tick of the job, with no
+    // turn of the event loop between: its show event is what tells it was seen.
+    auto* box = m_view->findChild<MGenerateDlg*>();
+    if (!box)
+        return false;
+    ShowWatch showWatch(&m_boxSeen);
+    box->installEventFilter(&showWatch);
     QElapsedTimer elapsed;
     elapsed.start();
     while (elapsed.elapsed() < timeoutMs) {
         QTest::qWait(20);
-        auto* box = m_view->findChild<MGenerateDlg*>();
-        if (m_boxSeen && box && !box->isVisible())
+        if (m_boxSeen && !box->isVisible())
             return true;
     }
     return false;
