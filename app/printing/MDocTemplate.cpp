@@ -1,6 +1,5 @@
 #include "MDocTemplate.h"
 
-#include "core/MTextDocumentSettings.h"
 #include "data/MDocTemplateData.h"
 #include "data/MDocumentNumber.h"
 #include "data/MNumberText.h"
@@ -8,6 +7,7 @@
 #include "data/MProgramVersion.h"
 #include "data/MTextFunctions.h"
 #include "printing/MHtmlPageList.h"
+#include "printing/MTextDocumentSettings.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMarginsF>
