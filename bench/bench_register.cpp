@@ -20,12 +20,12 @@
 
 #include "MBenchFigures.h"
 
-#include "core/MTextPrinter.h"
 #include "data/MOptions.h"
 #include "data/MRegisterData.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
+#include "printing/MTextPrinter.h"
 #include "resources/MResources.h"
 
 #include <QAbstractTextDocumentLayout>

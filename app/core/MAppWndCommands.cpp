@@ -1,7 +1,6 @@
 #include "MAppWnd.h"
 
 #include "core/MListTab.h"
-#include "core/MViewCall.h"
 #include "settings/MAboutDlg.h"
 #include "settings/MDbInfoDlg.h"
 #include "settings/MDoYouKnowWidget.h"
@@ -9,6 +8,7 @@
 #include "settings/MPageSetupDlg.h"
 #include "settings/MProgramInfoDlg.h"
 #include "views/MTabWidget.h"
+#include "views/MViewCall.h"
 
 #include <QAbstractItemView>
 #include <QAction>

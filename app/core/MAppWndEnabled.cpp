@@ -2,9 +2,9 @@
 
 #include "core/MEnabledOperations.h"
 #include "core/MListTab.h"
-#include "core/MViewCall.h"
 #include "data/MDbFileIdentity.h"
 #include "views/MTabWidget.h"
+#include "views/MViewCall.h"
 
 #include <QAction>
 #include <QDialog>

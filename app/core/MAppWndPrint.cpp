@@ -1,6 +1,6 @@
 #include "MAppWnd.h"
 
-#include "core/MTextPrinter.h"
+#include "printing/MTextPrinter.h"
 
 void MAppWnd::print(QTextEdit* textEdit, QPrinter* printer, bool bPreview)
 {

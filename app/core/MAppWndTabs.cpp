@@ -7,7 +7,6 @@
 #include "catalog/MProductDbView.h"
 #include "catalog/MProductDlg.h"
 #include "core/MListTab.h"
-#include "core/MViewCall.h"
 #include "documents/MInvoiceDbView.h"
 #include "editor/MInvoiceDlg.h"
 #include "editor/MNewDlg.h"
@@ -19,6 +18,7 @@
 #include "parties/MSellerDlg.h"
 #include "printing/MInvoiceRegisterView.h"
 #include "views/MTabWidget.h"
+#include "views/MViewCall.h"
 
 #include <QDialog>
 #include <QTimer>

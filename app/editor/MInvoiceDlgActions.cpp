@@ -4,7 +4,6 @@
 
 #include "catalog/MCurrencyRatingDlg.h"
 #include "catalog/MProductDlg.h"
-#include "core/MViewCall.h"
 #include "data/MDocKinds.h"
 #include "parties/MBuyerDlg.h"
 #include "parties/MSellerDlg.h"
@@ -12,6 +11,7 @@
 #include "views/MTabWidget.h"
 #include "views/MTableView.h"
 #include "views/MTextEdit.h"
+#include "views/MViewCall.h"
 
 #include <QAction>
 #include <QSqlQueryModel>

@@ -1,6 +1,6 @@
 #include "MMeasuredDocuments.h"
 
-#include "core/MTextDocumentSettings.h"
+#include "printing/MTextDocumentSettings.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>

@@ -1,10 +1,10 @@
 #include "MTemplateRun.h"
 
-#include "core/MHtmlPages.h"
-#include "core/MTextPrinter.h"
 #include "data/MPdfFileWrite.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
+#include "printing/MHtmlPages.h"
+#include "printing/MTextPrinter.h"
 #include "views/MMessageBox.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "MTestEnvironment.h"
 #include "MTestPdf.h"
-#include "core/MHtmlPages.h"
-#include "core/MTextPrinter.h"
+#include "printing/MHtmlPages.h"
+#include "printing/MTextPrinter.h"
 
 #include <QApplication>
 #include <QPageLayout>

@@ -2,8 +2,8 @@
 #include "MTestEnvironment.h"
 #include "data/MOptions.h"
 #include "printing/MDocTemplate.h"
-#include "core/MTextDocumentSettings.h"
 #include "printing/MHtmlPageList.h"
+#include "printing/MTextDocumentSettings.h"
 
 #include <QApplication>
 #include <QPageLayout>

@@ -2,7 +2,6 @@
 #include "MTestEnvironment.h"
 #include "MTestMarkup.h"
 #include "MTestPdf.h"
-#include "core/MTextPrinter.h"
 #include "data/MDocTemplateData.h"
 #include "data/MOptions.h"
 #include "data/MRegisterData.h"
@@ -10,6 +9,7 @@
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
+#include "printing/MTextPrinter.h"
 #include "resources/MResources.h"
 
 #include <QApplication>
