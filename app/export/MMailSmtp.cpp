@@ -23,6 +23,12 @@ constexpr int kDataEndLimit = 10 * 60 * 1000;
 // message, and its files read, only as the connection drains.
 constexpr qint64 kWriteAhead = 256 * 1024;
 
+// What the system itself may hold unsent. Bytes it took leave no sign the
+// client sees, so the wait for the answer to the end starts when the last
+// bytes enter it; left to grow (megabytes), a slow line could still be
+// sending them when that wait runs out.
+constexpr int kSystemSendBuffer = 256 * 1024;
+
 // The submission port whose servers speak TLS from the first byte (RFC 8314).
 constexpr int kImplicitTlsPort = 465;
 
@@ -80,6 +86,8 @@ MMailSmtp::MMailSmtp(const QString& login, const QString& password, const QStrin
     connect(m_socket, &QSslSocket::readyRead, this, &MMailSmtp::readyRead);
     connect(m_socket, &QSslSocket::errorOccurred, this, &MMailSmtp::errorReceived);
     connect(m_socket, &QSslSocket::stateChanged, this, &MMailSmtp::stateChanged);
+    connect(m_socket, &QSslSocket::connected, this,
+            [this] { m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSystemSendBuffer); });
     connect(m_socket, &QSslSocket::encrypted, this, &MMailSmtp::doEncryptedSocket);
     // Progress on the wire: plain bytes, or over TLS the encrypted ones.
     connect(m_socket, &QSslSocket::bytesWritten, this, &MMailSmtp::doBytesWrittenSocket);

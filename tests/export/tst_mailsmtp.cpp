@@ -730,8 +730,10 @@ void TestMailSmtp::slowServersAreWaitedFor_data()
     QTest::addColumn<QList<int>>("codes");
 
     // At a scale of 0.01 five minutes for a reply are 3 s and three for a block
-    // of the message 1.8 s. The message is far larger than what the loopback
-    // connection buffers (some 4 MB), so it leaves for as long as the reader takes.
+    // of the message 1.8 s, ten for the answer to the end 6 s. The message is far
+    // larger than what the client and the loopback connection buffer, so it leaves
+    // for as long as the reader takes; what the client's system still holds when
+    // the last bytes leave must reach the reader well within those 6 s.
     QTest::newRow("slow but steady reader past five minutes")
         << 0.01 << 12000000 << 200000 << 0 << QList<int>{10, 11, 0};
     // At a scale of 0.004 ten minutes for the answer to the end are 2.4 s.
