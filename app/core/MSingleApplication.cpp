@@ -27,13 +27,11 @@ MSingleApplication::MSingleApplication(int& argc, char** argv, const QString& ke
         m_running = true;
         return;
     }
-    if (m_sharedMemory.create(1, QSharedMemory::ReadWrite)) {
-        listen();
-        return;
-    }
-    // Another instance made the segment a moment ago; it is starting up.
-    if (m_sharedMemory.error() == QSharedMemory::AlreadyExists && m_sharedMemory.attach(QSharedMemory::ReadWrite))
-        m_running = true;
+    // The segment only finds a running instance quickly. On Unix its System V
+    // key comes from a few bits of a file's inode, so a segment that cannot be
+    // created may belong to another program; the local server decides.
+    m_sharedMemory.create(1, QSharedMemory::ReadWrite);
+    m_running = listen() == Claim::HeldByAnother;
 }
 
 // A segment left behind by an instance that crashed can still be attached,
@@ -80,16 +78,29 @@ bool MSingleApplication::instanceAnswers() const
     return true;
 }
 
-void MSingleApplication::listen()
+// Only one process can listen under a name, so two starts at the same moment
+// end with one instance whichever of them made the segment.
+MSingleApplication::Claim MSingleApplication::listen()
 {
     m_localServer = new QLocalServer(this);
     connect(m_localServer, &QLocalServer::newConnection, this, &MSingleApplication::receiveMessage);
-    // The socket file of a crashed instance would make listen() fail.
-    QLocalServer::removeServer(m_serverName);
+    if (m_localServer->listen(m_serverName))
+        return Claim::Listening;
+    if (m_localServer->serverError() == QAbstractSocket::AddressInUseError) {
+        if (instanceAnswers()) {
+            delete m_localServer;
+            m_localServer = nullptr;
+            return Claim::HeldByAnother;
+        }
+        // The socket file of an instance that crashed.
+        QLocalServer::removeServer(m_serverName);
+        if (m_localServer->listen(m_serverName))
+            return Claim::Listening;
+    }
     // Without the server a second start would neither find this instance nor raise its window.
-    if (!m_localServer->listen(m_serverName))
-        qWarning("The single-instance guard cannot listen on %s: %s", qPrintable(m_serverName),
-                 qPrintable(m_localServer->errorString()));
+    qWarning("The single-instance guard cannot listen on %s: %s", qPrintable(m_serverName),
+             qPrintable(m_localServer->errorString()));
+    return Claim::Failed;
 }
 
 bool MSingleApplication::isRunning() const

@@ -31,9 +31,11 @@ signals:
     void messageAvailable(QString message);
 
 private:
+    enum class Claim { Listening, HeldByAnother, Failed };
+
     bool attachToLiveInstance();
     bool instanceAnswers() const;
-    void listen();
+    Claim listen();
 
     QString m_key;
     QString m_serverName;

@@ -39,8 +39,12 @@ private slots:
     void secondStartTellsTheRunningInstanceAndEnds();
     void startAfterAKilledInstanceTakesTheGuardOver_data();
     void startAfterAKilledInstanceTakesTheGuardOver();
+    void segmentHeldByAnotherProgramDoesNotStopTheStart();
+    void twoStartsAtOnceLeaveOneInstance_data();
+    void twoStartsAtOnceLeaveOneInstance();
 
 private:
+    void checkHoldsTheGuard(QProcess* program, const QString& tempDir);
     QProcess* startProgram(const QString& tempDir, bool automaticDialogs);
     static bool instanceAnswers(const QString& tempDir);
     static void releaseGuard(const QString& tempDir);
@@ -143,18 +147,95 @@ void TestSingleApplication::startAfterAKilledInstanceTakesTheGuardOver()
     QVERIFY(!instanceAnswers(tempDir));
 
     QProcess* next = startProgram(tempDir, true);
+    checkHoldsTheGuard(next, tempDir);
+    if (QTest::currentTestFailed())
+        return;
+
+    next->kill();
+    QVERIFY(next->waitForFinished(5000));
+    releaseGuard(tempDir);
+}
+
+// The guard's System V key comes from a few bits of a file's inode, so another
+// program's segment can have it. This process plays that program: it holds the
+// segment that the program's key names in a fresh temporary folder and answers
+// on no server there.
+void TestSingleApplication::segmentHeldByAnotherProgramDoesNotStopTheStart()
+{
+    QTemporaryDir otherTemp(QStringLiteral("/tmp/morva-XXXXXX"));
+    QVERIFY(otherTemp.isValid());
+    const QString tempDir = otherTemp.path();
+
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tempDir));
+    QSharedMemory foreign(key);
+    qputenv("TMPDIR", tmpdir);
+    QVERIFY2(foreign.create(1), qPrintable(foreign.errorString()));
+
+    QProcess* program = startProgram(tempDir, true);
+    checkHoldsTheGuard(program, tempDir);
+    if (QTest::currentTestFailed())
+        return;
+
+    program->kill();
+    QVERIFY(program->waitForFinished(5000));
+    foreign.detach();
+    releaseGuard(tempDir);
+}
+
+void TestSingleApplication::twoStartsAtOnceLeaveOneInstance_data()
+{
+    QTest::addColumn<bool>("foreignSegment");
+
+    QTest::newRow("fresh temporary folder") << false;
+    QTest::newRow("segment held by another program") << true;
+}
+
+// Whichever of two starts makes the segment or listens first, one of them
+// stays and the other tells the user that the program runs.
+void TestSingleApplication::twoStartsAtOnceLeaveOneInstance()
+{
+    QFETCH(bool, foreignSegment);
+    QTemporaryDir otherTemp(QStringLiteral("/tmp/morva-XXXXXX"));
+    QVERIFY(otherTemp.isValid());
+    const QString tempDir = otherTemp.path();
+
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tempDir));
+    QSharedMemory foreign(key);
+    qputenv("TMPDIR", tmpdir);
+    if (foreignSegment)
+        QVERIFY2(foreign.create(1), qPrintable(foreign.errorString()));
+
+    QProcess* first = startProgram(tempDir, true);
+    QProcess* second = startProgram(tempDir, true);
+    QTRY_VERIFY_WITH_TIMEOUT(first->state() == QProcess::NotRunning || second->state() == QProcess::NotRunning, 15000);
+    QProcess* ended = first->state() == QProcess::NotRunning ? first : second;
+    QProcess* staying = ended == first ? second : first;
+    QCOMPARE(ended->exitCode(), 0);
+    QVERIFY(QString::fromUtf8(ended->readAllStandardError()).contains(QStringLiteral("jest już uruchomiona")));
+    QVERIFY(instanceAnswers(tempDir));
+    QCOMPARE(staying->state(), QProcess::Running);
+
+    staying->kill();
+    QVERIFY(staying->waitForFinished(5000));
+    if (foreignSegment)
+        foreign.detach();
+    releaseGuard(tempDir);
+}
+
+// `program` runs and answers on its server, and a further start in its
+// temporary folder finds it and ends.
+void TestSingleApplication::checkHoldsTheGuard(QProcess* program, const QString& tempDir)
+{
     QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(tempDir), 15000);
-    QCOMPARE(next->state(), QProcess::Running);
+    QCOMPARE(program->state(), QProcess::Running);
 
     QProcess* another = startProgram(tempDir, true);
     QTRY_COMPARE_WITH_TIMEOUT(another->state(), QProcess::NotRunning, 15000);
     QCOMPARE(another->exitCode(), 0);
     QVERIFY(QString::fromUtf8(another->readAllStandardError()).contains(QStringLiteral("jest już uruchomiona")));
-    QCOMPARE(next->state(), QProcess::Running);
-
-    next->kill();
-    QVERIFY(next->waitForFinished(5000));
-    releaseGuard(tempDir);
+    QCOMPARE(program->state(), QProcess::Running);
 }
 
 int main(int argc, char* argv[])
