@@ -9,6 +9,11 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#endif
+
 namespace {
 
 // How long the server may take, as RFC 5321 (4.5.3.2) has it: each reply,
@@ -18,15 +23,18 @@ constexpr int kReplyLimit = 5 * 60 * 1000;
 constexpr int kDataStartLimit = 2 * 60 * 1000;
 constexpr int kDataBlockLimit = 3 * 60 * 1000;
 constexpr int kDataEndLimit = 10 * 60 * 1000;
+// How often within a limit the client looks for bytes the server acknowledged.
+constexpr int kChecksPerLimit = 8;
 
 // How much of the message may wait in the socket: more is taken from the
 // message, and its files read, only as the connection drains.
 constexpr qint64 kWriteAhead = 256 * 1024;
 
 // What the system itself may hold unsent. Bytes it took leave no sign the
-// client sees, so the wait for the answer to the end starts when the last
-// bytes enter it; left to grow (megabytes), a slow line could still be
-// sending them when that wait runs out.
+// client sees until it wants more, so the wait for the answer to the end
+// starts when the last bytes enter it; left to grow (megabytes), a slow line
+// could still be sending them when that wait runs out where the system does
+// not tell how many the server has acknowledged.
 constexpr int kSystemSendBuffer = 256 * 1024;
 
 // The submission port whose servers speak TLS from the first byte (RFC 8314).
@@ -78,7 +86,6 @@ MMailSmtp::MMailSmtp(const QString& login, const QString& password, const QStrin
     , m_port(port)
     , m_socket(new QSslSocket(this))
 {
-    m_replyTimer.setSingleShot(true);
     // A server is given at least its whole time to reply; a coarse timer may end up to 5 % sooner.
     m_replyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_replyTimer, &QTimer::timeout, this, &MMailSmtp::doTimeoutReplyTimer);
@@ -289,8 +296,18 @@ void MMailSmtp::doBytesWrittenSocket()
         restartReplyTimer();
 }
 
+// The system wants more bytes only once it has sent a good part of what it
+// holds, which on a slow line can take longer than a limit; the bytes the
+// server acknowledges meanwhile are signs of life too, so the timer looks at
+// them several times within each limit.
 void MMailSmtp::doTimeoutReplyTimer()
 {
+    const qint64 unacknowledged = unacknowledgedBytes();
+    if (unacknowledged >= 0 && unacknowledged < m_unacknowledged)
+        m_signOfLife.start();
+    m_unacknowledged = unacknowledged;
+    if (m_signOfLife.elapsed() < scaledTimeLimit())
+        return;
     m_socket->abort();
     fail();
 }
@@ -439,7 +456,25 @@ void MMailSmtp::restartReplyTimer()
 {
     if (m_state == State::QuitSent || m_state == State::Finished)
         return;
-    m_replyTimer.start(qMax(1, int(timeLimit() * m_timeScale)));
+    m_signOfLife.start();
+    m_unacknowledged = unacknowledgedBytes();
+    m_replyTimer.start(qMax(1, scaledTimeLimit() / kChecksPerLimit));
+}
+
+int MMailSmtp::scaledTimeLimit() const
+{
+    return qMax(1, int(timeLimit() * m_timeScale));
+}
+
+qint64 MMailSmtp::unacknowledgedBytes() const
+{
+#ifdef Q_OS_LINUX
+    int queued = 0;
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (descriptor >= 0 && ioctl(int(descriptor), SIOCOUTQ, &queued) == 0)
+        return queued;
+#endif
+    return -1;
 }
 
 int MMailSmtp::timeLimit() const

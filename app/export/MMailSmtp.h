@@ -2,6 +2,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -95,7 +96,10 @@ private:
     void writeCommand(const QByteArray& command);
     void writeMessage();
     qint64 bytesToWrite() const;
+    // Bytes the system has taken and the server not yet acknowledged; -1 where the system does not say.
+    qint64 unacknowledgedBytes() const;
     void restartReplyTimer();
+    int scaledTimeLimit() const;
     int timeLimit() const;
     void logIn(const QList<QByteArray>& ehloReply);
     void fail();
@@ -124,6 +128,9 @@ private:
     QByteArray m_received;
     QList<QByteArray> m_replyLines;
     QTimer m_replyTimer;
+    // Since the last sign of life: a reply line, bytes taken or acknowledged.
+    QElapsedTimer m_signOfLife;
+    qint64 m_unacknowledged = -1;
     double m_timeScale = 1.0;
     std::optional<QAbstractSocket::SocketError> m_reportedSocketError;
 };

@@ -736,6 +736,11 @@ void TestMailSmtp::slowServersAreWaitedFor_data()
     // the last bytes leave must reach the reader well within those 6 s.
     QTest::newRow("slow but steady reader past five minutes")
         << 0.01 << 12000000 << 200000 << 0 << QList<int>{10, 11, 0};
+    // At 120 kB/s the system asks for more only every second or so, longer than
+    // the 0.72 s a block may take at a scale of 0.004; the server acknowledges
+    // bytes all the while.
+    QTest::newRow("line slower than the system's buffer drains within a block's limit")
+        << 0.004 << 600000 << 6000 << 0 << QList<int>{10, 11, 0};
     // At a scale of 0.004 ten minutes for the answer to the end are 2.4 s.
     QTest::newRow("answer to the end after seven and a half minutes")
         << 0.004 << 1000 << 0 << 1800 << QList<int>{10, 11, 0};
