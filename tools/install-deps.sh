@@ -4,7 +4,7 @@
 set -eu
 
 packages="
-build-essential cmake ninja-build pkg-config
+build-essential cmake ninja-build pkg-config lld
 qtbase5-dev qtbase5-dev-tools qtscript5-dev libqt5sql5-sqlite libqt5svg5
 qttranslations5-l10n qttools5-dev-tools
 libqrencode-dev libsqlite3-dev libicu-dev
