@@ -86,7 +86,9 @@ void end()
     }
     sqlite3_busy_timeout(s_main, MDbOpening::busyMilliseconds);
     sqlite3_exec(s_main, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (sqlite3_exec(s_main, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // Ended without a commit, which a file that refuses writes would turn down; in
+    // EXCLUSIVE mode the lock stays either way.
+    if (sqlite3_exec(s_main, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(s_main, "ROLLBACK", nullptr, nullptr, nullptr);
         QTimer::singleShot(endRetryMilliseconds, QCoreApplication::instance(), &end);
         return;
