@@ -10,6 +10,12 @@
 //   databases of 10 000 and 100 000 documents (with --large also 300 000) are
 //   taken from DIR as Invoice<documents>.db3, generated there first when missing
 //   and kept for later runs; each run works on a copy of its own.
+//
+// Figures of 2026-12-12 on the shared machine, 5 pairs each, ms, median
+// (due / later start, ratio, copy whole), before and after the check, the copy
+// and the filter trees' counts were read beside the window:
+//   10 000 documents    before  239 / 93, 2.50, 239     after  129 / 110, 1.17, 330
+//   100 000 documents   before 1630 / 437, 3.70, 1630   after  117 / 110, 1.01, 1432
 
 #include "MBenchFigures.h"
 
@@ -36,17 +42,9 @@
 
 using MBenchFigures::closeConnection;
 using MBenchFigures::median;
+using MBenchFigures::spread;
 
 namespace {
-
-QString spread(const QVector<double>& values, int decimals = 0)
-{
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1 [%2 .. %3]")
-        .arg(median(values), 8, 'f', decimals)
-        .arg(*low, 0, 'f', decimals)
-        .arg(*high, 0, 'f', decimals);
-}
 
 int salesListRows(MAppWnd& window)
 {
@@ -128,9 +126,7 @@ void measure(const QString& source, int documents, int runs)
 int main(int argc, char* argv[])
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    MBenchFigures::useHome(home.path());
     QApplication app(argc, argv);
     initInvoiceResources();
     MMessageBox::setAutomatic(true);
