@@ -12,6 +12,13 @@ namespace MBenchFigures {
 // The median of the measured values; machines are noisy, so figures are medians.
 double median(QVector<double> values);
 
+// "median [smallest .. largest]" of the measured values.
+QString spread(const QVector<double>& values, int decimals = 1);
+
+// Points HOME and the XDG data and configuration folders at `folder`, so that the
+// program's folders are made there; before the application object is made.
+void useHome(const QString& folder);
+
 // How long `work` took, in milliseconds.
 double milliseconds(const std::function<void()>& work);
 

@@ -30,15 +30,10 @@
 
 using MBenchFigures::closeConnection;
 using MBenchFigures::median;
+using MBenchFigures::spread;
 using MBenchFigures::milliseconds;
 
 namespace {
-
-QString spread(const QVector<double>& values)
-{
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1 [%2 .. %3]").arg(median(values), 8, 'f', 1).arg(*low, 0, 'f', 1).arg(*high, 0, 'f', 1);
-}
 
 enum class Current { SalesList, Register, Editor };
 
@@ -117,9 +112,7 @@ void measure(QApplication& app, Current current, int pause, int runs)
 int main(int argc, char* argv[])
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    MBenchFigures::useHome(home.path());
     QApplication app(argc, argv);
     initInvoiceResources();
     MMessageBox::setAutomatic(true);

@@ -42,6 +42,7 @@
 #include <memory>
 
 using MBenchFigures::median;
+using MBenchFigures::spread;
 
 namespace {
 
@@ -291,15 +292,6 @@ double shellCsvMs(const QString& dbFile, const QString& sql, const QString& file
     if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
         return -1;
     return elapsedMs(timer);
-}
-
-QString spread(const QVector<double>& values, int decimals = 1)
-{
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1 [%2 .. %3]")
-        .arg(median(values), 8, 'f', decimals)
-        .arg(*low, 0, 'f', decimals)
-        .arg(*high, 0, 'f', decimals);
 }
 
 QVector<double> ratios(const QVector<double>& a, const QVector<double>& b)

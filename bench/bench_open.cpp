@@ -32,6 +32,7 @@
 
 using MBenchFigures::closeConnection;
 using MBenchFigures::median;
+using MBenchFigures::spread;
 using MBenchFigures::milliseconds;
 
 namespace {
@@ -89,14 +90,6 @@ void plainCleanUpAndRefresh()
     query.exec(QStringLiteral("commit"));
 }
 
-QString spread(const QVector<double>& values, int decimals = 1)
-{
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return QStringLiteral("%1 [%2 .. %3]")
-        .arg(median(values), 8, 'f', decimals)
-        .arg(*low, 0, 'f', decimals)
-        .arg(*high, 0, 'f', decimals);
-}
 
 void measure(const QString& dbFile, const QString& pathTemp, int runs);
 

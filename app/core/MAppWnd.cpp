@@ -3,6 +3,7 @@
 #include "core/MSplash.h"
 #include "core/MVersionCheck.h"
 #include "data/MDbBackup.h"
+#include "data/MDbStartReads.h"
 #include "data/MSqlTransaction.h"
 #include "settings/MDoYouKnowWidget.h"
 #include "settings/MProgramInfoDlg.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPalette>
 #include <QScreen>
@@ -81,7 +83,13 @@ MAppWnd::MAppWnd()
     connect(m_splashTimer, &QTimer::timeout, this, &MAppWnd::splashTimeout);
     m_splashTimer->start(1000);
 
+    // The start's own writes are done: what is left to read runs beside the window.
+    MDbStartReads::open();
+    MDbStartReads::setWaitNote([this](bool waiting) { showStartReadsNote(waiting); });
+    if (m_dailyCheckDue)
+        startDailyCheck();
     restoreTabs();
+    MDbStartReads::close();
     m_doYouKnowWidget->applyOptions();
 
     connect(m_tabMain, &QTabWidget::currentChanged, this, &MAppWnd::doCurrentChangedTabMain);
@@ -90,6 +98,7 @@ MAppWnd::MAppWnd()
 
 MAppWnd::~MAppWnd()
 {
+    MDbStartReads::cancel();
     closeInvoiceDlg();
     // The splash has no parent; it must not outlive a window that is gone.
     if (m_splash)
@@ -159,6 +168,12 @@ void MAppWnd::createCentralWidget()
     layout->setRowStretch(0, 100);
     layout->setColumnStretch(0, 100);
     setCentralWidget(central);
+
+    m_startReadsNote = new QLabel(this);
+    m_startReadsNote->setObjectName(QStringLiteral("startReadsNote"));
+    m_startReadsNote->setAutoFillBackground(true);
+    m_startReadsNote->setMargin(4);
+    m_startReadsNote->hide();
 }
 
 void MAppWnd::splashTimeout()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/MDbDailyCheck.h"
 #include "data/MProgramVersion.h"
 #include "views/MAppServices.h"
 
@@ -17,6 +18,7 @@ class MVersionCheck;
 class QAction;
 class QCloseEvent;
 class QDialog;
+class QLabel;
 class QMenu;
 class QNetworkAccessManager;
 class QPainter;
@@ -132,6 +134,12 @@ private slots:
     void doCheckVersion();
 
 private:
+    // ---- Reads of the start that the window does not wait for (MAppWndStartReads.cpp) ----
+    // The day's check and copy after the opening, off the window's thread when it can be.
+    void startDailyCheck();
+    void showDailyCheck(const MDbDailyCheck::Result& result);
+    void showStartReadsNote(bool waiting);
+
     // ---- Open lists after writes of the whole database (MAppWndLists.cpp) ----
     // Reloads every open list and its filter panel, as after a change notice.
     void reloadOpenLists();
@@ -158,6 +166,10 @@ private:
     bool m_ended = false;
     bool m_tabsRestored = false;
     bool m_dbFileLostTold = false;
+    bool m_dailyCheckDue = false;
+    bool m_dailyCheckRunning = false;
+    // Shown while a write waits for the reads of the start.
+    QLabel* m_startReadsNote = nullptr;
 
     QMap<QString, bool> m_enabledMap;
     QMap<QString, bool> m_checkedMap;

@@ -61,6 +61,10 @@ void MAppWnd::openDb()
     steps.dailyBackupDue = [] { return MProgramPaths::dailyBackupDue(); };
     steps.cleanDisk = [this] { doCleanDisk(); };
     steps.repairDb = [this](int numLastDb) { doRepairDb(numLastDb); };
+    steps.checkLater = [this] {
+        m_dailyCheckDue = true;
+        return true;
+    };
 
     // A newer, damaged, locked or read-only database or a failed upgrade
     // (the day's backup is made there, once the file was checked): the user has been told, and the
@@ -74,7 +78,7 @@ void MAppWnd::openDb()
 
 void MAppWnd::doApplicationStateChanged(Qt::ApplicationState state)
 {
-    if (state != Qt::ApplicationActive || m_dbFileLostTold || MDbFileIdentity::isSame())
+    if (state != Qt::ApplicationActive || m_dbFileLostTold || MDbFileIdentity::acceptsWrites())
         return;
     m_dbFileLostTold = true;
     setEnabledMenuActions();

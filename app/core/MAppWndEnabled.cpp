@@ -17,7 +17,7 @@ void MAppWnd::setEnabledMenuActions()
     state.editorOpen = editor != nullptr;
     state.jpkFaShow = option(QStringLiteral("JPK_FA_SHOW")) == QLatin1String("1");
     state.jpkVatShow = option(QStringLiteral("JPK_VAT_SHOW")) == QLatin1String("1");
-    state.databaseLost = !MDbFileIdentity::isSame();
+    state.databaseLost = !MDbFileIdentity::acceptsWrites();
     if (QWidget* view = m_tabMain->currentWidget()) {
         state.viewName = view->accessibleName();
         const MListTab* tab = MListTab::byViewName(state.viewName);

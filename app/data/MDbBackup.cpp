@@ -185,3 +185,8 @@ MDbBackup::Result MDbBackup::write(const QString& source, const QString& target)
         return failure(target, tr("trwa zapis zmian w bazie danych, spróbuj ponownie po jego zakończeniu"));
     return copyFrom(handle, source, target);
 }
+
+MDbBackup::Result MDbBackup::copyThrough(sqlite3* from, const QString& source, const QString& target)
+{
+    return copyFrom(from, source, target);
+}

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+struct sqlite3;
+
 // Backup copies of the database, the daily and upgrade ones as well as those
 // made by hand. SQLite's own backup makes them, so that a copy holds every
 // committed row, also rows that a WAL file still keeps beside the database.
@@ -50,4 +52,9 @@ public:
     // has `source` open, the copy reads through it (it keeps the file locked
     // for good), and it refuses while a transaction of it is open.
     static Result write(const QString& source, const QString& target);
+
+    // copy() reading through `from`, a connection on `source` of the calling
+    // thread; inside a read transaction of it the copy is the database as that
+    // transaction sees it.
+    static Result copyThrough(sqlite3* from, const QString& source, const QString& target);
 };

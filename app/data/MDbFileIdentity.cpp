@@ -53,6 +53,7 @@ QString s_path;
 Identity s_identity;
 bool s_known = false;
 bool s_lost = false;
+bool s_damaged = false;
 // The connection whose file is watched, and that file as SQLite names it.
 sqlite3* s_handle = nullptr;
 QByteArray s_sqliteName;
@@ -68,7 +69,7 @@ bool watched()
 // A non-zero answer turns the commit into a rollback.
 int refuseLostFile(void*)
 {
-    return MDbFileIdentity::isSame() ? 0 : 1;
+    return MDbFileIdentity::acceptsWrites() ? 0 : 1;
 }
 
 } // namespace
@@ -78,6 +79,7 @@ void MDbFileIdentity::remember(const QString& path)
     s_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     s_known = identityOf(s_path, &s_identity);
     s_lost = false;
+    s_damaged = false;
     s_handle = MSqliteHandle::of(QSqlDatabase::database());
     s_sqliteName = s_handle ? QByteArray(sqlite3_db_filename(s_handle, "main")) : QByteArray();
     if (s_handle)
@@ -93,6 +95,26 @@ bool MDbFileIdentity::isSame()
     Identity now;
     s_lost = !identityOf(s_path, &now) || !(now == s_identity);
     return !s_lost;
+}
+
+void MDbFileIdentity::refuseDamaged()
+{
+    s_damaged = true;
+}
+
+MDbFileIdentity::Refusal MDbFileIdentity::refusal()
+{
+    if (!watched())
+        return Refusal::None;
+    if (s_damaged)
+        return Refusal::Damaged;
+    return s_lost ? Refusal::Lost : Refusal::None;
+}
+
+bool MDbFileIdentity::acceptsWrites()
+{
+    const bool same = isSame();
+    return same && refusal() == Refusal::None;
 }
 
 QString MDbFileIdentity::path()

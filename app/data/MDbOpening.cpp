@@ -29,8 +29,7 @@ constexpr int programMajor = MProgramVersion::versionMajor;
 constexpr int programMinor = MProgramVersion::versionMinor;
 constexpr int programVersion = programMajor * 1000 + programMinor;
 
-// Qt's own wait for another connection's lock, and the short one of the start-up check.
-const int busyMilliseconds = 5000;
+// The short wait for another program's lock of the start-up check.
 const int busyCheckMilliseconds = 200;
 
 QString tr(const char* text)
@@ -230,7 +229,8 @@ MDbOpening::Outcome MDbOpening::open()
     // A damaged file is neither copied over a good backup nor upgraded; the
     // whole check reads every page, so it runs only when one of them is due.
     const bool upgradeDue = checkVersion < programVersion;
-    const bool dailyBackupDue = m_steps.dailyBackupDue && m_steps.dailyBackupDue();
+    const bool dailyBackupDue = m_steps.dailyBackupDue && m_steps.dailyBackupDue()
+        && (upgradeDue || !m_steps.checkLater || !m_steps.checkLater());
     if ((upgradeDue || dailyBackupDue) && !checkPages(path))
         return Outcome::Unusable;
     if (dailyBackupDue && m_steps.backupDb)

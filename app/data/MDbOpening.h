@@ -34,7 +34,14 @@ public:
         std::function<bool()> dailyBackupDue;
         std::function<void(int numLastDb)> repairDb;
         std::function<void()> cleanDisk;
+        // When it returns true, the caller runs the day's check and copy once
+        // the opening is done (MDbDailyCheck); an upgrade still checks and
+        // copies before anything else.
+        std::function<bool()> checkLater;
     };
+
+    // How long a statement waits for another connection's lock.
+    static constexpr int busyMilliseconds = 5000;
 
     // Opens the default QSQLITE connection on `path`, installs the Polish
     // collation and text functions and applies the connection settings.

@@ -115,25 +115,21 @@ void MProgramPaths::initPaths(const QString& installationDir)
                                           {QStringLiteral("pdf"), QStringLiteral("export"), QStringLiteral("backup")});
 }
 
-namespace {
-
-QString dailyBackupName()
+QString MProgramPaths::dailyBackupFile()
 {
-    return MProgramPaths::pathData + QStringLiteral("data/backup/Invoice_")
-        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db3");
+    return pathData + QStringLiteral("data/backup/Invoice_") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
+        + QStringLiteral(".db3");
 }
-
-} // namespace
 
 bool MProgramPaths::dailyBackupDue()
 {
-    const QFileInfo backup(dailyBackupName());
+    const QFileInfo backup(dailyBackupFile());
     return !backup.exists() || backup.size() == 0;
 }
 
 void MProgramPaths::backupDb(const QString& suffix)
 {
-    QStringList names = {dailyBackupName()};
+    QStringList names = {dailyBackupFile()};
     if (!suffix.isEmpty())
         names.append(backupFile(suffix));
 

@@ -25,6 +25,8 @@ public:
     static void backupDb(const QString& suffix);
     // The copy that backupDb makes for `suffix` (not the day's copy).
     static QString backupFile(const QString& suffix);
+    // Today's copy, data/backup/Invoice_<yyyyMMdd>.db3.
+    static QString dailyBackupFile();
     // True when today's copy is still to be made.
     static bool dailyBackupDue();
     // Empties the temporary folders, keeping the folders themselves.

@@ -260,7 +260,7 @@ void MFilterDbView::initWidget()
     if (m_treeQuery.isEmpty()) {
         m_filterTree->hide();
     } else {
-        loadFilterTree(m_treeQuery);
+        loadFilterTreeAtStart();
         m_filterTree->setSelectionMode(QAbstractItemView::NoSelection);
         m_filterTree->setUniformRowHeights(true);
         m_filterTree->setItemDelegate(new ItemDelegateFilterTreeView(this));
@@ -499,9 +499,11 @@ void MFilterDbView::doClickedRefresh(bool /*b*/)
     if (hasCatalogs())
         storeOption(QStringLiteral("CATALOG_UNCHECKED_"), uncheckedCatalogIds(false));
     if (hasFilterTree()) {
-        const QStringList state = treeState(false);
-        storeOption(QStringLiteral("FILTER_TREE_UNCHECKED_"), state.at(0));
-        storeOption(QStringLiteral("FILTER_TREE_EXPANDED_"), state.at(1));
+        if (!m_treeCounting) {
+            const QStringList state = treeState(false);
+            storeOption(QStringLiteral("FILTER_TREE_UNCHECKED_"), state.at(0));
+            storeOption(QStringLiteral("FILTER_TREE_EXPANDED_"), state.at(1));
+        }
         storeOption(QStringLiteral("FILTER_TREE_SWITCH_"),
                     m_filterSwitch->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     }

@@ -116,6 +116,12 @@ private:
 
     // The filter tree and the stored state (MFilterDbViewState.cpp).
     void loadFilterTree(const QString& sql);
+    // At the start the tree's counts are read off the window's thread (MDbStartReads) and
+    // the tree stays empty until they come; else as loadFilterTree().
+    void loadFilterTreeAtStart();
+    void showFilterTreeCounts(const QStringList& rows, int read);
+    void installTreeModel(MSqlQueryTreeModel* model);
+    void addSavedDocument(int savedId);
     QStringList treeState(bool apply);
     QStringList subtreeState(QStandardItem* parent, const QString& prefix, bool apply);
     void walkItem(QStandardItem* item, const QString& key, bool apply, QStringList& state);
@@ -141,6 +147,11 @@ private:
     QTreeView* m_filterTree = nullptr;
     MSqlQueryTreeModel* m_treeModel = nullptr;
     QString m_treeQuery;
+    // While the counts are read the tree holds none of the stored state, which must not be
+    // stored from it; documents saved meanwhile are added once the counts came.
+    bool m_treeCounting = false;
+    int m_treeReads = 0;
+    QList<int> m_savedWhileCounting;
 
     QPushButton* m_refreshButton = nullptr;
 

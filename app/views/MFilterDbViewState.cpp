@@ -1,5 +1,6 @@
 #include "MFilterDbView.h"
 
+#include "data/MDbStartReads.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
 #include "views/MSqlQueryTreeModel.h"
@@ -43,19 +44,51 @@ void replaceCatalogStates(QStandardItemModel* catalogs, int from, int to)
 
 void MFilterDbView::loadFilterTree(const QString& sql)
 {
+    auto* model = new MSqlQueryTreeModel(this);
+    if (!sql.isEmpty()) {
+        QSqlQuery query;
+        query.exec(sql);
+        model->setQuery(query);
+        model->buildTree();
+        query.finish();
+    }
+    installTreeModel(model);
+}
+
+void MFilterDbView::loadFilterTreeAtStart()
+{
+    const QString sql = m_treeQuery;
+    const int read = ++m_treeReads;
+    m_treeCounting = MDbStartReads::start(this, [this, sql, read](sqlite3* db) {
+        const QStringList rows = MDbStartReads::firstColumn(db, sql);
+        return std::function<void()>([this, rows, read] { showFilterTreeCounts(rows, read); });
+    });
+    loadFilterTree(m_treeCounting ? QString() : sql);
+}
+
+void MFilterDbView::showFilterTreeCounts(const QStringList& rows, int read)
+{
+    // A reload meanwhile has read the tree again.
+    if (!m_treeCounting || read != m_treeReads)
+        return;
+    m_treeCounting = false;
+    auto* model = new MSqlQueryTreeModel(this);
+    model->buildTree(rows);
+    installTreeModel(model);
+    // Saved after the counts' read began, so not in them.
+    for (int savedId : qAsConst(m_savedWhileCounting))
+        addSavedDocument(savedId);
+    m_savedWhileCounting.clear();
+    restoreFilterTreeState();
+}
+
+void MFilterDbView::installTreeModel(MSqlQueryTreeModel* model)
+{
     MSqlQueryTreeModel* previous = m_treeModel;
     if (previous)
         disconnect(m_filterTree, &QTreeView::clicked, previous, &MSqlQueryTreeModel::treeViewItemClicked);
 
-    m_treeModel = new MSqlQueryTreeModel(this);
-    if (!sql.isEmpty()) {
-        QSqlQuery query;
-        query.exec(sql);
-        m_treeModel->setQuery(query);
-        m_treeModel->buildTree();
-        query.finish();
-    }
-
+    m_treeModel = model;
     QItemSelectionModel* previousSelection = m_filterTree->selectionModel();
     m_filterTree->setModel(m_treeModel);
     connect(m_filterTree, &QTreeView::clicked, m_treeModel, &MSqlQueryTreeModel::treeViewItemClicked);
@@ -63,6 +96,14 @@ void MFilterDbView::loadFilterTree(const QString& sql)
         previousSelection->deleteLater();
     if (previous)
         previous->deleteLater();
+}
+
+void MFilterDbView::addSavedDocument(int savedId)
+{
+    QSqlQuery query;
+    if (query.exec(savedDocumentTreeQuery(savedId)))
+        m_treeModel->addMissing(query);
+    query.finish();
 }
 
 void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply, QStringList& state)
@@ -191,16 +232,17 @@ void MFilterDbView::changedFilter(bool bEmit)
 
 void MFilterDbView::reloadView(int savedId)
 {
-    const QString savedTree = savedId > 0 && m_treeModel ? savedDocumentTreeQuery(savedId) : QString();
-    if (hasFilterTree() && !savedTree.isEmpty()) {
+    const bool savedOnly = savedId > 0 && m_treeModel && !savedDocumentTreeQuery(savedId).isEmpty();
+    if (hasFilterTree() && savedOnly && m_treeCounting) {
+        m_savedWhileCounting.append(savedId);
+    } else if (hasFilterTree() && savedOnly) {
         // A save can only bring the saved document's entries: the tree, which counts
         // every document, is not read again.
-        QSqlQuery query;
-        if (query.exec(savedTree))
-            m_treeModel->addMissing(query);
-        query.finish();
+        addSavedDocument(savedId);
         restoreFilterTreeState();
     } else if (hasFilterTree() && !m_treeQuery.isEmpty()) {
+        m_treeCounting = false;
+        ++m_treeReads;
         loadFilterTree(m_treeQuery);
         restoreFilterTreeState();
     }

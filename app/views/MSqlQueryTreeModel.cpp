@@ -30,15 +30,23 @@ bool MSqlQueryTreeModel::buildTree()
 {
     if (!m_query.isActive())
         return false;
+    QStringList paths;
+    while (m_query.next())
+        paths.append(m_query.value(0).toString());
+    buildTree(paths);
+    return true;
+}
 
+void MSqlQueryTreeModel::buildTree(const QStringList& paths)
+{
     // Per level, the text and the item of the last level that produced an item. They are
     // kept when a higher level changes, so a deeper level equal to the previous path's
     // joins that path's item.
     QVector<QString> lastText;
     QVector<QStandardItem*> lastItem;
 
-    while (m_query.next()) {
-        const QStringList path = m_query.value(0).toString().split(QLatin1Char('\n'));
+    for (const QString& row : paths) {
+        const QStringList path = row.split(QLatin1Char('\n'));
         for (int level = 0; level < path.size(); ++level) {
             const QString& levelText = path.at(level);
             const bool leaf = level == path.size() - 1;
@@ -66,7 +74,6 @@ bool MSqlQueryTreeModel::buildTree()
             }
         }
     }
-    return true;
 }
 
 void MSqlQueryTreeModel::addMissing(QSqlQuery& query)

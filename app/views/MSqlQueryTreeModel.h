@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QVariant>
 
 // The state of a filter-tree item, in role ItemRole::State.
@@ -34,6 +35,8 @@ public:
     QSqlQuery query() const;
     // Fills the (empty) model from the query; false when the query is not active.
     bool buildTree();
+    // Fills the (empty) model from the texts of column 0 of a query's rows.
+    void buildTree(const QStringList& paths);
     // Adds the items of the query's rows that the tree does not hold yet, each at the
     // end of its parent's items; the query must already be executed.
     void addMissing(QSqlQuery& query);

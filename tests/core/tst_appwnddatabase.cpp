@@ -69,10 +69,10 @@ void TestAppWndDatabase::startsUpgradeOnceAndKeepOptions()
     QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.53/2.53"));
     // Up to date: no upgrade, so no second copy before one.
     QVERIFY(!QFile::exists(MAppWnd::pathData + QStringLiteral("data/backup/Invoice_v00.db3")));
-    // The day's copy is made at the first start that has a database to copy.
-    const QFileInfo daily(MAppWnd::pathData + QStringLiteral("data/backup/Invoice_")
-                          + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db3"));
-    QVERIFY(daily.size() > 0);
+    // The day's copy is made at the first start that has a database to copy, beside the window.
+    const QString daily = MAppWnd::pathData + QStringLiteral("data/backup/Invoice_")
+        + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db3");
+    QTRY_VERIFY(QFileInfo(daily).size() > 0);
     QCOMPARE(MPrinterMargins::values().at(0), 10.0);
     QCOMPARE(MPrinterMargins::values().at(1), 15.0);
     QCOMPARE(MPrinterMargins::values().at(2), 10.0);

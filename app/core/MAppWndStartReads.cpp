@@ -1,0 +1,54 @@
+#include "MAppWnd.h"
+
+#include "data/MDbFileIdentity.h"
+#include "data/MDbStartReads.h"
+#include "data/MProgramPaths.h"
+#include "data/MSqliteHandle.h"
+#include "views/MMessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QSqlDatabase>
+
+void MAppWnd::startDailyCheck()
+{
+    const QString source = pathDbFile;
+    const QString target = MProgramPaths::dailyBackupFile();
+    m_dailyCheckRunning = MDbStartReads::start(this, [this, source, target](sqlite3* db) {
+        const MDbDailyCheck::Result result = MDbDailyCheck::run(db, source, target);
+        return std::function<void()>([this, result] { showDailyCheck(result); });
+    });
+    // No read of its own could begin: checked and copied through the window's connection.
+    if (!m_dailyCheckRunning)
+        showDailyCheck(MDbDailyCheck::run(MSqliteHandle::of(QSqlDatabase::database()), source, target));
+}
+
+void MAppWnd::showDailyCheck(const MDbDailyCheck::Result& result)
+{
+    m_dailyCheckRunning = false;
+    // A failed copy is not told, as the day's copy never was.
+    if (result.damage.isEmpty())
+        return;
+    MDbFileIdentity::refuseDamaged();
+    m_dbFileLostTold = true;
+    setEnabledMenuActions();
+    MMessageBox::show(this, MDbDailyCheck::damaged(pathDbFile, result.damage));
+}
+
+void MAppWnd::showStartReadsNote(bool waiting)
+{
+    if (!waiting) {
+        m_startReadsNote->hide();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    m_startReadsNote->setText(m_dailyCheckRunning ? tr("Trwa sprawdzanie i kopia zapasowa bazy danych…")
+                                                  : tr("Trwa odczyt bazy danych…"));
+    m_startReadsNote->adjustSize();
+    m_startReadsNote->move(0, height() - m_startReadsNote->height());
+    m_startReadsNote->raise();
+    m_startReadsNote->show();
+    // The window's thread waits inside the write: painted now or never.
+    m_startReadsNote->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
