@@ -55,8 +55,10 @@ sqlite3* defaultHandle()
 // With none running the lock is another program's, waited for as at any time.
 int waitForReads(void*, int tries)
 {
-    if (s_running == 0)
+    if (s_running == 0) {
+        QThread::msleep(waitStepMilliseconds);
         return tries * waitStepMilliseconds < MDbOpening::busyMilliseconds;
+    }
     if (!s_noteShown && s_note) {
         s_noteShown = true;
         s_note(true);
