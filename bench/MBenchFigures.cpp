@@ -1,6 +1,7 @@
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
+#include "data/MSqliteHandle.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,10 +10,27 @@
 #include <QProcess>
 #include <QSqlDatabase>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 
 namespace MBenchFigures {
+
+void bareRows(const QString& sql, int rows)
+{
+    sqlite3* db = MSqliteHandle::of(QSqlDatabase::database());
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK)
+        return;
+    const int columns = sqlite3_column_count(statement);
+    for (int row = 0; row != rows && sqlite3_step(statement) == SQLITE_ROW; ++row) {
+        for (int column = 0; column < columns; ++column)
+            sqlite3_column_text(statement, column);
+    }
+    sqlite3_finalize(statement);
+}
 
 double milliseconds(const std::function<void()>& work)
 {

@@ -19,6 +19,10 @@ QString spread(const QVector<double>& values, int decimals = 1);
 // program's folders are made there; before the application object is made.
 void useHome(const QString& folder);
 
+// The first `rows` rows of `sql` (all with -1) stepped through the SQLite API on the
+// default connection, every column read as text: the floor of any list of them.
+void bareRows(const QString& sql, int rows);
+
 // How long `work` took, in milliseconds.
 double milliseconds(const std::function<void()>& work);
 

@@ -35,60 +35,26 @@
 #include "MTestDatabase.h"
 #include "data/MOptions.h"
 #include "data/MQuickViewHtml.h"
-#include "data/MSqliteHandle.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MSqlQueryModel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sqlite3.h>
-
-#include <algorithm>
 #include <functional>
+
+using MBenchFigures::bareRows;
+using MBenchFigures::milliseconds;
+using MBenchFigures::spread;
 
 namespace {
 
 const int firstRows = 256;
 const QString suffix = QStringLiteral("INVOICE_SELL_DB_VIEW");
-
-double milliseconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-QString spread(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return QStringLiteral("%1 [%2 .. %3]")
-        .arg(values.at(values.size() / 2), 0, 'f', 1)
-        .arg(values.first(), 0, 'f', 1)
-        .arg(values.last(), 0, 'f', 1);
-}
-
-// The statement stepped through the SQLite API; `rows` rows, or all with -1.
-void bareRows(const QString& sql, int rows)
-{
-    sqlite3* db = MSqliteHandle::of(QSqlDatabase::database());
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK)
-        return;
-    const int columns = sqlite3_column_count(statement);
-    for (int row = 0; row != rows && sqlite3_step(statement) == SQLITE_ROW; ++row) {
-        for (int column = 0; column < columns; ++column)
-            sqlite3_column_text(statement, column);
-    }
-    sqlite3_finalize(statement);
-}
 
 // The list's model on the statement, its first rows read as the table shows them.
 void listRows(const QString& sql, const QList<int>& kinds)

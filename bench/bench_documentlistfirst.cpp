@@ -23,47 +23,22 @@
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
 #include "data/MInvoiceListSql.h"
-#include "data/MSqliteHandle.h"
 #include "views/MSqlQueryModel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sqlite3.h>
-
 #include <functional>
+
+using MBenchFigures::bareRows;
+using MBenchFigures::milliseconds;
 
 namespace {
 
 const int firstRows = 256;
-
-double milliseconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// The first `rows` rows of the statement, or all with -1.
-void bareRows(const QString& sql, int rows = firstRows)
-{
-    sqlite3* db = MSqliteHandle::of(QSqlDatabase::database());
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK)
-        return;
-    const int columns = sqlite3_column_count(statement);
-    for (int row = 0; row != rows && sqlite3_step(statement) == SQLITE_ROW; ++row) {
-        for (int column = 0; column < columns; ++column)
-            sqlite3_column_text(statement, column);
-    }
-    sqlite3_finalize(statement);
-}
 
 // The column kinds of the document lists.
 const QList<int> kinds = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9, 1, 0, 0};

@@ -18,7 +18,6 @@
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
 #include "data/MOptions.h"
-#include "data/MSqliteHandle.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
@@ -30,10 +29,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <functional>
+
+using MBenchFigures::bareRows;
 
 using MBenchFigures::median;
 using MBenchFigures::milliseconds;
@@ -57,22 +56,6 @@ protected:
         return located ? MInvoiceDbView::listSeek() : nullptr;
     }
 };
-
-// The statement's first `rows` rows stepped through the SQLite API, every column read.
-void bareRows(const QString& sql, int rows)
-{
-    sqlite3* db = MSqliteHandle::of(QSqlDatabase::database());
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK)
-        return;
-    const int columns = sqlite3_column_count(statement);
-    for (int row = 0; row != rows && sqlite3_step(statement) == SQLITE_ROW; ++row) {
-        for (int column = 0; column < columns; ++column)
-            sqlite3_column_text(statement, column);
-    }
-    sqlite3_finalize(statement);
-}
 
 int scalar(const QString& sql)
 {
