@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace {
 
@@ -37,6 +38,25 @@ bool setFill(QTextDocument* document, int fill)
     return true;
 }
 
+// The alignment of the line holding the page count at mark, when the line's anchor
+// does not move as the count's width changes: any alignment in a paragraph of the
+// page's own; in a table cell only the right one, in the last column of a table of
+// the page's own whose width is set, so that a narrower count cannot change the
+// widths of its columns. Null when it can move.
+Qt::Alignment anchoredAlignment(const QTextCursor& mark)
+{
+    const Qt::Alignment alignment = mark.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    QTextFrame* frame = mark.currentFrame();
+    if (frame == mark.document()->rootFrame())
+        return alignment ? alignment : Qt::AlignLeft;
+    const QTextTable* table = mark.currentTable();
+    if (table != frame || table->parentFrame() != mark.document()->rootFrame() || !(alignment & Qt::AlignRight)
+        || table->format().width().type() == QTextLength::VariableLength)
+        return {};
+    const QTextTableCell cell = table->cellAt(mark);
+    return cell.column() + cell.columnSpan() == table->columns() ? Qt::AlignRight : Qt::Alignment();
+}
+
 } // namespace
 
 MRecordedPage::MRecordedPage(const QPaintDevice* device)
@@ -52,8 +72,8 @@ std::unique_ptr<MRecordedPage> MRecordedPage::record(QTextDocument* document, in
     Qt::Alignment alignment = Qt::AlignLeft;
     for (QTextCursor mark = document->find(pageCountMark); !mark.isNull();
          mark = document->find(pageCountMark, mark)) {
-        const Qt::Alignment lineAlignment = mark.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-        if (marks++ > 0 && lineAlignment != alignment)
+        const Qt::Alignment lineAlignment = anchoredAlignment(mark);
+        if (!lineAlignment || (marks++ > 0 && lineAlignment != alignment))
             return nullptr;
         alignment = lineAlignment;
     }

@@ -21,8 +21,9 @@ public:
     // line set to `fill` pixels: the one paragraph styled "-qt-user-state:1", whose line
     // height is set, or "-qt-user-state:2", whose top margin is set. Null when there is
     // not exactly one fill line, when the filled page is taller than pageHeight, or when
-    // the lines showing "[[PAGES]]" are not all aligned alike or show it in a text
-    // broken into parts of other formats. Edits document.
+    // a line showing "[[PAGES]]" could move with the count's width (in a table cell it
+    // must end the last column of a table of set width), is aligned unlike the others
+    // or shows the mark in a text broken into parts of other formats. Edits document.
     static std::unique_ptr<MRecordedPage> record(QTextDocument* document, int fill, qreal pageHeight);
 
     // Draws the page on painter as MTextPrinter::printPage() draws a page laid out
