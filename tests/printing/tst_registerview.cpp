@@ -53,6 +53,8 @@ private slots:
     void cancelledFileDialogComputesNothing();
     void everyJobLeavesNoRunBehind_data();
     void everyJobLeavesNoRunBehind();
+    void printJobsKeepNoPages_data();
+    void printJobsKeepNoPages();
     void windowCommandsReachTheRegisterTab();
 
 private:
@@ -373,6 +375,47 @@ void TestRegisterView::everyJobLeavesNoRunBehind()
         if (run > 2)
             QCOMPARE(pages, pagesAfterSecond);
     }
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+}
+
+void TestRegisterView::printJobsKeepNoPages_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::newRow("PDF") << "pdf";
+    QTest::newRow("print to file") << "print";
+}
+
+// A print or PDF job's pages are held, recorded, only until they are printed: the
+// tab keeps none of them until its next job, and the pages shown stay.
+void TestRegisterView::printJobsKeepNoPages()
+{
+    QFETCH(QString, job);
+    const QString fileName = m_home->path() + QStringLiteral("/rejestr.pdf");
+    m_view->reloadView();
+    watchBox(0);
+    QVERIFY(waitForJob(120000));
+    auto* preview = m_view->findChild<MInvoiceRegisterPrintPreview*>();
+    const int shown = preview->docTemplatePreview()->pageList()->count();
+    QVERIFY(shown > 1);
+
+    m_boxSeen = false;
+    watchBox(0);
+    if (job == QLatin1String("pdf")) {
+        MFileDialog::setNextFileName(fileName);
+        m_view->startDocPrintPdf();
+    } else {
+        MPrintDialog::setAutomatic(true);
+        MPrintDialog::setNextPrintToFile(fileName, 1, 0, 0);
+        m_view->startDocPrint();
+    }
+    const bool ended = waitForJob(120000);
+    MPrintDialog::setAutomatic(false);
+    QVERIFY(ended);
+    const QStringList pages = MTestPdf::pageTexts(fileName);
+    QCOMPARE(pages.size(), shown);
+    QVERIFY2(pages.last().endsWith(QStringLiteral("Strona %1 z %1").arg(shown)), qPrintable(pages.last()));
+    QCOMPARE(preview->docTemplatePrint()->pageList()->count(), 0);
+    QCOMPARE(preview->docTemplatePreview()->pageList()->count(), shown);
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
