@@ -14,7 +14,10 @@ const QLatin1String breakPageStart("<div style=\"page-break-before:always;\">");
 // register takes a tenth of the memory it would as text.
 QByteArray packed(const QString& html)
 {
-    return qCompress(html.toUtf8(), 1);
+    QByteArray bytes = qCompress(html.toUtf8(), 1);
+    // Packed in a buffer as large as the text was.
+    bytes.squeeze();
+    return bytes;
 }
 
 QString unpacked(const QByteArray& html)

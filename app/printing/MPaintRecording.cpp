@@ -109,6 +109,8 @@ public:
         m_buffer.close();
         m_stream.setDevice(nullptr);
         m_recording->m_commands = qCompress(m_bytes, packLevel);
+        // Packed in a buffer as large as the commands were.
+        m_recording->m_commands.squeeze();
         m_bytes.clear();
         return true;
     }
