@@ -1,7 +1,7 @@
 #include "MHtmlPageList.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
+#include "printing/MRecordedPage.h"
+
 #include <QTextDocument>
 
 namespace {
@@ -9,19 +9,15 @@ namespace {
 const QLatin1String pageCountMark("[[PAGES]]");
 const QLatin1String plainPageStart("<div>");
 const QLatin1String breakPageStart("<div style=\"page-break-before:always;\">");
-// The block states a fill line's "-qt-user-state" gives it: the fill is its line
-// height, or its top margin.
-const int fillByLineHeight = 1;
-const int fillByTopMargin = 2;
-// Each kept page holds its whole layout until it is printed: past this many, the
-// pages of a long run are imported again when they are printed.
-const int keptPagesAtMost = 128;
 
 // Page HTML is mostly markup repeated row after row: held compressed, a long
 // register takes a tenth of the memory it would as text.
 QByteArray packed(const QString& html)
 {
-    return qCompress(html.toUtf8(), 1);
+    QByteArray bytes = qCompress(html.toUtf8(), 1);
+    // Packed in a buffer as large as the text was.
+    bytes.squeeze();
+    return bytes;
 }
 
 QString unpacked(const QByteArray& html)
@@ -58,9 +54,22 @@ QString MHtmlPageList::page(int i) const
     return m_head + withPageCount(unpacked(m_pages.at(i).html)) + m_end;
 }
 
-std::shared_ptr<QTextDocument> MHtmlPageList::laidOutPage(int i) const
+bool MHtmlPageList::isRecorded(int i) const
 {
-    return m_finished ? m_pages.at(i).laidOut : nullptr;
+    return bool(m_pages.at(i).recorded);
+}
+
+void MHtmlPageList::drawPage(int i, QPainter* painter) const
+{
+    if (m_finished && m_pages.at(i).recorded)
+        m_pages.at(i).recorded->draw(painter, pageCountText());
+}
+
+QString MHtmlPageList::title() const
+{
+    QTextDocument head;
+    head.setHtml(m_head + m_end);
+    return head.metaInformation(QTextDocument::DocumentTitle);
 }
 
 QString MHtmlPageList::wholeHtml() const
@@ -89,26 +98,22 @@ void MHtmlPageList::setUncounted(int sheets)
 
 void MHtmlPageList::addPage(QString html)
 {
-    m_pages.append({packed(html), nullptr, 0});
+    m_pages.append({packed(html), nullptr});
 }
 
 void MHtmlPageList::addMeasuredPage(QString html, QString measured, int fill)
 {
-    std::shared_ptr<QTextDocument> laidOut;
-    if (m_measuredSource && m_keptPages < keptPagesAtMost)
-        laidOut = m_measuredSource(measured);
-    if (laidOut)
-        ++m_keptPages;
-    m_pages.append({packed(html), laidOut, fill});
+    std::shared_ptr<const MRecordedPage> recorded;
+    if (m_measuredSource) {
+        // The measure is dropped once recorded.
+        if (const std::shared_ptr<QTextDocument> laidOut = m_measuredSource(measured))
+            recorded = MRecordedPage::record(laidOut.get(), fill, m_pageHeight ? m_pageHeight() : 0);
+    }
+    m_pages.append({packed(html), recorded});
 }
 
 void MHtmlPageList::finish()
 {
-    const qreal pageHeight = m_pageHeight ? m_pageHeight() : 0;
-    for (Page& page : m_pages) {
-        if (page.laidOut && !completeLaidOut(page, pageHeight))
-            page.laidOut.reset();
-    }
     m_finished = true;
     emit finished();
 }
@@ -119,7 +124,6 @@ void MHtmlPageList::clear()
     m_end.clear();
     m_pages.clear();
     m_uncounted = 0;
-    m_keptPages = 0;
     m_finished = false;
 }
 
@@ -133,36 +137,4 @@ QString MHtmlPageList::withPageCount(const QString& html) const
     if (!html.contains(pageCountMark))
         return html;
     return QString(html).replace(pageCountMark, pageCountText());
-}
-
-bool MHtmlPageList::completeLaidOut(const Page& page, qreal pageHeight) const
-{
-    QTextDocument* document = page.laidOut.get();
-    QTextBlock fillLine;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block.userState() != fillByLineHeight && block.userState() != fillByTopMargin)
-            continue;
-        if (fillLine.isValid())
-            return false;
-        fillLine = block;
-    }
-    if (!fillLine.isValid())
-        return false;
-
-    // One edit, so that the page is laid out again once.
-    QTextCursor edit(document);
-    edit.beginEditBlock();
-    QTextBlockFormat format = fillLine.blockFormat();
-    if (fillLine.userState() == fillByLineHeight)
-        format.setLineHeight(page.fill, QTextBlockFormat::FixedHeight);
-    else
-        format.setTopMargin(page.fill);
-    QTextCursor(fillLine).setBlockFormat(format);
-    const QString count = pageCountText();
-    for (QTextCursor mark = document->find(pageCountMark); !mark.isNull();
-         mark = document->find(pageCountMark, mark)) {
-        mark.insertText(count, mark.charFormat());
-    }
-    edit.endEditBlock();
-    return document->size().height() <= pageHeight;
 }

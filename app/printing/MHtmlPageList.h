@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class MRecordedPage;
+class QPainter;
 class QTextDocument;
 
 // The finished pages of a paginated template's output, handed over one by one
@@ -20,12 +22,10 @@ class QTextDocument;
 // every "[[PAGES]]" in it stands for the number of pages, put in when the page
 // is read.
 //
-// A page may come with the document it was measured from, still laid out: it is
-// then printed from that document, with the number of pages put in and its fill
-// line set to what the page was finished with, as long as it then fits on one
-// page (a measure is laid out without pages). The fill line is the one paragraph
-// styled "-qt-user-state:1", whose line height is set, or "-qt-user-state:2",
-// whose top margin is set.
+// A page may come with the document it was measured from, still laid out: its fill
+// line is then set to what the page was finished with and, as long as it then fits
+// on one page (a measure is laid out without pages), the page is kept as its
+// drawing (MRecordedPage) and printed from it, without being laid out again.
 class MHtmlPageList : public QObject
 {
     Q_OBJECT
@@ -43,9 +43,13 @@ public:
     int count() const;
     // Page i (from 0) as a document of its own, with the page count put in.
     QString page(int i) const;
-    // Page i laid out as page(i) would be, once the pages are finished; null when
-    // it was not handed over with its measured document.
-    std::shared_ptr<QTextDocument> laidOutPage(int i) const;
+    // True when page i was recorded from its measured document (see drawPage()).
+    bool isRecorded(int i) const;
+    // Draws recorded page i, once the pages are finished, on painter as page(i) laid
+    // out would be drawn (MTextPrinter::printPage).
+    void drawPage(int i, QPainter* painter) const;
+    // The title the document's head gives it.
+    QString title() const;
     // All pages as one document, every page after the first with a page break before it.
     QString wholeHtml() const;
 
@@ -57,7 +61,9 @@ public slots:
     void addPage(QString html);
     // A page whose content, with its fill line filled by `fill` pixels and without
     // the <div> around it, is the HTML `measured` the template measured last (the
-    // whole document, head and end included).
+    // whole document, head and end included). The fill line is the one paragraph
+    // styled "-qt-user-state:1", whose line height is set, or "-qt-user-state:2",
+    // whose top margin is set.
     void addMeasuredPage(QString html, QString measured, int fill);
     void finish();
     // No pages, not finished: for a new run or a stopped one.
@@ -72,15 +78,11 @@ private:
     {
         // UTF-8, compressed.
         QByteArray html;
-        std::shared_ptr<QTextDocument> laidOut;
-        int fill = 0;
+        std::shared_ptr<const MRecordedPage> recorded;
     };
 
     QString pageCountText() const;
     QString withPageCount(const QString& html) const;
-    // Puts the page count and the fill line's height into the page's document; false
-    // when the document has not exactly one fill line or is then taller than pageHeight.
-    bool completeLaidOut(const Page& page, qreal pageHeight) const;
 
     std::function<std::shared_ptr<QTextDocument>(const QString&)> m_measuredSource;
     std::function<qreal()> m_pageHeight;
@@ -88,6 +90,5 @@ private:
     QString m_end;
     QVector<Page> m_pages;
     int m_uncounted = 0;
-    int m_keptPages = 0;
     bool m_finished = false;
 };

@@ -1,6 +1,7 @@
 #include "printing/MInvoiceRegisterPrintPreview.h"
 
 #include "printing/MDocTemplate.h"
+#include "printing/MHtmlPageList.h"
 #include "printing/MPrinterMargins.h"
 #include "printing/MTemplateEngine.h"
 #include "printing/MTemplateRun.h"
@@ -81,6 +82,7 @@ void MInvoiceRegisterPrintPreview::startDocPrint()
     MPrintDialog::preparePrinter(m_docTemplatePrint->getPrinter());
     if (runTemplate(m_docTemplatePrint, this) && !m_docTemplatePrint->isDocAborted())
         MTemplateRun::output(m_docTemplatePrint, m_docTemplatePrint->getPrinter(), this);
+    dropPrintedPages();
 }
 
 void MInvoiceRegisterPrintPreview::startDocPrintPdf(QString fileName)
@@ -93,6 +95,12 @@ void MInvoiceRegisterPrintPreview::startDocPrintPdf(QString fileName)
     printer->setOutputFileName(fileName);
     if (runTemplate(m_docTemplatePrint, this) && !m_docTemplatePrint->isDocAborted())
         MTemplateRun::output(m_docTemplatePrint, printer, this);
+    dropPrintedPages();
+}
+
+void MInvoiceRegisterPrintPreview::dropPrintedPages()
+{
+    m_docTemplatePrint->pageList()->clear();
 }
 
 void MInvoiceRegisterPrintPreview::doClose()

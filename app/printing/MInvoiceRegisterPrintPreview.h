@@ -40,6 +40,8 @@ protected:
 private:
     // The print template set up for a run on the preview template's values.
     void preparePrintTemplate();
+    // A printed register's pages, a recording each, are not kept until the next job.
+    void dropPrintedPages();
 
     MAppServices* m_appWnd = nullptr;
     MDocTemplate* m_docTemplatePreview = nullptr;

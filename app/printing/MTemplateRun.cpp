@@ -98,10 +98,15 @@ bool MTemplateRun::printDocument(MDocTemplate* docTemplate, QPrinter* printer, b
 {
     if (docTemplate->outputInPages()) {
         const MHtmlPageList* list = docTemplate->pageList();
-        if (list->count() > 1 || (list->count() == 1 && list->laidOutPage(0)))
+        if (list->count() > 1 || (list->count() == 1 && list->isRecorded(0))) {
+            MTextPrinter::DrawnSections drawn;
+            drawn.title = list->title();
+            drawn.has = [list](int i) { return list->isRecorded(i); };
+            drawn.draw = [list](int i, QPainter* painter) { list->drawPage(i, painter); };
             return MTextPrinter::printPages(
                 list->count(), [list](int i) { return list->page(i); }, docTemplate->textEditAsSet(), printer,
-                preview, [list](int i) { return list->laidOutPage(i); });
+                preview, drawn);
+        }
         return MTextPrinter::print(docTemplate->getTextEdit(), printer, preview);
     }
     const QStringList pages = MHtmlPages::split(docTemplate->heldHtml());

@@ -84,12 +84,18 @@ public:
     // printer has stopped: nothing more goes to it.
     bool draw(QTextDocument* document, int page)
     {
-        if (!m_first)
-            m_printer->newPage();
-        m_first = false;
-        if (stopped(m_printer))
+        if (!nextPage())
             return false;
         MTextPrinter::printPage(page, &m_painter, document, m_body);
+        return true;
+    }
+
+    // Draws drawn section i on the next printer page; false as draw().
+    bool draw(const MTextPrinter::DrawnSections& drawn, int i)
+    {
+        if (!nextPage())
+            return false;
+        drawn.draw(i, &m_painter);
         return true;
     }
 
@@ -101,6 +107,14 @@ public:
     }
 
 private:
+    bool nextPage()
+    {
+        if (!m_first)
+            m_printer->newPage();
+        m_first = false;
+        return !stopped(m_printer);
+    }
+
     QPrinter* m_printer;
     const QRectF m_body;
     QPainter m_painter;
@@ -206,28 +220,24 @@ bool MTextPrinter::printPages(const QStringList& pages, QTextEdit* textEdit, QPr
 }
 
 bool MTextPrinter::printPages(int sections, const std::function<QString(int)>& section, QTextEdit* textEdit,
-                              QPrinter* printer, bool preview,
-                              const std::function<std::shared_ptr<QTextDocument>(int)>& laidOut)
+                              QPrinter* printer, bool preview, const DrawnSections& drawn)
 {
     if (!textEdit || sections <= 0 || !printer || !printer->isValid())
         return false;
 
-    QVector<std::shared_ptr<QTextDocument>> ready(sections);
-    if (laidOut) {
+    QVector<bool> isDrawn(sections, false);
+    if (drawn.has) {
         for (int i = 0; i < sections; ++i)
-            ready[i] = laidOut(i);
+            isDrawn[i] = drawn.has(i);
     }
-    // Only the sections not laid out yet go to an importer.
-    auto imported = [&ready](const QVector<int>& order) {
+    // Only the sections not drawn go to an importer.
+    auto imported = [&isDrawn](const QVector<int>& order) {
         QVector<int> left;
         for (int i : order) {
-            if (!ready.at(i))
+            if (!isDrawn.at(i))
                 left.append(i);
         }
         return left;
-    };
-    auto next = [&ready](int i, MPageImporter& importer) -> std::shared_ptr<QTextDocument> {
-        return ready.at(i) ? ready.at(i) : std::shared_ptr<QTextDocument>(importer.next());
     };
 
     const int copies = madeCopies(printer);
@@ -238,14 +248,18 @@ bool MTextPrinter::printPages(int sections, const std::function<QString(int)>& s
         // Backwards the range is known only from the page count of every section.
         QVector<int> firstPages;
         int pageCount = 0;
-        QString title;
+        QString title = drawn.title;
         {
             MPageImporter counting(section, imported(everySection(sections)), textEdit);
             for (int i = 0; i < sections; ++i) {
-                const std::shared_ptr<QTextDocument> document = next(i, counting);
+                firstPages.append(pageCount + 1);
+                if (isDrawn.at(i)) {
+                    ++pageCount;
+                    continue;
+                }
+                const std::unique_ptr<QTextDocument> document = counting.next();
                 if (i == 0)
                     title = document->metaInformation(QTextDocument::DocumentTitle);
-                firstPages.append(pageCount + 1);
                 pageCount += document->pageCount();
             }
         }
@@ -263,12 +277,17 @@ bool MTextPrinter::printPages(int sections, const std::function<QString(int)>& s
         MPageImporter importer(section, imported(order), textEdit);
         if (!painter.begin(title, preview, importer.device()))
             return false;
-        std::shared_ptr<QTextDocument> document;
+        std::unique_ptr<QTextDocument> document;
         int current = -1;
         for (int number : sequence) {
             const int i = sectionOf(number);
+            if (isDrawn.at(i)) {
+                if (!painter.draw(drawn, i))
+                    break;
+                continue;
+            }
             if (i != current) {
-                document = next(i, importer);
+                document = importer.next();
                 current = i;
             }
             if (!painter.draw(document.get(), number - firstPages.at(i) + 1))
@@ -284,16 +303,19 @@ bool MTextPrinter::printPages(int sections, const std::function<QString(int)>& s
         MPageImporter importer(section, imported(everySection(sections)), textEdit);
         int number = 0;
         for (int i = 0; i < sections && number < toPage; ++i) {
-            const std::shared_ptr<QTextDocument> document = next(i, importer);
+            std::unique_ptr<QTextDocument> document;
+            if (!isDrawn.at(i))
+                document = importer.next();
             if (copy == 0 && i == 0
-                && !painter.begin(document->metaInformation(QTextDocument::DocumentTitle), preview, importer.device()))
+                && !painter.begin(document ? document->metaInformation(QTextDocument::DocumentTitle) : drawn.title,
+                                  preview, importer.device()))
                 return false;
-            const int count = document->pageCount();
+            const int count = document ? document->pageCount() : 1;
             for (int page = 1; page <= count && ++number <= toPage; ++page) {
                 if (number < fromPage)
                     continue;
                 for (int made = 0; made < (collate ? 1 : copies); ++made) {
-                    if (!painter.draw(document.get(), page))
+                    if (!(document ? painter.draw(document.get(), page) : painter.draw(drawn, i)))
                         return painter.end();
                 }
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QVector>
 
@@ -32,15 +33,21 @@ public:
     // and dropped in turn, so that the whole document is never laid out; pages
     // printed backwards have every section laid out twice. False as print().
     static bool printPages(const QStringList& pages, QTextEdit* textEdit, QPrinter* printer, bool preview);
+    // Sections that a caller draws itself, each on one page: `has` tells which,
+    // `draw` draws one on a painter as printPage() would draw it; `title` names the
+    // printer's job when the first section is one of them.
+    struct DrawnSections
+    {
+        QString title;
+        std::function<bool(int)> has;
+        std::function<void(int, QPainter*)> draw;
+    };
+
     // The same for `sections` sections whose HTML `section` gives by index, asked
-    // for on the importing thread only when that section is imported. A section
-    // `laidOut` gives a document for is drawn from that document as it stands,
-    // laid out on the text edit's device either in pages of its page size or,
-    // without pages, at the page's width and no longer than one page; its HTML
-    // is not asked for.
+    // for on the importing thread only when that section is imported; the sections
+    // `drawn` has are drawn by it instead, and their HTML is not asked for.
     static bool printPages(int sections, const std::function<QString(int)>& section, QTextEdit* textEdit,
-                           QPrinter* printer, bool preview,
-                           const std::function<std::shared_ptr<QTextDocument>(int)>& laidOut = nullptr);
+                           QPrinter* printer, bool preview, const DrawnSections& drawn = {});
 
     // Draws page number page (from 1) of a document laid out in pages of body's size.
     static void printPage(int page, QPainter* painter, QTextDocument* document, const QRectF& body);

@@ -4,9 +4,11 @@
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTextDocumentSettings.h"
+#include "printing/MTextPrinter.h"
 
 #include <QApplication>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QScriptEngine>
 #include <QTextDocument>
@@ -272,21 +274,37 @@ void TestDocTemplate::measuredPagesKeepTheirLayout()
     pages->setFrame(head, end);
     pages->addMeasuredPage(QStringLiteral("<div>") + page(fill) + QStringLiteral("</div>"), head + page(5) + end, fill);
     pages->addPage(QStringLiteral("<div><p>Druga</p></div>"));
-    QVERIFY(!pages->laidOutPage(0));
+    const MTextDocumentSettings settings(docTemplate.textEditAsSet());
+    const QRectF body(QPointF(0, 0), settings.pageSize());
+    auto drawn = [&]() {
+        QImage image(body.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        pages->drawPage(0, &painter);
+        return image;
+    };
+    QImage blank(body.size().toSize(), QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    // Not drawn before the page count is known.
+    QVERIFY(drawn() == blank);
     pages->finish();
 
-    const std::shared_ptr<QTextDocument> laidOut = pages->laidOutPage(0);
-    QCOMPARE(bool(laidOut), kept);
-    QVERIFY(!pages->laidOutPage(1));
+    QCOMPARE(pages->isRecorded(0), kept);
+    QVERIFY(!pages->isRecorded(1));
     if (!kept)
         return;
-    const std::unique_ptr<QTextDocument> imported = MTextDocumentSettings(docTemplate.textEditAsSet()).newDocument();
-    MTextDocumentSettings(docTemplate.textEditAsSet()).placeOnDevice(imported.get());
+    const std::unique_ptr<QTextDocument> imported = settings.newDocument();
+    settings.placeOnDevice(imported.get());
     imported->setHtml(pages->page(0));
-    QVERIFY(laidOut->toPlainText().endsWith(QStringLiteral("Strona 1 z 2")));
-    QCOMPARE(laidOut->toPlainText(), imported->toPlainText());
-    QVERIFY(laidOut->size().height() > fill);
-    QCOMPARE(laidOut->size(), imported->size());
+    QVERIFY(imported->toPlainText().endsWith(QStringLiteral("Strona 1 z 2")));
+    QCOMPARE(imported->pageCount(), 1);
+    QImage expected = blank;
+    {
+        QPainter painter(&expected);
+        MTextPrinter::printPage(1, &painter, imported.get(), body);
+    }
+    QVERIFY(expected != blank);
+    QVERIFY(drawn() == expected);
 }
 
 void TestDocTemplate::withoutTextEditMeasuresNothing()

@@ -1047,7 +1047,7 @@ void TestInvoiceTemplate::measuredPagesPrintAsTheirHtml()
     QVERIFY(measured->outputInPages());
     int kept = 0;
     for (int i = 0; i < pages->count(); ++i)
-        kept += pages->laidOutPage(i) ? 1 : 0;
+        kept += pages->isRecorded(i) ? 1 : 0;
     if (everyPageKept)
         QCOMPARE(kept, pages->count());
     else

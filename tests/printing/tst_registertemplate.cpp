@@ -555,7 +555,7 @@ void TestRegisterTemplate::pagesPrintedAloneLookAsInWholeDocument()
     QCOMPARE(list->count(), m_template->getPageGenerated());
     // Each page printed from the layout of its measure, with the footer's margin set there.
     for (int i = 0; i < list->count(); ++i)
-        QVERIFY2(list->laidOutPage(i), qPrintable(QStringLiteral("page %1 not kept from its measure").arg(i + 1)));
+        QVERIFY2(list->isRecorded(i), qPrintable(QStringLiteral("page %1 not kept from its measure").arg(i + 1)));
 
     const QString whole = m_dir.filePath(QStringLiteral("w_calosci.pdf"));
     m_template->getPrinter()->setOutputFileName(whole);

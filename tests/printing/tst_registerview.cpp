@@ -53,6 +53,8 @@ private slots:
     void cancelledFileDialogComputesNothing();
     void everyJobLeavesNoRunBehind_data();
     void everyJobLeavesNoRunBehind();
+    void printJobsKeepNoPages_data();
+    void printJobsKeepNoPages();
     void windowCommandsReachTheRegisterTab();
 
 private:
@@ -61,6 +63,9 @@ private:
     void watchBox(int stopAtPage);
     // Waits until the job's box has been shown and closed again.
     bool waitForJob(int timeoutMs);
+    // Runs the PDF job ("pdf") or the job printing to a file ("print") into fileName
+    // and waits for it as waitForJob() does.
+    bool runPrintJob(const QString& job, const QString& fileName);
     static bool timerHasConnections(QTimer* timer);
     QAction* action(const QString& text) const;
 
@@ -167,6 +172,23 @@ bool TestRegisterView::waitForJob(int timeoutMs)
             return true;
     }
     return false;
+}
+
+bool TestRegisterView::runPrintJob(const QString& job, const QString& fileName)
+{
+    m_boxSeen = false;
+    watchBox(0);
+    if (job == QLatin1String("pdf")) {
+        MFileDialog::setNextFileName(fileName);
+        m_view->startDocPrintPdf();
+    } else {
+        MPrintDialog::setAutomatic(true);
+        MPrintDialog::setNextPrintToFile(fileName, 1, 0, 0);
+        m_view->startDocPrint();
+    }
+    const bool ended = waitForJob(120000);
+    MPrintDialog::setAutomatic(false);
+    return ended;
 }
 
 void TestRegisterView::pdfJobWritesTheRegister_data()
@@ -341,20 +363,15 @@ void TestRegisterView::everyJobLeavesNoRunBehind()
     qlonglong pagesAfterSecond = 0;
     for (int run = 1; run <= 4; ++run) {
         const QString fileName = m_home->path() + QStringLiteral("/rejestr%1.pdf").arg(run);
-        m_boxSeen = false;
-        watchBox(0);
+        bool ended = false;
         if (job == QLatin1String("preview")) {
+            m_boxSeen = false;
+            watchBox(0);
             m_view->reloadView();
-        } else if (job == QLatin1String("pdf")) {
-            MFileDialog::setNextFileName(fileName);
-            m_view->startDocPrintPdf();
+            ended = waitForJob(120000);
         } else {
-            MPrintDialog::setAutomatic(true);
-            MPrintDialog::setNextPrintToFile(fileName, 1, 0, 0);
-            m_view->startDocPrint();
+            ended = runPrintJob(job, fileName);
         }
-        const bool ended = waitForJob(120000);
-        MPrintDialog::setAutomatic(false);
         QVERIFY(ended);
         QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 0);
         QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
@@ -373,6 +390,35 @@ void TestRegisterView::everyJobLeavesNoRunBehind()
         if (run > 2)
             QCOMPARE(pages, pagesAfterSecond);
     }
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+}
+
+void TestRegisterView::printJobsKeepNoPages_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::newRow("PDF") << "pdf";
+    QTest::newRow("print to file") << "print";
+}
+
+// A print or PDF job's pages are held, recorded, only until they are printed: the
+// tab keeps none of them until its next job, and the pages shown stay.
+void TestRegisterView::printJobsKeepNoPages()
+{
+    QFETCH(QString, job);
+    const QString fileName = m_home->path() + QStringLiteral("/rejestr.pdf");
+    m_view->reloadView();
+    watchBox(0);
+    QVERIFY(waitForJob(120000));
+    auto* preview = m_view->findChild<MInvoiceRegisterPrintPreview*>();
+    const int shown = preview->docTemplatePreview()->pageList()->count();
+    QVERIFY(shown > 1);
+
+    QVERIFY(runPrintJob(job, fileName));
+    const QStringList pages = MTestPdf::pageTexts(fileName);
+    QCOMPARE(pages.size(), shown);
+    QVERIFY2(pages.last().endsWith(QStringLiteral("Strona %1 z %1").arg(shown)), qPrintable(pages.last()));
+    QCOMPARE(preview->docTemplatePrint()->pageList()->count(), 0);
+    QCOMPARE(preview->docTemplatePreview()->pageList()->count(), shown);
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 

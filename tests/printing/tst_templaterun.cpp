@@ -2,7 +2,9 @@
 #include "MTestEnvironment.h"
 #include "MTestPdf.h"
 #include "printing/MDocTemplate.h"
+#include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
+#include "printing/MTextPrinter.h"
 #include "views/MMessageBox.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScriptEngine>
+#include <QScriptValue>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -30,6 +33,9 @@ private slots:
 
     void twoPageTemplateGivesTwoPdfPages();
     void handedOverPagesArePrintedOncePerRun();
+    void recordedPagesShowTheirCount_data();
+    void recordedPagesShowTheirCount();
+    void recordedPagesAreThoseOfTheirRun();
     void failingTemplateLeavesNoPdfAndEngineClean();
     void missingTemplateIsReported();
     void changedTemplateRunsItsNewText();
@@ -42,6 +48,8 @@ private slots:
 private:
     // A template set up as a PDF run of the document list does it.
     MDocTemplate* pdfTemplate(const QString& fileName);
+    // Runs measured_pages.js on docTemplate for `pages` pages saying `text` and prints them.
+    bool printMeasuredPages(MDocTemplate* docTemplate, int pages, const QString& text, const QString& align);
 
     MTestDatabase m_db;
     QTemporaryDir m_dir;
@@ -101,6 +109,87 @@ void TestTemplateRun::handedOverPagesArePrintedOncePerRun()
         QCOMPARE(MTestPdf::pageTexts(fileName), expected);
     }
     QCOMPARE(docTemplate->getTextEdit()->toPlainText(), expected.join(QLatin1Char('\n')));
+}
+
+bool TestTemplateRun::printMeasuredPages(MDocTemplate* docTemplate, int pages, const QString& text,
+                                         const QString& align)
+{
+    QScriptValue global = m_engine.globalObject();
+    global.setProperty(QStringLiteral("pageCount"), pages);
+    global.setProperty(QStringLiteral("pageText"), text);
+    global.setProperty(QStringLiteral("countAlign"), align);
+    return MTemplateRun::print(&m_engine, docTemplate, QStringLiteral(":/test_template/measured_pages.js"), nullptr);
+}
+
+void TestTemplateRun::recordedPagesShowTheirCount_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("align");
+    QTest::addColumn<bool>("recorded");
+
+    QTest::newRow("9 pages") << 9 << "right" << true;
+    QTest::newRow("10 pages, the count a digit longer") << 10 << "right" << true;
+    QTest::newRow("99 pages") << 99 << "right" << true;
+    QTest::newRow("100 pages") << 100 << "right" << true;
+    // The cell's columns share the table's width by their texts: the count's cell
+    // moves once the count is narrower than the mark, so it is laid out anew.
+    QTest::newRow("count in the middle of its cell") << 10 << "center" << false;
+    QTest::newRow("count at the start of its cell") << 10 << "left" << false;
+}
+
+// Measured pages are recorded before the number of pages is known and printed with
+// it put in: each must read and look as the page laid out from its own HTML, where
+// the number takes the place of the wider mark. A count that could move with its
+// width is not recorded.
+void TestTemplateRun::recordedPagesShowTheirCount()
+{
+    QFETCH(int, pages);
+    QFETCH(QString, align);
+    QFETCH(bool, recorded);
+    const QString fileName = m_dir.filePath(QStringLiteral("nagrane.pdf"));
+    QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName));
+    docTemplate->setImportDeferred(true);
+    QVERIFY(printMeasuredPages(docTemplate.data(), pages, QStringLiteral("Treść strony"), align));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+
+    const MHtmlPageList* list = docTemplate->pageList();
+    QCOMPARE(list->count(), pages);
+    QStringList html;
+    for (int i = 0; i < pages; ++i) {
+        QVERIFY2(list->isRecorded(i) == recorded, qPrintable(QStringLiteral("page %1").arg(i + 1)));
+        html << list->page(i);
+    }
+    const QStringList texts = MTestPdf::pageTexts(fileName);
+    QCOMPARE(texts.size(), pages);
+    for (int i = 0; i < pages; ++i) {
+        const QString expected = QStringLiteral("Treść strony %1 Stopka Strona %1 z %2").arg(i + 1).arg(pages);
+        QCOMPARE(texts.at(i), expected);
+    }
+
+    const QString fromHtml = m_dir.filePath(QStringLiteral("z_html.pdf"));
+    docTemplate->getPrinter()->setOutputFileName(fromHtml);
+    QVERIFY(MTextPrinter::printPages(html, docTemplate->textEditAsSet(), docTemplate->getPrinter(), false));
+    const QList<QImage> printed = MTestPdf::grayPageImages(fileName, 100);
+    const QList<QImage> expected = MTestPdf::grayPageImages(fromHtml, 100);
+    QCOMPARE(printed.size(), pages);
+    QCOMPARE(expected.size(), pages);
+    for (int i = 0; i < pages; ++i)
+        QVERIFY2(printed.at(i) == expected.at(i), qPrintable(QStringLiteral("page %1 differs").arg(i + 1)));
+}
+
+// A run that follows another on the same template prints its own pages and count,
+// none recorded by the run before it.
+void TestTemplateRun::recordedPagesAreThoseOfTheirRun()
+{
+    const QString fileName = m_dir.filePath(QStringLiteral("druga.pdf"));
+    QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName));
+    docTemplate->setImportDeferred(true);
+    QVERIFY(printMeasuredPages(docTemplate.data(), 3, QStringLiteral("Pierwszy przebieg"), QStringLiteral("right")));
+    QVERIFY(printMeasuredPages(docTemplate.data(), 2, QStringLiteral("Drugi przebieg"), QStringLiteral("right")));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+    QCOMPARE(MTestPdf::pageTexts(fileName),
+             QStringList({QStringLiteral("Drugi przebieg 1 Stopka Strona 1 z 2"),
+                          QStringLiteral("Drugi przebieg 2 Stopka Strona 2 z 2")}));
 }
 
 void TestTemplateRun::failingTemplateLeavesNoPdfAndEngineClean()
