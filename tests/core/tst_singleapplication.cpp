@@ -9,6 +9,8 @@
 #include <QSystemSemaphore>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QString key = QStringLiteral("___morva_invoice___");
@@ -17,6 +19,17 @@ const QString key = QStringLiteral("___morva_invoice___");
 bool socketPathTooLong(const QString& tempDir)
 {
     return QFile::encodeName(tempDir + QLatin1Char('/') + key).size() >= 108;
+}
+
+// The shared memory the program's key names when its temporary folder is `tempDir`
+// (the key's file lies in the temporary folder of the moment the key is set).
+std::unique_ptr<QSharedMemory> guardSegment(const QString& tempDir)
+{
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tempDir));
+    auto memory = std::make_unique<QSharedMemory>(key);
+    qputenv("TMPDIR", tmpdir);
+    return memory;
 }
 
 } // namespace
@@ -82,13 +95,13 @@ bool TestSingleApplication::instanceAnswers(const QString& tempDir)
 // them itself before its temporary folder goes.
 void TestSingleApplication::releaseGuard(const QString& tempDir)
 {
+    {
+        const std::unique_ptr<QSharedMemory> memory = guardSegment(tempDir);
+        if (memory->attach())
+            memory->detach();
+    }
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempDir));
-    {
-        QSharedMemory memory(key);
-        if (memory.attach())
-            memory.detach();
-    }
     // Taking the lock over in Create mode removes it when the object goes.
     QSystemSemaphore lock(key, 1, QSystemSemaphore::Create);
     qputenv("TMPDIR", tmpdir);
@@ -166,11 +179,8 @@ void TestSingleApplication::segmentHeldByAnotherProgramDoesNotStopTheStart()
     QVERIFY(otherTemp.isValid());
     const QString tempDir = otherTemp.path();
 
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(tempDir));
-    QSharedMemory foreign(key);
-    qputenv("TMPDIR", tmpdir);
-    QVERIFY2(foreign.create(1), qPrintable(foreign.errorString()));
+    const std::unique_ptr<QSharedMemory> foreign = guardSegment(tempDir);
+    QVERIFY2(foreign->create(1), qPrintable(foreign->errorString()));
 
     QProcess* program = startProgram(tempDir, true);
     checkHoldsTheGuard(program, tempDir);
@@ -179,7 +189,7 @@ void TestSingleApplication::segmentHeldByAnotherProgramDoesNotStopTheStart()
 
     program->kill();
     QVERIFY(program->waitForFinished(5000));
-    foreign.detach();
+    foreign->detach();
     releaseGuard(tempDir);
 }
 
@@ -200,12 +210,9 @@ void TestSingleApplication::twoStartsAtOnceLeaveOneInstance()
     QVERIFY(otherTemp.isValid());
     const QString tempDir = otherTemp.path();
 
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(tempDir));
-    QSharedMemory foreign(key);
-    qputenv("TMPDIR", tmpdir);
+    const std::unique_ptr<QSharedMemory> foreign = guardSegment(tempDir);
     if (foreignSegment)
-        QVERIFY2(foreign.create(1), qPrintable(foreign.errorString()));
+        QVERIFY2(foreign->create(1), qPrintable(foreign->errorString()));
 
     QProcess* first = startProgram(tempDir, true);
     QProcess* second = startProgram(tempDir, true);
@@ -220,7 +227,7 @@ void TestSingleApplication::twoStartsAtOnceLeaveOneInstance()
     staying->kill();
     QVERIFY(staying->waitForFinished(5000));
     if (foreignSegment)
-        foreign.detach();
+        foreign->detach();
     releaseGuard(tempDir);
 }
 
