@@ -2,15 +2,22 @@
 
 #include "core/MDbOpener.h"
 #include "data/MSqliteHandle.h"
+#include "printing/MTextPrinter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPainter>
+#include <QPrinter>
 #include <QSqlDatabase>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +112,54 @@ int pdfPages(const QString& file)
         if (line.startsWith(QLatin1String("Pages:")))
             return line.mid(6).trimmed().toInt();
     return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+Figure qtFloor(const std::function<bool(QString*)>& nextPage, QTextEdit* textEdit, QPrinter* printer, int* pages)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuStart = cpuSeconds();
+
+    QTextDocument* model = textEdit->document();
+    QPaintDevice* device = model->documentLayout()->paintDevice();
+    const QSizeF pageSize = model->pageSize();
+    printer->setResolution(600);
+    QPainter painter(printer);
+    const QRect pageRect = printer->pageLayout().paintRectPixels(printer->resolution());
+    const qreal scaleX = printer->logicalDpiX() / qreal(device->logicalDpiX());
+    const qreal scaleY = printer->logicalDpiY() / qreal(device->logicalDpiY());
+    painter.scale(scaleX, scaleY);
+    painter.scale(pageRect.width() / (pageSize.width() * scaleX), pageRect.height() / (pageSize.height() * scaleY));
+    const QRectF body(QPointF(0, 0), pageSize);
+
+    bool first = true;
+    *pages = 0;
+    for (QString html; nextPage(&html); ++*pages) {
+        QTextDocument document;
+        document.setUndoRedoEnabled(false);
+        document.setDefaultFont(model->defaultFont());
+        document.setDefaultTextOption(model->defaultTextOption());
+        document.setDocumentMargin(model->documentMargin());
+        document.documentLayout()->setPaintDevice(device);
+        document.setPageSize(pageSize);
+        document.setHtml(html);
+        html.clear();
+        for (int page = 1; page <= document.pageCount(); ++page) {
+            if (!first)
+                printer->newPage();
+            first = false;
+            MTextPrinter::printPage(page, &painter, &document, body);
+        }
+    }
+    painter.end();
+    return {clock.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
 }
 
 } // namespace MBenchFigures

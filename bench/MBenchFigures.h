@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QPrinter;
+class QTextEdit;
+
 // Small helpers that every benchmark program shares.
 namespace MBenchFigures {
 
@@ -40,5 +43,20 @@ qint64 statusKib(const char* field);
 
 // The page count pdfinfo gives for a PDF file; 0 when it cannot be read.
 int pdfPages(const QString& file);
+
+// Processor seconds of the whole process so far, user and system.
+double cpuSeconds();
+
+struct Figure
+{
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// Qt alone: each page's HTML, as nextPage gives it until it gives false, imported
+// into a text document set up as textEdit's, laid out in pages of its size on its
+// device and drawn onto printer at 600 dpi, as the program prints; one page after
+// another, on this thread. Returns the figure and the pages drawn.
+Figure qtFloor(const std::function<bool(QString*)>& nextPage, QTextEdit* textEdit, QPrinter* printer, int* pages);
 
 } // namespace MBenchFigures

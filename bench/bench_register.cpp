@@ -25,28 +25,25 @@
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
-#include "printing/MTextPrinter.h"
 #include "resources/MResources.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QPainter>
 #include <QProcess>
 #include <QScriptEngine>
 #include <QSqlQuery>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
+using MBenchFigures::cpuSeconds;
+using MBenchFigures::Figure;
 using MBenchFigures::median;
+using MBenchFigures::qtFloor;
 using MBenchFigures::pdfPages;
 
 namespace {
@@ -83,20 +80,6 @@ double perPage(const QVector<double>& pageStart, int first, int last)
     return (pageStart.at(last) - pageStart.at(first)) / (last - first);
 }
 
-// Processor seconds of the whole process so far, user and system.
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-struct Figure
-{
-    double wall = 0.0;
-    double cpu = 0.0;
-};
-
 // A template object set up as the register's PDF job sets up its own: landscape,
 // margins of 10 mm, a text edit of its own and the page size it gives.
 void prepareTemplate(MDocTemplate* docTemplate, const QString& file)
@@ -110,51 +93,6 @@ void prepareTemplate(MDocTemplate* docTemplate, const QString& file)
     docTemplate->setPageMargins(10, 10, 10, 10);
     docTemplate->isPaging(true);
     MTemplateRun::setPageSize(docTemplate);
-}
-
-// Qt alone: each page's HTML, as nextPage gives it until it gives false, imported
-// into a text document set up as the text edit's, laid out in pages of its size
-// on its device and drawn onto printer at 600 dpi, as the program prints; one
-// page after another, on this thread. Returns the figure and the pages drawn.
-Figure qtFloor(const std::function<bool(QString*)>& nextPage, QTextEdit* textEdit, QPrinter* printer, int* pages)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const double cpuStart = cpuSeconds();
-
-    QTextDocument* model = textEdit->document();
-    QPaintDevice* device = model->documentLayout()->paintDevice();
-    const QSizeF pageSize = model->pageSize();
-    printer->setResolution(600);
-    QPainter painter(printer);
-    const QRect pageRect = printer->pageLayout().paintRectPixels(printer->resolution());
-    const qreal scaleX = printer->logicalDpiX() / qreal(device->logicalDpiX());
-    const qreal scaleY = printer->logicalDpiY() / qreal(device->logicalDpiY());
-    painter.scale(scaleX, scaleY);
-    painter.scale(pageRect.width() / (pageSize.width() * scaleX), pageRect.height() / (pageSize.height() * scaleY));
-    const QRectF body(QPointF(0, 0), pageSize);
-
-    bool first = true;
-    *pages = 0;
-    for (QString html; nextPage(&html); ++*pages) {
-        QTextDocument document;
-        document.setUndoRedoEnabled(false);
-        document.setDefaultFont(model->defaultFont());
-        document.setDefaultTextOption(model->defaultTextOption());
-        document.setDocumentMargin(model->documentMargin());
-        document.documentLayout()->setPaintDevice(device);
-        document.setPageSize(pageSize);
-        document.setHtml(html);
-        html.clear();
-        for (int page = 1; page <= document.pageCount(); ++page) {
-            if (!first)
-                printer->newPage();
-            first = false;
-            MTextPrinter::printPage(page, &painter, &document, body);
-        }
-    }
-    painter.end();
-    return {clock.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart};
 }
 
 // The pages of a pages file one at a time, as a printer that streams them holds

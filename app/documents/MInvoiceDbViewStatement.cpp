@@ -35,6 +35,9 @@ void MInvoiceDbView::startDocSetSelected()
     auto* docTemplate = new MDocTemplate(QPrinter::ScreenResolution, nullptr);
     docTemplate->setPageOrientation(QPrinter::Landscape);
     docTemplate->setTextEdit(nullptr, false);
+    // The pages are printed from the page list; the text edit takes them in
+    // only when something asks for it.
+    docTemplate->setImportDeferred(true);
     MPrinterMargins::applyTo(docTemplate);
     docTemplate->isPaging(true);
     MTemplateRun::setPageSize(docTemplate);

@@ -78,7 +78,7 @@ void MInvoiceSetSelectedPrintPreview::contextMenuEvent(QContextMenuEvent*)
 
 void MInvoiceSetSelectedPrintPreview::print(QPrinter* printer)
 {
-    m_appWnd->print(m_textEdit, printer, true);
+    MTemplateRun::printDocument(m_docTemplatePreview, printer, true);
 }
 
 bool MInvoiceSetSelectedPrintPreview::startDocPreview()

@@ -364,6 +364,8 @@ void TestInvoiceStatement::longStatementPages()
             QVERIFY2(text.indexOf(QStringLiteral("Rodzaj")) < text.indexOf(number), qPrintable(text));
     }
     QCOMPARE(printed, ids);
+    // The tab shows the pages the PDF has.
+    QCOMPARE(currentStatement()->pageCount(), pages.size());
     for (int page = 0; page + 1 < perPage.size() && perPage.at(page + 1) > 0; ++page)
         QVERIFY2(perPage.at(page) >= 2, qPrintable(QStringLiteral("page %1: %2 documents").arg(page + 1).arg(perPage.at(page))));
 }

@@ -46,7 +46,9 @@ private slots:
     void paging();
     void pagingAtResolution_data();
     void pagingAtResolution();
+    void pagesAreFilled_data();
     void pagesAreFilled();
+    void pagesAreFilledToThePixel_data();
     void pagesAreFilledToThePixel();
     void pagesPrintedAloneLookAsInWholeDocument();
     void emptyRun();
@@ -69,10 +71,11 @@ private:
     // `count` documents for a seller of their own, the i-th with 1 + i % `rates`
     // rates; returns the seller id.
     int sellerWithDocuments(int count, int rates = 1);
-    // Runs the register of `seller` on `model` and checks that every page takes
-    // every row group that fits; `groupHeight` holds the documents and their heights.
-    void checkPagesFilled(MModelHeightTemplate* model, int seller, const QHash<int, double>& groupHeight,
-                          int leastPages);
+    // Runs the register of `seller`, or the statement of its documents, as `report`
+    // names it, on `model` and checks that every page takes every row group that
+    // fits; `groupHeight` holds the documents and their heights.
+    void checkPagesFilled(MModelHeightTemplate* model, const QString& report, int seller,
+                          const QHash<int, double>& groupHeight, int leastPages);
 
     MTestDatabase m_db;
     QTemporaryDir m_dir;
@@ -455,13 +458,22 @@ void TestRegisterTemplate::pagingAtResolution()
 // Each page holds as many row groups as fit: the page is below the full height,
 // and with the first group of the next page it would not be. Groups of one to five
 // rates, some with a long buyer name, so that pages hold different numbers of groups.
+// Both paged reports search the rows of a page by least heights.
+void TestRegisterTemplate::pagesAreFilled_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::newRow("register") << QStringLiteral("register");
+    QTest::newRow("statement") << QStringLiteral("statement");
+}
+
 void TestRegisterTemplate::pagesAreFilled()
 {
-    MTestDatabase::insert(QStringLiteral("invoice_buyer"), {{"id", 2},
-                                                            {"firm", MModelHeightTemplate::longName()},
-                                                            {"address", QStringLiteral("ul. Długa 1")},
-                                                            {"zipcode", QStringLiteral("00-001")},
-                                                            {"city", QStringLiteral("Warszawa")}});
+    QFETCH(QString, report);
+    const int longBuyer = int(MTestDatabase::insert(QStringLiteral("invoice_buyer"),
+                                                    {{"firm", MModelHeightTemplate::longName()},
+                                                     {"address", QStringLiteral("ul. Długa 1")},
+                                                     {"zipcode", QStringLiteral("00-001")},
+                                                     {"city", QStringLiteral("Warszawa")}}));
     static const int vatIds[] = {24, 9, 6, 1, 102};
     const int seller = m_nextSeller++;
     MTestDatabase::insert(QStringLiteral("seller"), {{"id", seller}, {"firm", QStringLiteral("Firma %1").arg(seller)}});
@@ -471,21 +483,27 @@ void TestRegisterTemplate::pagesAreFilled()
         const int id = m_nextId++;
         const bool longName = i % 7 == 3 || i % 11 == 0;
         const int rates = 1 + (i * 3 + i / 4) % 5;
-        addDocument(id, seller, 1 + i / 4, longName ? 2 : 1);
+        addDocument(id, seller, 1 + i / 4, longName ? longBuyer : 1);
         for (int r = 0; r < rates; ++r)
             addRate(id, vatIds[r], 10 + i, 0.23 * (10 + i));
         groupHeight.insert(id, MModelHeightTemplate::groupHeight(rowHeight, rates, longName));
     }
     MModelHeightTemplate model(rowHeight, 718);
-    checkPagesFilled(&model, seller, groupHeight, 4);
+    checkPagesFilled(&model, report, seller, groupHeight, 4);
 }
 
 // Layouts measure in fractions of a pixel and report whole pixels rounded up, so
 // a page may take one more group than whole-pixel differences of heights promise.
 // Rows of 12.3 pixels on pages of every height over two rows' span: each page still
 // takes every group that fits.
+void TestRegisterTemplate::pagesAreFilledToThePixel_data()
+{
+    pagesAreFilled_data();
+}
+
 void TestRegisterTemplate::pagesAreFilledToThePixel()
 {
+    QFETCH(QString, report);
     const int seller = sellerWithDocuments(12);
     const double rowHeight = 12.3;
     QHash<int, double> groupHeight;
@@ -493,16 +511,18 @@ void TestRegisterTemplate::pagesAreFilledToThePixel()
         groupHeight.insert(id, MModelHeightTemplate::groupHeight(rowHeight, 1, false));
     for (int pageHeight = 300; pageHeight < 325; ++pageHeight) {
         MModelHeightTemplate model(rowHeight, pageHeight);
-        checkPagesFilled(&model, seller, groupHeight, 2);
+        checkPagesFilled(&model, report, seller, groupHeight, 2);
         if (QTest::currentTestFailed())
             QFAIL(qPrintable(QStringLiteral("page height %1").arg(pageHeight)));
     }
 }
 
-void TestRegisterTemplate::checkPagesFilled(MModelHeightTemplate* model, int seller,
+void TestRegisterTemplate::checkPagesFilled(MModelHeightTemplate* model, const QString& report, int seller,
                                             const QHash<int, double>& groupHeight, int leastPages)
 {
-    const int runId = MRegisterData::build(periodFrom, periodTo, {QString::number(seller)});
+    const bool statement = report == QLatin1String("statement");
+    const int runId = statement ? MVatSummary::build(groupHeight.keys())
+                                : MRegisterData::build(periodFrom, periodTo, {QString::number(seller)});
     model->setPageOrientation(QPrinter::Landscape);
     model->setTextEdit(nullptr, true);
     model->setPageMargins(10, 10, 10, 10);
@@ -512,8 +532,12 @@ void TestRegisterTemplate::checkPagesFilled(MModelHeightTemplate* model, int sel
     model->setDateFrom(periodFrom);
     model->setDateTo(periodTo);
     model->setDatePrint(printDate);
+    model->setDocOpenName(QStringLiteral("INVOICE_SELL"));
     QScriptEngine engine;
-    QVERIFY(MTemplateRun::run(&engine, model, QStringLiteral(":/template/invoice_register.js"), nullptr));
+    QVERIFY(MTemplateRun::run(&engine, model,
+                              statement ? QStringLiteral(":/template/invoice_set_selected.js")
+                                        : QStringLiteral(":/template/invoice_register.js"),
+                              nullptr));
     const int full = model->getPageHeight() - 10 - 5 - 20;
 
     // The pages of the output with the documents on each, in order.

@@ -65,8 +65,11 @@ function pageStart(first) {
 }
 var pageEnd = '</div>';
 
+// The paragraph above the footer pushes it to the bottom of the page by its top
+// margin; its state marks it for the host, which sets that margin on the page
+// it measured.
 function pageFooter(page, margin) {
-    return '<p style="margin-top:' + margin + 'px;">&nbsp;</p>' +
+    return '<p style="margin-top:' + margin + 'px; -qt-user-state:2;">&nbsp;</p>' +
         '<table border="0" cellpadding="0" cellspacing="0" ' + fullWidth + '><tr>' +
         '<td style="font-size:' + pt(7) + ';">' + footerText + '</td>' +
         '<td align="right" style="font-size:' + pt(7) + ';">Strona&nbsp;' + page + '&nbsp;z&nbsp;[[PAGES]]</td>' +
@@ -152,26 +155,18 @@ function partyCell(firm, taxId, isNip) {
     return html;
 }
 
-// The row group of one document; empty when it has no rate rows.
-function documentRows(lp, d) {
-    var id = d[0];
-    var rates = doc.getSqlQuery('SELECT ivs.vat_text, ivs.netto, ivs.vat, ivs.brutto FROM __invoice_vat_summary ivs ' +
-        'WHERE ivs.id = ' + runId + ' AND ivs.id_invoice = ' + id + ' ORDER BY ivs.vat_kind DESC, ivs.vat_val');
-    var k = doc.getListSize(rates) / 4;
-    if (k < 1)
-        return '';
-    var totals = doc.getSqlQuery('SELECT SUM(ivs.netto), SUM(ivs.vat), SUM(ivs.brutto) FROM __invoice_vat_summary ivs ' +
-        'WHERE ivs.id = ' + runId + ' AND ivs.id_invoice = ' + id);
+// The row group of one document for its k rates, 2k - 1 rows: `texts` are the
+// cells that span the group (number, dates, both parties).
+function groupRows(lp, texts, totals, rates) {
+    var k = rates.length / 4;
     var span = 2 * k - 1;
     var html = '';
     for (var r = 0; r < k; ++r) {
         html += '<tr>';
         if (r == 0) {
             html += black(1, span) + cell(doc.noWrap('' + lp), 'center', span) + black(1, span) +
-                cell(esc(d[2]) + '<br>' + esc(doc.getInvoiceNumStr(id)), '', span) + black(1, span) +
-                cell(esc(d[4]) + '<br>' + esc(d[5]), '', span) + black(1, span) +
-                cell(esc(d[6]) + '<br>NIP: ' + esc(d[7]), '', span) + black(1, span) +
-                cell(partyCell(d[8], d[9], d[10]), '', span) + black(1, span) +
+                cell(texts[0], '', span) + black(1, span) + cell(texts[1], '', span) + black(1, span) +
+                cell(texts[2], '', span) + black(1, span) + cell(texts[3], '', span) + black(1, span) +
                 cell(money(totals[0]), 'right', span) + black(1, span) +
                 cell(money(totals[1]), 'right', span) + black(1, span) +
                 cell(money(totals[2]), 'right', span) + black(1, span);
@@ -185,6 +180,19 @@ function documentRows(lp, d) {
             html += '<tr>' + black(7) + '</tr>';
     }
     return html + lineRow(25);
+}
+
+// The row group of one document; empty when it has no rate rows.
+function documentRows(lp, d) {
+    var id = d[0];
+    var rates = doc.getSqlQuery('SELECT ivs.vat_text, ivs.netto, ivs.vat, ivs.brutto FROM __invoice_vat_summary ivs ' +
+        'WHERE ivs.id = ' + runId + ' AND ivs.id_invoice = ' + id + ' ORDER BY ivs.vat_kind DESC, ivs.vat_val');
+    if (doc.getListSize(rates) < 4)
+        return '';
+    var totals = doc.getSqlQuery('SELECT SUM(ivs.netto), SUM(ivs.vat), SUM(ivs.brutto) FROM __invoice_vat_summary ivs ' +
+        'WHERE ivs.id = ' + runId + ' AND ivs.id_invoice = ' + id);
+    return groupRows(lp, [esc(d[2]) + '<br>' + esc(doc.getInvoiceNumStr(id)), esc(d[4]) + '<br>' + esc(d[5]),
+        esc(d[6]) + '<br>NIP: ' + esc(d[7]), partyCell(d[8], d[9], d[10])], totals, rates);
 }
 
 function summaryBlock() {
@@ -215,23 +223,47 @@ function summaryBlock() {
     return html;
 }
 
+// Pages measured lately, newest first, so that a page laid out once is not
+// laid out again for the same question.
+var recentHeights = [];
+
 // A page is measured without its page break: in the paged document that
 // measures it, the break would move the whole page down by a page.
-function measure(content, page) {
-    doc.setHtml(docHead + pageStart(true) + content + pageFooter(page, 5) + pageEnd + docEnd);
-    return doc.getDocHeight();
+function measuredHtml(content, page) {
+    return docHead + pageStart(true) + content + pageFooter(page, 5) + pageEnd + docEnd;
 }
 
-var output = '';
+function measure(content, page) {
+    var html = measuredHtml(content, page);
+    for (var i = 0; i < recentHeights.length; ++i)
+        if (recentHeights[i].html === html)
+            return recentHeights[i].height;
+    doc.setHtml(html);
+    var height = doc.getDocHeight();
+    recentHeights.unshift({html: html, height: height});
+    if (recentHeights.length > 3)
+        recentHeights.pop();
+    return height;
+}
+
+// Each finished page goes to the host at once, so that a long statement is never
+// held whole here; the host puts the number of pages in for "[[PAGES]]" and
+// the page breaks between the pages.
+doc.pages.setFrame(docHead, docEnd);
+
 var page = 1;
 var firstPage = true;
 doc.setPageGenerated(page);
 
-// Closes the page holding `content` with the footer at the bottom.
-function closePage(content) {
-    var height = measure(content, page);
-    var margin = pageHeight - height - pageSlack;
-    output += pageStart(firstPage) + content + pageFooter(page, margin > 0 ? margin : 0) + pageEnd;
+// Closes the page holding `content` with the footer at the bottom; `height` is
+// the page's measured height when it is known. The host prints the page from
+// its measure while it still has it.
+function closePage(content, height) {
+    if (height === undefined)
+        height = measure(content, page);
+    var margin = Math.max(0, pageHeight - height - pageSlack);
+    doc.pages.addMeasuredPage(pageStart(true) + content + pageFooter(page, margin) + pageEnd,
+                              measuredHtml(content, page), margin);
     firstPage = false;
 }
 
@@ -259,28 +291,154 @@ if (secondParty.hasOwnProperty(openName)) {
 }
 var documentCount = doc.getListSize(documents) / 11;
 
-var content = headBlock() + tableStart + columnHeading();
-var lp = 0;
-for (var n = 0; n < documentCount; ++n) {
-    var d = documents.slice(11 * n, 11 * n + 11);
-    var rows = documentRows(lp + 1, d);
-    if (rows != '') {
-        ++lp;
-        var before = content;
-        content += rows;
-        if (paging && measure(content + tableEnd, page) >= pageFull) {
-            closePage(before + tableEnd);
-            content = tableStart + columnHeading() + rows;
-            nextPage();
+// The row groups of the documents with rate rows, built only as far as the
+// paging asks for them, with the abort check after each document; and the
+// number of rates of each.
+var blocks = [];
+var blockRates = [];
+var nextDocument = 0;
+var aborted = false;
+
+function blocksAvailable(wanted) {
+    while (blocks.length < wanted && nextDocument < documentCount && !aborted) {
+        var d = documents.slice(11 * nextDocument, 11 * nextDocument + 11);
+        ++nextDocument;
+        var rows = documentRows(blocks.length + 1, d);
+        if (rows != '') {
+            blocks.push(rows);
+            blockRates.push((rows.split('<tr>').length - 1) / 2);
+        }
+        if (doc.isDocAborted())
+            aborted = true;
+    }
+    return blocks.length;
+}
+
+function pageContent(head, start, count) {
+    return head + blocks.slice(start, start + count).join('');
+}
+
+// The least height a row group of k rates adds to a page: the group with the
+// shortest texts, measured once for each k. Real texts only make a group
+// taller, so a page without room for this group has no room for the real one.
+// Measured heights are whole pixels rounded up, so the difference of two may
+// exceed the true one by a pixel; one is taken off to keep it a lower bound.
+var leastHeights = {};
+
+function leastHeight(k) {
+    if (!leastHeights.hasOwnProperty(k)) {
+        var rates = [];
+        for (var r = 0; r < k; ++r)
+            rates.push('0%', 0, 0, 0);
+        var head = tableStart + columnHeading();
+        var group = groupRows(1, ['A<br>1', '1<br>1', 'A<br>1', 'A'], [0, 0, 0], rates);
+        leastHeights[k] = measure(head + group + tableEnd, 1) - measure(head + tableEnd, 1) - 1;
+    }
+    return leastHeights[k];
+}
+
+// The height of a page holding only its head, for the first page and the others.
+var headHeights = {};
+
+function headHeight(head) {
+    if (!headHeights.hasOwnProperty(firstPage))
+        headHeights[firstPage] = measure(head + tableEnd, page);
+    return headHeights[firstPage];
+}
+
+// The measured height of the page fittingCount settled on; -1 when it was not measured.
+var fittingHeight = -1;
+
+// The number of blocks from `start` the page takes: the most for which the page
+// stays below the full height. The page takes `least` blocks unmeasured (the
+// block that did not fit on the page before). Returns -1 when every remaining
+// block fits.
+//
+// A page grows by at least a block's least height when the block is added, so
+// the search steps from a measured height by least heights: the first guess is
+// the most blocks whose least heights fit, a fitting page whose next block would
+// not fit even at its least height is settled without laying that block out, and
+// a page too full drops as many blocks as their least heights need to fit.
+function fittingCount(head, start, least) {
+    var lo = least;
+    var hi = -1;
+    var loHeight = -1;
+    var probe = least;
+    // The least height of the page with `probe` blocks; below zero when the
+    // probe is already chosen.
+    var estimate = headHeight(head) + leastOfBlocks(start, least);
+    for (;;) {
+        if (estimate >= 0) {
+            if (blocksAvailable(start + probe + 1) <= start + probe)
+                return -1;
+            do {
+                estimate += leastHeight(blockRates[start + probe]);
+                ++probe;
+            } while (blocksAvailable(start + probe + 1) > start + probe && (hi < 0 || probe + 1 < hi) &&
+                     estimate + leastHeight(blockRates[start + probe]) < pageFull);
+        }
+        var available = blocksAvailable(start + probe + 1) - start;
+        if (aborted || available <= lo)
+            return -1;
+        if (probe > available)
+            probe = available;
+        var height = measure(pageContent(head, start, probe) + tableEnd, page);
+        if (height < pageFull) {
+            lo = probe;
+            loHeight = height;
+            if (lo == available)
+                return -1;
+            if (hi == lo + 1 || height + leastHeight(blockRates[start + lo]) >= pageFull)
+                break;
+            estimate = height;
+        } else {
+            hi = probe;
+            if (hi == lo + 1)
+                break;
+            probe = hi - 1;
+            var upper = height - leastHeight(blockRates[start + probe]);
+            while (probe - 1 > lo && upper >= pageFull) {
+                --probe;
+                upper -= leastHeight(blockRates[start + probe]);
+            }
+            estimate = -1;
         }
     }
-    if (doc.isDocAborted())
-        break;
+    fittingHeight = loHeight;
+    return lo;
 }
+
+function leastOfBlocks(start, count) {
+    var height = 0;
+    for (var i = start; i < start + count; ++i)
+        height += leastHeight(blockRates[i]);
+    return height;
+}
+
+var head = headBlock() + tableStart + columnHeading();
+var start = 0;
+if (paging) {
+    var least = 0;
+    for (;;) {
+        var count = fittingCount(head, start, least);
+        if (count < 0)
+            break;
+        closePage(pageContent(head, start, count) + tableEnd, fittingHeight < 0 ? undefined : fittingHeight);
+        // The page's row groups are in the output now.
+        for (var i = start; i < start + count; ++i)
+            blocks[i] = null;
+        start += count;
+        head = tableStart + columnHeading();
+        least = 1;
+        nextPage();
+    }
+}
+blocksAvailable(documentCount);
+var content = pageContent(head, start, blocks.length - start);
 
 content += tableEnd;
 if (doc.isDocAborted()) {
-    output = '';
+    doc.pages.clear();
 } else if (paging) {
     var summary = summaryBlock();
     if (measure(content + summary, page) >= pageFull) {
@@ -292,11 +450,13 @@ if (doc.isDocAborted()) {
     }
     closePage(content);
 } else {
-    output = pageStart(true) + content + summaryBlock() + pageEnd;
+    doc.pages.addPage(pageStart(true) + content + summaryBlock() + pageEnd);
 }
 
-if (doc.isDocAborted())
+if (doc.isDocAborted()) {
+    doc.pages.clear();
     doc.setHtml('');
-else
-    doc.setHtml(docHead + output.replace(/\[\[PAGES\]\]/g, '' + page) + docEnd);
+} else {
+    doc.pages.finish();
+}
 doc.setDocGenerated(true);
