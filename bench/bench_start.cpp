@@ -9,7 +9,8 @@
 // Usage: bench_start [runs] [--large] [--folder DIR]
 //   databases of 10 000 and 100 000 documents (with --large also 300 000) are
 //   taken from DIR as Invoice<documents>.db3, generated there first when missing
-//   and kept for later runs; each run works on a copy of its own.
+//   and kept for later runs (without DIR, generated for this run alone); each run
+//   works on a copy of its own.
 //
 // Figures of 2026-12-12 on the shared machine, 5 pairs each, ms, median
 // (due / later start, ratio, copy whole), before and after the check, the copy
@@ -133,7 +134,7 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     const int runs = qMax(1, args.value(1, QStringLiteral("5")).toInt());
     const int folderAt = args.indexOf(QStringLiteral("--folder"));
-    const QString folder = folderAt > 0 ? args.value(folderAt + 1) : QStringLiteral("/work/benchdata");
+    const QString folder = folderAt > 0 ? args.value(folderAt + 1) : home.path();
 
     MAppWnd::initPaths();
     QList<int> sizes = {10000, 100000};
