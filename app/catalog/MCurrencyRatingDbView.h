@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 
 class QContextMenuEvent;
 

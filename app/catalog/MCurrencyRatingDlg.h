@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parties/MRecordDlg.h"
+#include "records/MRecordDlg.h"
 
 class QComboBox;
 class QDateEdit;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parties/MCatalogDlg.h"
+#include "records/MCatalogDlg.h"
 
 // Adds a product catalog or renames one.
 class MProductCatalogDlg : public MCatalogDlg

@@ -2,7 +2,7 @@
 
 #include "data/MOptions.h"
 #include "data/MSqlitePolish.h"
-#include "parties/MFormPage.h"
+#include "records/MFormPage.h"
 #include "views/MComboBox.h"
 #include "views/MTabOrder.h"
 #include "views/MValidators.h"

@@ -13,7 +13,7 @@
 #include "editor/MOpenDlg.h"
 #include "parties/MBuyerDbView.h"
 #include "parties/MBuyerDlg.h"
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 #include "parties/MSellerDbView.h"
 #include "parties/MSellerDlg.h"
 #include "printing/MInvoiceRegisterView.h"

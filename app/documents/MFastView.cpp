@@ -1,7 +1,7 @@
 #include "MFastView.h"
 
 #include "data/MQuickViewHtml.h"
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 #include "views/MTableView.h"
 
 #include <QAbstractItemModel>

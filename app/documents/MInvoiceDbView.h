@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 #include "views/MPrinterChoice.h"
 
 #include <QMap>

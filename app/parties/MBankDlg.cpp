@@ -1,6 +1,6 @@
 #include "MBankDlg.h"
 
-#include "parties/MFormPage.h"
+#include "records/MFormPage.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parties/MCatalogJoinDlg.h"
+#include "records/MCatalogJoinDlg.h"
 
 #include <QMap>
 

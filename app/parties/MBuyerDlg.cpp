@@ -1,8 +1,8 @@
 #include "MBuyerDlg.h"
 
 #include "data/MNumberText.h"
-#include "parties/MFormPage.h"
-#include "parties/MReferenceComboBox.h"
+#include "records/MFormPage.h"
+#include "records/MReferenceComboBox.h"
 #include "views/MValidators.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "data/MNumberText.h"
 #include "parties/MPartyContactPage.h"
 #include "parties/MPartyPersonPage.h"
-#include "parties/MReferenceComboBox.h"
+#include "records/MReferenceComboBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

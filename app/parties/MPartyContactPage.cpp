@@ -1,6 +1,6 @@
 #include "MPartyContactPage.h"
 
-#include "parties/MFormPage.h"
+#include "records/MFormPage.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 #include "MPartyPersonPage.h"
 
-#include "parties/MFormPage.h"
+#include "records/MFormPage.h"
 #include "parties/MOptionalDateEdit.h"
-#include "parties/MReferenceComboBox.h"
+#include "records/MReferenceComboBox.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>

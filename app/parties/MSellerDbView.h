@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parties/MDefaultRecordDbView.h"
+#include "records/MDefaultRecordDbView.h"
 
 class QContextMenuEvent;
 

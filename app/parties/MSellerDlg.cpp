@@ -1,7 +1,7 @@
 #include "MSellerDlg.h"
 
-#include "parties/MFormPage.h"
-#include "parties/MReferenceComboBox.h"
+#include "records/MFormPage.h"
+#include "records/MReferenceComboBox.h"
 #include "views/MHelpButton.h"
 #include "views/MListFont.h"
 #include "views/MTableView.h"

@@ -2,7 +2,7 @@
 #include "MSellerDlg.h"
 
 #include "data/MProgramPaths.h"
-#include "parties/MFormPage.h"
+#include "records/MFormPage.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 

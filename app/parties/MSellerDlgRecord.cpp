@@ -3,7 +3,7 @@
 
 #include "parties/MPartyContactPage.h"
 #include "parties/MPartyPersonPage.h"
-#include "parties/MReferenceComboBox.h"
+#include "records/MReferenceComboBox.h"
 #include "views/MMessageBox.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "MCatalogDlg.h"
 
-#include "parties/MFormPage.h"
+#include "records/MFormPage.h"
 
 #include <QGridLayout>
 #include <QLabel>

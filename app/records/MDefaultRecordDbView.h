@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 
 // A record view one of whose records can be the default one, which new documents start
 // with. Its id is kept in an option ("0" for none) and its row is painted as the default

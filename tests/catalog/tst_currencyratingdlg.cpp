@@ -1,4 +1,4 @@
-#include "../parties/MTestOwner.h"
+#include "../records/MTestOwner.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "catalog/MCurrencyRatingDlg.h"

@@ -3,7 +3,7 @@
 #include "MTestRecordList.h"
 #include "core/MAppWnd.h"
 #include "core/MListTab.h"
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 #include "resources/MResources.h"
 #include "views/MTabWidget.h"
 #include "views/MTableView.h"

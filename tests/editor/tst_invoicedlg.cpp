@@ -4,7 +4,7 @@
 #include "MTestShownBoxes.h"
 #include "core/MAppWnd.h"
 #include "editor/MInvoiceDlg.h"
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
 #include "views/MTabWidget.h"

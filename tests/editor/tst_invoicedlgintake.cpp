@@ -3,7 +3,7 @@
 #include "MTestRecordList.h"
 #include "core/MAppWnd.h"
 #include "editor/MInvoiceDlg.h"
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
 #include "views/MTabWidget.h"

@@ -1,7 +1,7 @@
 #include "MTestRecordList.h"
 
 #include "core/MAppWnd.h"
-#include "parties/MRecordDbView.h"
+#include "records/MRecordDbView.h"
 #include "views/MTabWidget.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
