@@ -1,0 +1,4 @@
+#pragma once
+
+#include "records/MRecordDlg.h"
+#include "parties/MBuyerDlg.h"

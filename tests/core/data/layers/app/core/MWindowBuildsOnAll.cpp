@@ -1,0 +1,2 @@
+#include "parties/MSellerDlg.h"
+#include "printing/MDocTemplate.h"

@@ -1,0 +1,2 @@
+#include "parties/MBuyerDlg.h"
+#include "catalog/MProductDlg.h"

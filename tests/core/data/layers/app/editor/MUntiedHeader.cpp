@@ -1,0 +1,1 @@
+#include "parties/MSellerLogo.h"

@@ -1,0 +1,1 @@
+#include "../documents/MInvoiceDbView.h"

@@ -1,0 +1,3 @@
+#include "core/MAppWnd.h"
+#include "parties/MBuyerDlg.h"
+#include "catalog/MProductDlg.h"

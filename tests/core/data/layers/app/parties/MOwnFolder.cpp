@@ -1,0 +1,8 @@
+#include "MOwnFolder.h"
+#include "parties/MPartyDlg.h"
+#include "records/MFormPage.h"
+#include "views/MMessageBox.h"
+#include "data/MOptions.h"
+
+#include <QWidget>
+#include <sys/stat.h>

@@ -1,0 +1,1 @@
+#include "parties/MSellerDlg.h"
