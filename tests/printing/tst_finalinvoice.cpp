@@ -3,17 +3,19 @@
 #include "MTestPdf.h"
 #include "data/MDefaultOptions.h"
 #include "data/MProgramPaths.h"
+#include "data/MQuickViewHtml.h"
 #include "data/MRecompute.h"
 #include "data/MRegisterData.h"
 #include "resources/MResources.h"
 
 #include <QLocale>
 #include <QMap>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
 
-// A final invoice after two advances, on paper: what the
+// A final invoice after two advances, on paper and in the quick view: what the
 // advances leave per rate and in all, as the VAT register counts it, and what is
 // left to pay. The documents are saved with the save's own computation; every
 // expected amount is worked out by hand from their lines.
@@ -48,6 +50,10 @@ private slots:
     void printedRemainder_data();
     void printedRemainder();
     void registerCountsTheSame();
+    void quickViewOfOne_data();
+    void quickViewOfOne();
+    void quickViewOfSeveral_data();
+    void quickViewOfSeveral();
 
 private:
     int addDocument(const QString& number, int kind, int unitsAt23, const QVariantMap& fields);
@@ -58,6 +64,14 @@ private:
 };
 
 namespace {
+
+// The quick view's HTML as plain text, with the no-wrap marks and the line breaks turned into blanks.
+QString plain(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText().replace(QLatin1Char('\''), QLatin1Char(' ')).simplified();
+}
 
 // Each of `expected` found in `text`, one after the other.
 QString missingInOrder(const QString& text, const QStringList& expected)
@@ -257,6 +271,87 @@ void TestFinalInvoice::registerCountsTheSame()
     QCOMPARE(rows(QStringLiteral("KFK/1/2024")),
              (QStringList{QStringLiteral("5% 0.00 0.00 0.00"), QStringLiteral("8% 0.00 0.00 0.00"),
                           QStringLiteral("23% -410.50 -94.42 -504.92")}));
+}
+
+void TestFinalInvoice::quickViewOfOne_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QStringList>("inOrder");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("final invoice")
+        << "FK/1/2024"
+        << QStringList{QStringLiteral("Podsumowanie VAT:"), QStringLiteral("Razem: 1431,60 297,12 1728,72"),
+                       QStringLiteral("Po odliczeniu zaliczek: 30,10 5% 1,50 31,60 54,25 8% 4,35 58,60 "
+                                      "519,12 23% 119,40 638,52 Razem: 603,47 125,25 728,72")}
+        << QStringList{QStringLiteral("Rozliczenie VAT zaliczki")};
+    // The typed 200,00 changes nothing of what the advances leave.
+    QTest::newRow("final invoice with a payment typed on it")
+        << "FK/2/2024"
+        << QStringList{QStringLiteral("Po odliczeniu zaliczek:"), QStringLiteral("Razem: 603,47 125,25 728,72")}
+        << QStringList{QStringLiteral("Rozliczenie VAT zaliczki"), QStringLiteral("32,77")};
+    QTest::newRow("correction of a final invoice")
+        << "KFK/1/2024"
+        << QStringList{QStringLiteral("Po odliczeniu zaliczek: 0,00 5% 0,00 0,00 0,00 8% 0,00 0,00 "
+                                      "-410,50 23% -94,42 -504,92 Razem: -410,50 -94,42 -504,92")}
+        << QStringList{QStringLiteral("Rozliczenie VAT zaliczki"), QStringLiteral("-0,00")};
+    QTest::newRow("advance keeps its settlement")
+        << "FZ/1/2024"
+        << QStringList{QStringLiteral("Rozliczenie VAT zaliczki: 16,52 5% 0,83 17,35 29,78 8% 2,38 32,16 "
+                                      "284,95 23% 65,54 350,49 Razem: 331,25 68,75 400,00")}
+        << QStringList{QStringLiteral("Po odliczeniu zaliczek")};
+}
+
+void TestFinalInvoice::quickViewOfOne()
+{
+    QFETCH(QString, number);
+    QFETCH(QStringList, inOrder);
+    QFETCH(QStringList, absent);
+
+    const QString text = plain(MQuickViewHtml::oneDocument(m_ids.value(number)));
+    const QString missing = missingInOrder(text, inOrder);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    for (const QString& unexpected : absent)
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + QStringLiteral(" in: ") + text));
+}
+
+void TestFinalInvoice::quickViewOfSeveral_data()
+{
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("summary");
+
+    // 400,00 received on FZ/1 (331,25 + 68,75) and the 728,72 FK/1 leaves: 23 % 284,95 + 519,12 = 804,07,
+    // 65,54 + 119,40 = 184,94, 350,49 + 638,52 = 989,01.
+    QTest::newRow("an advance and the final invoice")
+        << QStringList{QStringLiteral("FZ/1/2024"), QStringLiteral("FK/1/2024")}
+        << "Podsumowanie VAT: 46,62 5% 2,33 48,95 84,03 8% 6,73 90,76 804,07 23% 184,94 989,01 "
+           "Razem: 934,72 194,00 1128,72";
+    // 603,47 - 410,50 = 192,97; 125,25 - 94,42 = 30,83; 728,72 - 504,92 = 223,80: what the correction leaves.
+    QTest::newRow("the final invoice with its correction")
+        << QStringList{QStringLiteral("FK/1/2024"), QStringLiteral("KFK/1/2024")}
+        << "Podsumowanie VAT: 30,10 5% 1,50 31,60 54,25 8% 4,35 58,60 108,62 23% 24,98 133,60 "
+           "Razem: 192,97 30,83 223,80";
+    QTest::newRow("the correction alone")
+        << QStringList{QStringLiteral("KFK/1/2024")}
+        << "Razem: -410,50 -94,42 -504,92";
+    // Both final invoices leave 728,72 each.
+    QTest::newRow("two final invoices")
+        << QStringList{QStringLiteral("FK/1/2024"), QStringLiteral("FK/2/2024")}
+        << "Razem: 1206,94 250,50 1457,44";
+}
+
+void TestFinalInvoice::quickViewOfSeveral()
+{
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, summary);
+
+    QList<int> ids;
+    for (const QString& number : numbers)
+        ids << m_ids.value(number);
+    std::sort(ids.begin(), ids.end());
+    const QString text = plain(MQuickViewHtml::severalDocuments(ids));
+    QVERIFY2(text.contains(summary), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("-0,00")), qPrintable(text));
 }
 
 QTEST_MAIN(TestFinalInvoice)
