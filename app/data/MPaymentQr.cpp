@@ -2,6 +2,7 @@
 
 #include "data/MDocTemplateData.h"
 #include "data/MDocumentNumber.h"
+#include "data/MFinalRemainder.h"
 #include "data/MIdentifierCheck.h"
 
 #include <QRegularExpression>
@@ -32,9 +33,12 @@ qint64 grosze(double amount)
 }
 
 // The gross total (for a correction its difference to the document it corrects) less
-// the parts already paid on it and on the documents joined to it.
+// the parts already paid on it and on the documents joined to it; a final invoice
+// what its advances leave, less what was paid on it.
 qint64 amountToPay(int idInvoice)
 {
+    if (MDocTemplateData::invoiceType3(idInvoice) == QLatin1String("INVOICE_FINAL"))
+        return grosze(MFinalRemainder::total(idInvoice).value(3).toDouble());
     const double total = MDocTemplateData::invoiceType(idInvoice) == QLatin1String("CORRECT")
                              ? MDocTemplateData::invoiceCorrectTotalPrice(idInvoice)
                              : MDocTemplateData::invoiceTotalPrice(idInvoice);

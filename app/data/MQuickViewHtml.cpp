@@ -1,5 +1,6 @@
 #include "MQuickViewHtml.h"
 
+#include "data/MFinalRemainder.h"
 #include "data/MNumberText.h"
 #include "data/MTextFunctions.h"
 
@@ -14,6 +15,7 @@ namespace {
 const QSet<int> duplicateKinds = {5, 6, 7, 8, 10, 13, 14, 17, 18, 21, 22, 25, 26, 29, 30};
 const QSet<int> correctionKinds = {2, 4, 12, 16, 20, 24, 28};
 const QSet<int> settlementKinds = {19, 20, 23, 24};
+const QSet<int> finalKinds = {23, 24};
 
 QString tr(const char* text)
 {
@@ -78,8 +80,9 @@ QString vatSummaryRows(const QStringList& parts)
     QSqlQuery query;
     QString rows;
     if (parts.isEmpty()
-        || !query.exec(QStringLiteral("SELECT SUM(_t1_._netto_price_), _t1_._vat_name_, SUM(_t1_._vat_price_), "
-                                      "SUM(_t1_._brutto_price_) FROM (")
+        || !query.exec(QStringLiteral("SELECT round_cents(SUM(_t1_._netto_price_)), _t1_._vat_name_, "
+                                      "round_cents(SUM(_t1_._vat_price_)), round_cents(SUM(_t1_._brutto_price_)) "
+                                      "FROM (")
                        + parts.join(QStringLiteral("UNION ALL "))
                        + QStringLiteral(") AS _t1_ GROUP BY _t1_._vat_name_ ORDER BY _t1_._vat_kind_ DESC, "
                                         "_t1_._vat_val_")))
@@ -104,8 +107,9 @@ QString totalsRows(const QStringList& parts)
 {
     QSqlQuery query;
     if (parts.isEmpty()
-        || !query.exec(QStringLiteral("SELECT SUM(_t1_._global_netto_), SUM(_t1_._global_vat_), "
-                                      "SUM(_t1_._global_brutto_) FROM (")
+        || !query.exec(QStringLiteral("SELECT round_cents(SUM(_t1_._global_netto_)), "
+                                      "round_cents(SUM(_t1_._global_vat_)), round_cents(SUM(_t1_._global_brutto_)) "
+                                      "FROM (")
                        + parts.join(QStringLiteral("UNION ALL ")) + QStringLiteral(") AS _t1_"))
         || !query.next() || query.value(0).isNull())
         return QString();
@@ -123,6 +127,44 @@ bool kindAndParent(int id, int* kind, int* parent)
     *kind = query.value(0).toInt();
     *parent = query.value(1).toInt();
     return true;
+}
+
+// The rows of final invoices' remainders after their advances, for the summary and
+// totals unions; `negated` subtracts them.
+void addRemainders(const QList<int>& ids, bool negated, QStringList* summary, QStringList* totals)
+{
+    for (int id : ids) {
+        const QString rows = MFinalRemainder::select(id, negated);
+        *summary << rows;
+        *totals << QStringLiteral("SELECT SUM(_netto_price_) AS _global_netto_, SUM(_vat_price_) AS _global_vat_, "
+                                  "SUM(_brutto_price_) AS _global_brutto_ FROM (")
+                + rows + QStringLiteral(") ");
+    }
+}
+
+// What a final invoice leaves after its advances; a correction the change of it.
+QString remainderSections(int id, int corrected)
+{
+    QStringList summary;
+    QStringList totals;
+    addRemainders({id}, false, &summary, &totals);
+    if (corrected > 0)
+        addRemainders({corrected}, true, &summary, &totals);
+    return section(tr("Po odliczeniu zaliczek"), vatSummaryRows(summary)) + section(tr("Razem"), totalsRows(totals));
+}
+
+// The final invoices in PLN among `ids` (a list of whole numbers).
+QList<int> finalsInPln(const QString& ids)
+{
+    QList<int> finals;
+    QSqlQuery query;
+    if (ids.isEmpty()
+        || !query.exec(QStringLiteral("SELECT id FROM invoice WHERE id IN (") + ids
+                       + QStringLiteral(") AND invoice_kind IN (23,24) AND id_currency = 0")))
+        return finals;
+    while (query.next())
+        finals << query.value(0).toInt();
+    return finals;
 }
 
 } // namespace
@@ -152,6 +194,10 @@ QString MQuickViewHtml::oneDocument(int id)
     for (const bool part : {false, true}) {
         if (part && !settlement)
             break;
+        if (part && finalKinds.contains(kind)) {
+            html += remainderSections(shown, corrected);
+            break;
+        }
         QStringList summary{vatSummarySelect(part, false) + QStringLiteral("WHERE isv.id_invoice = ") + shownText
                             + QLatin1Char(' ')};
         QStringList totals{totalsSelect(part, false) + QStringLiteral("WHERE i.id = ") + shownText + QLatin1Char(' ')};
@@ -184,9 +230,10 @@ QString MQuickViewHtml::severalDocuments(const QList<int>& ids)
     }
     const QString parentList = parents.join(QLatin1Char(','));
 
-    // Advance and final invoices count with their part prices; a corrected parent of an
-    // advance or final correction is subtracted with its part prices. Foreign currencies
-    // are left out.
+    // Advance invoices count with their part prices, a corrected parent of an advance
+    // correction is subtracted with its part prices; final invoices and their
+    // corrections count, and are subtracted, by what their advances leave. Foreign
+    // currencies are left out.
     struct Piece
     {
         QString ids;
@@ -194,11 +241,11 @@ QString MQuickViewHtml::severalDocuments(const QList<int>& ids)
         bool negated;
         QString kinds;
     };
-    QList<Piece> pieces = {{list, false, false, QStringLiteral("NOT IN (19,23)")},
-                           {list, true, false, QStringLiteral("IN (19,23)")}};
+    QList<Piece> pieces = {{list, false, false, QStringLiteral("NOT IN (19,23,24)")},
+                           {list, true, false, QStringLiteral("IN (19)")}};
     if (!parents.isEmpty()) {
-        pieces << Piece{parentList, false, true, QStringLiteral("NOT IN (20,24)")}
-               << Piece{parentList, true, true, QStringLiteral("IN (20,24)")};
+        pieces << Piece{parentList, false, true, QStringLiteral("NOT IN (20,23,24)")}
+               << Piece{parentList, true, true, QStringLiteral("IN (20)")};
     }
     QStringList summary;
     QStringList totals;
@@ -210,6 +257,8 @@ QString MQuickViewHtml::severalDocuments(const QList<int>& ids)
                 + condition;
         totals << totalsSelect(piece.part, piece.negated) + QStringLiteral("WHERE i.id IN (") + piece.ids + condition;
     }
+    addRemainders(finalsInPln(list), false, &summary, &totals);
+    addRemainders(finalsInPln(parentList), true, &summary, &totals);
     return section(tr("Podsumowanie VAT"), vatSummaryRows(summary)) + section(tr("Razem"), totalsRows(totals))
         + QStringLiteral("<small><span style=\"color:#808080;\">")
         + tr("Faktury walutowe nie są jeszcze uwzględniane.<br>Duplikaty dokumentów nie są uwzględniane.")

@@ -83,6 +83,11 @@ public slots:
     double getInvoicePartPrice(int idInvoice);
     double getInvoicePartTotalPrice(int idInvoice);
     QString getInvoicePayedAllDate(int idInvoice);
+    // A final invoice's remainder after its advances (a final correction's change of
+    // it): rate name, net, VAT and gross per rate, flat; and net, VAT and gross in all
+    // with the amount left to pay.
+    QVariantList getInvoiceRemainderRows(int idInvoice);
+    QVariantList getInvoiceRemainderTotal(int idInvoice);
     int getInvoiceSellerBase(int idInvoice);
     double getInvoiceTotalPrice(int idInvoice);
     QString getInvoiceType(int idInvoice);

@@ -2,6 +2,7 @@
 
 #include "data/MDocTemplateData.h"
 #include "data/MDocumentNumber.h"
+#include "data/MFinalRemainder.h"
 #include "data/MOptions.h"
 #include "data/MTextFunctions.h"
 
@@ -65,6 +66,16 @@ double MDocTemplate::getInvoicePartTotalPrice(int idInvoice)
 QString MDocTemplate::getInvoicePayedAllDate(int idInvoice)
 {
     return payDateText(MDocTemplateData::invoicePayDate(idInvoice, MDocTemplateData::PayDateAll));
+}
+
+QVariantList MDocTemplate::getInvoiceRemainderRows(int idInvoice)
+{
+    return MFinalRemainder::rows(idInvoice);
+}
+
+QVariantList MDocTemplate::getInvoiceRemainderTotal(int idInvoice)
+{
+    return MFinalRemainder::total(idInvoice);
 }
 
 int MDocTemplate::getInvoiceSellerBase(int idInvoice)

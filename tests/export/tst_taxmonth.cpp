@@ -1,5 +1,6 @@
 #include "MJpkTestFile.h"
 #include "MTestDatabase.h"
+#include "MTestDocumentPdf.h"
 #include "MTestPdf.h"
 #include "data/MDefaultOptions.h"
 #include "data/MJpkFaWriter.h"
@@ -7,13 +8,10 @@
 #include "data/MRecompute.h"
 #include "data/MProgramPaths.h"
 #include "data/MRegisterData.h"
-#include "printing/MDocTemplate.h"
-#include "printing/MTemplateRun.h"
 #include "resources/MResources.h"
 
 #include <QLocale>
 #include <QMap>
-#include <QScriptEngine>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -365,18 +363,7 @@ void TestTaxMonth::printedReverseChargeAndMargin()
     QVERIFY(QDir().mkpath(MProgramPaths::pathTemp + QStringLiteral("temp")));
 
     const QString fileName = m_db->path(number.section(QLatin1Char('/'), 0, 0) + QStringLiteral(".pdf"));
-    MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
-    docTemplate.isPdf(true);
-    docTemplate.getPrinter()->setOutputFormat(QPrinter::PdfFormat);
-    docTemplate.getPrinter()->setOutputFileName(fileName);
-    docTemplate.setTextEdit(nullptr, true);
-    docTemplate.setImportDeferred(true);
-    docTemplate.setPageMargins(10, 10, 10, 10);
-    docTemplate.isPaging(true);
-    docTemplate.setDocView(1);
-    docTemplate.setIdRecord(m_ids.value(number));
-    QScriptEngine engine;
-    QVERIFY(MTemplateRun::print(&engine, &docTemplate, QStringLiteral(":/template/invoice.js"), nullptr));
+    QVERIFY(MTestDocumentPdf::print(m_ids.value(number), fileName));
 
     const QString text = MTestPdf::pageTexts(fileName).join(QLatin1Char(' '));
     int from = 0;

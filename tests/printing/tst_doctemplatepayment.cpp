@@ -246,6 +246,8 @@ void TestDocTemplatePayment::slotsInTheirOrder()
         "double getInvoicePartPrice(int)",
         "double getInvoicePartTotalPrice(int)",
         "QString getInvoicePayedAllDate(int)",
+        "QVariantList getInvoiceRemainderRows(int)",
+        "QVariantList getInvoiceRemainderTotal(int)",
         "int getInvoiceSellerBase(int)",
         "double getInvoiceTotalPrice(int)",
         "QString getInvoiceType(int)",

@@ -396,10 +396,18 @@ int TestInvoiceTemplate::storeFixture(const QString& fixture)
         const int advance = storeVatInvoice({{kind, 19}, {QStringLiteral("invoice_index_string"),
                                                           QStringLiteral("FZ 3/2024")},
                                              {QStringLiteral("brutto_part"), 500.0}});
+        // Each rate's share of the 500,00 of 1 234,56 received: 984,00 -> 398,52 (800,00 -> 324,02 and
+        // 184,00 -> 74,52) and 250,56 -> 101,48 (232,00 -> 93,96 and 18,56 -> 7,52).
+        const bool parts = MTestDatabase::exec(
+            QStringLiteral("UPDATE invoice_summary_vat SET netto_part_price = 324.02, vat_part_price = 74.52, "
+                           "brutto_part_price = 398.52 WHERE id_invoice = %1 AND id_vat = 24").arg(advance))
+            && MTestDatabase::exec(
+                QStringLiteral("UPDATE invoice_summary_vat SET netto_part_price = 93.96, vat_part_price = 7.52, "
+                               "brutto_part_price = 101.48 WHERE id_invoice = %1 AND id_vat = 9").arg(advance));
         const int id = storeVatInvoice({{kind, 23}, {QStringLiteral("invoice_index"), 4}});
         MTestDatabase::insert(QStringLiteral("invoice_join"),
                               {{QStringLiteral("id_invoice"), id}, {QStringLiteral("id_invoice_join"), advance}});
-        return id;
+        return parts ? id : 0;
     }
     if (fixture == QLatin1String("profit hidden"))
         return storeVatInvoice({{kind, 27}, {QStringLiteral("hide_vat"), 1}});

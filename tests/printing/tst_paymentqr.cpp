@@ -65,6 +65,14 @@ int storeDocument(const QVariantMap& seller = {}, const QVariantMap& invoice = {
     return int(MTestDatabase::insert(QStringLiteral("invoice"), invoiceRow));
 }
 
+// The document's one VAT summary row, as its save would leave it: its gross and the part of it paid.
+void storeSummary(int idInvoice, double gross, double grossPart)
+{
+    MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{QStringLiteral("id_invoice"), idInvoice},
+                                                                 {QStringLiteral("brutto_price"), gross},
+                                                                 {QStringLiteral("brutto_part_price"), grossPart}});
+}
+
 void join(int idInvoice, int idJoined)
 {
     MTestDatabase::insert(QStringLiteral("invoice_join"),
@@ -235,6 +243,9 @@ void TestPaymentQr::relatedDocuments()
         const int second = storeDocument({}, {{kind, 19}, {index, 2}, {gross, 34.56}, {part, 34.56}});
         const double own = scenario == QLatin1String("advances") ? 100.0 : 1000.0;
         id = storeDocument({}, {{kind, 23}, {part, own}});
+        storeSummary(first, 200.0, 200.0);
+        storeSummary(second, 34.56, 34.56);
+        storeSummary(id, 1234.56, 0.0);
         join(id, first);
         join(id, second);
     } else if (scenario == QLatin1String("orphan duplicate")) {

@@ -15,6 +15,7 @@ var type3 = doc.getInvoiceType3(invId);
 var isRR = type3 == 'INVOICE_RR';
 var isProfit = type3 == 'INVOICE_PROFIT';
 var isAdvance = type3 == 'INVOICE_PRE' || type3 == 'INVOICE_FINAL';
+var isFinal = type3 == 'INVOICE_FINAL';
 var idSellerBase = doc.getInvoiceSellerBase(invId);
 
 var pageH = doc.getPageHeight() - 10;
@@ -700,9 +701,10 @@ function ratingBlock() {
     return now;
 }
 
-function summaryTable(heading, rows, total, totalLabel, onlyGross) {
-    var pln = inv.rated && doc.getOption('SHOW_VAT_RATING_COLUMN') != '1';
-    var cur = inv.rated && doc.getOption('SHOW_VAT_RATING_COLUMN') != '0' || !inv.rated;
+// `ownCurrency`: the amounts are in the document's currency only, with no rating beside them.
+function summaryTable(heading, rows, total, totalLabel, onlyGross, ownCurrency) {
+    var pln = inv.rated && !ownCurrency && doc.getOption('SHOW_VAT_RATING_COLUMN') != '1';
+    var cur = inv.rated && doc.getOption('SHOW_VAT_RATING_COLUMN') != '0' || !inv.rated || ownCurrency;
     var cols = onlyGross ? [['Warto&#347;&#263;', 3]]
                          : [['Stawka', -1], ['Warto&#347;&#263;<br>netto', 0]];
     if (!onlyGross) {
@@ -730,18 +732,18 @@ function summaryTable(heading, rows, total, totalLabel, onlyGross) {
             '</td>';
     html += '</tr></table>';
     return '<table width="' + pageW + '" cellspacing="0" cellpadding="0"><tr><td valign="bottom" style="' + fs(8) +
-        '">' + ratingBlock() + '</td><td align="right">' + heading + html + '</td></tr></table>';
+        '">' + (ownCurrency ? '' : ratingBlock()) + '</td><td align="right">' + heading + html + '</td></tr></table>';
 }
 
 function summaryBlock() {
     var total = isCorrect ? 'Zmiana razem' : 'Razem';
     if (isRR)
-        return '<br>' + summaryTable('', [], totals(false), total, false);
+        return '<br>' + summaryTable('', [], totals(false), total, false, false);
     if (!showVat)
-        return '<br>' + summaryTable('<br>', [], totals(false), total, true);
+        return '<br>' + summaryTable('<br>', [], totals(false), total, true, false);
     var heading = '<span style="' + fs(9) + ' font-weight:bold;">' +
         (isCorrect ? 'Zmiana podsumowania w/g stawek VAT' : 'Podsumowanie w/g stawek VAT') + '</span>';
-    return '<br>' + summaryTable(heading, summaryRows(false), totals(false), total, false);
+    return '<br>' + summaryTable(heading, summaryRows(false), totals(false), total, false, false);
 }
 
 // ---- advance settlement ----
@@ -767,14 +769,36 @@ function advanceBlock() {
             html += '</table>';
         }
     }
+    if (isFinal)
+        return html + remainderBlock();
     if (num(inv.bruttoPart) > 0 && showVat) {
         var heading = '<span style="' + fs(9) + ' font-weight:bold;">' +
             (isCorrect ? 'Zmiana rozliczenia zaliczki w/g stawek VAT' : 'Rozliczenie zaliczki w/g stawek VAT') +
             '</span>';
         html += '<br>' + summaryTable(heading, summaryRows(true), totals(true), isCorrect ? 'Zmiana razem' : 'Razem',
-                                      false);
+                                      false, false);
     }
     return html;
+}
+
+// What the final invoice leaves after its advances, rate by rate, as its tax is counted; a
+// correction prints the change of it.
+function remainderBlock() {
+    var flat = doc.getInvoiceRemainderRows(invId);
+    var rows = [];
+    for (var i = 0; i + 4 <= doc.getListSize(flat); i += 4)
+        rows.push([flat[i], num(flat[i + 1]), num(flat[i + 2]), 0, num(flat[i + 3])]);
+    var t = remainderTotal();
+    var heading = '<span style="' + fs(9) + ' font-weight:bold;">' +
+        (isCorrect ? 'Zmiana warto&#347;ci po odliczeniu zaliczek w/g stawek VAT'
+                   : 'Warto&#347;&#263; po odliczeniu zaliczek w/g stawek VAT') + '</span>';
+    return '<br>' + summaryTable(showVat ? heading : '<br>', rows, [t[0], t[1], 0, t[2]],
+                                 isCorrect ? 'Zmiana razem' : 'Razem', !showVat, true);
+}
+
+function remainderTotal() {
+    var t = doc.getInvoiceRemainderTotal(invId);
+    return [num(t[0]), num(t[1]), num(t[2]), num(t[3])];
 }
 
 // ---- amount to pay ----
@@ -783,15 +807,17 @@ function amountBlock() {
     var html = '';
     var partPaid = num(inv.bruttoPart) > 0;
     if (partPaid) {
-        html += 'Zap&#322;acono' + (isAdvance ? ' zaliczk&#281;' : '') +
+        html += 'Zap&#322;acono' + (isAdvance && !isFinal ? ' zaliczk&#281;' : '') +
             (num(inv.idPayFormPart) > 0 ? ' ' + esc(payFormName(inv.idPayFormPart, 'second_form')) : '') + ': ' +
             money(doc.getInvoicePartPrice(invId)) + ' ' + esc(inv.currency) + '<br>';
         var partDate = doc.getInvoicePartDate(invId);
         if (partDate !== '')
             html += 'Data otrzymania nale&#380;no&#347;ci: ' + partDate + '<br>';
     }
-    var amount = (isCorrect ? doc.getInvoiceCorrectTotalPrice(invId) : doc.getInvoiceTotalPrice(invId)) -
-        doc.getInvoicePartTotalPrice(invId);
+    var amount = isFinal
+        ? remainderTotal()[3]
+        : (isCorrect ? doc.getInvoiceCorrectTotalPrice(invId) : doc.getInvoiceTotalPrice(invId)) -
+              doc.getInvoicePartTotalPrice(invId);
     amount = Math.round(amount * 100) / 100;
     var labels = ['Pozosta&#322;o do zap&#322;aty: ', 'Zap&#322;acono: ', 'Do zap&#322;aty: '];
     if (isCorrect && amount < 0) {
