@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/MFormState.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QItemSelection>
@@ -226,7 +228,7 @@ private:
     QMap<QString, bool> m_enabledMap;
     QMap<QString, QAction*> m_actions;
     // The form as setIdRecord left it, to tell whether the user changed anything.
-    QStringList m_loadedForm;
+    MFormState::Values m_loadedForm;
 
     QTimer* m_enabledActionsTimer = nullptr;
     QTabWidget* m_tabMain = nullptr;
