@@ -103,6 +103,8 @@ private slots:
     void choiceStoresOptionsAndStartsJob();
     void cancelStoresNothing_data();
     void cancelStoresNothing();
+    void enterAtOnceTakesFirstItem_data();
+    void enterAtOnceTakesFirstItem();
 
 private:
     MTestDatabase m_db;
@@ -280,6 +282,39 @@ void TestDocViewChoosers::cancelStoresNothing()
     QVERIFY(parent.calls.isEmpty());
     QCOMPARE(m_db.storedOption(QStringLiteral("SELLER_SHOW_PERSON_ON_DOCUMENT_PRINT")), QStringLiteral("7"));
     QCOMPARE(m_db.storedOption(QStringLiteral("FIT_TO_ENVELOPE_WINDOW_RIGHT_PRINT")), QStringLiteral("7"));
+}
+
+void TestDocViewChoosers::enterAtOnceTakesFirstItem_data()
+{
+    QTest::addColumn<Chooser>("chooser");
+    QTest::addColumn<QString>("job");
+    QTest::newRow("preview") << Preview << QStringLiteral("preview");
+    QTest::newRow("print") << Print << QStringLiteral("print");
+    QTest::newRow("pdf") << Pdf << QStringLiteral("pdf");
+    QTest::newRow("mail") << Mail << QStringLiteral("pdf");
+}
+
+// Return pressed as soon as the chooser shows, nothing clicked: the first marking is taken.
+void TestDocViewChoosers::enterAtOnceTakesFirstItem()
+{
+    QFETCH(Chooser, chooser);
+    QFETCH(QString, job);
+
+    MOptions::setOption(QStringLiteral("SHOW_VIEW_ORIGINAL_COPY"), QStringLiteral("1"));
+    MChooserParent parent;
+    QDialog* dlg = createChooser(chooser, &parent);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QDialog> watched(dlg);
+    parent.chooser = dlg;
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    QCOMPARE(QApplication::focusWidget(), markingList(dlg));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QCOMPARE(parent.calls.size(), 1);
+    QCOMPARE(parent.calls.at(0).job, job);
+    QCOMPARE(parent.calls.at(0).docView, 0);
+    QTRY_VERIFY(watched.isNull());
 }
 
 INVOICE_TEST_MAIN(TestDocViewChoosers)
