@@ -68,6 +68,8 @@ public:
     // Refreshes the numbering period, number, kind and currency from the form,
     // then shows the first problem that keeps the document from being saved.
     bool validate();
+    // Brings the page that holds `widget` to the front, through every level of pages.
+    void showPageOf(QWidget* widget);
 
     // Numbering, totals and the payment widgets that follow each other.
     void updateInvoiceIndex(bool lookUp);
