@@ -103,8 +103,6 @@ private slots:
     void choiceStoresOptionsAndStartsJob();
     void cancelStoresNothing_data();
     void cancelStoresNothing();
-    void enterAtOnceTakesFirstItem_data();
-    void enterAtOnceTakesFirstItem();
 
 private:
     MTestDatabase m_db;
@@ -206,6 +204,20 @@ void TestDocViewChoosers::choiceStoresOptionsAndStartsJob_data()
     QTest::newRow("pdf by Enter on the selected item")
         << Pdf << QStringLiteral("Enter selected") << QStringLiteral("Oryginał") << QStringLiteral("0")
         << QStringLiteral("pdf") << 1 << QStringLiteral("0") << QStringLiteral("7");
+    // Return pressed as soon as the chooser shows, nothing clicked: the first marking is taken.
+    const QString first = QStringLiteral("Bez opisu");
+    const QString atOnce = QStringLiteral("Enter at once");
+    QTest::newRow("preview by Enter at once") << Preview << atOnce << first << QStringLiteral("1")
+                                              << QStringLiteral("preview") << 0 << QStringLiteral("1")
+                                              << QStringLiteral("7");
+    QTest::newRow("print by Enter at once") << Print << atOnce << first << QStringLiteral("1")
+                                            << QStringLiteral("print") << 0 << QStringLiteral("1")
+                                            << QStringLiteral("2");
+    QTest::newRow("pdf by Enter at once") << Pdf << atOnce << first << QStringLiteral("0") << QStringLiteral("pdf")
+                                          << 0 << QStringLiteral("0") << QStringLiteral("7");
+    QTest::newRow("mail by Enter at once") << Mail << atOnce << first << QStringLiteral("0")
+                                           << QStringLiteral("pdf") << 0 << QStringLiteral("0")
+                                           << QStringLiteral("7");
 }
 
 void TestDocViewChoosers::choiceStoresOptionsAndStartsJob()
@@ -239,6 +251,10 @@ void TestDocViewChoosers::choiceStoresOptionsAndStartsJob()
         const QPoint centre = list->visualRect(index).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    } else if (how == QLatin1String("Enter at once")) {
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Return);
     } else if (how.startsWith(QLatin1String("Enter"))) {
         if (how.endsWith(QLatin1String("selected")))
             list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
@@ -282,39 +298,6 @@ void TestDocViewChoosers::cancelStoresNothing()
     QVERIFY(parent.calls.isEmpty());
     QCOMPARE(m_db.storedOption(QStringLiteral("SELLER_SHOW_PERSON_ON_DOCUMENT_PRINT")), QStringLiteral("7"));
     QCOMPARE(m_db.storedOption(QStringLiteral("FIT_TO_ENVELOPE_WINDOW_RIGHT_PRINT")), QStringLiteral("7"));
-}
-
-void TestDocViewChoosers::enterAtOnceTakesFirstItem_data()
-{
-    QTest::addColumn<Chooser>("chooser");
-    QTest::addColumn<QString>("job");
-    QTest::newRow("preview") << Preview << QStringLiteral("preview");
-    QTest::newRow("print") << Print << QStringLiteral("print");
-    QTest::newRow("pdf") << Pdf << QStringLiteral("pdf");
-    QTest::newRow("mail") << Mail << QStringLiteral("pdf");
-}
-
-// Return pressed as soon as the chooser shows, nothing clicked: the first marking is taken.
-void TestDocViewChoosers::enterAtOnceTakesFirstItem()
-{
-    QFETCH(Chooser, chooser);
-    QFETCH(QString, job);
-
-    MOptions::setOption(QStringLiteral("SHOW_VIEW_ORIGINAL_COPY"), QStringLiteral("1"));
-    MChooserParent parent;
-    QDialog* dlg = createChooser(chooser, &parent);
-    dlg->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<QDialog> watched(dlg);
-    parent.chooser = dlg;
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowActive(dlg));
-    QCOMPARE(QApplication::focusWidget(), markingList(dlg));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-
-    QCOMPARE(parent.calls.size(), 1);
-    QCOMPARE(parent.calls.at(0).job, job);
-    QCOMPARE(parent.calls.at(0).docView, 0);
-    QTRY_VERIFY(watched.isNull());
 }
 
 INVOICE_TEST_MAIN(TestDocViewChoosers)
