@@ -152,8 +152,8 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
     switch (choice) {
     case DataChoice::Copied:
         text = tr("Bieżąca baza danych została skopiowana do katalogu %1. Program będzie korzystał z tej kopii po "
-                  "ponownym uruchomieniu. Do tego czasu pracuje na dotychczasowej bazie, a zmiany wprowadzone w tym "
-                  "czasie nie trafią do kopii.")
+                  "ponownym uruchomieniu. Uruchom go ponownie przed dalszą pracą: do tego czasu pracuje na "
+                  "dotychczasowej bazie, a zmiany wprowadzone w niej nie trafią do kopii.")
                    .arg(folder);
         break;
     case DataChoice::Empty:
@@ -178,6 +178,16 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
         return DataChoice::Existing;
 
     const QString title = tr("Katalogi programu");
+    const QString folder = QDir::toNativeSeparators(base + QStringLiteral("/data"));
+    // Opened at start-up for a missing data folder, the program has no database to copy.
+    if (!QFileInfo(MProgramPaths::pathDbFile).isFile()) {
+        const QMessageBox::StandardButton answer = MMessageBox::question(
+            this, title,
+            tr("W katalogu %1 nie ma bazy danych. Po ponownym uruchomieniu program zacznie w nim pustą bazę danych.")
+                .arg(folder),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        return answer == QMessageBox::Ok ? DataChoice::Empty : DataChoice::Cancelled;
+    }
     const QMessageBox::StandardButton answer = MMessageBox::question(
         this, title,
         tr("W katalogu %1 nie ma bazy danych. Po zmianie program zacząłby w nim od pustej bazy, bez dotychczasowych "
@@ -185,7 +195,7 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
            "Tak – skopiuj tam bieżącą bazę danych i korzystaj z kopii.\n"
            "Nie – zacznij tam pustą bazę danych; dotychczasowa baza pozostaje na swoim miejscu.\n"
            "Anuluj – nie zmieniaj katalogu bazy danych.")
-            .arg(QDir::toNativeSeparators(base + QStringLiteral("/data"))),
+            .arg(folder),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return DataChoice::Empty;
@@ -193,9 +203,8 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
         return DataChoice::Cancelled;
 
     if (!QDir().mkpath(base + QStringLiteral("/data/backup"))) {
-        MMessageBox::critical(this, title,
-                              tr("Nie można utworzyć katalogu %1. Katalog bazy danych nie został zmieniony.")
-                                  .arg(QDir::toNativeSeparators(base + QStringLiteral("/data"))));
+        MMessageBox::critical(
+            this, title, tr("Nie można utworzyć katalogu %1. Katalog bazy danych nie został zmieniony.").arg(folder));
         return DataChoice::Cancelled;
     }
     const MDbBackup::Result copy = MDbBackup::write(MProgramPaths::pathDbFile, target);

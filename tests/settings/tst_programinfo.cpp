@@ -181,22 +181,29 @@ void TestProgramInfo::longFolderFitsInsideItsButton()
 void TestProgramInfo::folderWithoutDatabase_data()
 {
     QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("current"); // whether the program has a database open
     QTest::addColumn<bool>("dataIsAFile");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<QString>("database");    // what the chosen folder's database file holds afterwards
     QTest::addColumn<QString>("lastMessage"); // a part of the last box shown
 
-    QTest::newRow("copy, the default answer") << int(QMessageBox::NoButton) << false << true << "Morva"
+    QTest::newRow("copy, the default answer") << int(QMessageBox::NoButton) << true << false << true << "Morva"
                                               << "została skopiowana";
-    QTest::newRow("an empty database") << int(QMessageBox::No) << false << true << "" << "pustą bazę danych";
-    QTest::newRow("cancelled") << int(QMessageBox::Cancel) << false << false << "" << "nie ma bazy danych";
-    QTest::newRow("copy refused: data is a file") << int(QMessageBox::Yes) << true << false << ""
+    QTest::newRow("an empty database") << int(QMessageBox::No) << true << false << true << "" << "pustą bazę danych";
+    QTest::newRow("cancelled") << int(QMessageBox::Cancel) << true << false << false << "" << "nie ma bazy danych";
+    QTest::newRow("copy refused: data is a file") << int(QMessageBox::Yes) << true << true << false << ""
                                                   << "nie został zmieniony";
+    // Opened at start-up for a missing data folder: nothing to copy, an empty database or no change.
+    QTest::newRow("no database open, empty one") << int(QMessageBox::NoButton) << false << false << true << ""
+                                                 << "pustą bazę danych";
+    QTest::newRow("no database open, cancelled") << int(QMessageBox::Cancel) << false << false << false << ""
+                                                 << "nie ma bazy danych";
 }
 
 void TestProgramInfo::folderWithoutDatabase()
 {
     QFETCH(int, answer);
+    QFETCH(bool, current);
     QFETCH(bool, dataIsAFile);
     QFETCH(bool, changed);
     QFETCH(QString, database);
@@ -209,12 +216,16 @@ void TestProgramInfo::folderWithoutDatabase()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
     const QString before = storedDataPath();
+    const QString databaseInUse = MProgramPaths::pathDbFile;
+    if (!current)
+        MProgramPaths::pathDbFile = m_dir->filePath(QStringLiteral("brak/data/Invoice.db3"));
     MProgramInfoDlg dialog(nullptr);
     const QString buttonBefore = dataButton(dialog)->text();
     MFileDialog::setNextFileName(base);
     if (answer != QMessageBox::NoButton)
         MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
     dialog.clickPathDataChange(false);
+    MProgramPaths::pathDbFile = databaseInUse;
 
     const QStringList shown = takeShownBoxes();
     QVERIFY(!shown.isEmpty());
