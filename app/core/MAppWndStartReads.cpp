@@ -38,10 +38,16 @@ void MAppWnd::showDailyCheck(const MDbDailyCheck::Result& result)
 
 // The note goes on the menu bar's row, right of its last menu: there it covers neither
 // the lists nor the tips panel at the window's foot. A window too narrow for the whole
-// note gets it cut at the right, still clear of the menus.
+// note gets it cut at the right, still clear of the menus. A menu bar outside the
+// window (the desktop's own) leaves the window's top right corner, beside the tool bar.
 void MAppWnd::placeStartReadsNote()
 {
     QMenuBar* bar = menuBar();
+    if (bar->isNativeMenuBar() || !bar->isVisible()) {
+        m_startReadsNote->adjustSize();
+        m_startReadsNote->move(width() - m_startReadsNote->width(), 0);
+        return;
+    }
     int menusEnd = 0;
     for (QAction* action : bar->actions())
         menusEnd = qMax(menusEnd, bar->actionGeometry(action).right() + 1);
