@@ -224,7 +224,14 @@ void TestProgramInfo::folderWithoutDatabase()
     MFileDialog::setNextFileName(base);
     if (answer != QMessageBox::NoButton)
         MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
-    dialog.clickPathDataChange(false);
+    QPushButton* change = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Zmień"))
+            change = button;
+    }
+    QVERIFY(change);
+    dialog.show();
+    QTest::mouseClick(change, Qt::LeftButton);
     MProgramPaths::pathDbFile = databaseInUse;
 
     const QStringList shown = takeShownBoxes();
