@@ -4,6 +4,7 @@
 #include "data/MSqlitePolish.h"
 #include "records/MFormPage.h"
 #include "views/MComboBox.h"
+#include "views/MRateComboBox.h"
 #include "views/MTabOrder.h"
 #include "views/MValidators.h"
 
@@ -149,7 +150,7 @@ QWidget* MProductDlg::createPricePage()
     else
         m_baseBrutto->setChecked(true);
 
-    m_vat = new QComboBox(page);
+    m_vat = new MRateComboBox(page);
     m_vat->setObjectName(QStringLiteral("vat"));
     loadVat(QString());
     m_currency = new QComboBox(page);

@@ -172,7 +172,8 @@ void MAppWnd::createCentralWidget()
     m_startReadsNote = new QLabel(this);
     m_startReadsNote->setObjectName(QStringLiteral("startReadsNote"));
     m_startReadsNote->setAutoFillBackground(true);
-    m_startReadsNote->setMargin(4);
+    m_startReadsNote->setContentsMargins(8, 0, 8, 0);
+    m_startReadsNote->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     m_startReadsNote->hide();
 }
 

@@ -139,6 +139,7 @@ private:
     void startDailyCheck();
     void showDailyCheck(const MDbDailyCheck::Result& result);
     void showStartReadsNote(bool waiting);
+    void placeStartReadsNote();
 
     // ---- Open lists after writes of the whole database (MAppWndLists.cpp) ----
     // Reloads every open list and its filter panel, as after a change notice.

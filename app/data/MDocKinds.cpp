@@ -17,6 +17,16 @@ bool isPurchase(int kind)
     return kind == 11 || kind == 12;
 }
 
+bool needsBuyer(int kind)
+{
+    switch (kind) {
+    case 0: case 2: case 3: case 4: case 15: case 16: case 19: case 20: case 23: case 24: case 27: case 28:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isMargin(int kind)
 {
     return kind == 27 || kind == 28;

@@ -13,6 +13,9 @@ bool isCorrection(int kind);
 bool isSalesCorrection(int kind);
 // The purchase documents (RR invoice and its correction): one party page each.
 bool isPurchase(int kind);
+// The VAT invoices of sales and their corrections, which must name their buyer
+// (not pro-forma, bill, RR invoice or a duplicate).
+bool needsBuyer(int kind);
 // Margin documents: VAT hidden, gross prices and row summing locked.
 bool isMargin(int kind);
 // Advance and final documents with their corrections: joined documents, contract

@@ -1,5 +1,6 @@
 #include "MInvoiceValidation.h"
 
+#include "MDocKinds.h"
 #include "MInvoiceNumbering.h"
 #include "MMarginProcedure.h"
 
@@ -153,6 +154,11 @@ QDate paymentDate(const MDocumentSaveState& state)
     return inDays ? state.datePut.addDays(state.termDays) : state.datePay;
 }
 
+QString noBuyerMessage()
+{
+    return message("Aby zapisać dokument należy wybrać nabywcę.");
+}
+
 QString firstProblem(const MDocumentSaveState& state, const Figures& figures)
 {
     if (state.sellerKey == 0)
@@ -161,6 +167,8 @@ QString firstProblem(const MDocumentSaveState& state, const Figures& figures)
                    : message("Aby zapisać dokument należy wybrać sprzedawcę.");
     if (state.kind < 0)
         return message("Aby zapisać dokument należy wybrać rodzaj dokumentu.");
+    if (state.buyerKey == 0 && MDocKinds::needsBuyer(state.kind))
+        return noBuyerMessage();
     if (!state.correction && paymentDate(state) < state.datePut)
         return message("Termin płatności nie może być wcześniejszy niż data wystawienia.");
 

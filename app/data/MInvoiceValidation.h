@@ -29,6 +29,9 @@ int currencyBySymbol(const QString& symbol, int current);
 // forms with a term in days when that box is ticked, else the chosen date.
 QDate paymentDate(const MDocumentSaveState& state);
 
+// The refusal of a VAT invoice without a buyer, as firstProblem gives it.
+QString noBuyerMessage();
+
 // The message of the first check that fails, empty when the document may be saved.
 QString firstProblem(const MDocumentSaveState& state, const Figures& figures);
 

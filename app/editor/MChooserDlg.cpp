@@ -92,6 +92,7 @@ void MChooserDlg::setListModel(QStandardItemModel* model)
     connect(m_listView, &QListView::doubleClicked, this, &MChooserDlg::loadListItem, Qt::UniqueConnection);
     connect(m_listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MChooserDlg::doSelectionChangedList);
+    MEnterKeyFilter::focusFirstItem(m_listView);
 }
 
 void MChooserDlg::addItem(QStandardItemModel* model, const QString& text, const QString& icon, int objectKind,

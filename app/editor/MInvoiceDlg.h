@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/MFormState.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QItemSelection>
@@ -66,6 +68,8 @@ public:
     // Refreshes the numbering period, number, kind and currency from the form,
     // then shows the first problem that keeps the document from being saved.
     bool validate();
+    // Brings the page that holds `widget` to the front, through every level of pages.
+    void showPageOf(QWidget* widget);
 
     // Numbering, totals and the payment widgets that follow each other.
     void updateInvoiceIndex(bool lookUp);
@@ -226,7 +230,7 @@ private:
     QMap<QString, bool> m_enabledMap;
     QMap<QString, QAction*> m_actions;
     // The form as setIdRecord left it, to tell whether the user changed anything.
-    QStringList m_loadedForm;
+    MFormState::Values m_loadedForm;
 
     QTimer* m_enabledActionsTimer = nullptr;
     QTabWidget* m_tabMain = nullptr;

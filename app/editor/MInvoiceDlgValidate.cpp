@@ -4,6 +4,7 @@
 #include "data/MDocumentSave.h"
 #include "data/MInvoiceValidation.h"
 #include "views/MMessageBox.h"
+#include "views/MTableView.h"
 #include "views/MTextEdit.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTextEdit>
 
 MDocumentSaveState MInvoiceDlg::saveState() const
@@ -81,6 +83,20 @@ bool MInvoiceDlg::validate()
     const QString problem = MInvoiceValidation::firstProblem(saveState(), figures);
     if (problem.isEmpty())
         return true;
+    if (problem == MInvoiceValidation::noBuyerMessage())
+        showPageOf(m_buyerTable);
     MMessageBox::warning(this, tr("Niezgodność wprowadzonych danych"), problem);
     return false;
+}
+
+void MInvoiceDlg::showPageOf(QWidget* widget)
+{
+    for (QWidget* page = widget; page && page != this; page = page->parentWidget()) {
+        // A page's parent is the tab widget's stack, whose parent is the tab widget.
+        QWidget* stack = page->parentWidget();
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack ? stack->parentWidget() : nullptr)) {
+            if (tabs->indexOf(page) >= 0)
+                tabs->setCurrentWidget(page);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/MFormState.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -71,6 +73,6 @@ private:
     QString m_recipient;
     QWidget* m_form;
     // The form as proposed, before the user typed anything.
-    QStringList m_proposedForm;
+    MFormState::Values m_proposedForm;
     QPointer<MMailSmtp> m_client;
 };

@@ -43,6 +43,7 @@ MDocPreviewDlg::MDocPreviewDlg(QWidget* parent, Qt::WindowFlags f)
     grid->setRowMinimumHeight(2, 10);
     grid->addWidget(buttons, 3, 0, Qt::AlignRight | Qt::AlignBottom);
     MTabOrder::chain({m_markingList, m_personBox, m_okButton, m_cancelButton});
+    MEnterKeyFilter::focusFirstItem(m_markingList);
 }
 
 MDocPreviewDlg::~MDocPreviewDlg()

@@ -49,6 +49,7 @@ MDocPrintDlg::MDocPrintDlg(QWidget* parent, Qt::WindowFlags f)
     grid->setRowMinimumHeight(3, 10);
     grid->addWidget(buttons, 4, 0, Qt::AlignRight | Qt::AlignBottom);
     MTabOrder::chain({m_markingList, m_envelopeList, m_personBox, m_okButton, m_cancelButton});
+    MEnterKeyFilter::focusFirstItem(m_markingList);
 }
 
 MDocPrintDlg::~MDocPrintDlg()

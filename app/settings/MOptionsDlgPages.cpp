@@ -5,6 +5,7 @@
 #include "views/MHelpButton.h"
 #include "views/MItemRoles.h"
 #include "views/MListFont.h"
+#include "views/MRateComboBox.h"
 #include "views/MSelectListModel.h"
 #include "views/MValidators.h"
 
@@ -209,7 +210,7 @@ QWidget* MOptionsDlg::pageVat()
     connect(invert, &QPushButton::clicked, this, &MOptionsDlg::clickVatNegative);
     grid->addWidget(invert, 2, 2, leftTop);
 
-    m_defaultVat = new QComboBox;
+    m_defaultVat = new MRateComboBox;
     m_defaultVat->setObjectName(QStringLiteral("ID_DEFAULT_VAT"));
     auto* rates = new QSqlQueryModel(m_defaultVat);
     rates->setQuery(QStringLiteral("SELECT name, id FROM vat ORDER BY val, name"));

@@ -1,5 +1,6 @@
 #include "MProgramInfoDlg.h"
 
+#include "data/MDbBackup.h"
 #include "data/MProgramPaths.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -135,16 +137,83 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
     else if (base.endsWith(QLatin1String("/data/backup")))
         base.chop(12);
 
+    const DataChoice choice = chooseDatabaseFor(base);
+    if (choice == DataChoice::Cancelled)
+        return;
+
     showFolder(m_dataButton, base + QStringLiteral("/data"));
 
     QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("database/path"), QString(base + QLatin1Char('/')));
 
     // The open database stays in use: the user must know that the change waits for a restart.
-    MMessageBox::information(this, tr("Katalogi programu"),
-                             tr("Program będzie korzystał z bazy danych w katalogu %1 po ponownym uruchomieniu. "
-                                "Do tego czasu pracuje na dotychczasowej bazie.")
-                                 .arg(QDir::toNativeSeparators(base + QStringLiteral("/data"))));
+    const QString folder = QDir::toNativeSeparators(base + QStringLiteral("/data"));
+    QString text;
+    switch (choice) {
+    case DataChoice::Copied:
+        text = tr("Bieżąca baza danych została skopiowana do katalogu %1. Program będzie korzystał z tej kopii po "
+                  "ponownym uruchomieniu. Uruchom go ponownie przed dalszą pracą: do tego czasu pracuje na "
+                  "dotychczasowej bazie, a zmiany wprowadzone w niej nie trafią do kopii.")
+                   .arg(folder);
+        break;
+    case DataChoice::Empty:
+        text = tr("Po ponownym uruchomieniu program zacznie w katalogu %1 pustą bazę danych. Dotychczasowa baza "
+                  "pozostaje bez zmian w katalogu %2.")
+                   .arg(folder, QDir::toNativeSeparators(MProgramPaths::pathData + QStringLiteral("data")));
+        break;
+    default:
+        text = tr("Program będzie korzystał z bazy danych w katalogu %1 po ponownym uruchomieniu. "
+                  "Do tego czasu pracuje na dotychczasowej bazie.")
+                   .arg(folder);
+        break;
+    }
+    MMessageBox::information(this, tr("Katalogi programu"), text);
+}
+
+MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& base)
+{
+    const QString target = base + QStringLiteral("/data/Invoice.db3");
+    const QFileInfo existing(target);
+    if (existing.isFile() && existing.size() > 0)
+        return DataChoice::Existing;
+
+    const QString title = tr("Katalogi programu");
+    const QString folder = QDir::toNativeSeparators(base + QStringLiteral("/data"));
+    // Opened at start-up for a missing data folder, the program has no database to copy.
+    if (!QFileInfo(MProgramPaths::pathDbFile).isFile()) {
+        const QMessageBox::StandardButton answer = MMessageBox::question(
+            this, title,
+            tr("W katalogu %1 nie ma bazy danych. Po ponownym uruchomieniu program zacznie w nim pustą bazę danych.")
+                .arg(folder),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+        return answer == QMessageBox::Ok ? DataChoice::Empty : DataChoice::Cancelled;
+    }
+    const QMessageBox::StandardButton answer = MMessageBox::question(
+        this, title,
+        tr("W katalogu %1 nie ma bazy danych. Po zmianie program zacząłby w nim od pustej bazy, bez dotychczasowych "
+           "dokumentów i kartotek.\n\n"
+           "Tak – skopiuj tam bieżącą bazę danych i korzystaj z kopii.\n"
+           "Nie – zacznij tam pustą bazę danych; dotychczasowa baza pozostaje na swoim miejscu.\n"
+           "Anuluj – nie zmieniaj katalogu bazy danych.")
+            .arg(folder),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::No)
+        return DataChoice::Empty;
+    if (answer != QMessageBox::Yes)
+        return DataChoice::Cancelled;
+
+    if (!QDir().mkpath(base + QStringLiteral("/data/backup"))) {
+        MMessageBox::critical(
+            this, title, tr("Nie można utworzyć katalogu %1. Katalog bazy danych nie został zmieniony.").arg(folder));
+        return DataChoice::Cancelled;
+    }
+    const MDbBackup::Result copy = MDbBackup::write(MProgramPaths::pathDbFile, target);
+    if (copy.outcome != MDbBackup::Outcome::Written) {
+        MMessageBox::critical(this, title, copy.message + QStringLiteral("\n\n")
+                                               + tr("Katalog bazy danych nie został zmieniony."));
+        return DataChoice::Cancelled;
+    }
+    return DataChoice::Copied;
 }
 
 void MProgramInfoDlg::clickClose(bool /*checked*/)

@@ -24,6 +24,18 @@ public slots:
     void clickClose(bool checked);
 
 private:
+    // What becomes of a chosen base folder's database.
+    enum class DataChoice
+    {
+        Existing, // the folder holds a database
+        Copied,   // the current database was copied there
+        Empty,    // the user chose to start an empty database there
+        Cancelled,
+    };
+    // For a folder without a database, says so and asks whether to copy the
+    // current database there (the default) or to start an empty one.
+    DataChoice chooseDatabaseFor(const QString& base);
+
     QPushButton* m_dataButton = nullptr;
     QString m_pathInstallation;
 };

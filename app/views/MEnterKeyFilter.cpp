@@ -16,6 +16,14 @@ MEnterKeyFilter* MEnterKeyFilter::install(QAbstractItemView* view)
     return filter;
 }
 
+void MEnterKeyFilter::focusFirstItem(QAbstractItemView* view)
+{
+    const QAbstractItemModel* model = view->model();
+    if (model && model->rowCount() > 0)
+        view->selectionModel()->setCurrentIndex(model->index(0, 0), QItemSelectionModel::NoUpdate);
+    view->setFocus();
+}
+
 bool MEnterKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_view || event->type() != QEvent::KeyPress)

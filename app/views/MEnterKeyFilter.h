@@ -15,6 +15,9 @@ class MEnterKeyFilter : public QObject
 public:
     // Watches `view`; the filter is the view's child.
     static MEnterKeyFilter* install(QAbstractItemView* view);
+    // Gives `view` the keyboard focus on its first item, without selecting it, so
+    // that Enter acts on that item before any other key was pressed.
+    static void focusFirstItem(QAbstractItemView* view);
 
 signals:
     void enterPressed(const QModelIndex& index);

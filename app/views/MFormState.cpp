@@ -29,44 +29,44 @@ QString modelText(const QAbstractItemModel* model)
 
 // True when `widget` holds a value of its own; its children are then its own parts
 // (a spin box's line edit, a list's cell editor) and are not read again.
-bool readValue(const QWidget* widget, QStringList* values)
+bool readValue(const QWidget* widget, MFormState::Values* values)
 {
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
         if (!edit->isReadOnly())
-            values->append(edit->text());
+            values->insert(widget, edit->text());
         return true;
     }
     if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) {
         if (!edit->isReadOnly())
-            values->append(edit->toPlainText());
+            values->insert(widget, edit->toPlainText());
         return true;
     }
     if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
         if (!edit->isReadOnly())
-            values->append(edit->toPlainText());
+            values->insert(widget, edit->toPlainText());
         return true;
     }
     if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) {
-        values->append(spin->text());
+        values->insert(widget, spin->text());
         return true;
     }
     if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
-        values->append(combo->currentText());
+        values->insert(widget, combo->currentText());
         return true;
     }
     if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
-        values->append(modelText(view->model()));
+        values->insert(widget, modelText(view->model()));
         return true;
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         if (button->isCheckable())
-            values->append(button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+            values->insert(widget, button->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
         return true;
     }
     return false;
 }
 
-void readChildren(const QWidget* parent, QStringList* values)
+void readChildren(const QWidget* parent, MFormState::Values* values)
 {
     const auto children = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (const QWidget* child : children) {
@@ -79,9 +79,9 @@ void readChildren(const QWidget* parent, QStringList* values)
 
 } // namespace
 
-QStringList MFormState::read(const QWidget* root)
+MFormState::Values MFormState::read(const QWidget* root)
 {
-    QStringList values;
+    Values values;
     readChildren(root, &values);
     return values;
 }

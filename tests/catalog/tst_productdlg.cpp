@@ -40,6 +40,8 @@ private slots:
     void quotedNamesAreLookedUpAsTheyAre();
     void newProductProposesTheDefaultRate_data();
     void newProductProposesTheDefaultRate();
+    void typedRatePicksThatRate_data();
+    void typedRatePicksThatRate();
     void storedPricesAreWhatTheDialogShows_data();
     void storedPricesAreWhatTheDialogShows();
     void editedProductKeepsItsIdAndLoadsItsFields();
@@ -392,6 +394,41 @@ void TestProductDlg::newProductProposesTheDefaultRate()
     QCOMPARE(pages->count(), 3);
     QCOMPARE(pages->tabText(2), QStringLiteral("Dodatkowe"));
     QVERIFY(!m_dialog->findChild<QLineEdit*>(QStringLiteral("amount")));
+}
+
+void TestProductDlg::typedRatePicksThatRate_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("typed"); // each entry typed after a pause
+    QTest::addColumn<QString>("picked");
+
+    QTest::newRow("8 over 23 %") << "23%" << QStringList{"8"} << "8%";
+    QTest::newRow("5 over 23 %") << "23%" << QStringList{"5"} << "5%";
+    QTest::newRow("23 over 8 %") << "8%" << QStringList{"23"} << "23%";
+    QTest::newRow("23 over 23 %") << "23%" << QStringList{"23"} << "23%";
+    QTest::newRow("100 over 0 %") << "0%" << QStringList{"100"} << "100%";
+    QTest::newRow("a key that goes on with no rate starts anew") << "23%" << QStringList{"8z"} << "zw.";
+    QTest::newRow("8, a pause, then 5") << "23%" << QStringList{"8", "5"} << "5%";
+    QTest::newRow("z for the exemption") << "23%" << QStringList{"z"} << "zw.";
+    QTest::newRow("N in capitals") << "23%" << QStringList{"NP"} << "np.";
+}
+
+void TestProductDlg::typedRatePicksThatRate()
+{
+    QFETCH(QString, shown);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, picked);
+
+    openDialog(0);
+    auto* vat = field<QComboBox>("vat");
+    vat->setCurrentText(shown);
+    QCOMPARE(vat->currentText(), shown);
+    vat->setFocus();
+    for (const QString& keys : typed) {
+        QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(vat, keys);
+    }
+    QCOMPARE(vat->currentText(), picked);
 }
 
 void TestProductDlg::storedPricesAreWhatTheDialogShows_data()

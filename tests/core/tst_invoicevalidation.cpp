@@ -30,6 +30,7 @@ namespace {
 
 const QString noSeller = QStringLiteral("Aby zapisać dokument należy wybrać sprzedawcę.");
 const QString noParty = QStringLiteral("Aby zapisać dokument należy wybrać kontrahenta.");
+const QString noBuyer = QStringLiteral("Aby zapisać dokument należy wybrać nabywcę.");
 const QString noKind = QStringLiteral("Aby zapisać dokument należy wybrać rodzaj dokumentu.");
 const QString payBefore = QStringLiteral("Termin płatności nie może być wcześniejszy niż data wystawienia.");
 const QString taken = QStringLiteral("Wybrany numer dokumentu jest już zajęty w tym okresie numeracyjnym.");
@@ -137,6 +138,18 @@ void TestInvoiceValidation::firstProblem_data()
     QTest::newRow("paid before issue") << QStringList{"payBefore"} << payBefore;
     QTest::newRow("correction paid before issue") << QStringList{"payBefore", "correction"} << QString();
     QTest::newRow("two failures show the first") << QStringList{"noSeller", "payBefore"} << noSeller;
+    QTest::newRow("no buyer") << QStringList{"noBuyer"} << noBuyer;
+    QTest::newRow("no seller nor buyer") << QStringList{"noSeller", "noBuyer"} << noSeller;
+    QTest::newRow("no buyer, paid before issue") << QStringList{"noBuyer", "payBefore"} << noBuyer;
+    QTest::newRow("correction without buyer") << QStringList{"noBuyer", "kind 2", "correction"} << noBuyer;
+    QTest::newRow("VAT MP invoice without buyer") << QStringList{"noBuyer", "kind 3"} << noBuyer;
+    QTest::newRow("reverse charge without buyer") << QStringList{"noBuyer", "kind 15"} << noBuyer;
+    QTest::newRow("advance correction without buyer") << QStringList{"noBuyer", "kind 20", "correction"} << noBuyer;
+    QTest::newRow("final invoice without buyer") << QStringList{"noBuyer", "kind 23"} << noBuyer;
+    QTest::newRow("margin invoice without buyer") << QStringList{"noBuyer", "kind 27"} << noBuyer;
+    QTest::newRow("pro forma without buyer") << QStringList{"noBuyer", "kind 1"} << QString();
+    QTest::newRow("bill without buyer") << QStringList{"noBuyer", "kind 9"} << QString();
+    QTest::newRow("RR invoice without buyer") << QStringList{"noBuyer", "kind 11"} << QString();
 
     QTest::newRow("number taken by kind 0, for kind 3") << QStringList{"stored 0 5 2024-03-02", "number 5", "kind 3"}
                                                        << taken;
@@ -236,6 +249,7 @@ void TestInvoiceValidation::firstProblem()
     state.datePut = QDate(2024, 3, 10);
     state.dateSell = state.datePut;
     state.datePay = QDate(2024, 3, 20);
+    state.buyerKey = 1; // a buyer's copy; its row is not looked at
     int period = 1;
     MInvoiceValidation::Figures figures;
     figures.grossTotal = 100.0;
@@ -247,6 +261,8 @@ void TestInvoiceValidation::firstProblem()
         const QString& what = w.at(0);
         if (what == QLatin1String("noSeller"))
             seller = false;
+        else if (what == QLatin1String("noBuyer"))
+            state.buyerKey = 0;
         else if (what == QLatin1String("kind"))
             state.kind = w.at(1).toInt();
         else if (what == QLatin1String("payBefore"))
@@ -356,6 +372,7 @@ void TestInvoiceValidation::paymentDate()
     // A term that ends before the issue date cannot happen, a chosen date can.
     state.correction = false;
     state.sellerKey = sellerCopy(0);
+    state.buyerKey = 1;
     const QString problem = MInvoiceValidation::firstProblem(state, MInvoiceValidation::Figures());
     QCOMPARE(problem, date < state.datePut ? payBefore : QString());
 }

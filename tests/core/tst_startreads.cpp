@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -45,12 +46,14 @@ public:
         note->installEventFilter(this);
     }
     QStringList shownTexts;
+    QList<QRect> shownPlaces;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_note && event->type() == QEvent::Show) {
             shownTexts.append(m_note->text());
+            shownPlaces.append(m_note->geometry());
             m_gate->release(100);
         }
         return false;
@@ -248,11 +251,25 @@ void TestStartReads::writeWaitsForTheChecksWithANote()
     MReleaseOnShow release(&m_gate, note);
     QVERIFY(MDbStartReads::active());
     QVERIFY(release.shownTexts.isEmpty());
+    m_window->resize(1000, 700);
 
     // The write meets the held reads' locks: it waits, tells so, and goes on once they end.
     MAppWnd::setOption(QStringLiteral("PRINTER_MARGINS"), QStringLiteral("11;12;13;14"));
     QCOMPARE(release.shownTexts, QStringList{QStringLiteral("Trwa sprawdzanie i kopia zapasowa bazy danych…")});
     QVERIFY(note->isVisible());
+    // The note covers nothing: neither the lists and the tips panel below them (both in the
+    // central widget) nor a menu.
+    const QRect place = release.shownPlaces.value(0);
+    QVERIFY(!place.isEmpty());
+    QVERIFY(!place.intersects(m_window->centralWidget()->geometry()));
+    const QMenuBar* bar = m_window->menuBar();
+    const QPoint barOrigin = bar->mapTo(m_window.get(), QPoint(0, 0));
+    QVERIFY(QRect(barOrigin, bar->size()).contains(place));
+    for (QAction* menu : bar->actions())
+        QVERIFY(!place.intersects(bar->actionGeometry(menu).translated(barOrigin)));
+    // Whole, its text not cut.
+    QVERIFY2(place.width() >= note->sizeHint().width(), qPrintable(QString::number(place.width())));
+    QVERIFY(place.height() >= note->fontMetrics().height());
     QCOMPARE(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor,
              Qt::WaitCursor);
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM _options WHERE id = 'PRINTER_MARGINS'"))

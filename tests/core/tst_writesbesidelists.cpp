@@ -116,14 +116,17 @@ bool fillLists()
         QStringLiteral("INSERT INTO invoice_seller (firm, nip, bank_account, invoice_index_format_text, time_create, "
                        "time_modify) VALUES ('Morva', '526-025-02-74', '61 1090 1014 0000 0712 1981 2874', "
                        "'FV [nr]/[rrrr]', %1, %1)"),
-        // Sales invoices and purchase RR invoices, numbered one after another.
-        QStringLiteral("INSERT INTO invoice (invoice_kind, invoice_index, id_seller, id_seller_base, id_pay_form, "
-                       "global_brutto, date_put, date_sell, date_pay, time_create, time_modify) "
-                       "SELECT CASE WHEN i % 2 = 0 THEN 11 ELSE 0 END, i, 1, 1, 2, 123, '2024-03-05 00:00:00', "
-                       "'2024-03-05 00:00:00', '2024-03-19 00:00:00', %1, %1 FROM n"),
-        QStringLiteral("INSERT INTO invoice (invoice_kind, invoice_index, id_seller, id_seller_base, id_pay_form, "
-                       "global_brutto, date_put, date_sell, date_pay, time_create, time_modify) "
-                       "SELECT 0, i + 10000, 1, 1, 2, 123, '2024-03-06 00:00:00', '2024-03-06 00:00:00', "
+        QStringLiteral("INSERT INTO invoice_buyer (firm, city, time_create, time_modify) "
+                       "VALUES ('Nabywca', 'Kraków', %1, %1)"),
+        // Sales invoices, which name their buyer, and purchase RR invoices, numbered one after another.
+        QStringLiteral("INSERT INTO invoice (invoice_kind, invoice_index, id_seller, id_buyer, id_seller_base, "
+                       "id_pay_form, global_brutto, date_put, date_sell, date_pay, time_create, time_modify) "
+                       "SELECT CASE WHEN i % 2 = 0 THEN 11 ELSE 0 END, i, 1, CASE WHEN i % 2 = 0 THEN 0 ELSE 1 END, "
+                       "1, 2, 123, '2024-03-05 00:00:00', '2024-03-05 00:00:00', '2024-03-19 00:00:00', %1, %1 "
+                       "FROM n"),
+        QStringLiteral("INSERT INTO invoice (invoice_kind, invoice_index, id_seller, id_buyer, id_seller_base, "
+                       "id_pay_form, global_brutto, date_put, date_sell, date_pay, time_create, time_modify) "
+                       "SELECT 0, i + 10000, 1, 1, 1, 2, 123, '2024-03-06 00:00:00', '2024-03-06 00:00:00', "
                        "'2024-03-20 00:00:00', %1, %1 FROM n"),
     };
     for (const QString& statement : statements) {
@@ -307,7 +310,8 @@ void TestWritesBesideLists::writesSucceed()
                        : 0;
         const int id = int(MTestDatabase::insert(
             QStringLiteral("invoice"),
-            {{"invoice_kind", kind}, {"invoice_index", 900 + kind}, {"id_seller", 1}, {"id_seller_base", 1},
+            {{"invoice_kind", kind}, {"invoice_index", 900 + kind}, {"id_seller", 1}, {"id_buyer", 1},
+             {"id_seller_base", 1},
              {"id_pay_form", 2}, {"date_put", "2024-04-02 00:00:00"}, {"date_sell", "2024-04-02 00:00:00"},
              {"date_pay", "2024-04-16 00:00:00"}, {"id_end_text2", additionalText}}));
         QVERIFY(editor("doDocEdit", kind >= 11 && kind <= 14 ? 8 : 7, id));

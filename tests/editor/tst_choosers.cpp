@@ -8,6 +8,7 @@
 #include "resources/MResources.h"
 #include "views/MTabWidget.h"
 
+#include <QApplication>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +65,9 @@ private slots:
     void enterOpensFocusedTile();
     void enterOnInvoiceGroupOpensKinds();
     void enterInOpenChooserOpensTab();
+    void enterAtOnceActsOnFirstTile_data();
+    void enterAtOnceActsOnFirstTile();
+    void enterAtOnceInOpenChooser();
 
 private:
     std::unique_ptr<MAppWnd> m_window;
@@ -283,6 +287,64 @@ void TestChoosers::enterInOpenChooserOpensTab()
     QTest::keyClick(dialog->listView(), Qt::Key_Return);
     QTRY_VERIFY(!dialog);
     QCOMPARE(m_window->tabMain()->currentWidget()->accessibleName(), QStringLiteral("MCurrencyRatingDbView"));
+}
+
+namespace {
+
+// Return to whatever has the keyboard focus, as a user presses it without touching anything.
+bool pressReturn()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return false;
+    QTest::keyClick(focused, Qt::Key_Return);
+    return true;
+}
+
+} // namespace
+
+void TestChoosers::enterAtOnceActsOnFirstTile_data()
+{
+    QTest::addColumn<int>("viewKind");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("editorTitle");
+    QTest::newRow("sales list") << 7 << 1 << "Faktura VAT";
+    QTest::newRow("purchase list") << 8 << 1 << "Faktura VAT RR";
+    // "Faktura" leads to the invoice kinds, whose first tile the second Return takes.
+    QTest::newRow("main window, then the invoice kinds") << -1 << 2 << "Faktura VAT";
+}
+
+void TestChoosers::enterAtOnceActsOnFirstTile()
+{
+    QFETCH(int, viewKind);
+    QFETCH(int, presses);
+    QFETCH(QString, editorTitle);
+
+    QPointer<MNewDlg> dialog = new MNewDlg(m_window.get());
+    dialog->loadList(viewKind, -1);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    for (int press = 1; press < presses; ++press) {
+        QVERIFY(pressReturn());
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(items(dialog->listView()), invoiceKinds + QStringList{"Faktura RR|0|11"});
+    }
+    QCOMPARE(QApplication::focusWidget(), dialog->listView());
+    QVERIFY(!dialog->okButton()->isEnabled());
+    QVERIFY(pressReturn());
+    QTRY_VERIFY(!dialog);
+    auto* editor = m_window->findChild<MInvoiceDlg*>();
+    QCOMPARE(editor ? editor->windowTitle() : QString(), editorTitle);
+}
+
+void TestChoosers::enterAtOnceInOpenChooser()
+{
+    QPointer<MOpenDlg> dialog = new MOpenDlg(m_window.get());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QVERIFY(pressReturn());
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(m_window->tabMain()->currentWidget()->accessibleName(), QStringLiteral("MInvoiceDbView_Sell"));
 }
 
 INVOICE_TEST_MAIN(TestChoosers)

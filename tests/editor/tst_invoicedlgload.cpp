@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestShownBoxes.h"
 #include "core/MAppWnd.h"
 #include "data/MDocumentSave.h"
 #include "editor/MInvoiceDlg.h"
@@ -13,8 +14,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <memory>
@@ -44,6 +48,8 @@ private slots:
     void creatorLoadsDefaults();
     void buyerDefaultsSetTerms_data();
     void buyerDefaultsSetTerms();
+    void lookingAtPagesAsksNothing_data();
+    void lookingAtPagesAsksNothing();
 
 private:
     MInvoiceDlg* editor(int kind);
@@ -423,6 +429,78 @@ void TestInvoiceDlgLoad::buyerDefaultsSetTerms()
     QVERIFY(dlg->m_payed->isChecked());
     QCOMPARE(dlg->m_payText->text(), QStringLiteral("termin"));
     QCOMPARE(dlg->m_payFormText->text(), QStringLiteral("tekst"));
+}
+
+namespace {
+
+// Clicks every tab of `tabs` in turn and, on each page shown, the tabs of the pages within it.
+void clickEveryTab(QTabWidget* tabs)
+{
+    for (int index = 0; index < tabs->count(); ++index) {
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+        QCOMPARE(tabs->currentIndex(), index);
+        for (QTabWidget* inner : tabs->currentWidget()->findChildren<QTabWidget*>()) {
+            if (inner->isVisible())
+                clickEveryTab(inner);
+        }
+    }
+}
+
+} // namespace
+
+void TestInvoiceDlgLoad::lookingAtPagesAsksNothing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("VAT invoice") << 0;
+    QTest::newRow("correction") << 2;
+    QTest::newRow("VAT MP invoice") << 3;
+    QTest::newRow("reverse charge") << 15;
+    QTest::newRow("advance invoice") << 19;
+    QTest::newRow("final invoice") << 23;
+    QTest::newRow("margin invoice") << 27;
+    QTest::newRow("RR invoice") << 11;
+    QTest::newRow("bill") << 9;
+    QTest::newRow("pro forma") << 1;
+}
+
+// A saved document opened, every page looked at: leaving asks nothing until a field is changed.
+void TestInvoiceDlgLoad::lookingAtPagesAsksNothing()
+{
+    QFETCH(int, kind);
+    QVariantMap more{{"id_seller", m_seller}, {"id_buyer", m_buyer}, {"id_buyer2", m_buyer}};
+    if (kind == 2)
+        more.insert(QStringLiteral("id_parent_invoice"), document(0, QDate(2024, 1, 20), more));
+    const int id = document(kind, QDate(2024, 1, 30), more);
+    QPointer<MInvoiceDlg> dlg = editor(kind);
+    dlg->setIdRecord(id, false);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    takeShownBoxes();
+
+    clickEveryTab(dlg->m_tabMain);
+    QVERIFY(dlg->m_tabMain->count() >= 5);
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QCOMPARE(takeShownBoxes(), QStringList());
+    QTRY_VERIFY(dlg.isNull());
+
+    dlg = editor(kind);
+    dlg->setIdRecord(id, false);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg));
+    clickEveryTab(dlg->m_tabMain);
+    for (int index = 0; index < dlg->m_tabMain->count(); ++index) {
+        if (dlg->m_tabMain->widget(index)->isAncestorOf(dlg->m_placePut))
+            dlg->m_tabMain->setCurrentIndex(index);
+    }
+    QTest::keyClicks(dlg->m_placePut, QStringLiteral(" Zachodni"));
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    QCOMPARE(takeShownBoxes(), QStringList{discardQuestion()});
+    QVERIFY(dlg && dlg->isVisible());
+    QCOMPARE(dlg->m_placePut->text(), QStringLiteral("Sopot Zachodni"));
+    delete dlg;
 }
 
 INVOICE_TEST_MAIN(TestInvoiceDlgLoad)

@@ -2,11 +2,14 @@
 #include "MTestEnvironment.h"
 #include "editor/MInvoiceDlg.h"
 #include "views/MMessageBox.h"
+#include "views/MTableView.h"
 #include "views/MTextEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
@@ -30,6 +33,8 @@ private slots:
     void okSavesValidDocument();
     void failedSaveKeepsEditorOpen();
     void marginWithoutProcedureKeepsWhatWasTyped();
+    void invoiceWithoutBuyerIsRefused_data();
+    void invoiceWithoutBuyerIsRefused();
 
 private:
     MInvoiceDlg* openEditor(bool withSeller);
@@ -66,7 +71,7 @@ void TestInvoiceDlgValidate::initTestCase()
 
 void TestInvoiceDlgValidate::init()
 {
-    for (const char* table : {"invoice", "__invoice_seller"})
+    for (const char* table : {"invoice", "__invoice_seller", "__invoice_buyer"})
         QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
     MMessageBox::takeShown();
 }
@@ -90,6 +95,8 @@ MInvoiceDlg* TestInvoiceDlgValidate::openEditor(bool withSeller)
                                                  {"invoice_index_format_text", "[nr]/[mm]/[rrrr]"}}));
         m_editor->m_idSellerBase = 1;
     }
+    // Every VAT invoice names its buyer; the checks below are about other fields.
+    m_editor->m_idBuyer = int(MTestDatabase::insert(QStringLiteral("__invoice_buyer"), {{"id", 1}, {"firm", "Klient"}}));
     return m_editor.get();
 }
 
@@ -199,6 +206,58 @@ void TestInvoiceDlgValidate::marginWithoutProcedureKeepsWhatWasTyped()
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT i.invoice_kind, t.content FROM invoice i "
                                                 "JOIN invoice_end_text t ON t.id = i.id_end_text2")),
              QStringList{QStringLiteral("27|Towar używany, bez gwarancji. Procedura marży - towary używane.")});
+}
+
+void TestInvoiceDlgValidate::invoiceWithoutBuyerIsRefused_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("VAT invoice") << 0 << true;
+    QTest::newRow("correction") << 2 << true;
+    QTest::newRow("VAT MP invoice") << 3 << true;
+    QTest::newRow("VAT MP correction") << 4 << true;
+    QTest::newRow("reverse charge") << 15 << true;
+    QTest::newRow("advance invoice") << 19 << true;
+    QTest::newRow("final invoice") << 23 << true;
+    QTest::newRow("margin invoice") << 27 << true;
+    QTest::newRow("pro forma") << 1 << false;
+    QTest::newRow("bill") << 9 << false;
+}
+
+void TestInvoiceDlgValidate::invoiceWithoutBuyerIsRefused()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, refused);
+
+    MInvoiceDlg* editor = openEditor(true);
+    QSignalSpy finished(editor, &QDialog::finished);
+    editor->setDocKind(kind);
+    editor->m_idBuyer = 0;
+    editor->m_placePut->setText(QStringLiteral("Opole"));
+    editor->m_endText2->setPlainText(QStringLiteral("Procedura marży - towary używane."));
+    editor->m_tabMain->setCurrentIndex(editor->m_tabMain->count() - 1);
+    editor->clickOk(false);
+    if (!refused) {
+        QCOMPARE(shownTexts(), QStringList());
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT invoice_kind, id_buyer FROM invoice")),
+                 QStringList{QStringLiteral("%1|0").arg(kind)});
+        return;
+    }
+    QCOMPARE(shownTexts(), QStringList{warning(QStringLiteral("Aby zapisać dokument należy wybrać nabywcę."))});
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 0);
+    QCOMPARE(editor->m_placePut->text(), QStringLiteral("Opole"));
+    QVERIFY(editor->m_buyerTable->isVisibleTo(editor));
+    QCOMPARE(editor->m_tabMain->tabText(editor->m_tabMain->currentIndex()), QStringLiteral("Kontrahent"));
+
+    editor->m_idBuyer = int(MTestDatabase::insert(QStringLiteral("__invoice_buyer"), {{"id", 7}, {"firm", "Nabywca"}}));
+    editor->clickOk(false);
+    QCOMPARE(shownTexts(), QStringList());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT i.invoice_kind, b.firm, i.place_put FROM invoice i "
+                                                "JOIN invoice_buyer b ON b.id = i.id_buyer")),
+             QStringList{QStringLiteral("%1|Nabywca|Opole").arg(kind)});
 }
 
 INVOICE_TEST_MAIN(TestInvoiceDlgValidate)

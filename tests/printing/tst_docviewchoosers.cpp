@@ -204,6 +204,20 @@ void TestDocViewChoosers::choiceStoresOptionsAndStartsJob_data()
     QTest::newRow("pdf by Enter on the selected item")
         << Pdf << QStringLiteral("Enter selected") << QStringLiteral("Oryginał") << QStringLiteral("0")
         << QStringLiteral("pdf") << 1 << QStringLiteral("0") << QStringLiteral("7");
+    // Return pressed as soon as the chooser shows, nothing clicked: the first marking is taken.
+    const QString first = QStringLiteral("Bez opisu");
+    const QString atOnce = QStringLiteral("Enter at once");
+    QTest::newRow("preview by Enter at once") << Preview << atOnce << first << QStringLiteral("1")
+                                              << QStringLiteral("preview") << 0 << QStringLiteral("1")
+                                              << QStringLiteral("7");
+    QTest::newRow("print by Enter at once") << Print << atOnce << first << QStringLiteral("1")
+                                            << QStringLiteral("print") << 0 << QStringLiteral("1")
+                                            << QStringLiteral("2");
+    QTest::newRow("pdf by Enter at once") << Pdf << atOnce << first << QStringLiteral("0") << QStringLiteral("pdf")
+                                          << 0 << QStringLiteral("0") << QStringLiteral("7");
+    QTest::newRow("mail by Enter at once") << Mail << atOnce << first << QStringLiteral("0")
+                                           << QStringLiteral("pdf") << 0 << QStringLiteral("0")
+                                           << QStringLiteral("7");
 }
 
 void TestDocViewChoosers::choiceStoresOptionsAndStartsJob()
@@ -237,6 +251,10 @@ void TestDocViewChoosers::choiceStoresOptionsAndStartsJob()
         const QPoint centre = list->visualRect(index).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    } else if (how == QLatin1String("Enter at once")) {
+        QVERIFY(QTest::qWaitForWindowActive(dlg));
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Return);
     } else if (how.startsWith(QLatin1String("Enter"))) {
         if (how.endsWith(QLatin1String("selected")))
             list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);

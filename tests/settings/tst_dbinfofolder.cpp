@@ -13,6 +13,8 @@
 // The database folder button hands the folder to the desktop, which on this
 // system means the xdg-open found on PATH; a stub there records what it got.
 // Run on a platform plugin that has desktop services (the offscreen one has none).
+// Qt splits the command that runs xdg-open on blanks, so the stub's own folder
+// must have none, whatever the temporary folder is.
 class TestDbInfoFolder : public QObject
 {
     Q_OBJECT
@@ -23,13 +25,23 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QScopedPointer<QTemporaryDir> m_binDir;
 };
 
 void TestDbInfoFolder::initTestCase()
 {
     initInvoiceResources();
-    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("bin"))));
-    const QString stub = m_dir.filePath(QStringLiteral("bin/xdg-open"));
+    for (const QString& parent : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")}) {
+        if (parent.contains(QLatin1Char(' ')))
+            continue;
+        m_binDir.reset(new QTemporaryDir(parent + QStringLiteral("/tst_dbinfofolder-XXXXXX")));
+        if (m_binDir->isValid())
+            break;
+        m_binDir.reset();
+    }
+    if (!m_binDir)
+        QSKIP("No temporary folder without a blank in its path for the xdg-open stub");
+    const QString stub = m_binDir->filePath(QStringLiteral("xdg-open"));
     QFile script(stub);
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(m_dir.filePath(QStringLiteral("opened")))
@@ -37,7 +49,7 @@ void TestDbInfoFolder::initTestCase()
                  + QFile::encodeName(m_dir.filePath(QStringLiteral("opened"))) + "\"\n");
     script.close();
     QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-    qputenv("PATH", QFile::encodeName(m_dir.filePath(QStringLiteral("bin"))) + ':' + qgetenv("PATH"));
+    qputenv("PATH", QFile::encodeName(m_binDir->path()) + ':' + qgetenv("PATH"));
 }
 
 void TestDbInfoFolder::folderButtonOpensTheDatabaseFolder()

@@ -55,6 +55,7 @@ private slots:
     void storedValuesAreShown_data();
     void storedValuesAreShown();
     void hiddenRateIsStillOfferedAsTheDefault();
+    void typedDefaultRateIsThatRate();
     void storedPortSurvivesOk_data();
     void storedPortSurvivesOk();
     void passwordIsStoredOnlyScrambledAndOnlyWhenChanged_data();
@@ -577,6 +578,21 @@ void TestOptionsDlg::hiddenRateIsStillOfferedAsTheDefault()
     QCOMPARE(MTestSqliteShell::lines(dbFile(), QStringLiteral("SELECT content FROM _options WHERE id = 'ID_DEFAULT_VAT';"
                                                              "SELECT hidden FROM vat WHERE id = 24;")),
              (QStringList{"24", "1"}));
+}
+
+// Typing 8 over the standard 23 % picks 8 %, not 80 %, and OK stores that rate.
+void TestOptionsDlg::typedDefaultRateIsThatRate()
+{
+    MOptionsDlg dialog;
+    auto* rate = control<QComboBox>(dialog, QStringLiteral("ID_DEFAULT_VAT"));
+    QVERIFY(rate);
+    QCOMPARE(rate->currentText(), QStringLiteral("23%"));
+    QTest::keyClicks(rate, QStringLiteral("8"));
+    QCOMPARE(rate->currentText(), QStringLiteral("8%"));
+    clickOk(dialog);
+    QCOMPARE(MTestSqliteShell::lines(dbFile(), QStringLiteral("SELECT o.content = v.id FROM _options o, vat v "
+                                                             "WHERE o.id = 'ID_DEFAULT_VAT' AND v.name = '8%';")),
+             QStringList{"1"});
 }
 
 void TestOptionsDlg::storedPortSurvivesOk_data()

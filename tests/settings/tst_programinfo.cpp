@@ -1,4 +1,6 @@
+#include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestShownBoxes.h"
 #include "data/MProgramPaths.h"
 #include "resources/MResources.h"
 #include "settings/MProgramInfoDlg.h"
@@ -8,6 +10,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QtTest>
@@ -24,17 +28,24 @@ private slots:
     void longFolderIsShortenedInTheMiddle();
     void longFolderFitsInsideItsButton_data();
     void longFolderFitsInsideItsButton();
+    void folderWithoutDatabase_data();
+    void folderWithoutDatabase();
 
 private:
     QString storedDataPath() const;
     QPushButton* dataButton(const MProgramInfoDlg& dialog) const;
 
     QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<MTestDatabase> m_db;
 };
 
 void TestProgramInfo::initTestCase()
 {
     initInvoiceResources();
+    m_db.reset(new MTestDatabase);
+    QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
+    QVERIFY(MTestDatabase::insert(QStringLiteral("seller"), {{"firm", "Morva"}}) > 0);
+    MProgramPaths::pathDbFile = m_db->path(QStringLiteral("Invoice.db3"));
 }
 
 void TestProgramInfo::init()
@@ -47,6 +58,7 @@ void TestProgramInfo::init()
     QVERIFY(QDir().mkpath(m_dir->path() + QStringLiteral("/config")));
     QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("database/path"), MProgramPaths::pathData);
+    MMessageBox::takeShown();
 }
 
 QString TestProgramInfo::storedDataPath() const
@@ -69,26 +81,34 @@ void TestProgramInfo::choosingAFolderStoresItsBase_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("base folder") << QStringLiteral("/srv/firma") << QStringLiteral("/srv/firma/");
-    QTest::newRow("its data folder") << QStringLiteral("/srv/firma/data") << QStringLiteral("/srv/firma/");
-    QTest::newRow("its backup folder") << QStringLiteral("/srv/firma/data/backup") << QStringLiteral("/srv/firma/");
-    QTest::newRow("other case is kept whole") << QStringLiteral("/srv/firma/Data")
-                                              << QStringLiteral("/srv/firma/Data/");
-    QTest::newRow("name merely ending in data") << QStringLiteral("/srv/metadata")
-                                                << QStringLiteral("/srv/metadata/");
+    // Folders under the temporary folder, each with a database in its data folder.
+    QTest::newRow("base folder") << QStringLiteral("firma") << QStringLiteral("firma/");
+    QTest::newRow("its data folder") << QStringLiteral("firma/data") << QStringLiteral("firma/");
+    QTest::newRow("its backup folder") << QStringLiteral("firma/data/backup") << QStringLiteral("firma/");
+    QTest::newRow("other case is kept whole") << QStringLiteral("firma/Data") << QStringLiteral("firma/Data/");
+    QTest::newRow("name merely ending in data") << QStringLiteral("metadata") << QStringLiteral("metadata/");
 }
 
 void TestProgramInfo::choosingAFolderStoresItsBase()
 {
     QFETCH(QString, chosen);
     QFETCH(QString, stored);
+    const QString shownEnd = QDir::toNativeSeparators(QStringLiteral("/") + stored + QStringLiteral("data"));
+    chosen = m_dir->filePath(chosen);
+    stored = m_dir->filePath(stored);
+    QVERIFY(QDir().mkpath(stored + QStringLiteral("data")));
+    QFile database(stored + QStringLiteral("data/Invoice.db3"));
+    QVERIFY(database.open(QIODevice::WriteOnly));
+    QVERIFY(database.write("SQLite format 3") > 0);
+    database.close();
 
     MProgramInfoDlg dialog(nullptr);
     MFileDialog::setNextFileName(chosen);
     dialog.clickPathDataChange(false);
 
     QCOMPARE(storedDataPath(), stored);
-    QCOMPARE(dataButton(dialog)->text(), QDir::toNativeSeparators(stored + QStringLiteral("data")));
+    // The temporary folder's long path may be shortened in the middle.
+    QVERIFY2(dataButton(dialog)->text().endsWith(shownEnd), qPrintable(dataButton(dialog)->text()));
     // The change waits for the next start, and the user is told so.
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
@@ -137,7 +157,10 @@ void TestProgramInfo::longFolderFitsInsideItsButton()
     MProgramInfoDlg dialog(nullptr);
     if (chosen) {
         MFileDialog::setNextFileName(base);
+        // The folder holds no database; an empty one is to be started there.
+        MMessageBox::setNextAnswer(QMessageBox::No);
         dialog.clickPathDataChange(false);
+        QCOMPARE(MMessageBox::takeShown().size(), 2);
     }
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -153,6 +176,89 @@ void TestProgramInfo::longFolderFitsInsideItsButton()
     const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
     QVERIFY2(textWidth <= contents.width(), qPrintable(QStringLiteral("%1 > %2").arg(textWidth).arg(contents.width())));
+}
+
+void TestProgramInfo::folderWithoutDatabase_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("current"); // whether the program has a database open
+    QTest::addColumn<bool>("dataIsAFile");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("database");    // what the chosen folder's database file holds afterwards
+    QTest::addColumn<QString>("lastMessage"); // a part of the last box shown
+
+    QTest::newRow("copy, the default answer") << int(QMessageBox::NoButton) << true << false << true << "Morva"
+                                              << "została skopiowana";
+    QTest::newRow("an empty database") << int(QMessageBox::No) << true << false << true << "" << "pustą bazę danych";
+    QTest::newRow("cancelled") << int(QMessageBox::Cancel) << true << false << false << "" << "nie ma bazy danych";
+    QTest::newRow("copy refused: data is a file") << int(QMessageBox::Yes) << true << true << false << ""
+                                                  << "nie został zmieniony";
+    // Opened at start-up for a missing data folder: nothing to copy, an empty database or no change.
+    QTest::newRow("no database open, empty one") << int(QMessageBox::NoButton) << false << false << true << ""
+                                                 << "pustą bazę danych";
+    QTest::newRow("no database open, cancelled") << int(QMessageBox::Cancel) << false << false << false << ""
+                                                 << "nie ma bazy danych";
+}
+
+void TestProgramInfo::folderWithoutDatabase()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, current);
+    QFETCH(bool, dataIsAFile);
+    QFETCH(bool, changed);
+    QFETCH(QString, database);
+    QFETCH(QString, lastMessage);
+
+    const QString base = m_dir->filePath(QStringLiteral("nowa"));
+    QVERIFY(QDir().mkpath(base));
+    if (dataIsAFile) {
+        QFile file(base + QStringLiteral("/data"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString before = storedDataPath();
+    const QString databaseInUse = MProgramPaths::pathDbFile;
+    if (!current)
+        MProgramPaths::pathDbFile = m_dir->filePath(QStringLiteral("brak/data/Invoice.db3"));
+    MProgramInfoDlg dialog(nullptr);
+    const QString buttonBefore = dataButton(dialog)->text();
+    MFileDialog::setNextFileName(base);
+    if (answer != QMessageBox::NoButton)
+        MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+    QPushButton* change = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Zmień"))
+            change = button;
+    }
+    QVERIFY(change);
+    dialog.show();
+    QTest::mouseClick(change, Qt::LeftButton);
+    MProgramPaths::pathDbFile = databaseInUse;
+
+    const QStringList shown = takeShownBoxes();
+    QVERIFY(!shown.isEmpty());
+    // The user is told before anything changes that the folder holds no database.
+    QVERIFY2(shown.first().contains(QStringLiteral("nie ma bazy danych")), qPrintable(shown.first()));
+    QVERIFY2(shown.first().contains(QDir::toNativeSeparators(base + QStringLiteral("/data"))),
+             qPrintable(shown.first()));
+    QVERIFY2(shown.last().contains(lastMessage), qPrintable(shown.last()));
+    QCOMPARE(storedDataPath(), changed ? base + QStringLiteral("/") : before);
+    QCOMPARE(dataButton(dialog)->text() != buttonBefore, changed);
+
+    const QString copy = base + QStringLiteral("/data/Invoice.db3");
+    QCOMPARE(QFileInfo(copy).isFile(), !database.isEmpty());
+    if (!database.isEmpty()) {
+        QString firm;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+            db.setDatabaseName(copy);
+            QVERIFY(db.open());
+            QSqlQuery query(QStringLiteral("SELECT firm FROM seller"), db);
+            QVERIFY(query.next());
+            firm = query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+        QCOMPARE(firm, database);
+    }
 }
 
 INVOICE_TEST_MAIN(TestProgramInfo)
