@@ -3,6 +3,8 @@
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
 #include "data/MDbStartReads.h"
+#include "documents/MInvoiceDbView.h"
+#include "documents/MInvoicePaymentDlg.h"
 #include "resources/MResources.h"
 #include "views/MDbFileGuard.h"
 #include "views/MFilterDbView.h"
@@ -13,6 +15,7 @@
 #include "views/MTableView.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
@@ -26,6 +29,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -87,10 +92,22 @@ QString readApart(const QString& path, const char* sql)
     return value;
 }
 
+// The button or check box of `parent` with the text `text`, or null.
+QAbstractButton* buttonOf(QWidget* parent, const QString& text)
+{
+    for (QAbstractButton* button : parent->findChildren<QAbstractButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The first start of a day: the window with its lists is there while the check
 // and the day's copy run beside it, and the filter trees fill when their counts come.
+// Later a list told to reload without a document counts its tree beside the window
+// too, and a write of the window stops such a count instead of waiting for it.
 class TestStartReads : public QObject
 {
     Q_OBJECT
@@ -104,6 +121,10 @@ private slots:
     void writeWaitsForTheChecksWithANote();
     void documentSavedWhileCountingKeepsItsEntries();
     void damagedFileFoundBesideTheWindowTakesNoWrite();
+    void treeCountedBesideAfterAnAction_data();
+    void treeCountedBesideAfterAnAction();
+    void writeStopsATreeCountAndGoesOn();
+    void salesTabOpenedLaterCountsItsTreeBeside();
 
 private:
     QString dbFile() const { return MAppWnd::pathData + QStringLiteral("data/Invoice.db3"); }
@@ -117,6 +138,11 @@ private:
     void prepareDatabase();
     // A start with every start read held until `m_gate` is released.
     void startHeld();
+    // A start whose reads have ended with the tree shown; from then on every read beside
+    // the window is held until `m_gate` is released, or it is told to stop.
+    void startThenHoldCounts();
+    MInvoiceDbView* salesList() const { return qobject_cast<MInvoiceDbView*>(m_window->tabMain()->currentWidget()); }
+    QList<int> listedIds() const;
     MFilterDbView* panel() const { return m_window->findChild<MFilterDbView*>(); }
     QStandardItemModel* treeModel() const
     {
@@ -129,6 +155,7 @@ private:
     std::unique_ptr<MFreshHome> m_home;
     std::unique_ptr<MAppWnd> m_window;
     QSemaphore m_gate;
+    std::atomic<int> m_countsHeld{0};
 };
 
 void TestStartReads::initTestCase()
@@ -141,6 +168,7 @@ void TestStartReads::init()
     m_home = std::make_unique<MFreshHome>();
     QVERIFY(m_home->isValid());
     m_gate.acquire(m_gate.available());
+    m_countsHeld = 0;
     MMessageBox::takeShown();
 }
 
@@ -175,11 +203,37 @@ void TestStartReads::prepareDatabase()
 
 void TestStartReads::startHeld()
 {
-    MDbStartReads::setBeforeWork([this] { m_gate.acquire(); });
+    MDbStartReads::setBeforeWork([this](const std::atomic<bool>*) { m_gate.acquire(); });
     m_window = std::make_unique<MAppWnd>();
     QVERIFY(!m_window->hasEnded());
     // As after the splash; a note on a hidden window is never shown.
     m_window->show();
+}
+
+void TestStartReads::startThenHoldCounts()
+{
+    m_window = std::make_unique<MAppWnd>();
+    QVERIFY(!m_window->hasEnded());
+    m_window->show();
+    QTRY_VERIFY(!MDbStartReads::active());
+    QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2023")));
+    MDbStartReads::setBeforeWork([this](const std::atomic<bool>* stop) {
+        ++m_countsHeld;
+        while (!m_gate.tryAcquire(1, 5)) {
+            if (stop && stop->load())
+                return;
+        }
+    });
+}
+
+QList<int> TestStartReads::listedIds() const
+{
+    QList<int> ids;
+    const QAbstractItemModel* model = salesList()->tableView()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, 0).data().toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 QStandardItem* TestStartReads::treeItem(const QString& group, const QString& value) const
@@ -327,6 +381,150 @@ void TestStartReads::damagedFileFoundBesideTheWindowTakesNoWrite()
     QVERIFY2(refused.first().text.contains(QStringLiteral("jest uszkodzony")), qPrintable(refused.first().text));
     m_window.reset();
     QCOMPARE(fileHash(dbFile()), before);
+}
+
+void TestStartReads::treeCountedBesideAfterAnAction_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<QString>("come");
+    QTest::addColumn<QList<int>>("listed");
+
+    // Document 1, the only one of 2023, is overdue; document 2, the bill, stays held back.
+    QTest::newRow("usunięcie dokumentu") << "delete" << "3" << "2023" << QString() << QList<int>{3};
+    QTest::newRow("kontrola płatności") << "payment" << "4" << "3" << "4" << QList<int>{1, 3};
+}
+
+// The list shows the change at once; the tree, counted beside the window, shows the
+// entries it had with the stored state and takes the clicks made meanwhile over to
+// the counted tree.
+void TestStartReads::treeCountedBesideAfterAnAction()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, group);
+    QFETCH(QString, gone);
+    QFETCH(QString, come);
+    QFETCH(QList<int>, listed);
+
+    prepareDatabase();
+    startThenHoldCounts();
+    MInvoiceDbView* list = salesList();
+    QVERIFY(list);
+    list->tableView()->selectRowAt(list->rowOfId(1, true));
+    QCOMPARE(list->currentId(), 1);
+    // An entry clicked but not stored by a refresh is lost by the reload.
+    auto* tree = panel()->findChild<QTreeView*>(QStringLiteral("filterTree"));
+    QStandardItem* sellerEntry = treeItem(QStringLiteral("1"), QStringLiteral("1"));
+    QVERIFY(sellerEntry);
+    tree->clicked(sellerEntry->index());
+    QCOMPARE(sellerEntry->data(ItemRole::State).toInt(), int(FilterTreeItemState::Unchecked));
+
+    if (action == QLatin1String("delete")) {
+        MMessageBox::setNextAnswer(QMessageBox::Yes);
+        list->doDocDelete();
+    } else {
+        list->doIsPayed();
+        auto* dialog = m_window->findChild<MInvoicePaymentDlg*>();
+        QVERIFY(dialog);
+        QAbstractButton* cancelled = buttonOf(dialog, QStringLiteral("Anulowane"));
+        QAbstractButton* ok = buttonOf(dialog, QStringLiteral("OK"));
+        QVERIFY(cancelled && ok);
+        cancelled->setChecked(true);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    // Only the delete's question was asked; no error.
+    for (const MMessageBox::Shown& box : MMessageBox::takeShown())
+        QVERIFY2(box.icon == QMessageBox::Warning, qPrintable(box.text));
+
+    // Back from the action while the count is held: the list is new, the tree the one shown.
+    QCOMPARE(listedIds(), listed);
+    QTRY_VERIFY(m_countsHeld.load() >= 1);
+    QVERIFY(MDbStartReads::active());
+    QVERIFY(treeItem(group, gone));
+    QCOMPARE(treeItem(QStringLiteral("1"), QStringLiteral("1"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Checked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    // Clicked while the count runs: kept in the counted tree.
+    QStandardItem* invoices = treeItem(QStringLiteral("2"), QStringLiteral("0"));
+    tree->clicked(invoices->index());
+
+    m_gate.release(10);
+    QTRY_VERIFY(!treeItem(group, gone));
+    if (!come.isEmpty())
+        QVERIFY(treeItem(group, come));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("0"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(treeItem(QStringLiteral("1"), QStringLiteral("1"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Checked));
+    // Nothing is stored until a refresh; the list keeps its filter.
+    QCOMPARE(MAppWnd::option(uncheckedOption), uncheckedBills);
+    QCOMPARE(listedIds(), listed);
+
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+}
+
+// A write meeting a count's lock stops the count, goes on without the wait note, and the
+// tree is counted again after it.
+void TestStartReads::writeStopsATreeCountAndGoesOn()
+{
+    prepareDatabase();
+    startThenHoldCounts();
+    auto* note = m_window->findChild<QLabel*>(QStringLiteral("startReadsNote"));
+    MReleaseOnShow release(&m_gate, note);
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = 1")));
+    m_window->doChangeDbObject(7, 0);
+    QTRY_COMPARE(m_countsHeld.load(), 1);
+
+    // The held count would hold this write for good if it waited for it.
+    MAppWnd::setOption(QStringLiteral("PRINTER_MARGINS"), QStringLiteral("11;12;13;14"));
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM _options WHERE id = 'PRINTER_MARGINS'"))
+                 .toString(),
+             QStringLiteral("11;12;13;14"));
+    QVERIFY(release.shownTexts.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+
+    // Counted again, after the write.
+    QTRY_VERIFY(m_countsHeld.load() >= 2);
+    QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2023")));
+    m_gate.release(10);
+    QTRY_VERIFY(!treeItem(QStringLiteral("3"), QStringLiteral("2023")));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+}
+
+// The sales tab opened after the start shows its list at once and its tree once counted.
+void TestStartReads::salesTabOpenedLaterCountsItsTreeBeside()
+{
+    prepareDatabase();
+    startThenHoldCounts();
+    m_window->doCloseActiveTab();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!salesList());
+
+    m_window->loadTab(7, true);
+    QVERIFY(salesList());
+    QCOMPARE(listedIds(), (QList<int>{1, 3}));
+    QTRY_VERIFY(m_countsHeld.load() >= 1);
+    QCOMPARE(treeModel()->rowCount(), 0);
+    QVERIFY(MDbStartReads::active());
+
+    m_gate.release(10);
+    QTRY_VERIFY(treeItem(QStringLiteral("2"), QStringLiteral("9")));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("0"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Checked));
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
 }
 
 INVOICE_TEST_MAIN(TestStartReads)
