@@ -117,8 +117,8 @@ private:
 
     // The filter tree and the stored state (MFilterDbViewState.cpp).
     void loadFilterTree(const QString& sql);
-    // At the start the tree's counts are read off the window's thread (MDbStartReads) and
-    // the tree stays empty until they come; else as loadFilterTree().
+    // A new panel's tree is counted off the window's thread (MDbStartReads) where it can
+    // be, and stays empty until the counts come; else as loadFilterTree().
     void loadFilterTreeAtStart();
     // Starts the tree's counts on a worker; false when they cannot be read there.
     bool countFilterTreeBeside();
@@ -155,8 +155,8 @@ private:
     QTreeView* m_filterTree = nullptr;
     MSqlQueryTreeModel* m_treeModel = nullptr;
     QString m_treeQuery;
-    // While the start's counts are read the tree holds none of the stored state, which must
-    // not be stored from it.
+    // While a new panel's first counts are read the tree holds none of the stored state,
+    // which must not be stored from it.
     bool m_treeCounting = false;
     // Counts read beside the window are to come; documents saved meanwhile are added once
     // they came.
