@@ -130,8 +130,11 @@ private:
     void showFilterTreeCounts(const QStringList& rows, bool stopped, int read);
     void installTreeModel(MSqlQueryTreeModel* model);
     void addSavedDocument(int savedId);
+    // The unchecked keys, the expanded keys and every key of the tree, in walk order.
     QStringList treeState(bool apply);
     QStringList subtreeState(QStandardItem* parent, const QString& prefix, bool apply);
+    // The unchecked keys of treeState() that a refresh stores.
+    QString uncheckedKeysToStore(const QStringList& state) const;
     void walkItem(QStandardItem* item, const QString& key, bool apply, QStringList& state);
     QStringList storedTreeState() const;
     void setStoredTreeState(const QStringList& state);

@@ -116,11 +116,12 @@ void MFilterDbView::showFilterTreeCounts(const QStringList& rows, bool stopped, 
     // A write of the window stopped the read: it is read again after it.
     if (stopped && countFilterTreeBeside())
         return;
-    m_countsDue = false;
     // The tree shown until now holds the stored state and the clicks since; an empty one, at
     // the start, holds nothing.
     const bool carried = !m_treeCounting;
     const QStringList shown = carried ? treeState(false) : QStringList();
+    const QStringList carriedState = carried ? QStringList{uncheckedKeysToStore(shown), shown.at(1)} : QStringList();
+    m_countsDue = false;
     m_treeCounting = false;
     if (stopped) {
         loadFilterTree(m_treeQuery);
@@ -137,7 +138,7 @@ void MFilterDbView::showFilterTreeCounts(const QStringList& rows, bool stopped, 
         restoreFilterTreeState();
         return;
     }
-    setStoredTreeState(shown);
+    setStoredTreeState(carriedState);
     treeState(true);
     setStoredTreeState(storedTreeState());
 }
@@ -175,6 +176,7 @@ void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply
         appendEntry(state[0], key);
     if (expanded)
         appendEntry(state[1], key);
+    appendEntry(state[2], key);
 
     if (apply) {
         if (itemState == FilterTreeItemState::Checked && m_storedUncheckedKeys.contains(key))
@@ -184,15 +186,15 @@ void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply
     }
 
     const QStringList children = subtreeState(item, key, apply);
-    if (!children.at(0).isEmpty())
-        appendEntry(state[0], children.at(0));
-    if (!children.at(1).isEmpty())
-        appendEntry(state[1], children.at(1));
+    for (int part = 0; part < state.size(); ++part) {
+        if (!children.at(part).isEmpty())
+            appendEntry(state[part], children.at(part));
+    }
 }
 
 QStringList MFilterDbView::treeState(bool apply)
 {
-    QStringList state{QString(), QString()};
+    QStringList state{QString(), QString(), QString()};
     if (!m_treeModel)
         return state;
     for (int row = 0; row < m_treeModel->rowCount(); ++row) {
@@ -204,7 +206,7 @@ QStringList MFilterDbView::treeState(bool apply)
 
 QStringList MFilterDbView::subtreeState(QStandardItem* parent, const QString& prefix, bool apply)
 {
-    QStringList state{QString(), QString()};
+    QStringList state{QString(), QString(), QString()};
     if (!parent || !parent->index().isValid() || !parent->hasChildren())
         return state;
     for (int row = 0; row < parent->rowCount(); ++row) {
@@ -217,6 +219,21 @@ QStringList MFilterDbView::subtreeState(QStandardItem* parent, const QString& pr
         walkItem(child, key + child->data(ItemRole::Value).toString(), apply, state);
     }
     return state;
+}
+
+QString MFilterDbView::uncheckedKeysToStore(const QStringList& state) const
+{
+    QString unchecked = state.at(0);
+    if (!m_countsDue)
+        return unchecked;
+    // The tree shown lacks the entries that the counts to come bring back: their stored
+    // keys stay until the counted tree is shown.
+    const QMap<QString, bool> shown = storedSet(state.at(2));
+    for (const QString& key : storedTreeState().at(0).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!shown.contains(key))
+            appendEntry(unchecked, key);
+    }
+    return unchecked;
 }
 
 QStringList MFilterDbView::storedTreeState() const

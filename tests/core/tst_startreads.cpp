@@ -124,6 +124,7 @@ private slots:
     void treeCountedBesideAfterAnAction_data();
     void treeCountedBesideAfterAnAction();
     void writeStopsATreeCountAndGoesOn();
+    void refreshWhileCountingKeepsTheKeysOfEntriesToCome();
     void salesTabOpenedLaterCountsItsTreeBeside();
 
 private:
@@ -135,7 +136,7 @@ private:
     }
     // A database of a few documents with the sales list as the open tab, its tree switched on
     // with the bills unchecked; the day's copy still to be made.
-    void prepareDatabase();
+    void prepareDatabase(const QString& unchecked = uncheckedBills);
     // A start with every start read held until `m_gate` is released.
     void startHeld();
     // A start whose reads have ended with the tree shown; from then on every read beside
@@ -181,7 +182,7 @@ void TestStartReads::cleanup()
     m_home.reset();
 }
 
-void TestStartReads::prepareDatabase()
+void TestStartReads::prepareDatabase(const QString& unchecked)
 {
     {
         MAppWnd first;
@@ -196,7 +197,7 @@ void TestStartReads::prepareDatabase()
     QVERIFY(MTestDatabase::exec(columns + QStringLiteral("(2, 0, 1, 9, 1, 0, '2024-03-01', '2000-01-01', '', 0, 0)")));
     QVERIFY(MTestDatabase::exec(columns + QStringLiteral("(3, 0, 1, 0, 1, 0, '2024-03-02', '2000-01-01', '', 0, 0)")));
     MAppWnd::setOption(QStringLiteral("FILTER_TREE_SWITCH_INVOICE_SELL_DB_VIEW"), QStringLiteral("1"));
-    MAppWnd::setOption(uncheckedOption, uncheckedBills);
+    MAppWnd::setOption(uncheckedOption, unchecked);
     MTestDatabase::close();
     QFile::remove(dailyCopy());
 }
@@ -499,6 +500,38 @@ void TestStartReads::writeStopsATreeCountAndGoesOn()
              int(FilterTreeItemState::Unchecked));
     QTRY_VERIFY(!MDbStartReads::active());
     QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+}
+
+// "Odśwież" pressed while the tree is counted: the stored unchecked key of an entry that
+// the tree shown lacks, and the counts bring back, stays stored and unchecked.
+void TestStartReads::refreshWhileCountingKeepsTheKeysOfEntriesToCome()
+{
+    const QString uncheckedCancelled = uncheckedBills + QStringLiteral(";4,4");
+    prepareDatabase(uncheckedCancelled);
+    startThenHoldCounts();
+    QVERIFY(!treeItem(QStringLiteral("4"), QStringLiteral("4")));
+    MInvoiceDbView* list = salesList();
+    list->tableView()->selectRowAt(list->rowOfId(1, true));
+    list->doIsPayed();
+    auto* dialog = m_window->findChild<MInvoicePaymentDlg*>();
+    QVERIFY(dialog);
+    buttonOf(dialog, QStringLiteral("Anulowane"))->setChecked(true);
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral("OK")), Qt::LeftButton);
+    QTRY_VERIFY(m_countsHeld.load() >= 1);
+
+    QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QCOMPARE(MAppWnd::option(uncheckedOption), uncheckedCancelled);
+    // The cancelled document stays held back, as stored.
+    QCOMPARE(listedIds(), QList<int>{3});
+
+    m_gate.release(10);
+    QTRY_VERIFY(treeItem(QStringLiteral("4"), QStringLiteral("4")));
+    QCOMPARE(treeItem(QStringLiteral("4"), QStringLiteral("4"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(MAppWnd::option(uncheckedOption), uncheckedCancelled);
+    QTRY_VERIFY(!MDbStartReads::active());
 }
 
 // The sales tab opened after the start shows its list at once and its tree once counted.
