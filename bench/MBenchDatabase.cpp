@@ -20,6 +20,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVector>
 
 #include <cstdio>
 
@@ -70,6 +71,40 @@ QString sqlWith(QString sql, const QList<QPair<QString, QString>>& values)
     return sql;
 }
 
+// The towns of the three sellers, all in the province "mazowieckie", with their
+// postal codes and districts (powiat); each town is its own commune (gmina).
+const QStringList sellerCities { "Warszawa", "Radom", "Płock" };
+const QStringList sellerZipcodes { "02-797", "26-600", "09-400" };
+const QStringList sellerDistricts { "Warszawa", "Radom", "Płock" };
+
+// The digits of `number`, `count` of them with leading zeros, and the check
+// digit of `weights`; the next number up when the check would be 10, which the
+// identifier never has. A NIP is grouped as three-three-two-two.
+QString withCheckDigit(qint64 number, const QVector<int>& weights, bool tenIsZero)
+{
+    for (;; ++number) {
+        const QString digits = QString::number(number).rightJustified(weights.size(), QLatin1Char('0'));
+        int sum = 0;
+        for (int i = 0; i < weights.size(); ++i)
+            sum += weights.at(i) * digits.at(i).digitValue();
+        const int check = sum % 11;
+        if (check < 10 || tenIsZero)
+            return digits + QString::number(check % 10);
+    }
+}
+
+QString nipWithCheck(qint64 number)
+{
+    const QString nip = withCheckDigit(number, { 6, 5, 7, 2, 3, 4, 5, 6, 7 }, false);
+    return nip.left(3) + QLatin1Char('-') + nip.mid(3, 3) + QLatin1Char('-') + nip.mid(6, 2) + QLatin1Char('-')
+        + nip.mid(8);
+}
+
+QString regonWithCheck(qint64 number)
+{
+    return withCheckDigit(number, { 8, 9, 2, 3, 4, 5, 6, 7 }, true);
+}
+
 QStringList statements(const MBenchDatabase::Size& size)
 {
     const int buyerCopies = size.buyers + size.buyers / 5;
@@ -82,6 +117,14 @@ QStringList statements(const MBenchDatabase::Size& size)
         { "productCopies", QString::number(productCopies) }, { "ratings", QString::number(ratings) },
     };
 
+    // Three sellers in Mazowsze with what every JPK variant asks of them: a NIP and a
+    // REGON whose check digits are right, the province, district, commune and address.
+    QStringList nips;
+    QStringList regons;
+    for (int n = 1; n <= 3; ++n) {
+        nips << nipWithCheck(525111000 + n * 1117);
+        regons << regonWithCheck(14215000 + n * 37);
+    }
     QStringList sql;
     sql << series(3)
                + sqlWith(
@@ -89,15 +132,18 @@ QStringList statements(const MBenchDatabase::Size& size)
                    "bank_account, phone, fax, email, www, permit_person_firstname, permit_person_secondname, "
                    "permit_person_pesel, reduct, id_kind, id_invoice_index_format, invoice_index_format_text, "
                    "time_create, time_modify, additional, firm_short, financial_office_code, street, "
-                   "address_number1, city_post) "
-                   "SELECT 'Morva Usługi Informatyczne ' || n || ' Sp. z o.o.', printf('525-%03d-%02d-%02d', n * 111, "
-                   "n * 7, n * 3), printf('0123456%02d', n), 'ul. ' || {street} || ' ' || n, {city}, "
-                   "printf('%02d-%03d', n, n), 7, 150, {bank}, printf('%02d 1140 0000 %04d %04d %04d', n, n * 17, "
-                   "n * 31, n * 7), '22 555 01 0' || n, '', 'faktury' || n || '@morva.pl', 'www.morva.pl', {first}, "
-                   "{last}, '', 0, 0, 1 + n % 2, CASE n % 2 WHEN 0 THEN '[nr]/[mm]/[rrrr]' ELSE '[nr]/[rrrr]' END, "
-                   "current_timestamp, current_timestamp, '', 'Morva ' || n, '1438', {street}, n, {city} FROM seq",
-                   { { "street", pick("n", streets) }, { "city", pick("n", cities) }, { "bank", pick("n", banks) },
-                     { "first", pick("n", firstNames) }, { "last", pick("n", lastNames) } });
+                   "address_number1, city_post, province2, province3) "
+                   "SELECT 'Morva Usługi Informatyczne ' || n || ' Sp. z o.o.', {nip}, {regon}, "
+                   "'ul. ' || {street} || ' ' || n, {city}, {zipcode}, 7, 150, {bank}, "
+                   "printf('%02d 1140 0000 %04d %04d %04d', n, n * 17, n * 31, n * 7), '22 555 01 0' || n, '', "
+                   "'faktury' || n || '@morva.pl', 'www.morva.pl', {first}, {last}, '', 0, 0, 1 + n % 2, "
+                   "CASE n % 2 WHEN 0 THEN '[nr]/[mm]/[rrrr]' ELSE '[nr]/[rrrr]' END, current_timestamp, "
+                   "current_timestamp, '', 'Morva ' || n, '1438', {street}, n, {city}, {district}, {city} FROM seq",
+                   { { "nip", pick("n - 1", nips) }, { "regon", pick("n - 1", regons) },
+                     { "street", pick("n", streets) }, { "city", pick("n - 1", sellerCities) },
+                     { "zipcode", pick("n - 1", sellerZipcodes) }, { "district", pick("n - 1", sellerDistricts) },
+                     { "bank", pick("n", banks) }, { "first", pick("n", firstNames) },
+                     { "last", pick("n", lastNames) } });
     sql << QStringLiteral("INSERT INTO seller_bank (id_seller, bank, bank_account, is_default) "
                           "SELECT id, bank, bank_account, 1 FROM seller");
 
@@ -405,17 +451,49 @@ bool MBenchDatabase::generate(const QString& path, const QString& pathDocuments,
     return filled;
 }
 
-QList<int> MBenchDatabase::jpkDocumentIds(int count)
+MBenchDatabase::JpkSelection MBenchDatabase::jpkSelection(int count, const MJpkDates& dates)
 {
-    QList<int> ids;
+    JpkSelection selection;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT id, invoice_kind FROM invoice WHERE id_currency = 0 ORDER BY id"));
-    while (ids.size() < count && query.next()) {
-        if (MJpkKinds::isExported(query.value(1).toInt()))
-            ids << query.value(0).toInt();
+    if (query.exec(QStringLiteral("SELECT id_seller_base FROM invoice WHERE id_seller_base > 0 GROUP BY "
+                                  "id_seller_base ORDER BY count(*) DESC, id_seller_base LIMIT 1"))
+        && query.next())
+        selection.idSeller = query.value(0).toInt();
+    query.prepare(QStringLiteral("SELECT invoice_kind, substr(date_put, 1, 10) FROM invoice WHERE id_seller_base = "
+                                 ":seller AND id_currency = 0 AND is_cancelled = 0 AND date_put >= :from AND "
+                                 "date_put < :after ORDER BY date_put DESC, id DESC"));
+    query.bindValue(QStringLiteral(":seller"), selection.idSeller);
+    query.bindValue(QStringLiteral(":from"), dates.firstPeriodDay.toString(Qt::ISODate));
+    query.bindValue(QStringLiteral(":after"), dates.lastPeriodDay.addDays(1).toString(Qt::ISODate));
+    QDate first;
+    QDate last;
+    int taken = 0;
+    if (query.exec()) {
+        while (taken < count && query.next()) {
+            if (!MJpkKinds::isExported(query.value(0).toInt()))
+                continue;
+            first = QDate::fromString(query.value(1).toString(), Qt::ISODate);
+            if (!last.isValid())
+                last = first;
+            ++taken;
+        }
     }
-    return ids;
+    if (!first.isValid())
+        return selection;
+    selection.dateFrom = qMax(QDate(first.year(), first.month(), 1), dates.firstPeriodDay);
+    selection.dateTo = qMin(QDate(last.year(), last.month(), last.daysInMonth()), dates.lastPeriodDay);
+    // Every document of the seller in those months, of any kind, as the list shows them.
+    query.prepare(QStringLiteral("SELECT id FROM invoice WHERE id_seller_base = :seller AND date_put >= :from "
+                                 "AND date_put < :after ORDER BY id"));
+    query.bindValue(QStringLiteral(":seller"), selection.idSeller);
+    query.bindValue(QStringLiteral(":from"), selection.dateFrom.toString(Qt::ISODate));
+    query.bindValue(QStringLiteral(":after"), selection.dateTo.addDays(1).toString(Qt::ISODate));
+    if (query.exec()) {
+        while (query.next())
+            selection.ids << query.value(0).toInt();
+    }
+    return selection;
 }
 
 int MBenchDatabase::invoiceWithLines(int lines)

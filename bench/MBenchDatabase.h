@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/MJpkDates.h"
+
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -29,8 +32,20 @@ public:
     // False with a message on stderr when a statement fails.
     static bool generate(const QString& path, const QString& pathDocuments, const Size& size);
 
-    // The first `count` PLN documents, by id, of the kinds the JPK files take.
-    static QList<int> jpkDocumentIds(int count);
+    // What a user selects for a JPK file: the documents of one seller (the one
+    // with the most) in the sales list, of whole months, as the export dialog
+    // takes them (its seller, its first and last issue day). The months are the
+    // fewest, back from the seller's last month, that hold `count` documents that
+    // the file takes (exported kinds in PLN, not cancelled), within the period
+    // that the file's schema accepts; or all such months.
+    struct JpkSelection
+    {
+        QList<int> ids;
+        int idSeller = 0;
+        QDate dateFrom;
+        QDate dateTo;
+    };
+    static JpkSelection jpkSelection(int count, const MJpkDates& dates);
 
     // The first plain PLN sales invoice with exactly `lines` lines, or 0.
     static int invoiceWithLines(int lines);

@@ -29,6 +29,13 @@ void bareRows(const QString& sql, int rows);
 // How long `work` took, in milliseconds.
 double milliseconds(const std::function<void()>& work);
 
+// Shows the windows of a benchmark off-screen unless QT_QPA_PLATFORM says otherwise;
+// before the application object is made.
+void useOffscreen();
+
+// The value after `name` among the arguments ("--runs 3"), or `fallback`.
+QString optionValue(const QStringList& args, const QString& name, const QString& fallback = QString());
+
 // Closes and removes the default connection between two timed runs.
 void closeConnection();
 

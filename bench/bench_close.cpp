@@ -1,11 +1,13 @@
-// Closing the main window on a generated database of 10 000 documents with the
+// Closing the main window on a generated database of 10 000 documents (or a given one) with the
 // usual lists open as tabs, with the sales list, the VAT register or the invoice
 // editor in front, soon after opening and after a while: the time from the close
 // request until the event loop quits, the window is destroyed and the database
 // connection is closed. Prints the median [smallest .. largest] of several runs,
 // in milliseconds.
 //
-// Usage: bench_close [runs]
+// Usage: bench_close [runs] [--database FILE]
+//        FILE, a database as bench_generate writes it, is copied and used instead of
+//        the generated one.
 
 #include "MBenchFigures.h"
 
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -116,14 +119,18 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     initInvoiceResources();
     MMessageBox::setAutomatic(true);
-    const int runs = qMax(1, app.arguments().value(1, QStringLiteral("5")).toInt());
+    const QStringList args = app.arguments();
+    const int runs = qMax(1, args.value(1, QStringLiteral("5")).toInt());
+    const QString database = MBenchFigures::optionValue(args, QStringLiteral("--database"));
 
     MAppWnd::initPaths();
     const QString dbFile = MAppWnd::pathData + QStringLiteral("data/Invoice.db3");
     MBenchDatabase::Size size;
     size.documents = 10000;
-    if (!MBenchDatabase::generate(dbFile, MAppWnd::pathTemp, size))
-        qFatal("cannot generate the database");
+    if (database.isEmpty() ? !MBenchDatabase::generate(dbFile, MAppWnd::pathTemp, size)
+                           : !QDir().mkpath(MAppWnd::pathData + QStringLiteral("data"))
+                                 || !QFile::copy(database, dbFile))
+        qFatal("cannot generate or copy the database");
 
     for (const int pause : {3000, 300}) {
         for (const Current current : {Current::SalesList, Current::Register, Current::Editor})

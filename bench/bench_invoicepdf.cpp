@@ -9,8 +9,9 @@
 // from the 10-line one, and the long names written, inside transactions that
 // are rolled back afterwards: the database is left as it was.
 //
-// Usage: bench_invoicepdf DATABASE OUTPUT_FOLDER [runs]
-//        (DATABASE as bench_generate writes it)
+// Usage: bench_invoicepdf DATABASE OUTPUT_FOLDER [runs] [name length]
+//        (DATABASE as bench_generate writes it; the long names have 100 000
+//        characters unless told)
 
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
@@ -131,6 +132,7 @@ int main(int argc, char* argv[])
     MProgramPaths::pathTemp = out.absolutePath() + QStringLiteral("/program/");
     QDir().mkpath(MProgramPaths::pathTemp + QStringLiteral("temp"));
     const int runs = qMax(1, args.value(3, QStringLiteral("5")).toInt());
+    const int nameLength = qMax(2, args.value(4, QStringLiteral("100000")).toInt());
     const int idInvoice = MBenchDatabase::invoiceWithLines(10);
     if (idInvoice == 0) {
         std::fprintf(stderr, "no sales invoice of 10 lines in %s\n", qPrintable(args.at(1)));
@@ -155,8 +157,9 @@ int main(int argc, char* argv[])
     db.transaction();
     QSqlQuery longNames;
     const bool named = longNames.exec(
-        QStringLiteral("UPDATE invoice_product SET name = name || ' ' || replace(hex(zeroblob(50000)), '0', 'x') "
-                       "WHERE id IN (SELECT id_product FROM invoice_product_misc WHERE id_invoice = %1)")
+        QStringLiteral("UPDATE invoice_product SET name = name || ' ' || replace(hex(zeroblob(%1)), '0', 'x') "
+                       "WHERE id IN (SELECT id_product FROM invoice_product_misc WHERE id_invoice = %2)")
+            .arg(nameLength / 2)
             .arg(idInvoice));
     const QString longFile = out.filePath(QStringLiteral("faktura_10_dlugie_nazwy.pdf"));
     const double longSeconds = named ? timePdf(&engine, idInvoice, longFile, qMin(runs, 2)) : -1.0;
@@ -173,8 +176,8 @@ int main(int argc, char* argv[])
     std::printf("200 lines: %.3f s, %d pages, %.3f s per page; Qt alone %.3f s, %.2f times -> %s\n", largeSeconds,
                 largePages, largeSeconds / largePages, largeFloor, largeSeconds / largeFloor, qPrintable(large));
     const int longPages = qMax(1, pdfPages(longFile));
-    std::printf("10 lines of 100 000-character names: %.3f s, %d pages, %.3f s per page -> %s\n", longSeconds,
-                longPages, longSeconds / longPages, qPrintable(longFile));
+    std::printf("10 lines of %d-character names: %.3f s, %d pages, %.3f s per page -> %s\n", nameLength / 2 * 2,
+                longSeconds, longPages, longSeconds / longPages, qPrintable(longFile));
     std::printf("per page, 200 lines / 10 lines: %.1f times (aims: under 0.5 s for 10 lines, at most 2 times)\n",
                 (largeSeconds / largePages) / (smallSeconds / smallPages));
     std::printf("aim: at most 1.3 times Qt alone for 10 and for 200 lines\n");

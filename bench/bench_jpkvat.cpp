@@ -1,5 +1,7 @@
-// JPK_VAT(3) of the first 1 000 and 10 000 exported sales documents of a
-// generated database. Prints the median of several runs in seconds and leaves
+// JPK_VAT(3) of about 1 000 and 10 000 sales documents of a generated database,
+// selected as a user selects them for the export dialog: one seller's documents
+// of a period (MBenchDatabase::jpkSelection). Prints the median of several runs
+// in seconds and leaves
 // the files of the last run in the output folder, so that they can be checked
 // afterwards (schema, amounts, text).
 //
@@ -15,7 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -34,26 +35,30 @@ int main(int argc, char* argv[])
     double seconds[2] = {0.0, 0.0};
     const int sizes[2] = {1000, 10000};
     for (int i = 0; i < 2; ++i) {
+        const MBenchDatabase::JpkSelection selection = MBenchDatabase::jpkSelection(sizes[i], MJpkDates::vat(3));
         MJpkVatRequest request;
-        request.ids = MBenchDatabase::jpkDocumentIds(sizes[i]);
-        QSqlQuery seller(QStringLiteral("SELECT id_seller_base FROM invoice WHERE id = %1").arg(request.ids.value(0)));
-        request.idSeller = seller.next() ? seller.value(0).toInt() : 0;
-        request.dateFrom = QDate(2018, 1, 1);
-        request.dateTo = QDate(2018, 12, 31);
+        request.ids = selection.ids;
+        request.idSeller = selection.idSeller;
+        request.dateFrom = selection.dateFrom;
+        request.dateTo = selection.dateTo;
         const QString file = out.filePath(QStringLiteral("jpk_vat3_%1.xml").arg(sizes[i]));
         QVector<double> times;
+        int rows = 0;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
             timer.start();
             const MJpkVatWriter::Result result = MJpkVatWriter::write(file, request);
             times << timer.nsecsElapsed() / 1e9;
+            rows = result.rows;
             if (result.outcome != MJpkVatWriter::Outcome::Written) {
                 std::fprintf(stderr, "%s\n", qPrintable(result.message));
                 return 1;
             }
         }
         seconds[i] = median(times);
-        std::printf("JPK_VAT(3) of %d documents: %.3f s -> %s\n", request.ids.size(), seconds[i], qPrintable(file));
+        std::printf("JPK_VAT(3) of %d documents of seller %d, %s .. %s (%d written): %.3f s -> %s\n",
+                    request.ids.size(), request.idSeller, qPrintable(request.dateFrom.toString(Qt::ISODate)),
+                    qPrintable(request.dateTo.toString(Qt::ISODate)), rows, seconds[i], qPrintable(file));
     }
     std::printf("10 000 / 1 000: %.1f times (aims: under 3 s, at most 12 times)\n",
                 seconds[0] > 0 ? seconds[1] / seconds[0] : 0.0);

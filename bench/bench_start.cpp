@@ -6,11 +6,12 @@
 // fixed wait is left out: the window is measured as soon as it could be shown.
 // Prints the median [smallest .. largest] of several pairs, in milliseconds.
 //
-// Usage: bench_start [runs] [--large] [--folder DIR]
+// Usage: bench_start [runs] [--large] [--folder DIR] [--database FILE]
 //   databases of 10 000 and 100 000 documents (with --large also 300 000) are
 //   taken from DIR as Invoice<documents>.db3, generated there first when missing
 //   and kept for later runs (without DIR, generated for this run alone); each run
-//   works on a copy of its own.
+//   works on a copy of its own. With FILE, a database as bench_generate writes it,
+//   only that one is measured.
 //
 // Figures of 2026-12-12 on the shared machine, 5 pairs each, ms, median
 // (due / later start, ratio, copy whole), before and after the check, the copy
@@ -35,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -86,8 +88,9 @@ Start start(bool backupDue)
     return figures;
 }
 
-void measure(const QString& source, int documents, int runs)
+void measure(const QString& source, int runs)
 {
+    int documents = 0;
     const QString dbFile = MAppWnd::pathData + QStringLiteral("data/Invoice.db3");
     QFile::remove(dbFile);
     if (!QFile::copy(source, dbFile))
@@ -100,6 +103,8 @@ void measure(const QString& source, int documents, int runs)
             qFatal("the window did not open");
         window.loadTab(7, true);
         window.saveTabs();
+        QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM invoice"));
+        documents = count.next() ? count.value(0).toInt() : 0;
     }
     closeConnection();
 
@@ -137,6 +142,11 @@ int main(int argc, char* argv[])
     const QString folder = folderAt > 0 ? args.value(folderAt + 1) : home.path();
 
     MAppWnd::initPaths();
+    const QString database = MBenchFigures::optionValue(args, QStringLiteral("--database"));
+    if (!database.isEmpty()) {
+        measure(database, runs);
+        return 0;
+    }
     QList<int> sizes = {10000, 100000};
     if (args.contains(QStringLiteral("--large")))
         sizes.append(300000);
@@ -149,7 +159,7 @@ int main(int argc, char* argv[])
                 qFatal("cannot generate %s", qPrintable(source));
             closeConnection();
         }
-        measure(source, documents, runs);
+        measure(source, runs);
     }
     return 0;
 }

@@ -3,18 +3,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class QObject;
 struct sqlite3;
 
-// The reads of a start that the window does not wait for: the daily check and
-// backup, the filter trees' counts. Each runs on a worker thread, on a
-// read-only connection of its own to the default connection's file, inside one
-// read transaction. While any is open the default connection keeps the file
-// locked only during its own transactions (NORMAL locking mode); a write that
-// meets the readers' locks waits for them with the wait note shown. Once the
-// last read has ended, the connection holds the file for itself again
+// The reads that the window does not wait for: at the start the daily check and
+// backup and the filter trees' counts, later a filter tree counted again. Each
+// runs on a worker thread, on a read-only connection of its own to the default
+// connection's file, inside one read transaction. While any is open the default
+// connection keeps the file locked only during its own transactions (NORMAL
+// locking mode); a write that meets the lock of a read that holds (the daily
+// check) waits for it with the wait note shown, one that meets a read that
+// yields (a count) stops that read and goes on as soon as its lock is gone.
+// Once the last read has ended, the connection holds the file for itself again
 // (EXCLUSIVE locking mode and the lock taken), so that no other program can
 // open it.
 class MDbStartReads
@@ -25,6 +28,7 @@ public:
     using Work = std::function<std::function<void()>(sqlite3* db)>;
 
     // Reads may be started from now until close(); nothing without an open default connection.
+    // Reads that yield may also be started after close(), until cancel().
     static void open();
     // No reads start any more; the phase ends when those running have ended.
     static void close();
@@ -39,6 +43,12 @@ public:
     // thread unless `context` is gone by then. False when reads are not
     // accepted or the read could not begin: the caller reads as usual.
     static bool start(QObject* context, const Work& work);
+    // As start(), for a read that a write of the default connection stops: its
+    // statements then fail with SQLITE_INTERRUPT and the work is expected to
+    // tell so, so that its caller reads again. After close() it opens the phase
+    // again for itself, which ends with it; false outside open() .. cancel(), or
+    // while the default connection is inside a transaction.
+    static bool startYielding(QObject* context, const Work& work);
 
     // Interrupts the running reads and waits for their workers; their results
     // are dropped and the default connection holds its file for itself again.
@@ -47,9 +57,14 @@ public:
     // Called in the window's thread with true when a write begins to wait for
     // the reads, and with false once it went on.
     static void setWaitNote(const std::function<void(bool)>& note);
-    // Runs on the worker before each read's work; a test holds a read back with it.
-    static void setBeforeWork(const std::function<void()>& hook);
+    // Runs on the worker before each read's work with the read's stop flag (null
+    // for a read that holds); a test holds a read back with it.
+    using Hook = std::function<void(const std::atomic<bool>* stop)>;
+    static void setBeforeWork(const Hook& hook);
 
-    // The first column of every row of `sql` as text; empty on an error.
-    static QStringList firstColumn(sqlite3* db, const QString& sql);
+    // How a read of firstColumn() went.
+    enum class Outcome { Read, Stopped, Failed };
+    // The first column of every row of `sql` as text; empty when it was not
+    // read to its end, and then `outcome` (when given) tells why.
+    static QStringList firstColumn(sqlite3* db, const QString& sql, Outcome* outcome = nullptr);
 };

@@ -501,7 +501,7 @@ void MFilterDbView::doClickedRefresh(bool /*b*/)
     if (hasFilterTree()) {
         if (!m_treeCounting) {
             const QStringList state = treeState(false);
-            storeOption(QStringLiteral("FILTER_TREE_UNCHECKED_"), state.at(0));
+            storeOption(QStringLiteral("FILTER_TREE_UNCHECKED_"), uncheckedKeysToStore(state));
             storeOption(QStringLiteral("FILTER_TREE_EXPANDED_"), state.at(1));
         }
         storeOption(QStringLiteral("FILTER_TREE_SWITCH_"),

@@ -69,7 +69,8 @@ public slots:
     // Reloads the catalog list and the filter tree from the database and restores the
     // panel from the options; clicks not yet stored by a refresh are lost. After a
     // document list's document `savedId` was saved, only its entries are added to the
-    // tree, which is not counted again.
+    // tree, which is not counted again. Otherwise the tree is counted again beside the
+    // window where it can be (MDbStartReads), showing the entries it had meanwhile.
     void reloadView(int savedId = 0);
     void setEnabledActions();
 
@@ -116,14 +117,24 @@ private:
 
     // The filter tree and the stored state (MFilterDbViewState.cpp).
     void loadFilterTree(const QString& sql);
-    // At the start the tree's counts are read off the window's thread (MDbStartReads) and
-    // the tree stays empty until they come; else as loadFilterTree().
+    // A new panel's tree is counted off the window's thread (MDbStartReads) where it can
+    // be, and stays empty until the counts come; else as loadFilterTree().
     void loadFilterTreeAtStart();
-    void showFilterTreeCounts(const QStringList& rows, int read);
+    // Starts the tree's counts on a worker; false when they cannot be read there.
+    bool countFilterTreeBeside();
+    // The tree read again; the tree shown stays, with the stored state, until the counts come.
+    void recountFilterTree();
+    // Every unchecked item checked again and every item collapsed.
+    void resetTreeState();
+    // The counts of read `read` came; `stopped` when a write stopped them.
+    void showFilterTreeCounts(const QStringList& rows, bool stopped, int read);
     void installTreeModel(MSqlQueryTreeModel* model);
     void addSavedDocument(int savedId);
+    // The unchecked keys, the expanded keys and every key of the tree, in walk order.
     QStringList treeState(bool apply);
     QStringList subtreeState(QStandardItem* parent, const QString& prefix, bool apply);
+    // The unchecked keys of treeState() that a refresh stores.
+    QString uncheckedKeysToStore(const QStringList& state) const;
     void walkItem(QStandardItem* item, const QString& key, bool apply, QStringList& state);
     QStringList storedTreeState() const;
     void setStoredTreeState(const QStringList& state);
@@ -147,9 +158,12 @@ private:
     QTreeView* m_filterTree = nullptr;
     MSqlQueryTreeModel* m_treeModel = nullptr;
     QString m_treeQuery;
-    // While the counts are read the tree holds none of the stored state, which must not be
-    // stored from it; documents saved meanwhile are added once the counts came.
+    // While a new panel's first counts are read the tree holds none of the stored state,
+    // which must not be stored from it.
     bool m_treeCounting = false;
+    // Counts read beside the window are to come; documents saved meanwhile are added once
+    // they came.
+    bool m_countsDue = false;
     int m_treeReads = 0;
     QList<int> m_savedWhileCounting;
 

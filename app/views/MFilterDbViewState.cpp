@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QTreeView>
 
+#include <functional>
+
 namespace {
 
 void appendEntry(QString& list, const QString& entry)
@@ -57,29 +59,88 @@ void MFilterDbView::loadFilterTree(const QString& sql)
 
 void MFilterDbView::loadFilterTreeAtStart()
 {
-    const QString sql = m_treeQuery;
-    const int read = ++m_treeReads;
-    m_treeCounting = MDbStartReads::start(this, [this, sql, read](sqlite3* db) {
-        const QStringList rows = MDbStartReads::firstColumn(db, sql);
-        return std::function<void()>([this, rows, read] { showFilterTreeCounts(rows, read); });
-    });
-    loadFilterTree(m_treeCounting ? QString() : sql);
+    m_savedWhileCounting.clear();
+    m_countsDue = countFilterTreeBeside();
+    m_treeCounting = m_countsDue;
+    loadFilterTree(m_countsDue ? QString() : m_treeQuery);
 }
 
-void MFilterDbView::showFilterTreeCounts(const QStringList& rows, int read)
+bool MFilterDbView::countFilterTreeBeside()
+{
+    const QString sql = m_treeQuery;
+    const int read = ++m_treeReads;
+    return MDbStartReads::startYielding(this, [this, sql, read](sqlite3* db) {
+        MDbStartReads::Outcome outcome = MDbStartReads::Outcome::Failed;
+        const QStringList rows = MDbStartReads::firstColumn(db, sql, &outcome);
+        const bool stopped = outcome == MDbStartReads::Outcome::Stopped;
+        return std::function<void()>([this, rows, stopped, read] { showFilterTreeCounts(rows, stopped, read); });
+    });
+}
+
+void MFilterDbView::recountFilterTree()
+{
+    // The counts to come see every document saved until now.
+    m_savedWhileCounting.clear();
+    m_countsDue = countFilterTreeBeside();
+    if (!m_countsDue) {
+        m_treeCounting = false;
+        loadFilterTree(m_treeQuery);
+        restoreFilterTreeState();
+    } else if (!m_treeCounting) {
+        // As a tree read again: the clicks not stored by a refresh are lost.
+        resetTreeState();
+        restoreFilterTreeState();
+    }
+}
+
+void MFilterDbView::resetTreeState()
+{
+    std::function<void(QStandardItem*)> check = [&check](QStandardItem* parent) {
+        for (int row = 0; row < parent->rowCount(); ++row) {
+            QStandardItem* child = parent->child(row, 0);
+            if (child->data(ItemRole::State).toInt() == FilterTreeItemState::Unchecked)
+                child->setData(FilterTreeItemState::Checked, ItemRole::State);
+            check(child);
+        }
+    };
+    if (m_treeModel)
+        check(m_treeModel->invisibleRootItem());
+    m_filterTree->collapseAll();
+}
+
+void MFilterDbView::showFilterTreeCounts(const QStringList& rows, bool stopped, int read)
 {
     // A reload meanwhile has read the tree again.
-    if (!m_treeCounting || read != m_treeReads)
+    if (!m_countsDue || read != m_treeReads)
         return;
+    // A write of the window stopped the read: it is read again after it.
+    if (stopped && countFilterTreeBeside())
+        return;
+    // The tree shown until now holds the stored state and the clicks since; an empty one, at
+    // the start, holds nothing.
+    const bool carried = !m_treeCounting;
+    const QStringList shown = carried ? treeState(false) : QStringList();
+    const QStringList carriedState = carried ? QStringList{uncheckedKeysToStore(shown), shown.at(1)} : QStringList();
+    m_countsDue = false;
     m_treeCounting = false;
-    auto* model = new MSqlQueryTreeModel(this);
-    model->buildTree(rows);
-    installTreeModel(model);
+    if (stopped) {
+        loadFilterTree(m_treeQuery);
+    } else {
+        auto* model = new MSqlQueryTreeModel(this);
+        model->buildTree(rows);
+        installTreeModel(model);
+    }
     // Saved after the counts' read began, so not in them.
     for (int savedId : qAsConst(m_savedWhileCounting))
         addSavedDocument(savedId);
     m_savedWhileCounting.clear();
-    restoreFilterTreeState();
+    if (!carried) {
+        restoreFilterTreeState();
+        return;
+    }
+    setStoredTreeState(carriedState);
+    treeState(true);
+    setStoredTreeState(storedTreeState());
 }
 
 void MFilterDbView::installTreeModel(MSqlQueryTreeModel* model)
@@ -115,6 +176,7 @@ void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply
         appendEntry(state[0], key);
     if (expanded)
         appendEntry(state[1], key);
+    appendEntry(state[2], key);
 
     if (apply) {
         if (itemState == FilterTreeItemState::Checked && m_storedUncheckedKeys.contains(key))
@@ -124,15 +186,15 @@ void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply
     }
 
     const QStringList children = subtreeState(item, key, apply);
-    if (!children.at(0).isEmpty())
-        appendEntry(state[0], children.at(0));
-    if (!children.at(1).isEmpty())
-        appendEntry(state[1], children.at(1));
+    for (int part = 0; part < state.size(); ++part) {
+        if (!children.at(part).isEmpty())
+            appendEntry(state[part], children.at(part));
+    }
 }
 
 QStringList MFilterDbView::treeState(bool apply)
 {
-    QStringList state{QString(), QString()};
+    QStringList state{QString(), QString(), QString()};
     if (!m_treeModel)
         return state;
     for (int row = 0; row < m_treeModel->rowCount(); ++row) {
@@ -144,7 +206,7 @@ QStringList MFilterDbView::treeState(bool apply)
 
 QStringList MFilterDbView::subtreeState(QStandardItem* parent, const QString& prefix, bool apply)
 {
-    QStringList state{QString(), QString()};
+    QStringList state{QString(), QString(), QString()};
     if (!parent || !parent->index().isValid() || !parent->hasChildren())
         return state;
     for (int row = 0; row < parent->rowCount(); ++row) {
@@ -157,6 +219,21 @@ QStringList MFilterDbView::subtreeState(QStandardItem* parent, const QString& pr
         walkItem(child, key + child->data(ItemRole::Value).toString(), apply, state);
     }
     return state;
+}
+
+QString MFilterDbView::uncheckedKeysToStore(const QStringList& state) const
+{
+    QString unchecked = state.at(0);
+    if (!m_countsDue)
+        return unchecked;
+    // The tree shown lacks the entries that the counts to come bring back: their stored
+    // keys stay until the counted tree is shown.
+    const QMap<QString, bool> shown = storedSet(state.at(2));
+    for (const QString& key : storedTreeState().at(0).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!shown.contains(key))
+            appendEntry(unchecked, key);
+    }
+    return unchecked;
 }
 
 QStringList MFilterDbView::storedTreeState() const
@@ -233,18 +310,17 @@ void MFilterDbView::changedFilter(bool bEmit)
 void MFilterDbView::reloadView(int savedId)
 {
     const bool savedOnly = savedId > 0 && m_treeModel && !savedDocumentTreeQuery(savedId).isEmpty();
-    if (hasFilterTree() && savedOnly && m_treeCounting) {
-        m_savedWhileCounting.append(savedId);
-    } else if (hasFilterTree() && savedOnly) {
+    if (hasFilterTree() && savedOnly) {
         // A save can only bring the saved document's entries: the tree, which counts
-        // every document, is not read again.
-        addSavedDocument(savedId);
-        restoreFilterTreeState();
+        // every document, is not read again. Counts under way began before the save.
+        if (m_countsDue)
+            m_savedWhileCounting.append(savedId);
+        if (!m_treeCounting) {
+            addSavedDocument(savedId);
+            restoreFilterTreeState();
+        }
     } else if (hasFilterTree() && !m_treeQuery.isEmpty()) {
-        m_treeCounting = false;
-        ++m_treeReads;
-        loadFilterTree(m_treeQuery);
-        restoreFilterTreeState();
+        recountFilterTree();
     }
     if (hasCatalogs() && !m_catalogQuery.isEmpty()) {
         loadCatalogList(m_catalogQuery);

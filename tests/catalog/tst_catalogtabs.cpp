@@ -242,15 +242,17 @@ void TestCatalogTabs::newRatingAppearsUnderItsBankCurrencyAndMonth()
     const QModelIndex current = view->tableView()->currentIndex();
     QCOMPARE(current.sibling(current.row(), 3).data().toString(), QStringLiteral("100 JPY"));
 
-    const QAbstractItemModel* tree = view->findChild<QTreeView*>(QStringLiteral("filterTree"))->model();
-    const auto child = [tree](const QModelIndex& parent, const QString& label) {
+    // The tree is counted again beside the window.
+    auto* treeView = view->findChild<QTreeView*>(QStringLiteral("filterTree"));
+    const auto child = [treeView](const QModelIndex& parent, const QString& label) {
+        const QAbstractItemModel* tree = treeView->model();
         for (int row = 0; row < tree->rowCount(parent); ++row) {
             if (tree->index(row, 0, parent).data().toString() == label)
                 return tree->index(row, 0, parent);
         }
         return QModelIndex();
     };
-    QVERIFY(child(child(QModelIndex(), QStringLiteral("Bank")), QStringLiteral("Bank \"Ś\"")).isValid());
+    QTRY_VERIFY(child(child(QModelIndex(), QStringLiteral("Bank")), QStringLiteral("Bank \"Ś\"")).isValid());
     QVERIFY(child(child(QModelIndex(), QStringLiteral("Waluta")), QStringLiteral("JPY")).isValid());
     const QDate today = QDate::currentDate();
     const QString month = QLocale(QLocale::Polish).standaloneMonthName(today.month());

@@ -2,6 +2,10 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "data/MDocumentNumber.h"
+#include "data/MIdentifierCheck.h"
+#include "data/MJpkDates.h"
+#include "data/MJpkSelection.h"
+#include "data/MJpkSeller.h"
 #include "data/MRecompute.h"
 #include "resources/MResources.h"
 
@@ -24,6 +28,9 @@ private slots:
     void numbersFollowTheSellersPatterns();
     void duplicatesAreTheirRowAlone();
     void linesAndCorrectionsFollowTheirDocuments();
+    void sellersHaveWhatTheJpkFilesAsk();
+    void jpkSelectionIsOneSellersMonths_data();
+    void jpkSelectionIsOneSellersMonths();
 
 private:
     QTemporaryDir m_dir;
@@ -149,6 +156,80 @@ void TestBenchDatabase::linesAndCorrectionsFollowTheirDocuments()
                  "AND (c.id_currency <> p.id_currency OR c.id_currency_rating <> p.id_currency_rating "
                  "OR c.count_from_netto <> p.count_from_netto) LIMIT 5")),
              QStringList());
+}
+
+// Every seller passes the NIP check and holds what JPK_VAT(2), JPK_VAT(3) and JPK_FA(1)
+// ask of it, its tax office among those the schemas list.
+void TestBenchDatabase::sellersHaveWhatTheJpkFilesAsk()
+{
+    QSqlQuery sellers(QStringLiteral("SELECT id, nip, financial_office_code FROM seller ORDER BY id"));
+    QStringList nips;
+    while (sellers.next()) {
+        const QString nip = sellers.value(1).toString();
+        QVERIFY2(isNipValid(nip), qPrintable(nip));
+        nips << nip;
+        const MJpkSeller seller = MJpkSeller::load(sellers.value(0).toInt());
+        QVERIFY(seller.hasFullData());
+        QCOMPARE(seller.refusal(2, sellers.value(2).toString()), QString());
+        QCOMPARE(seller.refusal(3, QString()), QString());
+    }
+    QCOMPARE(nips.size(), 3);
+    QCOMPARE(nips.removeDuplicates(), 0);
+}
+
+void TestBenchDatabase::jpkSelectionIsOneSellersMonths_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("version");
+
+    QTest::newRow("JPK_VAT(3), kilka dokumentów") << 40 << 3;
+    QTest::newRow("JPK_FA(1), kilka dokumentów") << 40 << 0;
+    QTest::newRow("JPK_VAT(3), więcej niż ma sprzedawca") << 100000 << 3;
+    QTest::newRow("JPK_FA(1), więcej niż ma sprzedawca") << 100000 << 0;
+}
+
+// The benchmarks' selection is what the export dialog gives the writers: one seller's
+// documents of whole months that the file's schema takes, and enough of them.
+void TestBenchDatabase::jpkSelectionIsOneSellersMonths()
+{
+    QFETCH(int, count);
+    QFETCH(int, version);
+    const MJpkDates dates = version > 0 ? MJpkDates::vat(version) : MJpkDates::fa();
+    const MBenchDatabase::JpkSelection selection = MBenchDatabase::jpkSelection(count, dates);
+    QVERIFY(selection.idSeller > 0);
+    QCOMPARE(selection.dateFrom.day(), 1);
+    QCOMPARE(selection.dateTo.day(), selection.dateTo.daysInMonth());
+    QVERIFY(dates.acceptsPeriod(selection.dateFrom, selection.dateTo));
+
+    const MJpkSelection taken(selection.ids, selection.idSeller, selection.dateFrom, selection.dateTo, 0,
+                              MJpkSelection::OtherCurrencies::LeftOut);
+    QVERIFY(!taken.ids().isEmpty());
+    // Left out only for their kind, currency or cancellation, never for seller or period.
+    QVERIFY2(!taken.leftOutReasons().contains(QStringLiteral("sprzedawcy"))
+                 && !taken.leftOutReasons().contains(QStringLiteral("okresem")),
+             qPrintable(taken.leftOutReasons()));
+    const QString inPeriod = QStringLiteral(
+        "SELECT COUNT(*) FROM invoice WHERE id_seller_base = %1 AND id_currency = 0 AND is_cancelled = 0 AND "
+        "invoice_kind IN (0, 2, 3, 4, 15, 16, 19, 20, 23, 24, 27, 28) AND date_put >= '%2' AND date_put < '%3'");
+    const int all = MTestDatabase::value(inPeriod.arg(selection.idSeller)
+                                             .arg(dates.firstPeriodDay.toString(Qt::ISODate),
+                                                  dates.lastPeriodDay.addDays(1).toString(Qt::ISODate)))
+                        .toInt();
+    QCOMPARE(taken.ids().size(),
+             MTestDatabase::value(inPeriod.arg(selection.idSeller)
+                                      .arg(selection.dateFrom.toString(Qt::ISODate),
+                                           selection.dateTo.addDays(1).toString(Qt::ISODate)))
+                 .toInt());
+    QVERIFY(taken.ids().size() >= qMin(count, all));
+    // One month fewer would not hold enough.
+    const QDate shorter = selection.dateFrom.addMonths(1);
+    if (count < all) {
+        QVERIFY(MTestDatabase::value(inPeriod.arg(selection.idSeller)
+                                         .arg(shorter.toString(Qt::ISODate),
+                                              selection.dateTo.addDays(1).toString(Qt::ISODate)))
+                    .toInt()
+                < count);
+    }
 }
 
 INVOICE_TEST_MAIN(TestBenchDatabase)

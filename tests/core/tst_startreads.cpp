@@ -3,6 +3,8 @@
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
 #include "data/MDbStartReads.h"
+#include "documents/MInvoiceDbView.h"
+#include "documents/MInvoicePaymentDlg.h"
 #include "resources/MResources.h"
 #include "views/MDbFileGuard.h"
 #include "views/MFilterDbView.h"
@@ -13,6 +15,7 @@
 #include "views/MTableView.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
@@ -27,6 +30,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -90,10 +95,22 @@ QString readApart(const QString& path, const char* sql)
     return value;
 }
 
+// The button or check box of `parent` with the text `text`, or null.
+QAbstractButton* buttonOf(QWidget* parent, const QString& text)
+{
+    for (QAbstractButton* button : parent->findChildren<QAbstractButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The first start of a day: the window with its lists is there while the check
 // and the day's copy run beside it, and the filter trees fill when their counts come.
+// Later a list told to reload without a document counts its tree beside the window
+// too, and a write of the window stops such a count instead of waiting for it.
 class TestStartReads : public QObject
 {
     Q_OBJECT
@@ -107,6 +124,11 @@ private slots:
     void writeWaitsForTheChecksWithANote();
     void documentSavedWhileCountingKeepsItsEntries();
     void damagedFileFoundBesideTheWindowTakesNoWrite();
+    void treeCountedBesideAfterAnAction_data();
+    void treeCountedBesideAfterAnAction();
+    void writeStopsATreeCountAndGoesOn();
+    void refreshWhileCountingKeepsTheKeysOfEntriesToCome();
+    void salesTabOpenedLaterCountsItsTreeBeside();
 
 private:
     QString dbFile() const { return MAppWnd::pathData + QStringLiteral("data/Invoice.db3"); }
@@ -117,9 +139,14 @@ private:
     }
     // A database of a few documents with the sales list as the open tab, its tree switched on
     // with the bills unchecked; the day's copy still to be made.
-    void prepareDatabase();
+    void prepareDatabase(const QString& unchecked = uncheckedBills);
     // A start with every start read held until `m_gate` is released.
     void startHeld();
+    // A start whose reads have ended with the tree shown; from then on every read beside
+    // the window is held until `m_gate` is released, or it is told to stop.
+    void startThenHoldCounts();
+    MInvoiceDbView* salesList() const { return qobject_cast<MInvoiceDbView*>(m_window->tabMain()->currentWidget()); }
+    QList<int> listedIds() const;
     MFilterDbView* panel() const { return m_window->findChild<MFilterDbView*>(); }
     QStandardItemModel* treeModel() const
     {
@@ -132,6 +159,7 @@ private:
     std::unique_ptr<MFreshHome> m_home;
     std::unique_ptr<MAppWnd> m_window;
     QSemaphore m_gate;
+    std::atomic<int> m_countsHeld{0};
 };
 
 void TestStartReads::initTestCase()
@@ -144,6 +172,7 @@ void TestStartReads::init()
     m_home = std::make_unique<MFreshHome>();
     QVERIFY(m_home->isValid());
     m_gate.acquire(m_gate.available());
+    m_countsHeld = 0;
     MMessageBox::takeShown();
 }
 
@@ -156,7 +185,7 @@ void TestStartReads::cleanup()
     m_home.reset();
 }
 
-void TestStartReads::prepareDatabase()
+void TestStartReads::prepareDatabase(const QString& unchecked)
 {
     {
         MAppWnd first;
@@ -171,18 +200,44 @@ void TestStartReads::prepareDatabase()
     QVERIFY(MTestDatabase::exec(columns + QStringLiteral("(2, 0, 1, 9, 1, 0, '2024-03-01', '2000-01-01', '', 0, 0)")));
     QVERIFY(MTestDatabase::exec(columns + QStringLiteral("(3, 0, 1, 0, 1, 0, '2024-03-02', '2000-01-01', '', 0, 0)")));
     MAppWnd::setOption(QStringLiteral("FILTER_TREE_SWITCH_INVOICE_SELL_DB_VIEW"), QStringLiteral("1"));
-    MAppWnd::setOption(uncheckedOption, uncheckedBills);
+    MAppWnd::setOption(uncheckedOption, unchecked);
     MTestDatabase::close();
     QFile::remove(dailyCopy());
 }
 
 void TestStartReads::startHeld()
 {
-    MDbStartReads::setBeforeWork([this] { m_gate.acquire(); });
+    MDbStartReads::setBeforeWork([this](const std::atomic<bool>*) { m_gate.acquire(); });
     m_window = std::make_unique<MAppWnd>();
     QVERIFY(!m_window->hasEnded());
     // As after the splash; a note on a hidden window is never shown.
     m_window->show();
+}
+
+void TestStartReads::startThenHoldCounts()
+{
+    m_window = std::make_unique<MAppWnd>();
+    QVERIFY(!m_window->hasEnded());
+    m_window->show();
+    QTRY_VERIFY(!MDbStartReads::active());
+    QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2023")));
+    MDbStartReads::setBeforeWork([this](const std::atomic<bool>* stop) {
+        ++m_countsHeld;
+        while (!m_gate.tryAcquire(1, 5)) {
+            if (stop && stop->load())
+                return;
+        }
+    });
+}
+
+QList<int> TestStartReads::listedIds() const
+{
+    QList<int> ids;
+    const QAbstractItemModel* model = salesList()->tableView()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, 0).data().toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 QStandardItem* TestStartReads::treeItem(const QString& group, const QString& value) const
@@ -344,6 +399,182 @@ void TestStartReads::damagedFileFoundBesideTheWindowTakesNoWrite()
     QVERIFY2(refused.first().text.contains(QStringLiteral("jest uszkodzony")), qPrintable(refused.first().text));
     m_window.reset();
     QCOMPARE(fileHash(dbFile()), before);
+}
+
+void TestStartReads::treeCountedBesideAfterAnAction_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("gone");
+    QTest::addColumn<QString>("come");
+    QTest::addColumn<QList<int>>("listed");
+
+    // Document 1, the only one of 2023, is overdue; document 2, the bill, stays held back.
+    QTest::newRow("usunięcie dokumentu") << "delete" << "3" << "2023" << QString() << QList<int>{3};
+    QTest::newRow("kontrola płatności") << "payment" << "4" << "3" << "4" << QList<int>{1, 3};
+}
+
+// The list shows the change at once; the tree, counted beside the window, shows the
+// entries it had with the stored state and takes the clicks made meanwhile over to
+// the counted tree.
+void TestStartReads::treeCountedBesideAfterAnAction()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, group);
+    QFETCH(QString, gone);
+    QFETCH(QString, come);
+    QFETCH(QList<int>, listed);
+
+    prepareDatabase();
+    startThenHoldCounts();
+    MInvoiceDbView* list = salesList();
+    QVERIFY(list);
+    list->tableView()->selectRowAt(list->rowOfId(1, true));
+    QCOMPARE(list->currentId(), 1);
+    // An entry clicked but not stored by a refresh is lost by the reload.
+    auto* tree = panel()->findChild<QTreeView*>(QStringLiteral("filterTree"));
+    QStandardItem* sellerEntry = treeItem(QStringLiteral("1"), QStringLiteral("1"));
+    QVERIFY(sellerEntry);
+    tree->clicked(sellerEntry->index());
+    QCOMPARE(sellerEntry->data(ItemRole::State).toInt(), int(FilterTreeItemState::Unchecked));
+
+    if (action == QLatin1String("delete")) {
+        MMessageBox::setNextAnswer(QMessageBox::Yes);
+        list->doDocDelete();
+    } else {
+        list->doIsPayed();
+        auto* dialog = m_window->findChild<MInvoicePaymentDlg*>();
+        QVERIFY(dialog);
+        QAbstractButton* cancelled = buttonOf(dialog, QStringLiteral("Anulowane"));
+        QAbstractButton* ok = buttonOf(dialog, QStringLiteral("OK"));
+        QVERIFY(cancelled && ok);
+        cancelled->setChecked(true);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    // Only the delete's question was asked; no error.
+    for (const MMessageBox::Shown& box : MMessageBox::takeShown())
+        QVERIFY2(box.icon == QMessageBox::Warning, qPrintable(box.text));
+
+    // Back from the action while the count is held: the list is new, the tree the one shown.
+    QCOMPARE(listedIds(), listed);
+    QTRY_VERIFY(m_countsHeld.load() >= 1);
+    QVERIFY(MDbStartReads::active());
+    QVERIFY(treeItem(group, gone));
+    QCOMPARE(treeItem(QStringLiteral("1"), QStringLiteral("1"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Checked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    // Clicked while the count runs: kept in the counted tree.
+    QStandardItem* invoices = treeItem(QStringLiteral("2"), QStringLiteral("0"));
+    tree->clicked(invoices->index());
+
+    m_gate.release(10);
+    QTRY_VERIFY(!treeItem(group, gone));
+    if (!come.isEmpty())
+        QVERIFY(treeItem(group, come));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("0"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(treeItem(QStringLiteral("1"), QStringLiteral("1"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Checked));
+    // Nothing is stored until a refresh; the list keeps its filter.
+    QCOMPARE(MAppWnd::option(uncheckedOption), uncheckedBills);
+    QCOMPARE(listedIds(), listed);
+
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+}
+
+// A write meeting a count's lock stops the count, goes on without the wait note, and the
+// tree is counted again after it.
+void TestStartReads::writeStopsATreeCountAndGoesOn()
+{
+    prepareDatabase();
+    startThenHoldCounts();
+    auto* note = m_window->findChild<QLabel*>(QStringLiteral("startReadsNote"));
+    MReleaseOnShow release(&m_gate, note);
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = 1")));
+    m_window->doChangeDbObject(7, 0);
+    QTRY_COMPARE(m_countsHeld.load(), 1);
+
+    // The held count would hold this write for good if it waited for it.
+    MAppWnd::setOption(QStringLiteral("PRINTER_MARGINS"), QStringLiteral("11;12;13;14"));
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM _options WHERE id = 'PRINTER_MARGINS'"))
+                 .toString(),
+             QStringLiteral("11;12;13;14"));
+    QVERIFY(release.shownTexts.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+
+    // Counted again, after the write.
+    QTRY_VERIFY(m_countsHeld.load() >= 2);
+    QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2023")));
+    m_gate.release(10);
+    QTRY_VERIFY(!treeItem(QStringLiteral("3"), QStringLiteral("2023")));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+}
+
+// "Odśwież" pressed while the tree is counted: the stored unchecked key of an entry that
+// the tree shown lacks, and the counts bring back, stays stored and unchecked.
+void TestStartReads::refreshWhileCountingKeepsTheKeysOfEntriesToCome()
+{
+    const QString uncheckedCancelled = uncheckedBills + QStringLiteral(";4,4");
+    prepareDatabase(uncheckedCancelled);
+    startThenHoldCounts();
+    QVERIFY(!treeItem(QStringLiteral("4"), QStringLiteral("4")));
+    MInvoiceDbView* list = salesList();
+    list->tableView()->selectRowAt(list->rowOfId(1, true));
+    list->doIsPayed();
+    auto* dialog = m_window->findChild<MInvoicePaymentDlg*>();
+    QVERIFY(dialog);
+    buttonOf(dialog, QStringLiteral("Anulowane"))->setChecked(true);
+    QTest::mouseClick(buttonOf(dialog, QStringLiteral("OK")), Qt::LeftButton);
+    QTRY_VERIFY(m_countsHeld.load() >= 1);
+
+    QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QCOMPARE(MAppWnd::option(uncheckedOption), uncheckedCancelled);
+    // The cancelled document stays held back, as stored.
+    QCOMPARE(listedIds(), QList<int>{3});
+
+    m_gate.release(10);
+    QTRY_VERIFY(treeItem(QStringLiteral("4"), QStringLiteral("4")));
+    QCOMPARE(treeItem(QStringLiteral("4"), QStringLiteral("4"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(MAppWnd::option(uncheckedOption), uncheckedCancelled);
+    QTRY_VERIFY(!MDbStartReads::active());
+}
+
+// The sales tab opened after the start shows its list at once and its tree once counted.
+void TestStartReads::salesTabOpenedLaterCountsItsTreeBeside()
+{
+    prepareDatabase();
+    startThenHoldCounts();
+    m_window->doCloseActiveTab();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!salesList());
+
+    m_window->loadTab(7, true);
+    QVERIFY(salesList());
+    QCOMPARE(listedIds(), (QList<int>{1, 3}));
+    QTRY_VERIFY(m_countsHeld.load() >= 1);
+    QCOMPARE(treeModel()->rowCount(), 0);
+    QVERIFY(MDbStartReads::active());
+
+    m_gate.release(10);
+    QTRY_VERIFY(treeItem(QStringLiteral("2"), QStringLiteral("9")));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("0"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Checked));
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
 }
 
 INVOICE_TEST_MAIN(TestStartReads)
