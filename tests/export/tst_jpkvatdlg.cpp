@@ -451,7 +451,8 @@ void TestJpkVatDlg::documentsOutsideThePeriodAreToldAndLeftOut()
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, QMessageBox::Information);
-    for (const char* named : {"zawiera 1 z zaznaczonych dokumentów", "data wystawienia poza okresem: 2"})
+    for (const char* named : {"zawiera 1 z zaznaczonych dokumentów",
+                              "data sprzedaży lub wystawienia poza okresem: 2"})
         QVERIFY2(shown[0].text.contains(QString::fromUtf8(named)), qPrintable(shown[0].text));
     const QString file = folder + QStringLiteral("/jpk.xml");
     const QString errors = MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd"));
