@@ -10,11 +10,10 @@
 namespace {
 
 // The rows of one document bound as `idName`, each rate summed; `sign` is ""
-// or "-". Under the register's scope a document with hidden VAT counts only
-// when its kind is `hiddenVatKind`. The tax scopes name every row of a
+// or "-". The tax scopes name every row of a
 // reverse-charge document "o.o.", as the tax on it is the buyer's whatever
 // rate its lines carry, and count it as one rate.
-QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName, int hiddenVatKind)
+QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName)
 {
     const bool tax = scope != MVatRateRows::Scope::AllRates;
     const QString reverse = QStringLiteral("i.invoice_kind IN (15, 16)");
@@ -41,10 +40,7 @@ QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString&
     }
     if (scope == MVatRateRows::Scope::Register) {
         // "nd." is outside the tax, and JPK_VAT has no field for it.
-        sql += QStringLiteral(" AND (v.kind IN (0,1,3,4) OR %1) AND (i.hide_vat = 0 OR (i.hide_vat = 1 AND "
-                              "i.invoice_kind IN (%2)))")
-                   .arg(reverse)
-                   .arg(hiddenVatKind);
+        sql += QStringLiteral(" AND (v.kind IN (0,1,3,4) OR %1)").arg(reverse);
     }
     return sql;
 }
@@ -68,14 +64,14 @@ QString sums(MVatRateRows::Scope scope, const QString& prefix)
 QString plainRows(MVatRateRows::Scope scope)
 {
     return QStringLiteral("SELECT _c1_, _c2_, _c3_, %1 FROM (").arg(sums(scope, QString()))
-           + documentRows(scope, "", QStringLiteral(":id"), 27) + QStringLiteral(") GROUP BY _c7_");
+           + documentRows(scope, "", QStringLiteral(":id")) + QStringLiteral(") GROUP BY _c7_");
 }
 
 QString correctionRows(MVatRateRows::Scope scope)
 {
     return QStringLiteral("SELECT _t1_._c1_, _t1_._c2_, _t1_._c3_, %1 FROM (").arg(sums(scope, QStringLiteral("_t1_.")))
-           + documentRows(scope, "", QStringLiteral(":id"), 28) + QStringLiteral(" UNION ALL ")
-           + documentRows(scope, "-", QStringLiteral(":id_parent"), 27)
+           + documentRows(scope, "", QStringLiteral(":id")) + QStringLiteral(" UNION ALL ")
+           + documentRows(scope, "-", QStringLiteral(":id_parent"))
            + QStringLiteral(") AS _t1_ GROUP BY _t1_._c1_");
 }
 

@@ -22,8 +22,8 @@ public:
         // reverse-charge document as one rate "o.o." (kind 4, value 0).
         TaxFile,
         // The register's: as JPK_VAT's, without "nd." (kind 2) and rows whose
-        // rate is missing from table vat, hidden VAT only on margin invoices
-        // (and, inside a difference, on a margin correction of a margin invoice).
+        // rate is missing from table vat, which JPK_VAT has no field for; a
+        // document that does not show its VAT on paper is taxed all the same.
         Register
     };
 

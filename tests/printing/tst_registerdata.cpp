@@ -143,7 +143,7 @@ void TestRegisterData::initTestCase()
     addDocument({9, 28, 8, 2, QStringLiteral("2024-03-06 12:00:00"), 0, 1});
     addRate(9, vat23, 162.6, 37.4);
     addMarginLine(9, 200, 37.4);
-    // 10 VAT invoice hiding its VAT: not a margin invoice, so out.
+    // 10 VAT invoice not showing its VAT on paper: taxed all the same.
     addDocument({10, 0, 0, 1, QStringLiteral("2024-03-07 12:00:00"), 0, 1});
     addRate(10, vat23, 10, 2.3);
     // 11, 12 just outside the period.
@@ -198,8 +198,8 @@ QStringList TestRegisterData::oracleRows(const QString& sellers, const QString& 
 {
     // Every document in the period, with its own amounts (sign 1) and, for a
     // correction, its parent's (sign -1); each source must be a PLN document
-    // (the fixture's EUR one has no rating), not cancelled, and show its VAT
-    // unless it is a margin document. Advances count by their parts; the
+    // (the fixture's EUR one has no rating) and not cancelled, whether it shows
+    // its VAT or not. Advances count by their parts; the
     // fixture's final invoice joins none and its margin lines repeat the
     // summary rows, so the rest count whole. Rates: all but "nd.", and every
     // row of a reverse-charge document as "o.o.".
@@ -218,9 +218,7 @@ QStringList TestRegisterData::oracleRows(const QString& sellers, const QString& 
         "  s.sign * (CASE WHEN d.kind IN (19, 20) THEN r.brutto_part_price ELSE r.brutto_price END) AS b "
         "  FROM docs d JOIN sources s ON s.doc = d.id JOIN invoice src ON src.id = s.src "
         "  JOIN invoice_summary_vat r ON r.id_invoice = src.id JOIN vat v ON v.id = r.id_vat "
-        "  WHERE src.is_cancelled = 0 AND src.id_currency = 0 AND (v.kind <> 2 OR d.kind IN (15, 16)) "
-        "  AND (src.hide_vat = 0 OR (s.sign = 1 AND src.invoice_kind IN (27, 28)) "
-        "       OR (s.sign = -1 AND src.invoice_kind = 27))) "
+        "  WHERE src.is_cancelled = 0 AND src.id_currency = 0 AND (v.kind <> 2 OR d.kind IN (15, 16))) "
         "SELECT doc, name, vkind, val, printf('%.2f', round(SUM(n), 2) + 0.0), "
         "printf('%.2f', round(SUM(t), 2) + 0.0), printf('%.2f', round(SUM(b), 2) + 0.0) "
         "FROM amounts GROUP BY doc, name").arg(sellers, from, to));
@@ -261,6 +259,7 @@ void TestRegisterData::documentRows_data()
         << 19
         << QStringList{"19|0%|0|0|100.00|0.00|100.00", "19|23%|0|23|100.00|23.00|123.00", "19|5%|0|5|100.00|5.00|105.00",
                        "19|7%|0|7|100.00|7.00|107.00", "19|8%|0|8|100.00|8.00|108.00"};
+    QTest::newRow("VAT invoice not showing its VAT") << 10 << QStringList{"10|23%|0|23|10.00|2.30|12.30"};
     QTest::newRow("final invoice without advances, whole") << 20 << QStringList{"20|8%|0|8|400.00|32.00|432.00"};
     QTest::newRow("VAT-MP correction") << 22 << QStringList{"22|23%|0|23|-10.00|-2.30|-12.30"};
 }
@@ -284,7 +283,6 @@ void TestRegisterData::documentsLeftOut_data()
 
     QTest::newRow("cancelled") << 5;
     QTest::newRow("EUR without a rating") << 7;
-    QTest::newRow("VAT hidden outside margin") << 10;
     QTest::newRow("day before the period") << 11;
     QTest::newRow("day after the period") << 12;
     QTest::newRow("seller not checked") << 13;
