@@ -83,7 +83,7 @@ QString marginPart(const QString& idName, MTaxRows::Basis basis)
 QString MTaxRows::inPlnSql(const QString& alias)
 {
     return QStringLiteral("(%1.id_currency = 0 OR EXISTS (SELECT 1 FROM invoice_currency_rating cr "
-                          "WHERE cr.id = %1.id_currency_rating))")
+                          "WHERE cr.id = %1.id_currency_rating AND cr.id_currency_to = 0))")
         .arg(alias);
 }
 

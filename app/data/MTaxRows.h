@@ -33,7 +33,7 @@ public:
     static QString documentSql(Basis basis, const QString& idName);
 
     // The condition that the document `alias` has amounts in PLN: it is in PLN,
-    // or its rating into PLN is stored with it.
+    // or its rating into PLN (currency 0) is stored with it.
     static QString inPlnSql(const QString& alias);
 
     // The part of the rows above that takes the joined advances off a final

@@ -204,6 +204,15 @@ void TestTaxMonth::initTestCase()
     addDocument(QStringLiteral("FE/1"), 0, QStringLiteral("10 n100.00 23%"),
                 {{QStringLiteral("id_currency"), 1}, {QStringLiteral("id_currency_rating"), rating}});
     addDocument(QStringLiteral("FE/2"), 0, QStringLiteral("1 n100.00 23%"), {{QStringLiteral("id_currency"), 1}});
+    // A rating of the euro into dollars gives no amounts in PLN.
+    const int toDollars = int(MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
+                                                    {{QStringLiteral("id_currency_from"), 1},
+                                                     {QStringLiteral("id_currency_to"), 2},
+                                                     {QStringLiteral("rating_date"), QStringLiteral("2024-03-14")},
+                                                     {QStringLiteral("currency_amount_from"), 1},
+                                                     {QStringLiteral("currency_value"), QStringLiteral("1.0800")}}));
+    addDocument(QStringLiteral("FE/3"), 0, QStringLiteral("1 n100.00 23%"),
+                {{QStringLiteral("id_currency"), 1}, {QStringLiteral("id_currency_rating"), toDollars}});
     addDocument(QStringLiteral("FN/1"), 0, QStringLiteral("1 n500.00 np."), {});
     addDocument(QStringLiteral("PF/1"), 1, QStringLiteral("1 n1000.00 23%"), {});
 
@@ -343,6 +352,8 @@ void TestTaxMonth::eachDocumentCounts_data()
         << "K_19=4250.00;K_20=977.50" << "<none>";
     QTest::newRow("euro invoice without a rating counts nowhere in PLN")
         << "FE/2" << "100.00|23.00|123.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "" << "<none>" << "<none>";
+    QTest::newRow("euro invoice rated into dollars counts nowhere in PLN")
+        << "FE/3" << "100.00|23.00|123.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "" << "<none>" << "<none>";
     QTest::newRow("sale outside the scope of the tax")
         << "FN/1" << "500.00|0.00|500.00|0.00|0.00|0.00" << "np.:0.00:0.00:0.00" << "np.:500.00:0.00:500.00"
         << "K_11=500.00" << "P_15=500.00;P_18=false;P_106E_2=false;P_106E_3=false";
@@ -419,13 +430,14 @@ void TestTaxMonth::filesPassTheirSchemas()
     QCOMPARE(MJpkTestFile::schemaErrors(m_jpkFaEuro, QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd")), QString());
     // The control sums follow the records. JPK_FA in PLN, issued in March: 1 404,00 + 904,00 + 199,99 + 65,00
     // + 0,00 - 108,00 - 20,00 - 13,00 + 369,10 = 2 801,09 of the first documents, + 0,00 (KK/2) + 369,00 (FV/2)
-    // + 0,00 (KV/1) + 500,00 (FN/1) + 61,50 (FP/2) + 123,00 (FZ/3) = 3 854,59; in euro 1 230,00 + 123,00.
+    // + 0,00 (KV/1) + 500,00 (FN/1) + 61,50 (FP/2) + 123,00 (FZ/3) = 3 854,59; in euro 1 230,00 + 123,00
+    // + 123,00.
     QCOMPARE(MJpkTestFile::part(MJpkTestFile::elements(m_jpkFa, QStringLiteral("FakturaCtrl")).value(0),
                                 QStringLiteral("WartoscFaktur")),
              QStringLiteral("3854.59"));
     QCOMPARE(MJpkTestFile::part(MJpkTestFile::elements(m_jpkFaEuro, QStringLiteral("FakturaCtrl")).value(0),
                                 QStringLiteral("WartoscFaktur")),
-             QStringLiteral("1353.00"));
+             QStringLiteral("1476.00"));
     // JPK_VAT of March, by the tax point: 37,04 + 66,96 + 9,35 + 7,40 - 8,00 - 3,74 + 1,59 + 2,47 + 6,24
     // = 119,31 of the first documents, + 0,00 (KK/2) + 69,00 (FV/2) + 0,00 (KV/1) + 977,50 (FE/1) + 46,00 (FP/1)
     // + 40,00 (FZ/4) = 1 251,81, in 9 + 7 rows.
@@ -435,12 +447,13 @@ void TestTaxMonth::filesPassTheirSchemas()
 
 void TestTaxMonth::jpkVatNamesWhatItLeftOutAndWhy()
 {
-    // Left out: the pro-forma, FE/2 without a rating, the cancelled FV/1, FP/2 and FZ/3 taxed in February;
+    // Left out: the pro-forma, FE/2 and FE/3 without a rating into PLN, the cancelled FV/1, FP/2 and FZ/3
+    // taxed in February;
     // taken by an earlier date: FP/1 (sale) and FZ/4 (payment).
     QCOMPARE(m_vatResult.rows, 16);
-    QCOMPARE(m_vatResult.leftOut, 5);
+    QCOMPARE(m_vatResult.leftOut, 6);
     QCOMPARE(m_vatResult.takenBeforeIssue, 2);
-    for (const char* named : {"Pominięto: faktury proforma, duplikaty, rachunki i faktury RR: 1, brak kursu waluty: 1, "
+    for (const char* named : {"Pominięto: faktury proforma, duplikaty, rachunki i faktury RR: 1, brak kursu waluty: 2, "
                               "dokumenty anulowane: 1, data sprzedaży lub wystawienia poza okresem: 2.",
                               "Według daty sprzedaży lub otrzymania zapłaty, wcześniejszej niż data wystawienia, "
                               "ujęto w okresie dokumentów: 2."})
