@@ -45,8 +45,6 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
         Reason reason = ReasonCount;
         if (!MJpkKinds::isExported(query.value(1).toInt()))
             reason = Kind;
-        else if (file == File::Fa && currency != idCurrency)
-            reason = Currency;
         else if (file == File::Vat && query.value(6).toInt() != 1)
             reason = NoRating;
         else if (query.value(3).toInt() != 0)
@@ -96,8 +94,7 @@ int MJpkSelection::takenBeforeIssue() const
 QString MJpkSelection::leftOutReasons() const
 {
     const std::array<QString, ReasonCount> texts{
-        tr("faktury proforma, duplikaty, rachunki i faktury RR"), tr("dokumenty w innej walucie"),
-        tr("brak kursu waluty"), tr("dokumenty anulowane"), tr("dokumenty innego sprzedawcy"),
+        tr("faktury proforma, duplikaty, rachunki i faktury RR"), tr("brak kursu waluty"), tr("dokumenty anulowane"), tr("dokumenty innego sprzedawcy"),
         m_file == File::Vat ? tr("data sprzedaży lub wystawienia poza okresem") : tr("data wystawienia poza okresem")};
     QStringList parts;
     for (int reason = 0; reason < ReasonCount; ++reason) {

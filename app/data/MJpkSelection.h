@@ -48,7 +48,7 @@ public:
     static QString idListText(const QList<int>& ids);
 
 private:
-    enum Reason { Kind, Currency, NoRating, Cancelled, Seller, Period, ReasonCount };
+    enum Reason { Kind, NoRating, Cancelled, Seller, Period, ReasonCount };
 
     void select(const QList<int>& ids, int idSeller, const QDate& from, const QDate& to, int idCurrency, File file);
 

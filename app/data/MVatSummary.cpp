@@ -5,6 +5,7 @@
 #include "data/MVatRateRows.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -106,7 +107,8 @@ MVatSummary::Sales MVatSummary::buildSales(const QList<int>& ids)
     Sales sales;
     if (ids.isEmpty())
         return sales;
-    const MJpkSelection counted(ids);
+    const MJpkSelection selection(ids);
+    const QSet<int> counted(selection.ids().cbegin(), selection.ids().cend());
     const bool built = MSqlTransaction::run([&] {
         QString error;
         sales.runId = newRun(&error);
@@ -118,23 +120,30 @@ MVatSummary::Sales MVatSummary::buildSales(const QList<int>& ids)
         insert.prepare(insertSql());
         MVatRateRows listed(MVatRateRows::Scope::AllRates);
         MVatRateRows taxed(MVatRateRows::Scope::Register);
-        return forEachDocument(ids, [&](int id, int kind, int idParent) {
-            if (!counted.ids().contains(id))
-                return insertRows(insert, listed.rows(id, kind, idParent), sales.runId, id);
-            QString failure = insertRows(insert, taxed.rows(id, kind, idParent), sales.runId, id);
-            if (failure.isEmpty())
-                failure = insertRows(insert, taxed.rows(id, kind, idParent), sales.summaryRunId, id);
-            return failure;
+        error = forEachDocument(ids, [&](int id, int kind, int idParent) {
+            return insertRows(insert, (counted.contains(id) ? taxed : listed).rows(id, kind, idParent), sales.runId,
+                              id);
         });
+        if (!error.isEmpty())
+            return error;
+        // The summary takes the rows of the counted documents as they are listed.
+        QSqlQuery copy;
+        copy.prepare(QStringLiteral("INSERT INTO __invoice_vat_summary (id, id_invoice, vat_text, vat_kind, vat_val, "
+                                    "netto, vat, brutto) SELECT :summary, id_invoice, vat_text, vat_kind, vat_val, "
+                                    "netto, vat, brutto FROM __invoice_vat_summary WHERE id = :run AND id_invoice IN (")
+                     + selection.idListText() + QLatin1Char(')'));
+        copy.bindValue(QStringLiteral(":summary"), sales.summaryRunId);
+        copy.bindValue(QStringLiteral(":run"), sales.runId);
+        return MSqlTransaction::exec(copy);
     });
     if (!built)
         return Sales();
-    if (counted.leftOutCount() > 0) {
+    if (selection.leftOutCount() > 0) {
         sales.note = QCoreApplication::translate("MVatSummary", "Podsumowanie nie obejmuje %1 z %2 zaznaczonych "
                                                                 "dokumentów, których nie ujmuje rejestr VAT (%3).")
-                         .arg(counted.leftOutCount())
+                         .arg(selection.leftOutCount())
                          .arg(ids.size())
-                         .arg(counted.leftOutReasons());
+                         .arg(selection.leftOutReasons());
     }
     return sales;
 }

@@ -458,7 +458,6 @@ void TestTaxMonth::jpkVatNamesWhatItLeftOutAndWhy()
                               "Według daty sprzedaży lub otrzymania zapłaty, wcześniejszej niż data wystawienia, "
                               "ujęto w okresie dokumentów: 2."})
         QVERIFY2(m_vatResult.message.contains(QString::fromUtf8(named)), qPrintable(m_vatResult.message));
-    QVERIFY(!m_vatResult.message.contains(QLatin1String("innej walucie")));
 }
 
 void TestTaxMonth::registerEqualsJpkVatPerField()
