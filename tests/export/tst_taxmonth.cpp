@@ -203,6 +203,9 @@ void TestTaxMonth::initTestCase()
                                                   {QStringLiteral("table_name"), QStringLiteral("052/A/NBP/2024")}}));
     addDocument(QStringLiteral("FE/1"), 0, QStringLiteral("10 n100.00 23%"),
                 {{QStringLiteral("id_currency"), 1}, {QStringLiteral("id_currency_rating"), rating}});
+    addDocument(QStringLiteral("FZ/5"), 19, QStringLiteral("1 n1000.00 23%"),
+                {{QStringLiteral("id_currency"), 1}, {QStringLiteral("id_currency_rating"), rating},
+                 {QStringLiteral("brutto_part"), 615}});
     addDocument(QStringLiteral("FE/2"), 0, QStringLiteral("1 n100.00 23%"), {{QStringLiteral("id_currency"), 1}});
     // A rating of the euro into dollars gives no amounts in PLN.
     const int toDollars = int(MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
@@ -350,6 +353,11 @@ void TestTaxMonth::eachDocumentCounts_data()
     QTest::newRow("euro invoice, in PLN at its rating")
         << "FE/1" << "1000.00|230.00|1230.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "23%:4250.00:977.50:5227.50"
         << "K_19=4250.00;K_20=977.50" << "<none>";
+    // Half of 1 230,00 EUR received: 615,00 EUR, in PLN 615,00 * 4,25 = 2 613,75, of which 2 613,75 / 1,23
+    // = 2 125,00 net and 488,75 VAT.
+    QTest::newRow("euro advance, what was received in PLN")
+        << "FZ/5" << "1000.00|230.00|1230.00|500.00|115.00|615.00" << "23%:500.00:115.00:615.00"
+        << "23%:2125.00:488.75:2613.75" << "K_19=2125.00;K_20=488.75" << "<none>";
     QTest::newRow("euro invoice without a rating counts nowhere in PLN")
         << "FE/2" << "100.00|23.00|123.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "" << "<none>" << "<none>";
     QTest::newRow("euro invoice rated into dollars counts nowhere in PLN")
@@ -431,18 +439,18 @@ void TestTaxMonth::filesPassTheirSchemas()
     // The control sums follow the records. JPK_FA in PLN, issued in March: 1 404,00 + 904,00 + 199,99 + 65,00
     // + 0,00 - 108,00 - 20,00 - 13,00 + 369,10 = 2 801,09 of the first documents, + 0,00 (KK/2) + 369,00 (FV/2)
     // + 0,00 (KV/1) + 500,00 (FN/1) + 61,50 (FP/2) + 123,00 (FZ/3) = 3 854,59; in euro 1 230,00 + 123,00
-    // + 123,00.
+    // + 123,00 + 1 230,00.
     QCOMPARE(MJpkTestFile::part(MJpkTestFile::elements(m_jpkFa, QStringLiteral("FakturaCtrl")).value(0),
                                 QStringLiteral("WartoscFaktur")),
              QStringLiteral("3854.59"));
     QCOMPARE(MJpkTestFile::part(MJpkTestFile::elements(m_jpkFaEuro, QStringLiteral("FakturaCtrl")).value(0),
                                 QStringLiteral("WartoscFaktur")),
-             QStringLiteral("1476.00"));
+             QStringLiteral("2706.00"));
     // JPK_VAT of March, by the tax point: 37,04 + 66,96 + 9,35 + 7,40 - 8,00 - 3,74 + 1,59 + 2,47 + 6,24
     // = 119,31 of the first documents, + 0,00 (KK/2) + 69,00 (FV/2) + 0,00 (KV/1) + 977,50 (FE/1) + 46,00 (FP/1)
-    // + 40,00 (FZ/4) = 1 251,81, in 9 + 7 rows.
+    // + 40,00 (FZ/4) + 488,75 (FZ/5) = 1 740,56, in 9 + 8 rows.
     QCOMPARE(MJpkTestFile::elements(m_jpkVat, QStringLiteral("SprzedazCtrl")),
-             QStringList{QStringLiteral("LiczbaWierszySprzedazy=16;PodatekNalezny=1251.81")});
+             QStringList{QStringLiteral("LiczbaWierszySprzedazy=17;PodatekNalezny=1740.56")});
 }
 
 void TestTaxMonth::jpkVatNamesWhatItLeftOutAndWhy()
@@ -450,7 +458,7 @@ void TestTaxMonth::jpkVatNamesWhatItLeftOutAndWhy()
     // Left out: the pro-forma, FE/2 and FE/3 without a rating into PLN, the cancelled FV/1, FP/2 and FZ/3
     // taxed in February;
     // taken by an earlier date: FP/1 (sale) and FZ/4 (payment).
-    QCOMPARE(m_vatResult.rows, 16);
+    QCOMPARE(m_vatResult.rows, 17);
     QCOMPARE(m_vatResult.leftOut, 6);
     QCOMPARE(m_vatResult.takenBeforeIssue, 2);
     for (const char* named : {"Pominięto: faktury proforma, duplikaty, rachunki i faktury RR: 1, brak kursu waluty: 2, "
@@ -493,7 +501,7 @@ void TestTaxMonth::registerEqualsJpkVatPerField()
     QCOMPARE(QString::number(fromRegister.value(QStringLiteral("K_16")) + fromRegister.value(QStringLiteral("K_18"))
                                  + fromRegister.value(QStringLiteral("K_20")),
                              'f', 2),
-             QStringLiteral("1251.81"));
+             QStringLiteral("1740.56"));
 }
 
 QString TestTaxMonth::printPdf(MDocTemplate& docTemplate, const QString& resource, const QString& name)
@@ -534,15 +542,18 @@ void TestTaxMonth::registerPrintout()
     QVERIFY(!text.isEmpty());
     // In order: the euro invoice in PLN, the sale outside the tax under its own name, the invoice of 2 April
     // for the sale of 28 March, the advance of 3 April paid on 29 March; the summary by rate with the buyer's
-    // tax as "o.o." (65,00 - 13,00) and the totals, whose VAT is JPK_VAT's 1 251,81 and whose net is
-    // 52,00 + 500,00 + 31,74 + 1 823,46 + 4 801,50 = 7 208,70.
+    // tax as "o.o." (65,00 - 13,00) and the totals, whose VAT is JPK_VAT's 1 740,56 and whose net is
+    // 52,00 + 500,00 + 31,74 + 1 823,46 + 6 926,50 = 9 333,70, 23 % being 40,64 - 16,26 + 27,12 + 300,00
+    // + 0,00 + 4 250,00 + 200,00 + 2 125,00 = 6 926,50; the gross 52,00 + 500,00 + 33,32 + 1 969,32
+    // + 8 519,60 = 11 074,24, 23 % being 49,99 - 20,00 + 33,36 + 369,00 + 0,00 + 5 227,50 + 246,00
+    // + 2 613,75 = 8 519,60.
     const QStringList inOrder{QStringLiteral("4 250,00 977,50 5 227,50 23% 4 250,00 977,50 5 227,50"),
                               QStringLiteral("500,00 0,00 500,00 np. 500,00 0,00 500,00"),
                               QStringLiteral("2024-04-02 2024-03-28"),
                               QStringLiteral("2024-04-03 2024-04-20"),
                               QStringLiteral("Podsumowanie w/g stawek VAT"),
                               QStringLiteral("o.o. 52,00 0,00 52,00"),
-                              QStringLiteral("7 208,70 1 251,81 8 460,49")};
+                              QStringLiteral("9 333,70 1 740,56 11 074,24")};
     int from = 0;
     for (const QString& expected : inOrder) {
         const int at = text.indexOf(expected, from);
