@@ -61,7 +61,7 @@ QList<int> documentsOf(int year)
 
 // The template object as the document list makes it for the statement's preview
 // (the text edit is the template's own here).
-void prepareTemplate(MDocTemplate* docTemplate, int runId)
+void prepareTemplate(MDocTemplate* docTemplate, const MVatSummary::Sales& runs)
 {
     docTemplate->setPageOrientation(QPrinter::Landscape);
     docTemplate->setTextEdit(nullptr, true);
@@ -69,7 +69,9 @@ void prepareTemplate(MDocTemplate* docTemplate, int runId)
     MPrinterMargins::applyTo(docTemplate);
     docTemplate->isPaging(true);
     MTemplateRun::setPageSize(docTemplate);
-    docTemplate->setIdRecord(runId);
+    docTemplate->setIdRecord(runs.runId);
+    docTemplate->setIdSummaryRecord(runs.summaryRunId);
+    docTemplate->setSummaryNote(runs.note);
     docTemplate->setDocOpenName(QStringLiteral("INVOICE_SELL"));
     docTemplate->setDocAborted(false);
     docTemplate->setDocGenerated(false);
@@ -103,8 +105,9 @@ int main(int argc, char* argv[])
     const QList<int> ids = documentsOf(year);
     QElapsedTimer timer;
     timer.start();
-    const int runId = MVatSummary::build(ids);
-    if (runId == 0) {
+    // The sales statement, as the sales list makes it.
+    const MVatSummary::Sales runs = MVatSummary::buildSales(ids);
+    if (runs.runId == 0) {
         std::fprintf(stderr, "no statement run could be created\n");
         return 1;
     }
@@ -115,7 +118,7 @@ int main(int argc, char* argv[])
     QScriptEngine engine;
     engine.setProcessEventsInterval(1);
     MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
-    prepareTemplate(&docTemplate, runId);
+    prepareTemplate(&docTemplate, runs);
     QPrinter* printer = docTemplate.getPrinter();
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(file);
@@ -145,7 +148,7 @@ int main(int argc, char* argv[])
     QStringList finals = finalPages(&docTemplate);
     const QString floorFile = out.filePath(QStringLiteral("zestawienie_%1_qt.pdf").arg(year));
     MDocTemplate floorTemplate(QPrinter::ScreenResolution, nullptr);
-    prepareTemplate(&floorTemplate, runId);
+    prepareTemplate(&floorTemplate, runs);
     floorTemplate.getPrinter()->setOutputFormat(QPrinter::PdfFormat);
     floorTemplate.getPrinter()->setOutputFileName(floorFile);
     int next = 0;
@@ -163,6 +166,7 @@ int main(int argc, char* argv[])
                 "(pdfinfo: %d) -> %s\n",
                 total, cpu, floorPages, floor.wall, floor.cpu, pdfPages(floorFile), qPrintable(floorFile));
     std::printf("program / Qt alone: %.2f times, processor %.2f times\n", total / floor.wall, cpu / floor.cpu);
-    MVatSummary::drop(runId);
+    MVatSummary::drop(runs.runId);
+    MVatSummary::drop(runs.summaryRunId);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "data/MDocTemplateData.h"
 
+#include "data/MNumberText.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
@@ -221,7 +223,7 @@ QString MDocTemplateData::moneyFormat(double d, int prec)
     // Printed pages and e-mails stay plain Latin-1 text: the locale's no-break
     // group separator becomes an ordinary blank.
     text.replace(QLocale().groupSeparator(), QLatin1String(" "));
-    return text;
+    return withoutNegativeZero(text);
 }
 
 QString MDocTemplateData::numberFormat(double d)

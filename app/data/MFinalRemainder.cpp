@@ -50,7 +50,7 @@ QString MFinalRemainder::select(int id, bool negated)
                           "%1r.brutto AS _brutto_price_, v.kind AS _vat_kind_, v.val AS _vat_val_ "
                           "FROM invoice f JOIN (%2) r LEFT JOIN vat v ON v.id = r.id_vat "
                           "WHERE f.id = %3 AND f.invoice_kind IN (23, 24) ")
-        .arg(sign, MTaxRows::documentSql(MTaxRows::Basis::Tax, QString::number(id)), QString::number(id));
+        .arg(sign, MTaxRows::documentSql(MTaxRows::Basis::TaxInCurrency, QString::number(id)), QString::number(id));
 }
 
 QVariantList MFinalRemainder::rows(int id)

@@ -186,7 +186,7 @@ MJpkFaWriter::Result MJpkFaWriter::write(const QString& fileName, const MJpkFaRe
 
     result.outcome = Outcome::NothingToExport;
     const MJpkSelection selection(request.ids, request.idSeller, request.dateFrom, request.dateTo, request.idCurrency,
-                                  MJpkSelection::OtherCurrencies::OwnFiles);
+                                  MJpkSelection::File::Fa);
     result.leftOut = selection.leftOutCount();
     const QVector<MJpkFaDocument> documents = exportedDocuments(selection);
     if (documents.isEmpty()) {

@@ -1,7 +1,8 @@
 #include "data/MJpkSelection.h"
 
 #include "data/MJpkKinds.h"
-#include "data/MRegisterData.h"
+#include "data/MTaxPoint.h"
+#include "data/MTaxRows.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -10,36 +11,55 @@
 #include <numeric>
 
 MJpkSelection::MJpkSelection(const QList<int>& ids, int idSeller, const QDate& from, const QDate& to, int idCurrency,
-                             OtherCurrencies otherCurrencies)
+                             File file)
 {
+    select(ids, idSeller, from, to, idCurrency, file);
+}
+
+MJpkSelection::MJpkSelection(const QList<int>& ids)
+{
+    select(ids, -1, QDate(), QDate(), 0, File::Vat);
+}
+
+void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& from, const QDate& to, int idCurrency,
+                           File file)
+{
+    m_file = file;
+    const bool period = from.isValid() && to.isValid();
+    const MTaxPoint::Rule rule = file == File::Vat ? MTaxPoint::Rule::TaxPoint : MTaxPoint::Rule::IssueDay;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT i.id, i.invoice_kind, i.id_currency, i.is_cancelled, i.id_seller_base, "
-                                 "i.date_put >= :from AND i.date_put <= :to FROM invoice i WHERE i.id IN (")
-                  + idListText(ids) + QStringLiteral(") ORDER BY i.id"));
-    query.bindValue(QStringLiteral(":from"), MRegisterData::periodStart(from));
-    query.bindValue(QStringLiteral(":to"), MRegisterData::periodEnd(to));
+    query.prepare(QStringLiteral("SELECT i.id, i.invoice_kind, i.id_currency, i.is_cancelled, i.id_seller_base, %1, "
+                                 "%2, %3 FROM invoice i WHERE i.id IN (%4) ORDER BY i.id")
+                      .arg(period ? MTaxPoint::inPeriodSql(rule, QStringLiteral("i")) : QStringLiteral("1"),
+                           MTaxRows::inPlnSql(QStringLiteral("i")), MTaxPoint::beforeIssueSql(QStringLiteral("i")),
+                           idListText(ids)));
+    if (period)
+        MTaxPoint::bindPeriod(query, from, to);
     if (!query.exec())
         return;
     while (query.next()) {
         const int currency = query.value(2).toInt();
-        if (currency != idCurrency && otherCurrencies == OtherCurrencies::OwnFiles)
+        if (currency != idCurrency && file == File::Fa)
             continue;
         Reason reason = ReasonCount;
         if (!MJpkKinds::isExported(query.value(1).toInt()))
             reason = Kind;
-        else if (currency != idCurrency)
-            reason = Currency;
+        else if (file == File::Vat && query.value(6).toInt() != 1)
+            reason = NoRating;
         else if (query.value(3).toInt() != 0)
             reason = Cancelled;
-        else if (query.value(4).toInt() != idSeller)
+        else if (idSeller >= 0 && query.value(4).toInt() != idSeller)
             reason = Seller;
         else if (query.value(5).toInt() != 1)
             reason = Period;
-        if (reason == ReasonCount)
-            m_ids << query.value(0).toInt();
-        else
+        if (reason != ReasonCount) {
             ++m_leftOut[reason];
+            continue;
+        }
+        m_ids << query.value(0).toInt();
+        if (file == File::Vat && query.value(7).toInt() == 1)
+            ++m_takenBeforeIssue;
     }
 }
 
@@ -66,11 +86,16 @@ int MJpkSelection::leftOutCount() const
     return std::accumulate(m_leftOut.cbegin(), m_leftOut.cend(), 0);
 }
 
+int MJpkSelection::takenBeforeIssue() const
+{
+    return m_takenBeforeIssue;
+}
+
 QString MJpkSelection::leftOutReasons() const
 {
     const std::array<QString, ReasonCount> texts{
-        tr("faktury proforma, duplikaty, rachunki i faktury RR"), tr("dokumenty w innej walucie"),
-        tr("dokumenty anulowane"), tr("dokumenty innego sprzedawcy"), tr("data wystawienia poza okresem")};
+        tr("faktury proforma, duplikaty, rachunki i faktury RR"), tr("brak kursu waluty"), tr("dokumenty anulowane"), tr("dokumenty innego sprzedawcy"),
+        m_file == File::Vat ? tr("data sprzedaży lub wystawienia poza okresem") : tr("data wystawienia poza okresem")};
     QStringList parts;
     for (int reason = 0; reason < ReasonCount; ++reason) {
         if (m_leftOut[reason] > 0)

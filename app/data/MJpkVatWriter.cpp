@@ -215,7 +215,7 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
         return refuse(periodRefusal);
 
     const MJpkSelection selection(request.ids, request.idSeller, request.dateFrom, request.dateTo, 0,
-                                  MJpkSelection::OtherCurrencies::LeftOut);
+                                  MJpkSelection::File::Vat);
     result.leftOut = selection.leftOutCount();
     const QVector<Document> documents = exportedDocuments(selection);
     if (documents.isEmpty()) {
@@ -268,11 +268,20 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
         return result;
     }
     result.outcome = Outcome::Written;
+    QStringList notes;
     if (result.leftOut > 0) {
-        result.message = QCoreApplication::translate("MJpkVatWriter", "Plik %1 zawiera %2 z zaznaczonych dokumentów. "
-                                                                      "Pominięto: %3.")
-                             .arg(QDir::toNativeSeparators(fileName), QString::number(result.rows),
-                                  selection.leftOutReasons());
+        notes << QCoreApplication::translate("MJpkVatWriter", "Plik %1 zawiera %2 z zaznaczonych dokumentów. "
+                                                              "Pominięto: %3.")
+                     .arg(QDir::toNativeSeparators(fileName), QString::number(result.rows),
+                          selection.leftOutReasons());
     }
+    if (selection.takenBeforeIssue() > 0) {
+        notes << QCoreApplication::translate("MJpkVatWriter", "Według daty sprzedaży lub otrzymania zapłaty, "
+                                                              "wcześniejszej niż data wystawienia, ujęto w okresie "
+                                                              "dokumentów: %1.")
+                     .arg(selection.takenBeforeIssue());
+    }
+    result.takenBeforeIssue = selection.takenBeforeIssue();
+    result.message = notes.join(QLatin1Char('\n'));
     return result;
 }

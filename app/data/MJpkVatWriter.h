@@ -17,7 +17,8 @@ struct MJpkVatRequest
 };
 
 // Writes the sales part of a JPK_VAT(2) or JPK_VAT(3) file: one row per
-// selected document that the file's period and seller take (MJpkSelection) in
+// selected document that the file's period and seller take (MJpkSelection,
+// by the tax point) in
 // ascending id, its VAT groups as K fields, and the control sums. Refuses a
 // seller that lacks what the variant's schema requires.
 class MJpkVatWriter
@@ -30,6 +31,7 @@ public:
         Outcome outcome = Outcome::NotWritten;
         int rows = 0;
         int leftOut = 0;       // selected documents that the period, seller and kind rule left out
+        int takenBeforeIssue = 0; // rows taken by a sale or payment date earlier than their issue
         // What the user is told: why no file was written, or which selected
         // documents a written file leaves out (empty when it leaves out none).
         QString message;

@@ -37,9 +37,20 @@ QString amountText(double value, int prec)
     return text;
 }
 
+QString withoutNegativeZero(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('-')))
+        return text;
+    for (const QChar c : text) {
+        if (c.isDigit() && c != QLatin1Char('0'))
+            return text;
+    }
+    return text.mid(1);
+}
+
 QString xmlNumberText(double value, int prec)
 {
-    return QStringLiteral("%1").arg(value, 0, 'f', prec, QLatin1Char(' '));
+    return withoutNegativeZero(QStringLiteral("%1").arg(value, 0, 'f', prec, QLatin1Char(' ')));
 }
 
 double maxAmount()

@@ -11,6 +11,9 @@ QString numberText(double value, int prec);
 // decimals dropped: 1234.5 with 2 decimals gives "1 234,5", 12 gives "12".
 QString amountText(double value, int prec);
 
+// A number text that rounds to zero written without its minus: "-0,00" gives "0,00".
+QString withoutNegativeZero(const QString& text);
+
 // Decimal point, no grouping, whatever the locale: the numbers of the tax control files.
 QString xmlNumberText(double value, int prec);
 

@@ -1,7 +1,9 @@
 #include "data/MRegisterData.h"
 
 #include "data/MSqlTransaction.h"
+#include "data/MTaxPoint.h"
 #include "data/MVatRateRows.h"
+#include "data/MVatSummary.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -25,21 +27,9 @@ QString sellerList(const QStringList& sellerIds)
 
 } // namespace
 
-QString MRegisterData::periodStart(const QDate& from)
-{
-    return from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
-}
-
-QString MRegisterData::periodEnd(const QDate& to)
-{
-    return to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
-}
-
 int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& sellerIds)
 {
     QSqlDatabase db = QSqlDatabase::database();
-    const QString fromText = periodStart(from);
-    const QString toText = periodEnd(to);
 
     int runId = 0;
     const bool built = MSqlTransaction::run([&] {
@@ -53,11 +43,11 @@ int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& 
         QSqlQuery documents(db);
         documents.prepare(QStringLiteral(
             "SELECT i.id, i.id_parent_invoice, i.invoice_kind, i.count_from_netto FROM invoice i "
-            "WHERE i.id_seller_base IN (%1) AND i.date_put >= :from AND i.date_put <= :to "
-            "AND i.invoice_kind IN (0,2,3,4,19,20,23,24,27,28) AND is_cancelled = 0 ")
-                              .arg(sellerList(sellerIds)));
-        documents.bindValue(QStringLiteral(":from"), fromText);
-        documents.bindValue(QStringLiteral(":to"), toText);
+            "WHERE i.id_seller_base IN (%1) AND %2 "
+            "AND i.invoice_kind IN (0,2,3,4,15,16,19,20,23,24,27,28) AND is_cancelled = 0 ")
+                              .arg(sellerList(sellerIds), MTaxPoint::inPeriodSql(MTaxPoint::Rule::TaxPoint,
+                                                                                   QStringLiteral("i"))));
+        MTaxPoint::bindPeriod(documents, from, to);
         documents.setForwardOnly(true);
         error = MSqlTransaction::exec(documents);
         if (!error.isEmpty())
@@ -66,28 +56,12 @@ int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& 
         MVatRateRows rateRows(MVatRateRows::Scope::Register);
 
         QSqlQuery insert(db);
-        insert.prepare(QStringLiteral(
-            "INSERT INTO __invoice_vat_summary (id, id_invoice, vat_text, vat_kind, vat_val, netto, vat, brutto) "
-            "VALUES (:id, :id_invoice, :vat_text, :vat_kind, :vat_val, :netto, :vat, :brutto) "));
-
+        insert.prepare(MVatSummary::insertSql());
         while (documents.next()) {
             const int id = documents.value(0).toInt();
-            const int idParent = documents.value(1).toInt();
-            const int kind = documents.value(2).toInt();
-            QSqlQuery* rows = &rateRows.rows(id, kind, idParent);
-            error = MSqlTransaction::exec(*rows);
-            while (error.isEmpty() && rows->next()) {
-                insert.bindValue(QStringLiteral(":id"), runId);
-                insert.bindValue(QStringLiteral(":id_invoice"), id);
-                insert.bindValue(QStringLiteral(":vat_text"), rows->value(0));
-                insert.bindValue(QStringLiteral(":vat_kind"), rows->value(1));
-                insert.bindValue(QStringLiteral(":vat_val"), rows->value(2));
-                insert.bindValue(QStringLiteral(":netto"), rows->value(3));
-                insert.bindValue(QStringLiteral(":vat"), rows->value(4));
-                insert.bindValue(QStringLiteral(":brutto"), rows->value(5));
-                error = MSqlTransaction::exec(insert);
-            }
-            rows->finish();
+            error = MVatSummary::insertRows(insert, rateRows.rows(id, documents.value(2).toInt(),
+                                                                  documents.value(1).toInt()),
+                                            runId, id);
             if (!error.isEmpty())
                 return error;
         }

@@ -4,26 +4,58 @@
 #include "data/MTaxRows.h"
 
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
 
 // The rows of one document bound as `idName`, each rate summed; `sign` is ""
-// or "-". Under the register's scope a document with hidden VAT counts only
-// when its kind is `hiddenVatKind`.
-QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName, int hiddenVatKind)
+// or "-". The tax scopes name every row of a
+// reverse-charge document "o.o.", as the tax on it is the buyer's whatever
+// rate its lines carry, and count it as one rate.
+QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName)
 {
-    QString sql = QStringLiteral("SELECT v.name AS _c1_, v.kind AS _c2_, v.val AS _c3_, %1r.netto AS _c4_, "
-                                 "%1r.vat AS _c5_, %1r.brutto AS _c6_, r.id_vat AS _c7_ FROM invoice i "
-                                 "JOIN (%2) r LEFT JOIN vat v ON r.id_vat = v.id WHERE i.id = %3 AND i.id_currency = 0")
-                      .arg(QLatin1String(sign), MTaxRows::documentSql(MTaxRows::Basis::Tax, idName), idName);
-    if (scope != MVatRateRows::Scope::AllRates)
-        sql += QStringLiteral(" AND i.is_cancelled = 0");
+    const bool tax = scope != MVatRateRows::Scope::AllRates;
+    const QString reverse = QStringLiteral("i.invoice_kind IN (15, 16)");
+    // The rate's name, kind and value, and what its rows are summed by.
+    QStringList rate{QStringLiteral("v.name"), QStringLiteral("v.kind"), QStringLiteral("v.val"),
+                     QStringLiteral("r.id_vat")};
+    if (tax) {
+        const QStringList reverseRate{QStringLiteral("'o.o.'"), QStringLiteral("4"), QStringLiteral("0"),
+                                      QStringLiteral("-1")};
+        for (int column = 0; column < rate.size(); ++column) {
+            rate[column] =
+                QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(reverse, reverseRate[column], rate[column]);
+        }
+    }
+    QString sql = QStringLiteral("SELECT %4 AS _c1_, %5 AS _c2_, %6 AS _c3_, %1r.netto AS _c4_, "
+                                 "%1r.vat AS _c5_, %1r.brutto AS _c6_, %7 AS _c7_ FROM invoice i "
+                                 "JOIN (%2) r LEFT JOIN vat v ON r.id_vat = v.id WHERE i.id = %3")
+                      .arg(QLatin1String(sign), MTaxRows::documentSql(MTaxRows::Basis::Tax, idName), idName, rate[0],
+                           rate[1], rate[2], rate[3]);
+    if (tax) {
+        sql += QStringLiteral(" AND i.is_cancelled = 0 AND ") + MTaxRows::inPlnSql(QStringLiteral("i"));
+    } else {
+        sql += QStringLiteral(" AND i.id_currency = 0");
+    }
     if (scope == MVatRateRows::Scope::Register) {
-        sql += QStringLiteral(" AND v.kind IN (0,1) AND (i.hide_vat = 0 OR (i.hide_vat = 1 AND i.invoice_kind IN (%1)))")
-                   .arg(hiddenVatKind);
+        // "nd." is outside the tax, and JPK_VAT has no field for it.
+        sql += QStringLiteral(" AND (v.kind IN (0,1,3,4) OR %1)").arg(reverse);
     }
     return sql;
+}
+
+// The three amounts of a rate summed. The tax counts in whole cents, so that
+// the differences of a correction without a change are zero, not a trace of
+// the sum's rounding.
+QString sums(MVatRateRows::Scope scope, const QString& prefix)
+{
+    QStringList columns;
+    for (const char* column : {"_c4_", "_c5_", "_c6_"}) {
+        const QString sum = QStringLiteral("SUM(%1%2)").arg(prefix, QLatin1String(column));
+        columns << (scope == MVatRateRows::Scope::AllRates ? sum : QStringLiteral("round_cents(%1)").arg(sum));
+    }
+    return columns.join(QStringLiteral(", "));
 }
 
 // One row per rate: by the VAT row, so that the summary rows and lines of one
@@ -31,16 +63,15 @@ QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString&
 // name the rate by another row.
 QString plainRows(MVatRateRows::Scope scope)
 {
-    return QStringLiteral("SELECT _c1_, _c2_, _c3_, SUM(_c4_), SUM(_c5_), SUM(_c6_) FROM (")
-           + documentRows(scope, "", QStringLiteral(":id"), 27) + QStringLiteral(") GROUP BY _c7_");
+    return QStringLiteral("SELECT _c1_, _c2_, _c3_, %1 FROM (").arg(sums(scope, QString()))
+           + documentRows(scope, "", QStringLiteral(":id")) + QStringLiteral(") GROUP BY _c7_");
 }
 
 QString correctionRows(MVatRateRows::Scope scope)
 {
-    return QStringLiteral("SELECT _t1_._c1_, _t1_._c2_, _t1_._c3_, SUM(_t1_._c4_), SUM(_t1_._c5_), SUM(_t1_._c6_) "
-                          "FROM (")
-           + documentRows(scope, "", QStringLiteral(":id"), 28) + QStringLiteral(" UNION ALL ")
-           + documentRows(scope, "-", QStringLiteral(":id_parent"), 27)
+    return QStringLiteral("SELECT _t1_._c1_, _t1_._c2_, _t1_._c3_, %1 FROM (").arg(sums(scope, QStringLiteral("_t1_.")))
+           + documentRows(scope, "", QStringLiteral(":id")) + QStringLiteral(" UNION ALL ")
+           + documentRows(scope, "-", QStringLiteral(":id_parent"))
            + QStringLiteral(") AS _t1_ GROUP BY _t1_._c1_");
 }
 

@@ -8,18 +8,22 @@
 // was received, final invoices less their advances, margin invoices by their
 // margin). A sales correction counts as its difference to the document it
 // corrects, summed per rate name, so a rate that only the parent has gives
-// negative amounts. Only documents in PLN count, the corrected one included.
+// negative amounts.
 class MVatRateRows
 {
 public:
     enum class Scope {
-        // Every summary row; a row whose rate is missing from table vat keeps a null name.
+        // Every summary row of a document in PLN; a row whose rate is missing
+        // from table vat keeps a null name.
         AllRates,
-        // JPK_VAT's: every rate, cancelled documents (and a cancelled parent) left out.
+        // JPK_VAT's: every rate, cancelled documents (and a cancelled parent)
+        // left out, a document in a foreign currency by its amounts in PLN
+        // when its rating is stored (and left out otherwise), every row of a
+        // reverse-charge document as one rate "o.o." (kind 4, value 0).
         TaxFile,
-        // The register's: percentage and exempt rates only, documents not
-        // cancelled, hidden VAT only on margin invoices (and, inside a
-        // difference, on a margin correction of a margin invoice).
+        // The register's: as JPK_VAT's, without "nd." (kind 2) and rows whose
+        // rate is missing from table vat, which JPK_VAT has no field for; a
+        // document that does not show its VAT on paper is taxed all the same.
         Register
     };
 

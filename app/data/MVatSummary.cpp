@@ -1,13 +1,17 @@
 #include "data/MVatSummary.h"
 
-#include "data/MDocKinds.h"
+#include "data/MJpkSelection.h"
 #include "data/MSqlTransaction.h"
 #include "data/MVatRateRows.h"
 
+#include <QCoreApplication>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace {
 
@@ -17,60 +21,131 @@ QString boundText(const QVariant& value, const QString& empty)
     return value.isNull() ? empty : value.toString();
 }
 
+QString idListText(const QList<int>& ids)
+{
+    QStringList idTexts;
+    for (int id : ids)
+        idTexts << QString::number(id);
+    return idTexts.join(QLatin1Char(','));
+}
+
+// Inside a transaction: a new run id, or 0 with `error` set.
+int newRun(QString* error)
+{
+    QSqlQuery run;
+    *error = MSqlTransaction::exec(run, QStringLiteral("INSERT INTO __invoice_vat_summary_id (id) VALUES (null)"));
+    return error->isEmpty() ? run.lastInsertId().toInt() : 0;
+}
+
+// Runs `each` for every document of `ids` with its id, kind and parent, in the
+// order the database returns them; stops at the first error and returns it.
+QString forEachDocument(const QList<int>& ids, const std::function<QString(int, int, int)>& each)
+{
+    QSqlQuery documents;
+    documents.setForwardOnly(true);
+    QString error = MSqlTransaction::exec(
+        documents,
+        QStringLiteral("SELECT id, id_parent_invoice, invoice_kind FROM invoice WHERE id IN (%1)").arg(idListText(ids)));
+    while (error.isEmpty() && documents.next())
+        error = each(documents.value(0).toInt(), documents.value(2).toInt(), documents.value(1).toInt());
+    return error;
+}
+
 } // namespace
+
+QString MVatSummary::insertSql()
+{
+    return QStringLiteral(
+        "INSERT INTO __invoice_vat_summary (id, id_invoice, vat_text, vat_kind, vat_val, netto, vat, brutto) "
+        "VALUES (:id, :id_invoice, :vat_text, :vat_kind, :vat_val, :netto, :vat, :brutto) ");
+}
+
+QString MVatSummary::insertRows(QSqlQuery& insert, QSqlQuery& rows, int runId, int id)
+{
+    const QString zero = QStringLiteral("0");
+    QString error = MSqlTransaction::exec(rows);
+    while (error.isEmpty() && rows.next()) {
+        // A summary row without amounts has nothing to keep.
+        if (rows.value(3).isNull() && rows.value(4).isNull() && rows.value(5).isNull())
+            continue;
+        insert.bindValue(QStringLiteral(":id"), QString::number(runId));
+        insert.bindValue(QStringLiteral(":id_invoice"), QString::number(id));
+        insert.bindValue(QStringLiteral(":vat_text"), boundText(rows.value(0), QString(QLatin1String(""))));
+        insert.bindValue(QStringLiteral(":vat_kind"), boundText(rows.value(1), zero));
+        insert.bindValue(QStringLiteral(":vat_val"), boundText(rows.value(2), zero));
+        insert.bindValue(QStringLiteral(":netto"), boundText(rows.value(3), zero));
+        insert.bindValue(QStringLiteral(":vat"), boundText(rows.value(4), zero));
+        insert.bindValue(QStringLiteral(":brutto"), boundText(rows.value(5), zero));
+        error = MSqlTransaction::exec(insert);
+    }
+    rows.finish();
+    return error;
+}
 
 int MVatSummary::build(const QList<int>& ids)
 {
     if (ids.isEmpty())
         return 0;
-    QSqlDatabase db = QSqlDatabase::database();
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("begin"));
-    if (!query.exec(QStringLiteral("INSERT INTO __invoice_vat_summary_id (id) VALUES (null)"))) {
-        query.exec(QStringLiteral("rollback"));
-        return 0;
+    int runId = 0;
+    const bool built = MSqlTransaction::run([&] {
+        QString error;
+        runId = newRun(&error);
+        if (!error.isEmpty())
+            return error;
+        QSqlQuery insert;
+        insert.prepare(insertSql());
+        MVatRateRows rateRows(MVatRateRows::Scope::AllRates);
+        return forEachDocument(ids, [&](int id, int kind, int idParent) {
+            return insertRows(insert, rateRows.rows(id, kind, idParent), runId, id);
+        });
+    });
+    return built ? runId : 0;
+}
+
+MVatSummary::Sales MVatSummary::buildSales(const QList<int>& ids)
+{
+    Sales sales;
+    if (ids.isEmpty())
+        return sales;
+    const MJpkSelection selection(ids);
+    const QSet<int> counted(selection.ids().cbegin(), selection.ids().cend());
+    const bool built = MSqlTransaction::run([&] {
+        QString error;
+        sales.runId = newRun(&error);
+        if (error.isEmpty())
+            sales.summaryRunId = newRun(&error);
+        if (!error.isEmpty())
+            return error;
+        QSqlQuery insert;
+        insert.prepare(insertSql());
+        MVatRateRows listed(MVatRateRows::Scope::AllRates);
+        MVatRateRows taxed(MVatRateRows::Scope::Register);
+        error = forEachDocument(ids, [&](int id, int kind, int idParent) {
+            return insertRows(insert, (counted.contains(id) ? taxed : listed).rows(id, kind, idParent), sales.runId,
+                              id);
+        });
+        if (!error.isEmpty())
+            return error;
+        // The summary takes the rows of the counted documents as they are listed.
+        QSqlQuery copy;
+        copy.prepare(QStringLiteral("INSERT INTO __invoice_vat_summary (id, id_invoice, vat_text, vat_kind, vat_val, "
+                                    "netto, vat, brutto) SELECT :summary, id_invoice, vat_text, vat_kind, vat_val, "
+                                    "netto, vat, brutto FROM __invoice_vat_summary WHERE id = :run AND id_invoice IN (")
+                     + selection.idListText() + QLatin1Char(')'));
+        copy.bindValue(QStringLiteral(":summary"), sales.summaryRunId);
+        copy.bindValue(QStringLiteral(":run"), sales.runId);
+        return MSqlTransaction::exec(copy);
+    });
+    if (!built)
+        return Sales();
+    if (selection.leftOutCount() > 0) {
+        sales.note = QCoreApplication::translate("MVatSummary", "Podsumowanie nie obejmuje %1 z %2 zaznaczonych "
+                                                                "dokumentów, których nie ujmuje rejestr VAT (%3).")
+                         .arg(selection.leftOutCount())
+                         .arg(ids.size())
+                         .arg(selection.leftOutReasons());
     }
-    const int runId = query.lastInsertId().toInt();
-
-    QStringList idTexts;
-    for (int id : ids)
-        idTexts << QString::number(id);
-    QSqlQuery documents(db);
-    documents.setForwardOnly(true);
-    documents.exec(QStringLiteral("SELECT id, id_parent_invoice, invoice_kind FROM invoice WHERE id IN (%1)")
-                       .arg(idTexts.join(QLatin1Char(','))));
-
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral(
-        "INSERT INTO __invoice_vat_summary (id, id_invoice, vat_text, vat_kind, vat_val, netto, vat, brutto) "
-        "VALUES (:id, :id_invoice, :vat_text, :vat_kind, :vat_val, :netto, :vat, :brutto) "));
-
-    MVatRateRows rateRows(MVatRateRows::Scope::AllRates);
-    const QString zero = QStringLiteral("0");
-    const QString noName = QStringLiteral("");
-    while (documents.next()) {
-        const int id = documents.value(0).toInt();
-        const int kind = documents.value(2).toInt();
-        QSqlQuery& rows = rateRows.rows(id, kind, documents.value(1).toInt());
-        rows.exec();
-        while (rows.next()) {
-            // A summary row without amounts has nothing to keep.
-            if (rows.value(3).isNull() && rows.value(4).isNull() && rows.value(5).isNull())
-                continue;
-            insert.bindValue(QStringLiteral(":id"), QString::number(runId));
-            insert.bindValue(QStringLiteral(":id_invoice"), QString::number(id));
-            insert.bindValue(QStringLiteral(":vat_text"), boundText(rows.value(0), noName));
-            insert.bindValue(QStringLiteral(":vat_kind"), boundText(rows.value(1), zero));
-            insert.bindValue(QStringLiteral(":vat_val"), boundText(rows.value(2), zero));
-            insert.bindValue(QStringLiteral(":netto"), boundText(rows.value(3), zero));
-            insert.bindValue(QStringLiteral(":vat"), boundText(rows.value(4), zero));
-            insert.bindValue(QStringLiteral(":brutto"), boundText(rows.value(5), zero));
-            insert.exec();
-        }
-        rows.finish();
-    }
-    query.exec(QStringLiteral("commit"));
-    return runId;
+    return sales;
 }
 
 void MVatSummary::drop(int runId)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QString>
+
+class QSqlQuery;
 
 // The VAT summary of chosen documents for a statement: one run of
 // __invoice_vat_summary_id and the rows of __invoice_vat_summary carrying its
@@ -17,6 +20,31 @@ public:
     // Writes a new run in one transaction and returns its id; 0 when `ids` is
     // empty (nothing is written) or no run could be created.
     static int build(const QList<int>& ids);
+
+    // The statement of sales documents: the run it lists and the run its tax
+    // summary sums, with the note on what the summary leaves out.
+    struct Sales
+    {
+        int runId = 0;
+        int summaryRunId = 0;
+        // "Podsumowanie nie obejmuje ..." with the reasons; empty when it leaves out nothing.
+        QString note;
+    };
+    // The documents that the VAT register would count (MJpkSelection without
+    // seller and period) are listed and summed as the register counts them, in
+    // PLN; the others are listed as build() lists them and left out of the
+    // summary. Both runs are written in one transaction; none when `ids` is
+    // empty or a statement fails.
+    static Sales buildSales(const QList<int>& ids);
+
+    // Inserts the rate rows that `rows` yields (name, kind, value, net, VAT,
+    // gross) for document `id` under run `runId` with `insert`, prepared on
+    // the columns of __invoice_vat_summary. A rate without a name keeps an
+    // empty one, kind 0 and value 0; a row without amounts is passed over.
+    // Returns the error of a failed statement, empty when all went in.
+    static QString insertRows(QSqlQuery& insert, QSqlQuery& rows, int runId, int id);
+    // The statement that insertRows() expects.
+    static QString insertSql();
 
     // Deletes the rows of the run `runId`, made here or by MRegisterData,
     // once nothing shows it any more, so that the scratch tables do not grow

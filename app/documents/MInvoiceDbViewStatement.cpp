@@ -1,6 +1,7 @@
 // The document list's statement of the selected documents.
 #include "documents/MInvoiceDbView.h"
 
+#include "data/MVatSummary.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MGenerateDlg.h"
 #include "printing/MInvoiceSetSelectedPrintPreview.h"
@@ -30,7 +31,12 @@ void MInvoiceDbView::startDocSetSelected()
     if (selectedRowCount() < 1)
         return;
     takeSelectionForJob();
-    const int runId = buildVatSummary(m_jobIds.values());
+    // A sales statement sums what the VAT register counts; a purchase statement sums all it lists.
+    MVatSummary::Sales runs;
+    if (m_viewKind == 8)
+        runs.runId = buildVatSummary(m_jobIds.values());
+    else
+        runs = MVatSummary::buildSales(m_jobIds.values());
 
     auto* docTemplate = new MDocTemplate(QPrinter::ScreenResolution, nullptr);
     docTemplate->setPageOrientation(QPrinter::Landscape);
@@ -41,7 +47,9 @@ void MInvoiceDbView::startDocSetSelected()
     MPrinterMargins::applyTo(docTemplate);
     docTemplate->isPaging(true);
     MTemplateRun::setPageSize(docTemplate);
-    docTemplate->setIdRecord(runId);
+    docTemplate->setIdRecord(runs.runId);
+    docTemplate->setIdSummaryRecord(runs.summaryRunId);
+    docTemplate->setSummaryNote(runs.note);
     docTemplate->setDocOpenName(m_viewKind == 8 ? QStringLiteral("INVOICE_BUY") : QStringLiteral("INVOICE_SELL"));
     docTemplate->setDocAborted(false);
     docTemplate->setDocGenerated(false);

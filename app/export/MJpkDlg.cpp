@@ -220,6 +220,11 @@ QDate MJpkDlg::lastIssueDate() const
     return m_lastDate;
 }
 
+MTaxPoint::Rule MJpkDlg::periodRule() const
+{
+    return MTaxPoint::Rule::IssueDay;
+}
+
 void MJpkDlg::setIdsSelected(const QList<int>& ids)
 {
     if (!ids.isEmpty()) {
@@ -228,7 +233,8 @@ void MJpkDlg::setIdsSelected(const QList<int>& ids)
         for (int id : ids)
             idTexts << QString::number(id);
         QSqlQuery query;
-        query.exec(QStringLiteral("SELECT i.id, i.id_seller_base, i.date_put FROM invoice i WHERE i.id IN (")
+        query.exec(QStringLiteral("SELECT i.id, i.id_seller_base, %1 FROM invoice i WHERE i.id IN (")
+                       .arg(MTaxPoint::daySql(periodRule(), QStringLiteral("i")))
                    + idTexts.join(QLatin1Char(',')) + QStringLiteral(")"));
         while (query.next()) {
             m_sellers.insert(query.value(1).toInt(), true);

@@ -6,6 +6,7 @@
 #include <QMap>
 
 #include "data/MJpkDates.h"
+#include "data/MTaxPoint.h"
 
 class QComboBox;
 class QDateEdit;
@@ -40,6 +41,10 @@ protected:
     virtual int checkedVariant() const = 0;
     // The dates the schema of the file takes.
     virtual MJpkDates schemaDates() const = 0;
+    // The day by which a document falls into the file's period; the period
+    // offered first runs from the earliest to the latest such day of the
+    // selection. The issue day unless a dialog says otherwise.
+    virtual MTaxPoint::Rule periodRule() const;
     // Called at the end of every check.
     virtual void afterCheck();
     // Writes the files under the chosen name (suffix already added) and tells

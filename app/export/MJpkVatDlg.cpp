@@ -27,8 +27,8 @@ MJpkVatDlg::MJpkVatDlg(QWidget* parent, Qt::WindowFlags flags)
     gridLayout()->addWidget(group, 5, 0, Qt::AlignLeft | Qt::AlignTop);
 
     setNoteText(tr("<b>Uwaga:</b><br><b><span style=\"color:#f00000;\">JPK_VAT wygenerowany tutaj może nie posiadać "
-                   "wszystkich potrzebnych informacji.</span></b><br>W szczególności nie ma tu faktur zakupowych i "
-                   "walutowych.<br>Faktury walutowe nie są jeszcze uwzględniane."));
+                   "wszystkich potrzebnych informacji.</span></b><br>W szczególności nie ma tu faktur zakupowych."
+                   "<br>Faktury walutowe są liczone w PLN według kursu zapisanego w dokumencie."));
 
     connect(m_version, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MJpkVatDlg::doCurrentIndexChangedJpkVersion);
@@ -57,6 +57,11 @@ int MJpkVatDlg::checkedVariant() const
 MJpkDates MJpkVatDlg::schemaDates() const
 {
     return MJpkDates::vat(m_schemaVersion);
+}
+
+MTaxPoint::Rule MJpkVatDlg::periodRule() const
+{
+    return MTaxPoint::Rule::TaxPoint;
 }
 
 QString MJpkVatDlg::fileCaption() const

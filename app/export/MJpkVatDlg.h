@@ -20,6 +20,8 @@ public:
 protected:
     int checkedVariant() const override;
     MJpkDates schemaDates() const override;
+    // The tax point, as the register's.
+    MTaxPoint::Rule periodRule() const override;
     void writeFiles(const QString& fileName) override;
     QString fileCaption() const override;
 

@@ -109,6 +109,16 @@ int MDocTemplate::getIdRecord()
     return m_idRecord;
 }
 
+int MDocTemplate::getIdSummaryRecord()
+{
+    return m_idSummaryRecord;
+}
+
+QString MDocTemplate::getSummaryNote()
+{
+    return m_summaryNote;
+}
+
 int MDocTemplate::getIdSellerBase()
 {
     return m_idSellerBase;
@@ -217,6 +227,16 @@ void MDocTemplate::setHtml(QString s)
 void MDocTemplate::setIdRecord(int i)
 {
     m_idRecord = i;
+}
+
+void MDocTemplate::setIdSummaryRecord(int i)
+{
+    m_idSummaryRecord = i;
+}
+
+void MDocTemplate::setSummaryNote(const QString& note)
+{
+    m_summaryNote = note;
 }
 
 void MDocTemplate::setIdSellerBase(int i)

@@ -46,6 +46,10 @@ public:
     MHtmlPageList* pageList() const;
     // True while the finished page list is the run's output, not HTML set since.
     bool outputInPages() const;
+    // For a statement whose tax summary counts only some of what it lists: the
+    // run the summary sums and what it says about the documents left out.
+    void setIdSummaryRecord(int i);
+    void setSummaryNote(const QString& note);
 
 public slots:
     QString amountFormat(double d, int prec);
@@ -75,6 +79,8 @@ public slots:
     int getIdRecord();
     int getIdRecordParent(int idInvoice);
     int getIdSellerBase();
+    // The run whose rows a statement sums in its tax summary; 0 for the run it lists.
+    int getIdSummaryRecord();
     QString getInvoiceContractText(int idInvoice);
     double getInvoiceCorrectTotalPrice(int idInvoice);
     QStringList getInvoiceKindName(int idInvoice);
@@ -115,6 +121,8 @@ public slots:
     // The payment text, or with bReturnError why the document gets no QR code.
     QString getQrcodeStringErrorPayment(int idInvoice, bool bReturnError = false);
     QVariantList getSqlQuery(QString sql);
+    // What a statement says under its tax summary about the documents it leaves out.
+    QString getSummaryNote();
     QTextEdit* getTextEdit();
     bool isDocAborted();
     bool isDocGenerated();
@@ -182,6 +190,8 @@ private:
     int m_docView = 0;
     int m_idRecord = 0;
     int m_idSellerBase = 0;
+    int m_idSummaryRecord = 0;
+    QString m_summaryNote;
     int m_pageGenerated = 0;
     QPrinter m_printer;
     double m_marginBottom = 0;

@@ -132,7 +132,7 @@ void MFilterRegisterView::initWidget()
     auto* dateFromLabel = boldLabel(tr("Data początkowa"), this);
     auto* dateToLabel = boldLabel(tr("Data końcowa"), this);
     auto* datePrintLabel = boldLabel(tr("Data wydruku"), this);
-    auto* currencyNote = new QLabel(tr("Faktury walutowe nie są jeszcze uwzględniane."), this);
+    auto* currencyNote = new QLabel(tr("Faktury walutowe są liczone w PLN według kursu zapisanego w dokumencie."), this);
     currencyNote->setWordWrap(true);
     currencyNote->setFixedWidth(panelWidth);
 

@@ -51,6 +51,7 @@ MInvoiceSetSelectedPrintPreview::~MInvoiceSetSelectedPrintPreview()
     if (m_docTemplatePreview) {
         // The statement's figures are read by nothing else.
         MVatSummary::drop(m_docTemplatePreview->getIdRecord());
+        MVatSummary::drop(m_docTemplatePreview->getIdSummaryRecord());
         m_docTemplatePreview->deleteLater();
     }
     m_docTemplatePrint->deleteLater();
@@ -87,6 +88,7 @@ bool MInvoiceSetSelectedPrintPreview::startDocPreview()
         MTemplateRun::run(MTemplateEngine::engine(), m_docTemplatePreview, QLatin1String(templateResource), this);
     // The statement's figures are in its pages now, which every later job prints.
     MVatSummary::drop(m_docTemplatePreview->getIdRecord());
+    MVatSummary::drop(m_docTemplatePreview->getIdSummaryRecord());
     return laidOut;
 }
 

@@ -202,14 +202,19 @@ void TestBenchDatabase::jpkSelectionIsOneSellersMonths()
     QVERIFY(dates.acceptsPeriod(selection.dateFrom, selection.dateTo));
 
     const MJpkSelection taken(selection.ids, selection.idSeller, selection.dateFrom, selection.dateTo, 0,
-                              MJpkSelection::OtherCurrencies::LeftOut);
+                              version > 0 ? MJpkSelection::File::Vat : MJpkSelection::File::Fa);
     QVERIFY(!taken.ids().isEmpty());
     // Left out only for their kind, currency or cancellation, never for seller or period.
     QVERIFY2(!taken.leftOutReasons().contains(QStringLiteral("sprzedawcy"))
                  && !taken.leftOutReasons().contains(QStringLiteral("okresem")),
              qPrintable(taken.leftOutReasons()));
+    // JPK_FA takes documents in PLN; JPK_VAT also those in another currency rated into PLN.
+    const QString inPln = version > 0 ? QStringLiteral("(id_currency = 0 OR EXISTS (SELECT 1 FROM "
+                                                       "invoice_currency_rating r WHERE r.id = "
+                                                       "invoice.id_currency_rating AND r.id_currency_to = 0))")
+                                      : QStringLiteral("id_currency = 0");
     const QString inPeriod = QStringLiteral(
-        "SELECT COUNT(*) FROM invoice WHERE id_seller_base = %1 AND id_currency = 0 AND is_cancelled = 0 AND "
+        "SELECT COUNT(*) FROM invoice WHERE id_seller_base = %1 AND ") + inPln + QStringLiteral(" AND is_cancelled = 0 AND "
         "invoice_kind IN (0, 2, 3, 4, 15, 16, 19, 20, 23, 24, 27, 28) AND date_put >= '%2' AND date_put < '%3'");
     const int all = MTestDatabase::value(inPeriod.arg(selection.idSeller)
                                              .arg(dates.firstPeriodDay.toString(Qt::ISODate),

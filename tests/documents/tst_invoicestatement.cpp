@@ -43,6 +43,7 @@ private slots:
 
     void statementOpensItsTab_data();
     void statementOpensItsTab();
+    void summaryCountsWhatTheRegisterCounts();
     void stopLeavesNoTab();
     void pdfLaterUsesTheStoredRun();
     void shownStatementLeavesNoRun();
@@ -235,6 +236,43 @@ void TestInvoiceStatement::statementOpensItsTab()
     // Disconnecting everything reports whether anything was still connected.
     QVERIFY(!QObject::disconnect(m_view->findChild<QTimer*>(QStringLiteral("jobTimer")), &QTimer::timeout, nullptr,
                                  nullptr));
+}
+
+void TestInvoiceStatement::summaryCountsWhatTheRegisterCounts()
+{
+    // 4 a pro-forma of 1 000,00 net, 5 a cancelled invoice of 500,00 net, both at 23 %.
+    const QList<QVariantList> documents = {{4, 1, 0, 1000.0}, {5, 0, 1, 500.0}};
+    for (const QVariantList& d : documents) {
+        const int id = d.at(0).toInt();
+        MTestDatabase::insert(QStringLiteral("invoice"),
+                              {{"id", id}, {"invoice_kind", d.at(1)}, {"is_cancelled", d.at(2)}, {"invoice_index", id},
+                               {"id_seller", 1}, {"id_seller_base", 1}, {"id_buyer", 1},
+                               {"date_put", QStringLiteral("2014-05-20 00:00:00")},
+                               {"date_sell", QStringLiteral("2014-05-20 00:00:00")}});
+        const double netto = d.at(3).toDouble();
+        MTestDatabase::insert(QStringLiteral("invoice_summary_vat"),
+                              {{"id_invoice", id}, {"id_vat", 24}, {"netto_price", netto},
+                               {"vat_price", netto * 0.23}, {"brutto_price", netto * 1.23}});
+    }
+    MInvoiceSetSelectedPrintPreview* statement = nullptr;
+    QVERIFY(openStatement(7, {1, 4, 5}, &statement));
+    // The lines of the tables are images, each an object character in the text.
+    const QString text =
+        readable(statement->docTemplatePreview()->getTextEdit()->toPlainText().remove(QChar::ObjectReplacementCharacter));
+    const int summary = text.indexOf(QStringLiteral("Podsumowanie w/g stawek VAT"));
+    QVERIFY2(summary > 0, qPrintable(text));
+    // All three are listed; the summary holds the sale alone: 80,00 + 18,40 = 98,40.
+    for (const char* listed : {"80,00", "1 000,00", "230,00", "500,00", "115,00"})
+        QVERIFY2(text.left(summary).contains(QLatin1String(listed)), qPrintable(QLatin1String(listed) + QStringLiteral(": ") + text));
+    const QString summed = text.mid(summary);
+    QVERIFY2(summed.contains(QStringLiteral("23% 80,00 18,40 98,40")), qPrintable(summed));
+    QVERIFY2(summed.contains(QStringLiteral("Podsumowanie nie obejmuje 2 z 3 zaznaczonych dokumentów, których nie "
+                                            "ujmuje rejestr VAT (faktury proforma, duplikaty, rachunki i faktury RR: 1, "
+                                            "dokumenty anulowane: 1).")),
+             qPrintable(summed));
+    // Not the sum of all three: 80,00 + 1 000,00 + 500,00 = 1 580,00 net, 363,40 VAT.
+    for (const char* absent : {"1 000,00", "500,00", "1 580,00", "363,40"})
+        QVERIFY2(!summed.contains(QLatin1String(absent)), qPrintable(QLatin1String(absent) + QStringLiteral(": ") + summed));
 }
 
 void TestInvoiceStatement::stopLeavesNoTab()

@@ -48,6 +48,7 @@ private slots:
     void unwritableTargetIsToldAndWritesNothing();
     void formStartsAtTheTopAndStaysThere();
     void documentsOutsideThePeriodAreToldAndLeftOut();
+    void periodFollowsTheTaxPoint();
 
 private:
     MJpkVatDlg* open(const QList<int>& ids);
@@ -451,13 +452,50 @@ void TestJpkVatDlg::documentsOutsideThePeriodAreToldAndLeftOut()
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, QMessageBox::Information);
-    for (const char* named : {"zawiera 1 z zaznaczonych dokumentów", "data wystawienia poza okresem: 2"})
+    for (const char* named : {"zawiera 1 z zaznaczonych dokumentów",
+                              "data sprzedaży lub wystawienia poza okresem: 2"})
         QVERIFY2(shown[0].text.contains(QString::fromUtf8(named)), qPrintable(shown[0].text));
     const QString file = folder + QStringLiteral("/jpk.xml");
     const QString errors = MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd"));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
     QCOMPARE(MJpkTestFile::elements(file, QStringLiteral("SprzedazCtrl")),
              QStringList{"LiczbaWierszySprzedazy=1;PodatekNalezny=23.00"});
+}
+
+void TestJpkVatDlg::periodFollowsTheTaxPoint()
+{
+    const QString folder = m_db->path(QStringLiteral("taxpoint"));
+    QVERIFY(QDir().mkpath(folder));
+    // Issued on 6 May for a sale on 28 April, an advance issued on 10 May for a payment of 30 April,
+    // and an invoice of 20 May: the period offered runs from 28 April to 20 May.
+    const int late = addDoc(QStringLiteral("2024-05-06"));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET date_sell = '2024-04-28' WHERE id = %1").arg(late)));
+    const int advance = addDoc(QStringLiteral("2024-05-10"), 19);
+    QVERIFY(MTestDatabase::exec(
+        QStringLiteral("UPDATE invoice SET date_payed_part = '2024-04-30', date_sell = '2024-06-01' WHERE id = %1")
+            .arg(advance)));
+    open({late, advance, addDoc(QStringLiteral("2024-05-20"))});
+    QCOMPARE(field<QDateEdit>("date_from")->date(), QDate(2024, 4, 28));
+    QCOMPARE(field<QDateEdit>("date_to")->date(), QDate(2024, 5, 20));
+
+    // April's file takes the two documents taxed in April and says so.
+    field<QDateEdit>("date_to")->setDate(QDate(2024, 4, 30));
+    MFileDialog::setNextFileName(folder + QStringLiteral("/jpk.xml"));
+    okButton()->click();
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    for (const char* named : {"zawiera 2 z zaznaczonych dokumentów", "data sprzedaży lub wystawienia poza okresem: 1",
+                              "ujęto w okresie dokumentów: 2"})
+        QVERIFY2(shown[0].text.contains(QString::fromUtf8(named)), qPrintable(shown[0].text));
+    const QString file = folder + QStringLiteral("/jpk.xml");
+    const QString errors = MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    // The dates of the rows stay those of the documents.
+    QStringList dates;
+    for (const QString& row : MJpkTestFile::elements(file, QStringLiteral("SprzedazWiersz")))
+        dates << MJpkTestFile::part(row, QStringLiteral("DataWystawienia")) + QLatin1Char('/')
+                     + MJpkTestFile::part(row, QStringLiteral("DataSprzedazy"));
+    QCOMPARE(dates, (QStringList{"2024-05-06/2024-04-28", "2024-05-10/2024-06-01"}));
 }
 
 INVOICE_TEST_MAIN(TestJpkVatDlg)

@@ -461,7 +461,9 @@ void TestJpkVatWriter::saleDateOnlyWhenItDiffers()
     doc.dateSell = dateSell;
     doc.sellInMonths = inMonths;
     const int id = addDoc(doc);
-    const QStringList rows = MJpkTestFile::elements(write({id}, 3), QStringLiteral("SprzedazWiersz"));
+    // A sale of February invoiced in March belongs to February's file, by its sale.
+    const QStringList rows =
+        MJpkTestFile::elements(write({id}, 3, nullptr, QDate(2024, 2, 1)), QStringLiteral("SprzedazWiersz"));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(MJpkTestFile::part(rows[0], QStringLiteral("DataWystawienia")), QStringLiteral("2024-03-10"));
     QCOMPARE(MJpkTestFile::part(rows[0], QStringLiteral("DataSprzedazy")), expected);
@@ -632,7 +634,8 @@ void TestJpkVatWriter::datesOutsideTheSchemaWriteNoFile_data()
 
     QTest::newRow("okres przed 2016-07-01 w wersji 3") << 3 << QDate(2016, 6, 30) << "2024-03-10" << "2016-07-01";
     QTest::newRow("koniec okresu w wersji 3") << 3 << QDate(2030, 1, 2) << "2024-03-10" << "2030-01-01";
-    QTest::newRow("sprzedaż z 2005 roku w wersji 3") << 3 << QDate(2024, 3, 1) << "2005-12-31" << "2005-12-31";
+    // A sale dated after its issue keeps the issue's period, and its date stays in the row.
+    QTest::newRow("sprzedaż z 2030 roku w wersji 3") << 3 << QDate(2024, 3, 1) << "2030-01-02" << "2030-01-02";
     QTest::newRow("okres po 2030-12-31 w wersji 2") << 2 << QDate(2031, 1, 1) << "2024-03-10" << "2030-12-31";
 }
 
@@ -685,7 +688,7 @@ void TestJpkVatWriter::periodAndSellerChooseTheRows_data()
     QTest::addColumn<int>("currency");
     QTest::addColumn<QString>("leftOut"); // the reason the user is told; empty when the document is written
 
-    const QString period = QStringLiteral("data wystawienia poza okresem: 1");
+    const QString period = QStringLiteral("data sprzedaży lub wystawienia poza okresem: 1");
     QTest::newRow("pierwsza chwila okresu") << "2024-03-01 00:00:00" << false << 0 << 0 << 0 << "";
     QTest::newRow("ostatnia chwila okresu") << "2024-03-31 23:59:59" << false << 0 << 0 << 0 << "";
     QTest::newRow("korekta w okresie") << "2024-03-15" << false << 0 << 2 << 0 << "";
@@ -696,7 +699,7 @@ void TestJpkVatWriter::periodAndSellerChooseTheRows_data()
     QTest::newRow("anulowany poza okresem liczy się raz") << "2024-04-10" << false << 1 << 0 << 0
                                                           << "dokumenty anulowane: 1";
     QTest::newRow("innego sprzedawcy") << "2024-03-10" << true << 0 << 0 << 0 << "dokumenty innego sprzedawcy: 1";
-    QTest::newRow("w euro") << "2024-03-10" << false << 0 << 0 << 1 << "dokumenty w innej walucie: 1";
+    QTest::newRow("w euro bez kursu") << "2024-03-10" << false << 0 << 0 << 1 << "brak kursu waluty: 1";
     QTest::newRow("proforma") << "2024-03-10" << false << 0 << 1 << 0
                               << "faktury proforma, duplikaty, rachunki i faktury RR: 1";
 }
@@ -770,7 +773,8 @@ void TestJpkVatWriter::nothingInThePeriodWritesNoFile()
     const QString file = write(ids + QList<int>{addDoc(doc)}, version, &result, QDate(2024, 3, 1), QDate(2024, 3, 11));
     QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::NothingToExport));
     QVERIFY(!QFile::exists(file));
-    for (const char* named : {"JPK_VAT", "od 2024-03-01 do 2024-03-11", "data wystawienia poza okresem: 2",
+    for (const char* named : {"JPK_VAT", "od 2024-03-01 do 2024-03-11",
+                              "data sprzedaży lub wystawienia poza okresem: 2",
                               "dokumenty anulowane: 1", "nie został zapisany"})
         QVERIFY2(result.message.contains(QString::fromUtf8(named)), qPrintable(result.message));
 }

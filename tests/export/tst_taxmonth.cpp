@@ -8,6 +8,8 @@
 #include "data/MRecompute.h"
 #include "data/MProgramPaths.h"
 #include "data/MRegisterData.h"
+#include "data/MVatSummary.h"
+#include "printing/MDocTemplate.h"
 #include "resources/MResources.h"
 
 #include <QLocale>
@@ -30,23 +32,33 @@ private slots:
     void eachDocumentCounts_data();
     void eachDocumentCounts();
     void filesPassTheirSchemas();
+    void jpkVatNamesWhatItLeftOutAndWhy();
+    void registerEqualsJpkVatPerField();
+    void registerPrintout();
+    void statementSumsWhatTheRegisterCounts();
     void printedReverseChargeAndMargin_data();
     void printedReverseChargeAndMargin();
 
 private:
     int addDocument(const QString& name, int kind, const QString& lines, const QVariantMap& fields);
+    // Lays out `resource` on `docTemplate` into the PDF `name`; its page texts joined.
+    QString printPdf(MDocTemplate& docTemplate, const QString& resource, const QString& name);
 
     std::unique_ptr<MTestDatabase> m_db;
     QMap<QString, int> m_ids;
     QString m_jpkVat;
     QString m_jpkFa;
+    QString m_jpkFaEuro;
+    MJpkVatWriter::Result m_vatResult;
+    QList<int> m_documents;
     int m_run = 0;
 };
 
 namespace {
 
 // Rate ids of the seeded table vat.
-const QMap<QString, int> rateValues{{QStringLiteral("5%"), 5}, {QStringLiteral("8%"), 8}, {QStringLiteral("23%"), 23}};
+const QMap<QString, int> rateValues{{QStringLiteral("5%"), 5}, {QStringLiteral("8%"), 8}, {QStringLiteral("23%"), 23},
+                                    {QStringLiteral("np."), 0}};
 
 QString money(const QString& column)
 {
@@ -170,9 +182,62 @@ void TestTaxMonth::initTestCase()
     addDocument(QStringLiteral("FV/1"), 0, QStringLiteral("1 n100.00 23%"), {{QStringLiteral("is_cancelled"), 1}});
     addDocument(QStringLiteral("FZ/2"), 19, QStringLiteral("1 n100.08 23%|1 n113.89 8%|1 n117.14 5%"),
                 {{QStringLiteral("brutto_part"), 100}});
-    for (int id : {final, finalCorrection})
+    // A final invoice corrected without any change: every difference is zero.
+    const int unchanged = addDocument(QStringLiteral("KK/2"), 24, QStringLiteral("1 n1300.00 8%"),
+                                      {{QStringLiteral("id_parent_invoice"), final}});
+    for (int id : {final, finalCorrection, unchanged})
         MTestDatabase::insert(QStringLiteral("invoice_join"),
                               {{QStringLiteral("id_invoice"), id}, {QStringLiteral("id_invoice_join"), advance}});
+    const int plain = addDocument(QStringLiteral("FV/2"), 0, QStringLiteral("1 n300.00 23%"), {});
+    addDocument(QStringLiteral("KV/1"), 2, QStringLiteral("1 n300.00 23%"), {{QStringLiteral("id_parent_invoice"), plain}});
+
+    // Euro at 4,2500 PLN, the rating stored with the invoice; and an invoice in euro without one.
+    const int rating = int(MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
+                                                 {{QStringLiteral("bank_name"), QStringLiteral("NBP")},
+                                                  {QStringLiteral("id_currency_from"), 1},
+                                                  {QStringLiteral("id_currency_to"), 0},
+                                                  {QStringLiteral("rating_date"), QStringLiteral("2024-03-14")},
+                                                  {QStringLiteral("currency_amount_from"), 1},
+                                                  {QStringLiteral("currency_value"), QStringLiteral("4.2500")},
+                                                  {QStringLiteral("table_name"), QStringLiteral("052/A/NBP/2024")}}));
+    addDocument(QStringLiteral("FE/1"), 0, QStringLiteral("10 n100.00 23%"),
+                {{QStringLiteral("id_currency"), 1}, {QStringLiteral("id_currency_rating"), rating}});
+    addDocument(QStringLiteral("FZ/5"), 19, QStringLiteral("1 n1000.00 23%"),
+                {{QStringLiteral("id_currency"), 1}, {QStringLiteral("id_currency_rating"), rating},
+                 {QStringLiteral("brutto_part"), 615}});
+    addDocument(QStringLiteral("FE/2"), 0, QStringLiteral("1 n100.00 23%"), {{QStringLiteral("id_currency"), 1}});
+    // A rating of the euro into dollars gives no amounts in PLN.
+    const int toDollars = int(MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
+                                                    {{QStringLiteral("id_currency_from"), 1},
+                                                     {QStringLiteral("id_currency_to"), 2},
+                                                     {QStringLiteral("rating_date"), QStringLiteral("2024-03-14")},
+                                                     {QStringLiteral("currency_amount_from"), 1},
+                                                     {QStringLiteral("currency_value"), QStringLiteral("1.0800")}}));
+    addDocument(QStringLiteral("FE/3"), 0, QStringLiteral("1 n100.00 23%"),
+                {{QStringLiteral("id_currency"), 1}, {QStringLiteral("id_currency_rating"), toDollars}});
+    addDocument(QStringLiteral("FN/1"), 0, QStringLiteral("1 n500.00 np."), {});
+    addDocument(QStringLiteral("PF/1"), 1, QStringLiteral("1 n1000.00 23%"), {});
+
+    // Tax points: sold on 28 March, invoiced on 2 April; sold in February (given as a month), invoiced
+    // on 4 March; paid on 28 February, the advance invoiced on 2 March; paid on 29 March, invoiced on
+    // 3 April.
+    addDocument(QStringLiteral("FP/1"), 0, QStringLiteral("1 n200.00 23%"),
+                {{QStringLiteral("date_put"), QStringLiteral("2024-04-02 00:00:00")},
+                 {QStringLiteral("date_sell"), QStringLiteral("2024-03-28 00:00:00")}});
+    addDocument(QStringLiteral("FP/2"), 0, QStringLiteral("1 n50.00 23%"),
+                {{QStringLiteral("date_put"), QStringLiteral("2024-03-04 00:00:00")},
+                 {QStringLiteral("date_sell"), QStringLiteral("2024-02-01 00:00:00")},
+                 {QStringLiteral("date_sell_in_months"), 1}});
+    addDocument(QStringLiteral("FZ/3"), 19, QStringLiteral("1 n100.00 23%"),
+                {{QStringLiteral("brutto_part"), 123},
+                 {QStringLiteral("date_put"), QStringLiteral("2024-03-02 00:00:00")},
+                 {QStringLiteral("date_sell"), QStringLiteral("2024-03-20 00:00:00")},
+                 {QStringLiteral("date_payed_part"), QStringLiteral("2024-02-28")}});
+    addDocument(QStringLiteral("FZ/4"), 19, QStringLiteral("1 n1000.00 8%"),
+                {{QStringLiteral("brutto_part"), 540},
+                 {QStringLiteral("date_put"), QStringLiteral("2024-04-03 00:00:00")},
+                 {QStringLiteral("date_sell"), QStringLiteral("2024-04-20 00:00:00")},
+                 {QStringLiteral("date_payed_part"), QStringLiteral("2024-03-29")}});
 
     QList<int> documents;
     for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
@@ -194,7 +259,8 @@ void TestTaxMonth::initTestCase()
     vat.idSeller = 1;
     vat.dateFrom = QDate(2024, 3, 1);
     vat.dateTo = QDate(2024, 3, 31);
-    QCOMPARE(MJpkVatWriter::write(m_jpkVat, vat).outcome, MJpkVatWriter::Outcome::Written);
+    m_vatResult = MJpkVatWriter::write(m_jpkVat, vat);
+    QCOMPARE(m_vatResult.outcome, MJpkVatWriter::Outcome::Written);
 
     MJpkFaRequest fa;
     fa.ids = documents;
@@ -207,6 +273,11 @@ void TestTaxMonth::initTestCase()
     QVERIFY(QDir().mkpath(faFolder));
     m_jpkFa = faFolder + QStringLiteral("/jpk_fa.xml");
     QCOMPARE(MJpkFaWriter::write(m_jpkFa, fa).outcome, MJpkFaWriter::Outcome::Written);
+    fa.idCurrency = 1;
+    fa.currencySymbol = QStringLiteral("EUR");
+    m_jpkFaEuro = faFolder + QStringLiteral("/jpk_fa_eur.xml");
+    QCOMPARE(MJpkFaWriter::write(m_jpkFaEuro, fa).outcome, MJpkFaWriter::Outcome::Written);
+    m_documents = documents;
 }
 
 void TestTaxMonth::eachDocumentCounts_data()
@@ -234,9 +305,9 @@ void TestTaxMonth::eachDocumentCounts_data()
         << "FM/1" << "190.64|9.35|199.99|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "23%:40.64:9.35:49.99"
         << "K_19=40.64;K_20=9.35"
         << "P_15=199.99;P_18=false;P_106E_2=false;P_106E_3=true;P_106E_3A=procedura marży - towary używane";
-    // 10 * 6,50 = 65,00, the VAT being the buyer's.
+    // 10 * 6,50 = 65,00, the VAT being the buyer's: in the register as "o.o.", as JPK_VAT's K_31.
     QTest::newRow("reverse charge, no VAT of its own")
-        << "FO/1" << "65.00|0.00|65.00|0.00|0.00|0.00" << "8%:0.00:0.00:0.00" << "" << "K_31=65.00"
+        << "FO/1" << "65.00|0.00|65.00|0.00|0.00|0.00" << "8%:0.00:0.00:0.00" << "o.o.:65.00:0.00:65.00" << "K_31=65.00"
         << "P_15=65.00;P_18=true;P_106E_2=false;P_106E_3=false";
     // 600,00 received: 1 300,00 * 600 / 1 404 = 555,56 and 104,00 * 600 / 1 404 = 44,44; less the advance's.
     QTest::newRow("advance correction, by what was received")
@@ -254,9 +325,10 @@ void TestTaxMonth::eachDocumentCounts_data()
         << "KM/1" << "174.38|5.61|179.99|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "23%:-16.26:-3.74:-20.00"
         << "K_19=-16.26;K_20=-3.74"
         << "P_15=-20.00;P_18=false;P_106E_2=false;P_106E_3=true;P_106E_3A=procedura marży - towary używane";
-    // 8 * 6,50 = 52,00 against 65,00.
+    // 8 * 6,50 = 52,00 against 65,00, the buyer's tax in the register too.
     QTest::newRow("reverse-charge correction")
-        << "KO/1" << "52.00|0.00|52.00|0.00|0.00|0.00" << "8%:0.00:0.00:0.00" << "" << "K_31=-13.00"
+        << "KO/1" << "52.00|0.00|52.00|0.00|0.00|0.00" << "8%:0.00:0.00:0.00" << "o.o.:-13.00:0.00:-13.00"
+        << "K_31=-13.00"
         << "P_15=-13.00;P_18=true;P_106E_2=false;P_106E_3=false";
     QTest::newRow("cancelled invoice counts nowhere")
         << "FV/1" << "100.00|23.00|123.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "" << "<none>" << "<none>";
@@ -268,6 +340,47 @@ void TestTaxMonth::eachDocumentCounts_data()
         << "K_15=31.74;K_16=1.59;K_17=30.86;K_18=2.47;K_19=27.12;K_20=6.24"
         << "P_13_1=100.08;P_14_1=23.02;P_13_2=113.89;P_14_2=9.11;P_13_3=117.14;P_14_3=5.86;P_15=369.10;P_18=false;"
            "P_106E_2=false;P_106E_3=false;ZALZaplata=100.00;ZALPodatek=10.30";
+    // 1 300,00 - 462,96 = 837,04 and 104,00 - 37,04 = 66,96 on both sides: no change.
+    QTest::newRow("final invoice correction without a change, zeros without a minus")
+        << "KK/2" << "1300.00|104.00|1404.00|0.00|0.00|0.00" << "8%:0.00:0.00:0.00" << "8%:0.00:0.00:0.00"
+        << "K_17=0.00;K_18=0.00" << "P_13_2=0.00;P_14_2=0.00;P_15=0.00;P_18=false;P_106E_2=false;P_106E_3=false";
+    QTest::newRow("invoice corrected without a change")
+        << "KV/1" << "300.00|69.00|369.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "23%:0.00:0.00:0.00"
+        << "K_19=0.00;K_20=0.00" << "P_13_1=0.00;P_14_1=0.00;P_15=0.00;P_18=false;P_106E_2=false;P_106E_3=false";
+    // 10 * 100,00 EUR = 1 000,00 EUR, VAT 230,00 EUR; in PLN 1 000,00 * 4,25 = 4 250,00 and 4 250,00 * 23 %
+    // = 977,50. JPK_FA lists it in its euro file.
+    QTest::newRow("euro invoice, in PLN at its rating")
+        << "FE/1" << "1000.00|230.00|1230.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "23%:4250.00:977.50:5227.50"
+        << "K_19=4250.00;K_20=977.50" << "<none>";
+    // Half of 1 230,00 EUR received: 615,00 EUR, in PLN 615,00 * 4,25 = 2 613,75, of which 2 613,75 / 1,23
+    // = 2 125,00 net and 488,75 VAT.
+    QTest::newRow("euro advance, what was received in PLN")
+        << "FZ/5" << "1000.00|230.00|1230.00|500.00|115.00|615.00" << "23%:500.00:115.00:615.00"
+        << "23%:2125.00:488.75:2613.75" << "K_19=2125.00;K_20=488.75" << "<none>";
+    QTest::newRow("euro invoice without a rating counts nowhere in PLN")
+        << "FE/2" << "100.00|23.00|123.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "" << "<none>" << "<none>";
+    QTest::newRow("euro invoice rated into dollars counts nowhere in PLN")
+        << "FE/3" << "100.00|23.00|123.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "" << "<none>" << "<none>";
+    QTest::newRow("sale outside the scope of the tax")
+        << "FN/1" << "500.00|0.00|500.00|0.00|0.00|0.00" << "np.:0.00:0.00:0.00" << "np.:500.00:0.00:500.00"
+        << "K_11=500.00" << "P_15=500.00;P_18=false;P_106E_2=false;P_106E_3=false";
+    // Taxed in March by its sale on the 28th; JPK_FA of March lists what was issued in March.
+    QTest::newRow("invoiced in April for a sale in March")
+        << "FP/1" << "200.00|46.00|246.00|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "23%:200.00:46.00:246.00"
+        << "K_19=200.00;K_20=46.00" << "<none>";
+    // Taxed in February, the month of the sale; issued in March.
+    QTest::newRow("invoiced in March for a sale month of February")
+        << "FP/2" << "50.00|11.50|61.50|0.00|0.00|0.00" << "23%:0.00:0.00:0.00" << "" << "<none>"
+        << "P_13_1=50.00;P_14_1=11.50;P_15=61.50;P_18=false;P_106E_2=false;P_106E_3=false";
+    // The whole 123,00 paid on 28 February: taxed in February.
+    QTest::newRow("advance paid in February, invoiced in March")
+        << "FZ/3" << "100.00|23.00|123.00|100.00|23.00|123.00" << "23%:100.00:23.00:123.00" << "" << "<none>"
+        << "P_13_1=100.00;P_14_1=23.00;P_15=123.00;P_18=false;P_106E_2=false;P_106E_3=false;ZALZaplata=123.00;"
+           "ZALPodatek=23.00";
+    // 540,00 of 1 080,00 paid on 29 March: 1 000,00 * 540 / 1 080 = 500,00 and 80,00 * 540 / 1 080 = 40,00.
+    QTest::newRow("advance paid in March, invoiced in April")
+        << "FZ/4" << "1000.00|80.00|1080.00|500.00|40.00|540.00" << "8%:500.00:40.00:540.00" << "8%:500.00:40.00:540.00"
+        << "K_17=500.00;K_18=40.00" << "<none>";
 }
 
 void TestTaxMonth::eachDocumentCounts()
@@ -321,15 +434,172 @@ void TestTaxMonth::filesPassTheirSchemas()
 {
     QCOMPARE(MJpkTestFile::schemaErrors(m_jpkVat, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd")), QString());
     QCOMPARE(MJpkTestFile::schemaErrors(m_jpkFa, QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd")), QString());
-    // The control sums follow the records: 1 404,00 + 904,00 + 199,99 + 65,00 + 0,00 - 108,00 - 20,00 - 13,00
-    // + 369,10 = 2 801,09, and the output tax of the rows 37,04 + 66,96 + 9,35 + 7,40 - 8,00 - 3,74 + 1,59 + 2,47
-    // + 6,24 = 119,31.
+    QCOMPARE(MJpkTestFile::schemaErrors(m_jpkFaEuro, QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd")), QString());
+    // The control sums follow the records. JPK_FA in PLN, issued in March: 1 404,00 + 904,00 + 199,99 + 65,00
+    // + 0,00 - 108,00 - 20,00 - 13,00 + 369,10 = 2 801,09 of the first documents, + 0,00 (KK/2) + 369,00 (FV/2)
+    // + 0,00 (KV/1) + 500,00 (FN/1) + 61,50 (FP/2) + 123,00 (FZ/3) = 3 854,59; in euro 1 230,00 + 123,00
+    // + 123,00 + 1 230,00.
     QCOMPARE(MJpkTestFile::part(MJpkTestFile::elements(m_jpkFa, QStringLiteral("FakturaCtrl")).value(0),
                                 QStringLiteral("WartoscFaktur")),
-             QStringLiteral("2801.09"));
-    QCOMPARE(MJpkTestFile::part(MJpkTestFile::elements(m_jpkVat, QStringLiteral("SprzedazCtrl")).value(0),
-                                QStringLiteral("PodatekNalezny")),
-             QStringLiteral("119.31"));
+             QStringLiteral("3854.59"));
+    QCOMPARE(MJpkTestFile::part(MJpkTestFile::elements(m_jpkFaEuro, QStringLiteral("FakturaCtrl")).value(0),
+                                QStringLiteral("WartoscFaktur")),
+             QStringLiteral("2706.00"));
+    // JPK_VAT of March, by the tax point: 37,04 + 66,96 + 9,35 + 7,40 - 8,00 - 3,74 + 1,59 + 2,47 + 6,24
+    // = 119,31 of the first documents, + 0,00 (KK/2) + 69,00 (FV/2) + 0,00 (KV/1) + 977,50 (FE/1) + 46,00 (FP/1)
+    // + 40,00 (FZ/4) + 488,75 (FZ/5) = 1 740,56, in 9 + 8 rows.
+    QCOMPARE(MJpkTestFile::elements(m_jpkVat, QStringLiteral("SprzedazCtrl")),
+             QStringList{QStringLiteral("LiczbaWierszySprzedazy=17;PodatekNalezny=1740.56")});
+}
+
+void TestTaxMonth::jpkVatNamesWhatItLeftOutAndWhy()
+{
+    // Left out: the pro-forma, FE/2 and FE/3 without a rating into PLN, the cancelled FV/1, FP/2 and FZ/3
+    // taxed in February;
+    // taken by an earlier date: FP/1 (sale) and FZ/4 (payment).
+    QCOMPARE(m_vatResult.rows, 17);
+    QCOMPARE(m_vatResult.leftOut, 6);
+    QCOMPARE(m_vatResult.takenBeforeIssue, 2);
+    for (const char* named : {"Pominięto: faktury proforma, duplikaty, rachunki i faktury RR: 1, brak kursu waluty: 2, "
+                              "dokumenty anulowane: 1, data sprzedaży lub wystawienia poza okresem: 2.",
+                              "Według daty sprzedaży lub otrzymania zapłaty, wcześniejszej niż data wystawienia, "
+                              "ujęto w okresie dokumentów: 2."})
+        QVERIFY2(m_vatResult.message.contains(QString::fromUtf8(named)), qPrintable(m_vatResult.message));
+}
+
+void TestTaxMonth::registerEqualsJpkVatPerField()
+{
+    // The register's rates in the fields JPK_VAT reports them in: net, then VAT where there is one.
+    const QMap<QString, QStringList> fieldsOfRate{
+        {QStringLiteral("23%"), {QStringLiteral("K_19"), QStringLiteral("K_20")}},
+        {QStringLiteral("8%"), {QStringLiteral("K_17"), QStringLiteral("K_18")}},
+        {QStringLiteral("5%"), {QStringLiteral("K_15"), QStringLiteral("K_16")}},
+        {QStringLiteral("np."), {QStringLiteral("K_11")}},
+        {QStringLiteral("o.o."), {QStringLiteral("K_31")}}};
+    QMap<QString, double> fromRegister;
+    for (const QString& row : MTestDatabase::rows(QStringLiteral("SELECT vat_text || '|' || SUM(netto) || '|' || "
+                                                                 "SUM(vat) FROM __invoice_vat_summary WHERE id = ")
+                                                  + QString::number(m_run) + QStringLiteral(" GROUP BY vat_text"))) {
+        const QStringList parts = row.split(QLatin1Char('|'));
+        QVERIFY2(fieldsOfRate.contains(parts[0]), qPrintable(row));
+        const QStringList names = fieldsOfRate.value(parts[0]);
+        for (int i = 0; i < names.size(); ++i)
+            fromRegister[names[i]] += parts[1 + i].toDouble();
+    }
+    QMap<QString, double> fromFile;
+    for (const QString& line : MJpkTestFile::elements(m_jpkVat, QStringLiteral("SprzedazWiersz"))) {
+        for (const QString& piece : line.split(QLatin1Char(';'))) {
+            if (piece.startsWith(QLatin1String("K_")))
+                fromFile[piece.section(QLatin1Char('='), 0, 0)] += piece.section(QLatin1Char('='), 1).toDouble();
+        }
+    }
+    QCOMPARE(fromRegister.keys(), fromFile.keys());
+    for (auto it = fromFile.cbegin(); it != fromFile.cend(); ++it)
+        QVERIFY2(qAbs(fromRegister.value(it.key()) - it.value()) < 0.005, qPrintable(it.key()));
+    // The output tax by hand, as in the file's control sum.
+    QCOMPARE(QString::number(fromRegister.value(QStringLiteral("K_16")) + fromRegister.value(QStringLiteral("K_18"))
+                                 + fromRegister.value(QStringLiteral("K_20")),
+                             'f', 2),
+             QStringLiteral("1740.56"));
+}
+
+QString TestTaxMonth::printPdf(MDocTemplate& docTemplate, const QString& resource, const QString& name)
+{
+    initInvoiceResources();
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    MDefaultOptions::store(m_db->path(QStringLiteral("dokumenty/")));
+    MProgramPaths::pathTemp = m_db->path(QStringLiteral("work/"));
+    QDir().mkpath(MProgramPaths::pathTemp + QStringLiteral("temp"));
+
+    const QString fileName = m_db->path(name);
+    docTemplate.setPageGenerated(1);
+    if (!MTestDocumentPdf::print(docTemplate, resource, fileName))
+        return QString();
+    const QString text = MTestPdf::pageTexts(fileName).join(QLatin1Char(' '));
+    // The text extraction reads the blank that noWrap() keeps together as an apostrophe.
+    return QString(text).replace(QLatin1Char('\''), QLatin1Char(' '));
+}
+
+void TestTaxMonth::registerPrintout()
+{
+    MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
+    docTemplate.setPageOrientation(QPrinter::Landscape);
+    docTemplate.setIdRecord(m_run);
+    docTemplate.setIdSellerBase(1);
+    docTemplate.setDateFrom(QDate(2024, 3, 1));
+    docTemplate.setDateTo(QDate(2024, 3, 31));
+    docTemplate.setDatePrint(QDate(2024, 4, 10));
+    const QString text = printPdf(docTemplate, QStringLiteral(":/template/invoice_register.js"), QStringLiteral("rejestr.pdf"));
+    QVERIFY(!text.isEmpty());
+    // In order: the euro invoice in PLN, the sale outside the tax under its own name, the invoice of 2 April
+    // for the sale of 28 March, the advance of 3 April paid on 29 March; the summary by rate with the buyer's
+    // tax as "o.o." (65,00 - 13,00) and the totals, whose VAT is JPK_VAT's 1 740,56 and whose net is
+    // 52,00 + 500,00 + 31,74 + 1 823,46 + 6 926,50 = 9 333,70, 23 % being 40,64 - 16,26 + 27,12 + 300,00
+    // + 0,00 + 4 250,00 + 200,00 + 2 125,00 = 6 926,50; the gross 52,00 + 500,00 + 33,32 + 1 969,32
+    // + 8 519,60 = 11 074,24, 23 % being 49,99 - 20,00 + 33,36 + 369,00 + 0,00 + 5 227,50 + 246,00
+    // + 2 613,75 = 8 519,60.
+    const QStringList inOrder{QStringLiteral("4 250,00 977,50 5 227,50 23% 4 250,00 977,50 5 227,50"),
+                              QStringLiteral("500,00 0,00 500,00 np. 500,00 0,00 500,00"),
+                              QStringLiteral("2024-04-02 2024-03-28"),
+                              QStringLiteral("2024-04-03 2024-04-20"),
+                              QStringLiteral("Podsumowanie w/g stawek VAT"),
+                              QStringLiteral("o.o. 52,00 0,00 52,00"),
+                              QStringLiteral("9 333,70 1 740,56 11 074,24")};
+    int from = 0;
+    for (const QString& expected : inOrder) {
+        const int at = text.indexOf(expected, from);
+        QVERIFY2(at >= 0, qPrintable(expected + QStringLiteral(" in order in: ") + text));
+        from = at + expected.size();
+    }
+    // The corrections without a change print zeros without a minus; FE/2 (123,00), FZ/3 (123,00), FP/2 (61,50)
+    // and the pro-forma (1 230,00) are not in March's register.
+    QVERIFY2(text.contains(QStringLiteral("0,00 0,00 0,00 8% 0,00 0,00 0,00")), qPrintable(text));
+    for (const char* absent : {"-0,00", "123,00", "61,50", "1 230,00"})
+        QVERIFY2(!text.contains(QLatin1String(absent)), qPrintable(QLatin1String(absent) + QStringLiteral(" in: ") + text));
+}
+
+void TestTaxMonth::statementSumsWhatTheRegisterCounts()
+{
+    QList<int> selected;
+    for (const char* number : {"FE/1", "FO/1", "FN/1", "FV/2", "PF/1", "FV/1"})
+        selected << m_ids.value(QLatin1String(number));
+    const MVatSummary::Sales sales = MVatSummary::buildSales(selected);
+    QVERIFY(sales.runId > 0 && sales.summaryRunId > 0);
+
+    // The summary by hand: 23 % of FE/1 4 250,00 / 977,50 / 5 227,50 and FV/2 300,00 / 69,00 / 369,00;
+    // "np." 500,00 of FN/1; "o.o." 65,00 of FO/1. The pro-forma and the cancelled invoice are listed only.
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT vat_text || ':' || ") + money("SUM(netto)")
+                                 + QStringLiteral(" || ':' || ") + money("SUM(vat)") + QStringLiteral(" || ':' || ")
+                                 + money("SUM(brutto)") + QStringLiteral(" FROM __invoice_vat_summary WHERE id = ")
+                                 + QString::number(sales.summaryRunId)
+                                 + QStringLiteral(" GROUP BY vat_text ORDER BY vat_kind DESC, vat_val")),
+             (QStringList{"o.o.:65.00:0.00:65.00", "np.:500.00:0.00:500.00", "23%:4550.00:1046.50:5596.50"}));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT COUNT(DISTINCT id_invoice) FROM __invoice_vat_summary WHERE id = ")
+                                 + QString::number(sales.runId)),
+             QStringList{QStringLiteral("6")});
+    QCOMPARE(sales.note, QStringLiteral("Podsumowanie nie obejmuje 2 z 6 zaznaczonych dokumentów, których nie ujmuje "
+                                        "rejestr VAT (faktury proforma, duplikaty, rachunki i faktury RR: 1, "
+                                        "dokumenty anulowane: 1)."));
+
+    MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
+    docTemplate.setPageOrientation(QPrinter::Landscape);
+    docTemplate.setIdRecord(sales.runId);
+    docTemplate.setIdSummaryRecord(sales.summaryRunId);
+    docTemplate.setSummaryNote(sales.note);
+    docTemplate.setDocOpenName(QStringLiteral("INVOICE_SELL"));
+    const QString text =
+        printPdf(docTemplate, QStringLiteral(":/template/invoice_set_selected.js"), QStringLiteral("zestawienie.pdf"));
+    const int summary = text.indexOf(QStringLiteral("Podsumowanie w/g stawek VAT"));
+    QVERIFY2(summary > 0, qPrintable(text));
+    // Listed: the pro-forma's 1 230,00 and the cancelled invoice's 123,00 gross.
+    QVERIFY2(text.left(summary).contains(QStringLiteral("1 230,00")), qPrintable(text));
+    QVERIFY2(text.left(summary).contains(QStringLiteral("123,00")), qPrintable(text));
+    // Summed: 4 550,00 + 500,00 + 65,00 = 5 115,00 net, 1 046,50 VAT, 6 161,50 gross.
+    const QString summed = text.mid(summary);
+    for (const char* expected : {"o.o.", "np.", "23%", "4 550,00", "1 046,50", "5 596,50", "5 115,00", "6 161,50",
+                                 "Podsumowanie nie obejmuje 2 z 6 zaznaczonych dokumentów"})
+        QVERIFY2(summed.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + QStringLiteral(" in: ") + summed));
+    QVERIFY2(!summed.contains(QStringLiteral("1 230,00")), qPrintable(summed));
 }
 
 void TestTaxMonth::printedReverseChargeAndMargin_data()

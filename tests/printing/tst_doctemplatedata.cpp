@@ -248,6 +248,8 @@ void TestDocTemplateData::texts_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("kwota ujemna") << "doc.moneyFormat(-0.5)" << "-0,50";
+    QTest::newRow("ujemne zero") << "doc.moneyFormat(-0.001)" << "0,00";
+    QTest::newRow("różnica równa zeru") << "doc.moneyFormat(837.04 - 1300 + 462.96)" << "0,00";
     QTest::newRow("kwota z grupami") << "doc.moneyFormat(1234567.891, 2)" << "1 234 567,89";
     QTest::newRow("tysiąc ze zwykłą spacją") << "doc.moneyFormat(1000)" << "1 000,00";
     QTest::newRow("kwota, 3 miejsca") << "doc.moneyFormat(2.5, 3)" << "2,500";

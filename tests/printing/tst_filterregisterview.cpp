@@ -72,7 +72,8 @@ void TestFilterRegisterView::initTestCase()
     for (int id = 1; id <= 3; ++id)
         MTestDatabase::insert(QStringLiteral("seller"), {{"id", id}, {"firm", QStringLiteral("Firma %1").arg(id)}});
     MTestDatabase::insert(QStringLiteral("invoice"), {{"id", 1}, {"invoice_kind", 0}, {"id_seller_base", 2},
-                                                       {"date_put", QStringLiteral("2024-05-10 09:00:00")}});
+                                                       {"date_put", QStringLiteral("2024-05-10 09:00:00")},
+                                                       {"date_sell", QStringLiteral("2024-05-10")}});
     MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{"id_invoice", 1}, {"id_vat", 24},
                                                                    {"netto_price", 100}, {"vat_price", 23},
                                                                    {"brutto_price", 123}});

@@ -167,6 +167,27 @@ void TestFinalInvoice::initTestCase()
             MTestDatabase::insert(QStringLiteral("invoice_join"),
                                   {{QStringLiteral("id_invoice"), id}, {QStringLiteral("id_invoice_join"), advance}});
     }
+    // The same order in euro at 4,0000 PLN: its printout shows the remainder in euro.
+    const QVariantMap euro{{QStringLiteral("id_currency"), 1},
+                           {QStringLiteral("id_currency_rating"),
+                            MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
+                                                  {{QStringLiteral("bank_name"), QStringLiteral("NBP")},
+                                                   {QStringLiteral("id_currency_from"), 1},
+                                                   {QStringLiteral("id_currency_to"), 0},
+                                                   {QStringLiteral("rating_date"), QStringLiteral("2024-05-02")},
+                                                   {QStringLiteral("currency_amount_from"), 1},
+                                                   {QStringLiteral("currency_value"), QStringLiteral("4.0000")},
+                                                   {QStringLiteral("table_name"), QStringLiteral("084/A/NBP/2024")}})}};
+    QVariantMap euroAdvance = euro;
+    euroAdvance.insert(QStringLiteral("brutto_part"), 400);
+    const int firstInEuro = addDocument(QStringLiteral("FZ/3/2024"), 19, 3, euroAdvance);
+    euroAdvance.insert(QStringLiteral("brutto_part"), 600);
+    const int secondInEuro = addDocument(QStringLiteral("FZ/4/2024"), 19, 3, euroAdvance);
+    const int finalInEuro = addDocument(QStringLiteral("FK/3/2024"), 23, 3, euro);
+    for (int advance : {firstInEuro, secondInEuro})
+        MTestDatabase::insert(QStringLiteral("invoice_join"),
+                              {{QStringLiteral("id_invoice"), finalInEuro}, {QStringLiteral("id_invoice_join"), advance}});
+
     for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
         if (it.key() == QLatin1String("seller") || it.key() == QLatin1String("buyer"))
             continue;
@@ -222,6 +243,10 @@ void TestFinalInvoice::printedRemainder_data()
                + QStringList{QStringLiteral("Zapłacono: 200,00 PLN"), QStringLiteral("Data otrzymania należności: 20 maja 2024"),
                              QStringLiteral("Pozostało do zapłaty: 528,72 PLN")}
         << settlement;
+    // The register counts it in PLN (4 x 728,72 = 2 914,88); the paper shows its own currency.
+    QTest::newRow("final invoice in euro, the remainder in euro")
+        << "FK/3/2024" << remainder + QStringList{QStringLiteral("Pozostało do zapłaty: 728,72 EUR")}
+        << QStringList{QStringLiteral("2 914,88"), QStringLiteral("2 554,08")};
     QTest::newRow("correction of a final invoice, the change of the remainder")
         << "KFK/1/2024"
         << QStringList{QStringLiteral("Zmiana podsumowania w/g stawek VAT"),

@@ -71,6 +71,7 @@ void addDocument(const Doc& doc)
                            {"id_parent_invoice", doc.parent},
                            {"id_seller_base", doc.seller},
                            {"date_put", doc.date},
+                           {"date_sell", doc.date},
                            {"id_currency", doc.currency},
                            {"hide_vat", doc.hideVat},
                            {"is_cancelled", doc.cancelled},
@@ -142,7 +143,7 @@ void TestRegisterData::initTestCase()
     addDocument({9, 28, 8, 2, QStringLiteral("2024-03-06 12:00:00"), 0, 1});
     addRate(9, vat23, 162.6, 37.4);
     addMarginLine(9, 200, 37.4);
-    // 10 VAT invoice hiding its VAT: not a margin invoice, so out.
+    // 10 VAT invoice not showing its VAT on paper: taxed all the same.
     addDocument({10, 0, 0, 1, QStringLiteral("2024-03-07 12:00:00"), 0, 1});
     addRate(10, vat23, 10, 2.3);
     // 11, 12 just outside the period.
@@ -153,14 +154,18 @@ void TestRegisterData::initTestCase()
     // 13 of a seller not checked.
     addDocument({13, 0, 0, 3});
     addRate(13, vat23, 13, 2.99);
-    // 14..18 kinds that are no part of the register.
-    const int outKinds[] = {1, 5, 9, 11, 15};
+    // 14..17 kinds that are no part of the register.
+    const int outKinds[] = {1, 5, 9, 11};
     int id = 14;
     for (int kind : outKinds) {
         addDocument({id, kind});
         addRate(id, vat23, 14, 3.22);
         ++id;
     }
+    // 18 reverse charge: every rate of it, "nd." too, as the buyer's "o.o.".
+    addDocument({18, 15});
+    addRate(18, vat8, 14, 0);
+    addRate(18, vatNd, 6, 0);
     // 19 five rates; 20 final invoice without advances, whole; 21 VAT-MP and 22 its correction.
     addDocument({19, 0});
     addRate(19, vat23, 100, 23);
@@ -192,25 +197,28 @@ QStringList TestRegisterData::runRows(int runId)
 QStringList TestRegisterData::oracleRows(const QString& sellers, const QString& from, const QString& to)
 {
     // Every document in the period, with its own amounts (sign 1) and, for a
-    // correction, its parent's (sign -1); each source must be a PLN document,
-    // not cancelled, and show its VAT unless it is a margin document. Advances
-    // count by their parts; the fixture's final invoice joins none and its
-    // margin lines repeat the summary rows, so the rest count whole.
+    // correction, its parent's (sign -1); each source must be a PLN document
+    // (the fixture's EUR one has no rating) and not cancelled, whether it shows
+    // its VAT or not. Advances count by their parts; the
+    // fixture's final invoice joins none and its margin lines repeat the
+    // summary rows, so the rest count whole. Rates: all but "nd.", and every
+    // row of a reverse-charge document as "o.o.".
     QStringList rows = MTestDatabase::rows(QStringLiteral(
         "WITH docs AS (SELECT id, id_parent_invoice AS parent, invoice_kind AS kind FROM invoice "
         "  WHERE id_seller_base IN (%1) AND date(date_put) BETWEEN '%2' AND '%3' AND is_cancelled = 0 "
-        "  AND invoice_kind IN (0, 2, 3, 4, 19, 20, 23, 24, 27, 28)), "
+        "  AND invoice_kind IN (0, 2, 3, 4, 15, 16, 19, 20, 23, 24, 27, 28)), "
         "sources AS (SELECT id AS doc, id AS src, 1 AS sign FROM docs "
-        "  UNION ALL SELECT id, parent, -1 FROM docs WHERE kind IN (2, 4, 20, 24, 28)), "
-        "amounts AS (SELECT d.id AS doc, v.name AS name, v.kind AS vkind, v.val AS val, "
+        "  UNION ALL SELECT id, parent, -1 FROM docs WHERE kind IN (2, 4, 16, 20, 24, 28)), "
+        "amounts AS (SELECT d.id AS doc, "
+        "  CASE WHEN d.kind IN (15, 16) THEN 'o.o.' ELSE v.name END AS name, "
+        "  CASE WHEN d.kind IN (15, 16) THEN 4 ELSE v.kind END AS vkind, "
+        "  CASE WHEN d.kind IN (15, 16) THEN 0 ELSE v.val END AS val, "
         "  s.sign * (CASE WHEN d.kind IN (19, 20) THEN r.netto_part_price ELSE r.netto_price END) AS n, "
         "  s.sign * (CASE WHEN d.kind IN (19, 20) THEN r.vat_part_price ELSE r.vat_price END) AS t, "
         "  s.sign * (CASE WHEN d.kind IN (19, 20) THEN r.brutto_part_price ELSE r.brutto_price END) AS b "
         "  FROM docs d JOIN sources s ON s.doc = d.id JOIN invoice src ON src.id = s.src "
         "  JOIN invoice_summary_vat r ON r.id_invoice = src.id JOIN vat v ON v.id = r.id_vat "
-        "  WHERE src.is_cancelled = 0 AND src.id_currency = 0 AND v.kind IN (0, 1) "
-        "  AND (src.hide_vat = 0 OR (s.sign = 1 AND src.invoice_kind IN (27, 28)) "
-        "       OR (s.sign = -1 AND src.invoice_kind = 27))) "
+        "  WHERE src.is_cancelled = 0 AND src.id_currency = 0 AND (v.kind <> 2 OR d.kind IN (15, 16))) "
         "SELECT doc, name, vkind, val, printf('%.2f', round(SUM(n), 2) + 0.0), "
         "printf('%.2f', round(SUM(t), 2) + 0.0), printf('%.2f', round(SUM(b), 2) + 0.0) "
         "FROM amounts GROUP BY doc, name").arg(sellers, from, to));
@@ -230,10 +238,16 @@ void TestRegisterData::documentRows_data()
     QTest::addColumn<int>("document");
     QTest::addColumn<QStringList>("rows");
 
-    QTest::newRow("first day, zw. in, nd. np. o.o. out")
-        << 1 << QStringList{"1|23%|0|23|100.00|23.00|123.00", "1|8%|0|8|50.00|4.00|54.00", "1|zw.|1|0|10.00|0.00|10.00"};
+    QTest::newRow("first day, zw. np. o.o. in, nd. out")
+        << 1
+        << QStringList{"1|23%|0|23|100.00|23.00|123.00", "1|8%|0|8|50.00|4.00|54.00", "1|np.|3|0|5.00|0.00|5.00",
+                       "1|o.o.|4|0|7.00|0.00|7.00", "1|zw.|1|0|10.00|0.00|10.00"};
     QTest::newRow("correction on the last day, per-rate differences")
-        << 2 << QStringList{"2|23%|0|23|20.00|4.60|24.60", "2|8%|0|8|-50.00|-4.00|-54.00", "2|zw.|1|0|0.00|0.00|0.00"};
+        << 2
+        << QStringList{"2|23%|0|23|20.00|4.60|24.60", "2|8%|0|8|-50.00|-4.00|-54.00", "2|np.|3|0|-5.00|0.00|-5.00",
+                       "2|o.o.|4|0|-7.00|0.00|-7.00", "2|zw.|1|0|0.00|0.00|0.00"};
+    // 14,00 at 8 % and 6,00 at "nd.", no VAT: the buyer's.
+    QTest::newRow("reverse charge, every rate as o.o.") << 18 << QStringList{"18|o.o.|4|0|20.00|0.00|20.00"};
     QTest::newRow("advance invoice by its part") << 3 << QStringList{"3|23%|0|23|200.00|46.00|246.00"};
     QTest::newRow("correction of an advance invoice by the parts")
         << 4 << QStringList{"4|23%|0|23|-100.00|-23.00|-123.00"};
@@ -245,6 +259,7 @@ void TestRegisterData::documentRows_data()
         << 19
         << QStringList{"19|0%|0|0|100.00|0.00|100.00", "19|23%|0|23|100.00|23.00|123.00", "19|5%|0|5|100.00|5.00|105.00",
                        "19|7%|0|7|100.00|7.00|107.00", "19|8%|0|8|100.00|8.00|108.00"};
+    QTest::newRow("VAT invoice not showing its VAT") << 10 << QStringList{"10|23%|0|23|10.00|2.30|12.30"};
     QTest::newRow("final invoice without advances, whole") << 20 << QStringList{"20|8%|0|8|400.00|32.00|432.00"};
     QTest::newRow("VAT-MP correction") << 22 << QStringList{"22|23%|0|23|-10.00|-2.30|-12.30"};
 }
@@ -267,8 +282,7 @@ void TestRegisterData::documentsLeftOut_data()
     QTest::addColumn<int>("document");
 
     QTest::newRow("cancelled") << 5;
-    QTest::newRow("EUR") << 7;
-    QTest::newRow("VAT hidden outside margin") << 10;
+    QTest::newRow("EUR without a rating") << 7;
     QTest::newRow("day before the period") << 11;
     QTest::newRow("day after the period") << 12;
     QTest::newRow("seller not checked") << 13;
@@ -276,7 +290,6 @@ void TestRegisterData::documentsLeftOut_data()
     QTest::newRow("kind 5") << 15;
     QTest::newRow("kind 9") << 16;
     QTest::newRow("kind 11") << 17;
-    QTest::newRow("kind 15") << 18;
 }
 
 void TestRegisterData::documentsLeftOut()
@@ -316,6 +329,7 @@ void TestRegisterData::runsNeverMix()
     const QStringList first = runRows(m_runId);
     const int shortRun = MRegisterData::build(QDate(2024, 3, 31), QDate(2024, 3, 31), {QStringLiteral("1")});
     const QStringList lastDay{"2|23%|0|23|20.00|4.60|24.60", "2|8%|0|8|-50.00|-4.00|-54.00",
+                              "2|np.|3|0|-5.00|0.00|-5.00", "2|o.o.|4|0|-7.00|0.00|-7.00",
                               "2|zw.|1|0|0.00|0.00|0.00"};
     QCOMPARE(runRows(shortRun), lastDay);
     QCOMPARE(runRows(m_runId), first);

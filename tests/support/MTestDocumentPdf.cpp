@@ -8,6 +8,13 @@
 bool MTestDocumentPdf::print(int idRecord, const QString& fileName, int docView)
 {
     MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
+    docTemplate.setDocView(docView);
+    docTemplate.setIdRecord(idRecord);
+    return print(docTemplate, QStringLiteral(":/template/invoice.js"), fileName);
+}
+
+bool MTestDocumentPdf::print(MDocTemplate& docTemplate, const QString& resource, const QString& fileName)
+{
     docTemplate.isPdf(true);
     docTemplate.getPrinter()->setOutputFormat(QPrinter::PdfFormat);
     docTemplate.getPrinter()->setOutputFileName(fileName);
@@ -15,8 +22,6 @@ bool MTestDocumentPdf::print(int idRecord, const QString& fileName, int docView)
     docTemplate.setImportDeferred(true);
     docTemplate.setPageMargins(10, 10, 10, 10);
     docTemplate.isPaging(true);
-    docTemplate.setDocView(docView);
-    docTemplate.setIdRecord(idRecord);
     QScriptEngine engine;
-    return MTemplateRun::print(&engine, &docTemplate, QStringLiteral(":/template/invoice.js"), nullptr);
+    return MTemplateRun::print(&engine, &docTemplate, resource, nullptr);
 }

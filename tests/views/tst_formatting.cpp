@@ -122,6 +122,10 @@ void TestFormatting::xmlNumberTextIgnoresTheLocale_data()
     QTest::newRow("decimal point, no groups") << 1234.5 << 2 << QStringLiteral("1234.50");
     QTest::newRow("negative") << -7.0 << 2 << QStringLiteral("-7.00");
     QTest::newRow("no decimals") << 1999.6 << 0 << QStringLiteral("2000");
+    QTest::newRow("negative zero") << -0.0 << 2 << QStringLiteral("0.00");
+    QTest::newRow("difference that rounds to zero") << (837.04 - 1300.0 + 462.96) << 2 << QStringLiteral("0.00");
+    QTest::newRow("below a cent, negative") << -0.004 << 2 << QStringLiteral("0.00");
+    QTest::newRow("a cent, negative") << -0.01 << 2 << QStringLiteral("-0.01");
 }
 
 void TestFormatting::xmlNumberTextIgnoresTheLocale()

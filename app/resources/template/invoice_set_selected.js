@@ -5,6 +5,10 @@
 // the end.
 
 var runId = doc.getIdRecord();
+// The tax summary sums its own run when it counts only some of the listed
+// documents, and says what it left out.
+var summaryRunId = doc.getIdSummaryRecord() > 0 ? doc.getIdSummaryRecord() : runId;
+var summaryNote = doc.getSummaryNote();
 var openName = doc.getDocOpenName();
 
 var sizeStep = 0;
@@ -197,10 +201,10 @@ function documentRows(lp, d) {
 
 function summaryBlock() {
     var rows = doc.getSqlQuery('SELECT ivs.vat_text, SUM(ivs.netto), SUM(ivs.vat), SUM(ivs.brutto) ' +
-        'FROM __invoice_vat_summary ivs WHERE ivs.id = ' + runId + ' GROUP BY ivs.vat_text ' +
+        'FROM __invoice_vat_summary ivs WHERE ivs.id = ' + summaryRunId + ' GROUP BY ivs.vat_text ' +
         'ORDER BY ivs.vat_kind DESC, ivs.vat_val');
     var total = doc.getSqlQuery('SELECT SUM(ivs.netto), SUM(ivs.vat), SUM(ivs.brutto) FROM __invoice_vat_summary ivs ' +
-        'WHERE ivs.id = ' + runId);
+        'WHERE ivs.id = ' + summaryRunId);
     var html = '<table border="0" cellpadding="0" cellspacing="0" ' + fullWidth + '>' +
         '<tr><td colspan="2" align="right" style="font-weight:600; padding-top:12px; padding-bottom:6px;">' +
         'Podsumowanie w/g stawek VAT</td></tr><tr>' +
@@ -220,6 +224,8 @@ function summaryBlock() {
     html += '<tr>' + black(1) + cell('', '') + black(1) + cell(money(total[0]), 'right') + black(1) +
         cell(money(total[1]), 'right') + black(1) + cell(money(total[2]), 'right') + black(1) + '</tr>' +
         lineRow(9) + '</table></td></tr></table>';
+    if (summaryNote != '')
+        html += '<p align="right" style="margin-top:5px;">' + esc(summaryNote) + '</p>';
     return html;
 }
 
