@@ -160,7 +160,9 @@ bool MDbStartReads::start(QObject* context, const Work& work)
         if (s_beforeWork)
             s_beforeWork();
         const std::function<void()> done = work(db);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // Only read: a commit that fails has nothing to keep, but must not leave the read open.
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         {
             QMutexLocker lock(&s_readersMutex);
             s_readers.remove(db);

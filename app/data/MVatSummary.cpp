@@ -23,22 +23,33 @@ int MVatSummary::build(const QList<int>& ids)
 {
     if (ids.isEmpty())
         return 0;
+    int runId = 0;
+    const bool built = MSqlTransaction::run([&] {
+        QSqlQuery query;
+        const QString error =
+            MSqlTransaction::exec(query, QStringLiteral("INSERT INTO __invoice_vat_summary_id (id) VALUES (null)"));
+        if (!error.isEmpty())
+            return error;
+        runId = query.lastInsertId().toInt();
+        return fill(runId, ids);
+    });
+    return built ? runId : 0;
+}
+
+QString MVatSummary::fill(int runId, const QList<int>& ids)
+{
     QSqlDatabase db = QSqlDatabase::database();
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("begin"));
-    if (!query.exec(QStringLiteral("INSERT INTO __invoice_vat_summary_id (id) VALUES (null)"))) {
-        query.exec(QStringLiteral("rollback"));
-        return 0;
-    }
-    const int runId = query.lastInsertId().toInt();
 
     QStringList idTexts;
     for (int id : ids)
         idTexts << QString::number(id);
     QSqlQuery documents(db);
     documents.setForwardOnly(true);
-    documents.exec(QStringLiteral("SELECT id, id_parent_invoice, invoice_kind FROM invoice WHERE id IN (%1)")
+    QString error = MSqlTransaction::exec(
+        documents, QStringLiteral("SELECT id, id_parent_invoice, invoice_kind FROM invoice WHERE id IN (%1)")
                        .arg(idTexts.join(QLatin1Char(','))));
+    if (!error.isEmpty())
+        return error;
 
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
@@ -52,7 +63,9 @@ int MVatSummary::build(const QList<int>& ids)
         const int id = documents.value(0).toInt();
         const int kind = documents.value(2).toInt();
         QSqlQuery& rows = rateRows.rows(id, kind, documents.value(1).toInt());
-        rows.exec();
+        error = MSqlTransaction::exec(rows);
+        if (!error.isEmpty())
+            return error;
         while (rows.next()) {
             // A summary row without amounts has nothing to keep.
             if (rows.value(3).isNull() && rows.value(4).isNull() && rows.value(5).isNull())
@@ -65,12 +78,13 @@ int MVatSummary::build(const QList<int>& ids)
             insert.bindValue(QStringLiteral(":netto"), boundText(rows.value(3), zero));
             insert.bindValue(QStringLiteral(":vat"), boundText(rows.value(4), zero));
             insert.bindValue(QStringLiteral(":brutto"), boundText(rows.value(5), zero));
-            insert.exec();
+            error = MSqlTransaction::exec(insert);
+            if (!error.isEmpty())
+                return error;
         }
         rows.finish();
     }
-    query.exec(QStringLiteral("commit"));
-    return runId;
+    return QString();
 }
 
 void MVatSummary::drop(int runId)

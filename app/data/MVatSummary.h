@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 // The VAT summary of chosen documents for a statement: one run of
 // __invoice_vat_summary_id and the rows of __invoice_vat_summary carrying its
@@ -22,4 +23,8 @@ public:
     // once nothing shows it any more, so that the scratch tables do not grow
     // with every statement and register built. Nothing happens for 0.
     static void drop(int runId);
+
+private:
+    // The rows of `ids` under the run `runId`; the reason of the first failure, else empty text.
+    static QString fill(int runId, const QList<int>& ids);
 };
