@@ -36,9 +36,11 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
             report.orphans = watch.orphans();
         }
     }
-    // A run that was rolled back left nothing to repair.
+    // A run that was rolled back, or that stored nothing, left nothing to
+    // repair: the file stays as it was, byte for byte.
     if (report.run.opened && report.run.committed) {
-        report.repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), tempPath);
+        if (report.run.executed > 0)
+            report.repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), tempPath);
         report.repaired = true;
     }
     return report;

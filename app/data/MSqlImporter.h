@@ -25,7 +25,7 @@ public:
     {
         QString path;
         MSqlScriptRunner::Result run;
-        bool repaired = false; // the repair ran (only after a committed run)
+        bool repaired = false; // the repair ran, or the committed run stored nothing to repair
         MDataRepair::Result repair;
         QStringList changes; // MImportWatch::changeLines() of the committed run
         QStringList orphans; // MImportWatch::orphans() of the committed run

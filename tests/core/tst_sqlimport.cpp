@@ -7,6 +7,8 @@
 #include "views/MMessageBox.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -80,6 +82,13 @@ qint64 addressSpaceInUse()
     if (!statm.open(QIODevice::ReadOnly))
         qFatal("cannot read /proc/self/statm");
     return statm.readAll().split(' ').first().toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+QByteArray fileMd5(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5)
+                                          : QByteArray();
 }
 
 MMessageBox::Shown onlyBox()
@@ -325,12 +334,17 @@ void TestSqlImport::fileCannotEndTheTransaction()
 void TestSqlImport::reportCountsWhatWasStored()
 {
     // Every line fails, as on a database that cannot be written: the report
-    // must not say that the rest of the data was saved.
+    // must not say that the rest of the data was saved, and the repair that
+    // follows an import must not change the file (new ids of the summary rows).
+    storeDocuments();
+    MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{"id_invoice", 1}, {"netto_price", 5}});
     const QString path = writeFile(lines({QStringLiteral("INSERT INTO nie_ma (a) VALUES (1);"),
                                           QStringLiteral("INSERT INTO buyer (id, nie_ma) VALUES (2, 1);")}));
+    const QByteArray before = fileMd5(QSqlDatabase::database().databaseName());
     const MSqlImport::Report report = import(path);
     QCOMPARE(report.run.executed, 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
+    QCOMPARE(fileMd5(QSqlDatabase::database().databaseName()), before);
     MSqlImport::showReport(nullptr, report);
     const MMessageBox::Shown box = onlyBox();
     QCOMPARE(box.icon, QMessageBox::Warning);
