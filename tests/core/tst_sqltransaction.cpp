@@ -47,6 +47,11 @@ QString work(bool fails)
                                               : QStringLiteral("INSERT INTO __invoice_join (id) VALUES (3)"));
 }
 
+QString path()
+{
+    return QSqlDatabase::database().databaseName();
+}
+
 QString joinIds()
 {
     return MTestDatabase::rows(QStringLiteral("SELECT id FROM __invoice_join ORDER BY id")).join(QLatin1Char(','));
@@ -164,7 +169,7 @@ void TestSqlTransaction::unownedTransactionIsEndedAndTheWriteRefused()
     QVERIFY(MSqlTransaction::isIdle());
     const QString expected = stored();
     QVERIFY(!expected.isEmpty());
-    QVERIFY(MTestDatabase::connect(QSqlDatabase::database().databaseName()));
+    QVERIFY(MTestDatabase::connect(path()));
     QCOMPARE(stored(), expected);
 }
 
@@ -197,7 +202,7 @@ void TestSqlTransaction::failedCommitIsRolledBack()
         disk->fill();
     } else {
         // No wait for the reader: the commit fails at once.
-        QVERIFY(MTestDatabase::connect(QSqlDatabase::database().databaseName(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=0")));
+        QVERIFY(MTestDatabase::connect(path(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=0")));
         lock = std::make_unique<MTestReadLock>(QStringLiteral("__invoice_join"));
         QVERIFY(lock->isHeld());
     }
@@ -217,7 +222,7 @@ void TestSqlTransaction::failedCommitIsRolledBack()
     if (lock)
         QCOMPARE(lock->value(QStringLiteral("SELECT group_concat(id) FROM __invoice_join")).toString(),
                  QStringLiteral("2,3"));
-    QVERIFY(MTestDatabase::connect(QSqlDatabase::database().databaseName()));
+    QVERIFY(MTestDatabase::connect(path()));
     QCOMPARE(joinIds(), QStringLiteral("2,3"));
 }
 
