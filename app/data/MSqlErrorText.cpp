@@ -1,5 +1,6 @@
 #include "data/MSqlErrorText.h"
 
+#include "data/MDbFileIdentity.h"
 #include "data/MSqliteHandle.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,8 @@ QString tr(const char* text)
 
 // The file of the default connection is gone when it, or its folder, was
 // removed under the running program: whatever code SQLite gave then (a
-// journal that cannot be made, a constraint of a half-read page), that is the cause.
+// journal that cannot be made, a commit that the file's watch refused as a
+// failed constraint), that is the cause.
 bool databaseFileGone()
 {
     const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
@@ -33,8 +35,8 @@ sqlite3* defaultHandle()
 
 QString cause(int code)
 {
-    if (code == SQLITE_READONLY_DBMOVED || databaseFileGone())
-        return tr("plik bazy danych albo jego katalog został usunięty lub przeniesiony");
+    if (code == SQLITE_READONLY_DBMOVED || databaseFileGone() || !MDbFileIdentity::isSame())
+        return tr("plik bazy danych albo jego katalog został usunięty, przeniesiony lub zastąpiony innym");
     switch (code & 0xFF) {
     case SQLITE_FULL:
         return tr("brak miejsca na dysku");

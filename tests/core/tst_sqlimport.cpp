@@ -3,11 +3,13 @@
 #include "MTestReadLock.h"
 #include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
+#include "data/MDbFileIdentity.h"
 #include "data/MSqlImporter.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProgressDialog>
 #include <QSqlDatabase>
@@ -44,6 +46,7 @@ private slots:
     void conflictRollbackLeavesNothing();
     void secondImportAddsNoDuplicates();
     void failedCommitChangesNothing();
+    void folderRemovedDuringTheImportIsTold();
     void missingFileIsReported();
     void dataIsRepairedAfterImport();
     void changesToRowsThatWereThereAreAskedFirst_data();
@@ -417,6 +420,37 @@ void TestSqlImport::failedCommitChangesNothing()
         QVERIFY(lock.release());
     }
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM buyer")).toInt(), 0);
+}
+
+void TestSqlImport::folderRemovedDuringTheImportIsTold()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("usuniety"));
+    MTestDatabase::close();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(MTestDatabase::build(folder + QStringLiteral("/Invoice.db3")));
+    MDbFileIdentity::remember(folder + QStringLiteral("/Invoice.db3"));
+
+    // The folder goes while the first line runs, long enough to be asked about.
+    MImportWatch::Control control;
+    control.keepGoing = [&folder](double) {
+        QDir(folder).removeRecursively();
+        return true;
+    };
+    const MSqlImporter::Report report = MSqlImporter::importFile(
+        writeFile(lines({"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
+                         "SELECT count(*) FROM n;",
+                         buyerLine.arg(1).arg("Pierwsza", "Kraków")})),
+        m_dir.path() + "/", control);
+    QVERIFY(!QDir(folder).exists());
+
+    QVERIFY(!report.run.committed);
+    MSqlImport::showReport(nullptr, report);
+    const MMessageBox::Shown box = onlyBox();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(QStringLiteral("plik bazy danych albo jego katalog został usunięty")),
+             qPrintable(box.text));
+    MTestDatabase::close();
+    MDbFileIdentity::remember(QString());
 }
 
 void TestSqlImport::missingFileIsReported()
