@@ -47,6 +47,8 @@ private slots:
     void secondImportAddsNoDuplicates();
     void failedCommitChangesNothing();
     void folderRemovedDuringTheImportIsTold();
+    void importPastItsBoundAsksFirst_data();
+    void importPastItsBoundAsksFirst();
     void missingFileIsReported();
     void dataIsRepairedAfterImport();
     void changesToRowsThatWereThereAreAskedFirst_data();
@@ -451,6 +453,53 @@ void TestSqlImport::folderRemovedDuringTheImportIsTold()
              qPrintable(box.text));
     MTestDatabase::close();
     MDbFileIdentity::remember(QString());
+}
+
+void TestSqlImport::importPastItsBoundAsksFirst_data()
+{
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("answered no") << false;
+    QTest::newRow("answered yes") << true;
+}
+
+// One line that adds about 10 MB, where the import may add 2 MB without asking.
+void TestSqlImport::importPastItsBoundAsksFirst()
+{
+    QFETCH(bool, agreed);
+    const QString path = writeFile(lines({
+        buyerLine.arg(1).arg("Pierwsza", "Kraków"),
+        "INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+        "SELECT x + 1 FROM n WHERE x < 100) SELECT hex(randomblob(50000)), '2024-01-01', '2024-01-01' FROM n;",
+    }));
+    const QByteArray before = fileMd5(QSqlDatabase::database().databaseName());
+
+    QStringList asked;
+    MImportWatch::Control control;
+    control.maxAddedBytes = qint64(2) << 20;
+    control.confirm = [&asked, agreed](const QString& question) {
+        asked << question;
+        return agreed;
+    };
+    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + "/", control);
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QStringLiteral("dodałby do bazy danych ponad 2,0 MB")), qPrintable(asked.first()));
+    if (agreed) {
+        QVERIFY2(report.ok(), qPrintable(report.message()));
+        QCOMPARE(MTestDatabase::count(QStringLiteral("end_text")), 100);
+        QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 1);
+    } else {
+        QVERIFY(!report.run.committed);
+        QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
+        QCOMPARE(fileMd5(QSqlDatabase::database().databaseName()), before);
+        QCOMPARE(report.box().text,
+                 QStringLiteral("Import pliku %1 przerwano: dodałby do bazy danych ponad 2,0 MB. Baza danych nie "
+                                "została zmieniona.")
+                     .arg(QDir::toNativeSeparators(path)));
+    }
+    // The bound is the import's alone: the program writes past it afterwards.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO end_text (content, time_create, time_modify) "
+                                               "SELECT hex(randomblob(3000000)), '2024-01-01', '2024-01-01'")));
 }
 
 void TestSqlImport::missingFileIsReported()
