@@ -294,6 +294,7 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
     const QString begun = MSqlTransaction::begin();
     if (!begun.isEmpty()) {
         statements.fail(begun);
+        statements.result().undone = true;
         return statements.result();
     }
 
@@ -326,6 +327,7 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
     const QString ended = MSqlTransaction::commit();
     if (!ended.isEmpty()) {
         statements.fail(ended);
+        statements.result().undone = true;
         MOptions::loadOptions();
         changed.clear();
     }

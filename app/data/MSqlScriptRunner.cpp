@@ -324,8 +324,10 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
                            .arg(interruption.isEmpty() ? MSqlErrorText::reason(error) : interruption);
                 break;
             }
-            if (undoable)
-                guard.runOwn("RELEASE import_line");
+            if (undoable && !guard.runOwn("RELEASE import_line")) {
+                lost = tr("wiersz %1: nie można zakończyć zapisu wiersza").arg(reader.lineNumber());
+                break;
+            }
         }
         query.finish();
     }

@@ -1,6 +1,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
 #include "MTestReadLock.h"
+#include "data/MDataRepair.h"
 #include "data/MDocumentDelete.h"
 #include "data/MDocumentSave.h"
 #include "data/MInvoiceDuplicate.h"
@@ -47,6 +48,9 @@ void TestFailedCommits::init()
                                            {{"invoice_kind", 0}, {"invoice_index", 1}, {"invoice_index_string", "FV 1"},
                                             {"date_put", "2024-03-05 00:00:00"}, {"date_sell", "2024-03-05 00:00:00"},
                                             {"date_pay", "2024-03-19 00:00:00"}}));
+    // A catalog price the repair completes: 100 net at 23% is 123 gross.
+    MTestDatabase::insert(QStringLiteral("product"),
+                          {{"netto_price", "100"}, {"brutto_price", "0"}, {"vat", 23}, {"count_from_netto", 1}});
     MOptions::loadOptions();
     // No wait for the reader: the commit fails at once.
     sqlite3_busy_timeout(MSqliteHandle::of(QSqlDatabase::database()), 0);
@@ -86,6 +90,11 @@ bool TestFailedCommits::write(const QString& kind, QString* error)
         *error = result.errorText;
         return result.ok();
     }
+    if (kind == QLatin1String("repair")) {
+        const MDataRepair::Result result = MDataRepair::run(0, m_dir.path() + QLatin1Char('/'));
+        *error = result.firstError;
+        return result.ok() && !result.undone;
+    }
     const QString path = m_dir.filePath(QStringLiteral("import.sql"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)
@@ -111,6 +120,7 @@ void TestFailedCommits::writeIsRolledBackAndTheNextLands_data()
     QTest::newRow("a document saved") << "save" << "SELECT count(*) = 2 FROM invoice"
                                       << "Nie można zapisać dokumentu.";
     QTest::newRow("a duplicate") << "duplicate" << "SELECT count(*) = 2 FROM invoice" << "";
+    QTest::newRow("a repair") << "repair" << "SELECT count(*) FROM product WHERE brutto_price = 123" << "";
     QTest::newRow("an import") << "import" << "SELECT count(*) FROM buyer" << "nie można zatwierdzić zmian";
 }
 
