@@ -59,13 +59,16 @@ private:
 
 namespace {
 
-// A read transaction as an SQLite browser keeps it, or a write not yet committed.
+// A read transaction as an SQLite browser keeps it, a write not yet
+// committed, or a commit under way (no reading at all).
 const char* const holderScript = R"py(
 import sqlite3, sys, time
 db = sqlite3.connect(sys.argv[1], isolation_level=None)
 if sys.argv[2] == 'read':
     db.execute('BEGIN')
     db.execute('SELECT count(*) FROM invoice').fetchall()
+elif sys.argv[2] == 'exclusive':
+    db.execute('BEGIN EXCLUSIVE')
 else:
     db.execute('BEGIN IMMEDIATE')
     db.execute("INSERT INTO _options (id, content) VALUES ('HOLDER', 'x')")
@@ -149,6 +152,7 @@ void TestStartBesideHolder::addLockRows()
 void TestStartBesideHolder::closingLeavesTheFileAsItWas_data()
 {
     addLockRows();
+    QTest::newRow("a commit under way") << "exclusive";
 }
 
 void TestStartBesideHolder::closingLeavesTheFileAsItWas()
