@@ -96,13 +96,13 @@ bool MDbOpening::createConnection(const QString& path, MDataMessage* failure, bo
     if (ready) {
         ready = MSqlTransaction::run(
             [&db] {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
-            query.exec(QStringLiteral("PRAGMA cache_size = 20000"));
-            query.exec(QStringLiteral("PRAGMA temp_store = 2"));
-            // Nobody else may open the file while the program works on it.
-            query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-            return MSqlTransaction::exec(query, QStringLiteral("SELECT icu_load_collation('pl_PL', 'POLISH')"));
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
+                query.exec(QStringLiteral("PRAGMA cache_size = 20000"));
+                query.exec(QStringLiteral("PRAGMA temp_store = 2"));
+                // Nobody else may open the file while the program works on it.
+                query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+                return MSqlTransaction::exec(query, QStringLiteral("SELECT icu_load_collation('pl_PL', 'POLISH')"));
             },
             &error);
     }

@@ -2,7 +2,6 @@
 
 #include "data/MSqlTransaction.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
