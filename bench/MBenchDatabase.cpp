@@ -10,6 +10,7 @@
 #include "data/MRecompute.h"
 #include "data/MRoundCents.h"
 #include "data/MSqlScriptRunner.h"
+#include "data/MSqlTransaction.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -405,7 +406,8 @@ bool fill(const MBenchDatabase::Size& size, const QString& pathDocuments)
     }
 
     QSqlQuery query;
-    query.exec(QStringLiteral("begin"));
+    if (!MSqlTransaction::begin().isEmpty())
+        return false;
     for (const QString& statement : statements(size)) {
         if (!query.exec(statement)) {
             std::fprintf(stderr, "%s\n%s\n", qPrintable(query.lastError().text()), qPrintable(statement));
@@ -429,7 +431,7 @@ bool fill(const MBenchDatabase::Size& size, const QString& pathDocuments)
     }
     MOptions::loadOptions();
     MDefaultOptions::store(pathDocuments);
-    if (!query.exec(QStringLiteral("commit")))
+    if (!MSqlTransaction::commit().isEmpty())
         return false;
 
     MInvoiceCopies::updateMd5();

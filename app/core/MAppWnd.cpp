@@ -56,7 +56,12 @@ MAppWnd::MAppWnd()
     }
 
     pathDbFile = pathData + QStringLiteral("data/Invoice.db3");
-    const bool connected = createConnection(pathDbFile);
+    bool closed = false;
+    const bool connected = createConnection(pathDbFile, &closed);
+    if (closed) {
+        m_ended = true;
+        return;
+    }
 
     m_splash = new MSplash(QPixmap(QStringLiteral(":/resource/intro.png")), Qt::WindowStaysOnTopHint);
     m_splash->setAttribute(Qt::WA_DeleteOnClose);

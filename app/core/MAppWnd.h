@@ -65,7 +65,8 @@ public:
     static void loadOptions();
 
     // Database opening and upgrade
-    static bool createConnection(const QString& dbFile);
+    // `closed` (when given) is set when the user chose to close rather than wait for another program.
+    static bool createConnection(const QString& dbFile, bool* closed = nullptr);
     static int dbNumMajor();
     static int dbNumMinor();
     static int dbCheckNumMajor();

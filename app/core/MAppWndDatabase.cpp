@@ -28,9 +28,9 @@ void MAppWnd::doCleanDisk()
     MProgramPaths::cleanDisk();
 }
 
-bool MAppWnd::createConnection(const QString& dbFile)
+bool MAppWnd::createConnection(const QString& dbFile, bool* closed)
 {
-    return MDbOpener::createConnection(dbFile);
+    return MDbOpener::createConnection(dbFile, closed);
 }
 
 int MAppWnd::dbNumMajor()
@@ -73,7 +73,7 @@ void MAppWnd::openDb()
     // point the program at another database folder for the next start.
     const MDbOpener::Outcome outcome = MDbOpener(this, pathTemp, steps).open();
     m_refused = outcome == MDbOpener::Outcome::Newer || outcome == MDbOpener::Outcome::UpgradeFailed
-        || outcome == MDbOpener::Outcome::Unusable;
+        || outcome == MDbOpener::Outcome::Unusable || outcome == MDbOpener::Outcome::Busy;
 }
 
 void MAppWnd::doApplicationStateChanged(Qt::ApplicationState state)

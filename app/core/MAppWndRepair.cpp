@@ -20,6 +20,13 @@ void MAppWnd::doRepairDb2()
 {
     const MDataRepair::Result result = MDataRepair::run(dbNumMajor() * 1000 + dbNumMinor(), pathTemp);
     reloadOpenLists();
+    if (result.undone) {
+        MMessageBox::critical(this, tr("Napraw bazę"),
+                              tr("Naprawa bazy danych nie została zapisana; baza danych pozostała bez zmian.<br>"
+                                 "Błąd: %1")
+                                  .arg(result.firstError.toHtmlEscaped()));
+        return;
+    }
     if (!result.ok())
         MMessageBox::warning(this, tr("Napraw bazę"),
                              tr("Nie wszystkie zmiany naprawy bazy danych powiodły się (%1).<br>"

@@ -14,18 +14,22 @@ public:
     using Outcome = MDbOpening::Outcome;
     using Steps = MDbOpening::Steps;
 
-    // MDbOpening::createConnection, a failure shown in a critical box.
-    static bool createConnection(const QString& path);
+    // MDbOpening::createConnection, a failure shown in a critical box; while
+    // another program holds the file, the box asks to try again or to close.
+    // `closed` (when given) tells that the user chose to close.
+    static bool createConnection(const QString& path, bool* closed = nullptr);
 
     static int dbNumMajor() { return MDbOpening::dbNumMajor(); }
     static int dbNumMinor() { return MDbOpening::dbNumMinor(); }
     static int dbCheckNumMajor() { return MDbOpening::dbCheckNumMajor(); }
     static int dbCheckNumMinor() { return MDbOpening::dbCheckNumMinor(); }
-    static void cleanDb() { MDbOpening::cleanDb(); }
+    static QString cleanDb() { return MDbOpening::cleanDb(); }
     static void writeSellerLogos(const QString& pathTemp) { MDbOpening::writeSellerLogos(pathTemp); }
 
     MDbOpener(QWidget* parent, const QString& pathTemp, const Steps& steps);
 
+    // MDbOpening::open; while another program holds the file the user is
+    // asked to try again (the opening runs anew) or to close (Busy).
     Outcome open();
 
 private:

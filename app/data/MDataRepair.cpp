@@ -4,8 +4,9 @@
 #include "data/MDocumentNumber.h"
 #include "data/MOptions.h"
 #include "data/MRecompute.h"
+#include "data/MSqlErrorText.h"
+#include "data/MSqlTransaction.h"
 #include "data/MSqlValue.h"
-#include "data/MSqliteHandle.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,8 +16,6 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVector>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -56,12 +55,19 @@ public:
 
     MDataRepair::Result& result() { return m_result; }
 
+    // A failure of the transaction itself, counted as a statement's.
+    void fail(const QString& reason)
+    {
+        if (m_result.failed++ == 0)
+            m_result.firstError = reason;
+    }
+
 private:
     bool check(const QSqlQuery& query, bool ok)
     {
         if (!ok && m_result.failed++ == 0)
             m_result.firstError = QCoreApplication::translate("MDataRepair", "polecenie naprawy nie zostało wykonane: %1")
-                                      .arg(query.lastError().databaseText());
+                                      .arg(MSqlErrorText::reason(query.lastError()));
         return ok;
     }
 
@@ -283,10 +289,14 @@ void migrateOptions(int lastVersion)
 MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
 {
     Statements statements;
-    // A savepoint, so that a caller's transaction (the upgrade's, with the
-    // version row) takes the repair in; without one it is a transaction of its own.
-    const bool outermost = sqlite3_get_autocommit(MSqliteHandle::of(QSqlDatabase::database())) != 0;
-    statements.exec(QStringLiteral("SAVEPOINT repair"));
+    // Within a caller's transaction (the upgrade's, with the version row) the
+    // repair is a savepoint of it; without one, a transaction of its own.
+    const QString begun = MSqlTransaction::begin();
+    if (!begun.isEmpty()) {
+        statements.fail(begun);
+        statements.result().undone = true;
+        return statements.result();
+    }
 
     retireSellerKindOne(statements);
     fillPatternTexts(statements);
@@ -314,13 +324,10 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
         migrateOptions(lastVersion);
     MOptions::loadOptions();
 
-    if (!statements.exec(QStringLiteral("RELEASE repair"))) {
-        if (outermost) {
-            QSqlQuery(QStringLiteral("ROLLBACK"));
-        } else {
-            QSqlQuery(QStringLiteral("ROLLBACK TO repair"));
-            QSqlQuery(QStringLiteral("RELEASE repair"));
-        }
+    const QString ended = MSqlTransaction::commit();
+    if (!ended.isEmpty()) {
+        statements.fail(ended);
+        statements.result().undone = true;
         MOptions::loadOptions();
         changed.clear();
     }

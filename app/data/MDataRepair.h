@@ -34,6 +34,8 @@ public:
         // Documents whose net, VAT or gross total, or a part total, changed,
         // by issue date and number; empty when the repair was undone.
         QVector<ChangedDocument> changed;
+        // The final commit failed: nothing of the repair stays.
+        bool undone = false;
         bool ok() const { return failed == 0; }
     };
 

@@ -6,8 +6,10 @@
 #include "data/MOptions.h"
 #include "data/MProgramVersion.h"
 #include "data/MRoundCents.h"
+#include "data/MSqlErrorText.h"
 #include "data/MSqlitePolish.h"
 #include "data/MSqlScriptRunner.h"
+#include "data/MSqlTransaction.h"
 #include "data/MSqliteHandle.h"
 #include "data/MSqlValue.h"
 
@@ -72,7 +74,7 @@ QString backupSuffix(int major, int minor)
 
 } // namespace
 
-bool MDbOpening::createConnection(const QString& path, MDataMessage* failure)
+bool MDbOpening::createConnection(const QString& path, MDataMessage* failure, bool* busy)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
@@ -84,7 +86,7 @@ bool MDbOpening::createConnection(const QString& path, MDataMessage* failure)
 
     // A file locked by another program, or no database at all, would fail
     // below as if the Polish layer were missing (locked: after long waits).
-    if (!accessible(path, failure)) {
+    if (!accessible(path, failure, busy)) {
         db.close();
         return false;
     }
@@ -92,17 +94,17 @@ bool MDbOpening::createConnection(const QString& path, MDataMessage* failure)
     QString error;
     bool ready = MSqlitePolish::install(db, &error) && MRoundCents::install(db, &error);
     if (ready) {
-        QSqlQuery query(db);
-        query.exec(QStringLiteral("begin"));
-        query.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
-        query.exec(QStringLiteral("PRAGMA cache_size = 20000"));
-        query.exec(QStringLiteral("PRAGMA temp_store = 2"));
-        // Nobody else may open the file while the program works on it.
-        query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        ready = query.exec(QStringLiteral("SELECT icu_load_collation('pl_PL', 'POLISH')"));
-        if (!ready)
-            error = query.lastError().text();
-        query.exec(QStringLiteral("commit"));
+        ready = MSqlTransaction::run(
+            [&db] {
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
+                query.exec(QStringLiteral("PRAGMA cache_size = 20000"));
+                query.exec(QStringLiteral("PRAGMA temp_store = 2"));
+                // Nobody else may open the file while the program works on it.
+                query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+                return MSqlTransaction::exec(query, QStringLiteral("SELECT icu_load_collation('pl_PL', 'POLISH')"));
+            },
+            &error);
     }
     if (!ready) {
         db.close();
@@ -134,7 +136,7 @@ int MDbOpening::dbCheckNumMinor()
     return versionRow().checkMinor;
 }
 
-void MDbOpening::cleanDb()
+QString MDbOpening::cleanDb()
 {
     static const char* const tables[] = {
         "__count_price",       "__invoice_buyer",       "__invoice_buyer_address", "__invoice_correct_misc",
@@ -142,19 +144,31 @@ void MDbOpening::cleanDb()
         "__invoice_seller",    "__invoice_vat_summary", "__invoice_vat_summary_id", "__invoice_error",
         "__invoice_error_id",  "__seller_bank",
     };
-    QSqlQuery query;
-    query.exec(QStringLiteral("begin"));
-    for (const char* table : tables)
-        query.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-    query.exec(QStringLiteral("commit"));
+    QString error;
+    MSqlTransaction::run(
+        [] {
+            QSqlQuery query;
+            for (const char* table : tables) {
+                const QString failure =
+                    MSqlTransaction::exec(query, QStringLiteral("DELETE FROM ") + QLatin1String(table));
+                if (!failure.isEmpty())
+                    return failure;
+            }
+            return QString();
+        },
+        &error);
+    if (!error.isEmpty())
+        return error;
 
     // VACUUM rewrites the whole file, which takes seconds once the database
     // holds years of documents; it runs only when a tenth of the file or
     // more lies unused, so that the file never grows far beyond its content.
     const qlonglong freePages = sqlValue(QStringLiteral("PRAGMA freelist_count")).toLongLong();
     const qlonglong pages = sqlValue(QStringLiteral("PRAGMA page_count")).toLongLong();
+    // A vacuum that fails leaves the file as it was, only larger than it needs to be.
     if (freePages * 10 >= pages && freePages > 0)
-        query.exec(QStringLiteral("vacuum"));
+        QSqlQuery().exec(QStringLiteral("vacuum"));
+    return QString();
 }
 
 void MDbOpening::writeSellerLogos(const QString& pathTemp)
@@ -193,6 +207,8 @@ MDbOpening::MDbOpening(const QString& pathTemp, const Steps& steps)
 
 MDbOpening::Outcome MDbOpening::open()
 {
+    // Run again after "try again": what the last run had to tell is past.
+    m_message = MDataMessage();
     // Asked without opening: a connection that createConnection closed again
     // (no Polish collation) must not be reopened here without it.
     if (!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen())
@@ -233,18 +249,26 @@ MDbOpening::Outcome MDbOpening::open()
         && (upgradeDue || !m_steps.checkLater || !m_steps.checkLater());
     if ((upgradeDue || dailyBackupDue) && !checkPages(path))
         return Outcome::Unusable;
+    if (!holdFile(path))
+        return Outcome::Busy;
     if (dailyBackupDue && m_steps.backupDb)
         m_steps.backupDb(QString());
 
     if (upgradeDue && !upgrade(dbMajor, dbMinor))
-        return Outcome::UpgradeFailed;
+        return settled(path) ? Outcome::UpgradeFailed : Outcome::Busy;
+    if (!settled(path))
+        return Outcome::Busy;
 
+    // The working tables and fingerprints are tried again at the next start;
+    // a failure here only has to leave no transaction open.
     cleanDb();
+    if (!settled(path))
+        return Outcome::Busy;
     if (m_steps.cleanDisk)
         m_steps.cleanDisk();
     writeSellerLogos(m_pathTemp);
     MInvoiceCopies::updateMd5();
-    return Outcome::Opened;
+    return settled(path) ? Outcome::Opened : Outcome::Busy;
 }
 
 bool MDbOpening::upgrade(int dbMajor, int dbMinor)
@@ -267,11 +291,12 @@ bool MDbOpening::upgrade(int dbMajor, int dbMinor)
     // The version row and the repair's migrations are one transaction: a
     // program killed during the repair leaves the old version, and the next
     // start runs the whole upgrade again rather than skipping the migrations.
-    QSqlQuery query;
-    if (!query.exec(QStringLiteral("begin"))) {
-        reportUpgradeFailure(dbMajor, dbMinor, query.lastError().text());
+    const QString begun = MSqlTransaction::begin();
+    if (!begun.isEmpty()) {
+        reportUpgradeFailure(dbMajor, dbMinor, begun);
         return false;
     }
+    QSqlQuery query;
     query.prepare(QStringLiteral("UPDATE _version SET num_major = :num_major, num_minor = :num_minor, "
                                  "num_special = :num_special, check_num_major = :check_num_major, "
                                  "check_num_minor = :check_num_minor WHERE id = 1"));
@@ -282,17 +307,16 @@ bool MDbOpening::upgrade(int dbMajor, int dbMinor)
     query.bindValue(QStringLiteral(":check_num_major"), programMajor);
     query.bindValue(QStringLiteral(":check_num_minor"), programMinor);
     if (!query.exec() || query.numRowsAffected() != 1) {
-        const QString error = query.lastError().text();
-        query.exec(QStringLiteral("rollback"));
+        const QString error = MSqlErrorText::reason(query.lastError());
+        MSqlTransaction::rollback();
         reportUpgradeFailure(dbMajor, dbMinor, error);
         return false;
     }
 
     if (m_steps.repairDb)
         m_steps.repairDb(dbMajor * 1000 + dbMinor);
-    if (!query.exec(QStringLiteral("commit"))) {
-        const QString error = query.lastError().text();
-        query.exec(QStringLiteral("rollback"));
+    const QString error = MSqlTransaction::commit();
+    if (!error.isEmpty()) {
         MOptions::loadOptions();
         reportUpgradeFailure(dbMajor, dbMinor, error);
         return false;
@@ -300,7 +324,7 @@ bool MDbOpening::upgrade(int dbMajor, int dbMinor)
     return true;
 }
 
-bool MDbOpening::accessible(const QString& path, MDataMessage* failure)
+bool MDbOpening::accessible(const QString& path, MDataMessage* failure, bool* busy)
 {
     const QSqlDatabase connection = QSqlDatabase::database();
     sqlite3* db = MSqliteHandle::of(connection);
@@ -313,13 +337,44 @@ bool MDbOpening::accessible(const QString& path, MDataMessage* failure)
     sqlite3_busy_timeout(db, busyMilliseconds);
     if (read)
         return true;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-        *failure = {MDataMessage::Kind::Critical, tr("Błąd połączenia z bazą danych"),
-                    tr("Plik bazy danych %1 jest używany przez inny program.<br>"
-                       "Zamknij tamten program i uruchom ten ponownie.")
-                        .arg(nativeFile(path))};
-    else
-        *failure = damaged(path, query.lastError().databaseText());
+    const bool held = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    if (busy)
+        *busy = held;
+    *failure = held ? busyFile(path) : damaged(path, query.lastError().databaseText());
+    return false;
+}
+
+MDataMessage MDbOpening::busyFile(const QString& path)
+{
+    return {MDataMessage::Kind::Critical, tr("Błąd połączenia z bazą danych"),
+            tr("Plik bazy danych %1 jest używany przez inny program.<br>"
+               "Zamknij tamten program i spróbuj ponownie albo zamknij ten program.")
+                .arg(nativeFile(path))};
+}
+
+bool MDbOpening::holdFile(const QString& path)
+{
+    sqlite3* db = MSqliteHandle::of(QSqlDatabase::database());
+    // In EXCLUSIVE locking mode the lock of a write stays after its end;
+    // ended without a commit, which a file refusing writes would turn down.
+    const int code = sqlite3_exec(db, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr) & 0xFF;
+    if (sqlite3_get_autocommit(db) == 0)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+        return true;
+    m_message = busyFile(path);
+    return false;
+}
+
+bool MDbOpening::settled(const QString& path)
+{
+    if (MSqlTransaction::isIdle())
+        return true;
+    sqlite3* db = MSqliteHandle::of(QSqlDatabase::database());
+    const int code = sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK && sqlite3_get_autocommit(db) != 0)
+        return true;
+    m_message = busyFile(path);
     return false;
 }
 

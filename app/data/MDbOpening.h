@@ -21,6 +21,7 @@ public:
         Newer,         // written by a newer program; reported, left untouched
         UpgradeFailed, // the schema script or the version row failed; reported
         Unusable,      // damaged, locked, read-only or of an unreadable version; reported, left untouched
+        Busy,          // another program holds the file past the wait; asked again or closed, left untouched
     };
 
     // What the opening asks of the main window.
@@ -48,7 +49,12 @@ public:
     // A failure returns false with its message in `failure`; a connection on
     // a file that is locked by another program or no database, or on which
     // the Polish layer cannot be installed, is closed again.
-    static bool createConnection(const QString& path, MDataMessage* failure);
+    // `busy` (when given) tells a file that another program holds.
+    static bool createConnection(const QString& path, MDataMessage* failure, bool* busy = nullptr);
+
+    // What the start tells when another program holds the file: it names the
+    // file and asks to try again or to close.
+    static MDataMessage busyFile(const QString& path);
 
     // The numbers of the version row; 0 when the table, the row or the value is
     // missing, and all four 0 when a value is no version number (MDbVersion).
@@ -57,8 +63,9 @@ public:
     static int dbCheckNumMajor();
     static int dbCheckNumMinor();
 
-    // Empties the working and scratch tables.
-    static void cleanDb();
+    // Empties the working and scratch tables in one transaction; the reason in
+    // Polish when it was undone, else empty text.
+    static QString cleanDb();
 
     // Writes every stored seller logo into pathTemp + "template/logo/" as
     // "seller_<id>.png" and a preview reduced by its zoom, "seller_preview_<id>.png".
@@ -76,7 +83,12 @@ private:
     // SQLite's quick check of every page.
     bool checkPages(const QString& path);
     void reportDamaged(const QString& path, const QString& error);
-    static bool accessible(const QString& path, MDataMessage* failure);
+    static bool accessible(const QString& path, MDataMessage* failure, bool* busy);
+    // Takes the file for this connection alone before the start writes: the
+    // copy and the writes of the start then cannot meet another program's lock.
+    bool holdFile(const QString& path);
+    // After each step of the start: no transaction may be left open.
+    bool settled(const QString& path);
     static MDataMessage damaged(const QString& path, const QString& error);
     bool upgrade(int dbMajor, int dbMinor);
     void reportUpgradeFailure(int dbMajor, int dbMinor, const QString& error);

@@ -179,7 +179,9 @@ bool begin(QObject* context, const MDbStartReads::Work& work, bool yields)
         if (s_beforeWork)
             s_beforeWork(stop.get());
         const std::function<void()> done = work(db);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        // Only read: a commit that fails has nothing to keep, but must not leave the read open.
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         {
             QMutexLocker lock(&s_readersMutex);
             s_readers.remove(db);

@@ -3,6 +3,8 @@
 #include "data/MDocumentNumber.h"
 #include "data/MInvoiceCopyStore.h"
 #include "data/MRecompute.h"
+#include "data/MSqlErrorText.h"
+#include "data/MSqlTransaction.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -72,13 +74,15 @@ private:
 
 bool Saving::fail(const QString& what, const QSqlQuery& query)
 {
-    return fail(what, query.lastError().text());
+    return fail(what, MSqlErrorText::reason(query.lastError()));
 }
 
 bool Saving::fail(const QString& what, const QString& detail)
 {
-    if (m_error.isEmpty())
-        m_error = what + (detail.trimmed().isEmpty() ? QString() : QStringLiteral("\n\n") + detail.trimmed());
+    if (!m_error.isEmpty())
+        return false;
+    const QString step = MSqlErrorText::lastFailureIsFile() ? QObject::tr("Nie można zapisać dokumentu.") : what;
+    m_error = step + (detail.trimmed().isEmpty() ? QString() : QStringLiteral("\n\n") + detail.trimmed());
     return false;
 }
 
@@ -352,8 +356,7 @@ bool Saving::write()
         return false;
     if (m_state.correction && !writeReason())
         return false;
-    QSqlQuery commit;
-    return commit.exec(QStringLiteral("commit")) || fail(QObject::tr("Nie można zapisać dokumentu."), commit);
+    return true;
 }
 
 MDocumentSave::Result Saving::run()
@@ -365,13 +368,14 @@ MDocumentSave::Result Saving::run()
     }
 
     bool done = false;
-    QSqlQuery transaction;
-    if (!transaction.exec(QStringLiteral("begin"))) {
-        fail(QObject::tr("Nie można rozpocząć zapisu dokumentu."), transaction);
+    const QString begun = MSqlTransaction::begin();
+    if (!begun.isEmpty()) {
+        fail(QObject::tr("Nie można rozpocząć zapisu dokumentu."), begun);
+    } else if (!write()) {
+        MSqlTransaction::rollback();
     } else {
-        done = write();
-        if (!done)
-            QSqlQuery(QStringLiteral("rollback"));
+        const QString committed = MSqlTransaction::commit();
+        done = committed.isEmpty() || fail(QObject::tr("Nie można zapisać dokumentu."), committed);
     }
 
     MDocumentSave::Result result;

@@ -2,7 +2,9 @@
 
 #include "data/MSqliteHandle.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QStorageInfo>
 
 // The header declares the pre-update hook only for a library built with it,
 // as the system's SQLite is; without it the program does not link.
@@ -22,6 +24,8 @@ const qint64 pollMilliseconds = 50;
 const double largestNumber = 1e12;
 // How much of a refused statement its message quotes.
 const int quotedLength = 200;
+// The most an import adds without asking, unless a tenth of the free space is less.
+const qint64 defaultBoundBytes = qint64(100) << 20;
 
 // A record and the rows that belong to it: a row whose record is gone is an orphan.
 struct RelationRow
@@ -97,6 +101,12 @@ QString unusable(sqlite3_value* value)
     }
 }
 
+// The free space of the disk that holds the database file; -1 when unknown.
+qint64 freeBytes(sqlite3* db)
+{
+    return QStorageInfo(QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "main"))).absolutePath()).bytesAvailable();
+}
+
 } // namespace
 
 MImportWatch::MImportWatch(const Control& control)
@@ -117,6 +127,7 @@ MImportWatch::MImportWatch(const Control& control)
     }
     sqlite3_finalize(statement);
     m_orphansBefore = orphanCounts();
+    setBound();
     sqlite3_preupdate_hook(m_db, &MImportWatch::preupdate, this);
     sqlite3_progress_handler(m_db, progressSteps, &MImportWatch::progress, this);
     m_pollClock.start();
@@ -129,6 +140,41 @@ MImportWatch::~MImportWatch()
         return;
     sqlite3_preupdate_hook(m_db, nullptr, nullptr);
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (m_maxPagesBefore > 0)
+        countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(m_maxPagesBefore));
+}
+
+// SQLite's own limit of the file's pages stops the line that would pass the
+// bound, however many rows one statement makes (a recursive INSERT of blobs
+// grows the file by gigabytes); the line fails as on a full disk.
+void MImportWatch::setBound()
+{
+    if (m_control.maxAddedBytes < 0)
+        return;
+    m_boundBytes = m_control.maxAddedBytes;
+    if (m_boundBytes == 0) {
+        const qint64 free = freeBytes(m_db);
+        m_boundBytes = free > 0 ? qMin(defaultBoundBytes, free / 10) : defaultBoundBytes;
+    }
+    const qint64 pageSize = countOf(m_db, "PRAGMA page_size");
+    const qint64 pages = countOf(m_db, "PRAGMA page_count");
+    m_maxPagesBefore = countOf(m_db, "PRAGMA max_page_count");
+    if (pageSize <= 0 || pages < 0 || m_maxPagesBefore <= 0) {
+        m_boundBytes = 0;
+        m_maxPagesBefore = 0;
+        return;
+    }
+    countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(pages + qMax<qint64>(1, m_boundBytes / pageSize)));
+}
+
+qint64 MImportWatch::boundBytes() const
+{
+    return m_boundBytes;
+}
+
+bool MImportWatch::pastBound() const
+{
+    return m_pastBound;
 }
 
 QVector<qint64> MImportWatch::orphanCounts() const
@@ -163,6 +209,12 @@ bool MImportWatch::lineStarts(qint64 position, qint64 size)
 
 QString MImportWatch::lineEnded(bool ran, const QString& statement)
 {
+    // A disk with room left: the line met the bound, not the disk's end.
+    if (!ran && m_boundBytes > 0 && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_FULL && freeBytes(m_db) > m_boundBytes) {
+        m_pastBound = true;
+        m_cancelled = true;
+        return QString();
+    }
     if (!ran || !m_lineRefusal.isEmpty()) {
         if (!ran || m_cancelled)
             return QString();

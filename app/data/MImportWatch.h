@@ -48,6 +48,10 @@ public:
         std::function<bool(const QString& question)> confirm;
         // A line that runs longer is ended and counts as failed.
         int lineMilliseconds = 60000;
+        // What the import may add to the file before it stops as too large;
+        // 0: the smaller of 100 MB and a tenth of the disk's free space;
+        // below 0: no bound.
+        qint64 maxAddedBytes = 0;
     };
 
     // Installs the hooks on the default connection for the life of the watch.
@@ -69,6 +73,11 @@ public:
     QStringList orphans() const;
     // One line per changed table: "invoice: dodane 2, zmienione 0, usunięte 1".
     QStringList changeLines() const;
+    // The bound on what the import adds, in bytes; 0 without one.
+    qint64 boundBytes() const;
+    // True when a line would have taken the file past the bound: the import
+    // was cancelled there.
+    bool pastBound() const;
 
 private:
     struct Column
@@ -84,9 +93,13 @@ private:
     void checkValues(sqlite3* db, int op, const QString& table);
     bool poll();
     QVector<qint64> orphanCounts() const;
+    void setBound();
 
     Control m_control;
     sqlite3* m_db = nullptr;
+    qint64 m_boundBytes = 0;
+    qint64 m_maxPagesBefore = 0;
+    bool m_pastBound = false;
     // The columns of amounts, prices, rates and quantities, by table.
     QHash<QString, QVector<Column>> m_numberColumns;
     // The rows the import inserted, by table: changing them changes nothing that was there.

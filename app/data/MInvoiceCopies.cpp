@@ -1,6 +1,7 @@
 #include "MInvoiceCopies.h"
 
 #include "data/MInvoiceCopyStore.h"
+#include "data/MSqlTransaction.h"
 #include "data/MSqliteHandle.h"
 
 #include <QCryptographicHash>
@@ -145,13 +146,12 @@ QString MInvoiceCopies::md5(const QVariantList& values)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-void MInvoiceCopies::deleteUnused()
+QString MInvoiceCopies::deleteUnused()
 {
     // "id NOT IN (a UNION b)" written as "id NOT IN (a) AND id NOT IN (b)", which
     // deletes the same rows: each part is then looked up in its column's index
     // instead of both lists being gathered from every document.
     static const char* const statements[] = {
-        "begin",
         "DELETE FROM invoice_buyer WHERE id NOT IN (SELECT id_buyer FROM invoice) "
         "AND id NOT IN (SELECT id_buyer2 FROM invoice)",
         // After the buyers, so that the addresses of the buyer copies just deleted go too.
@@ -163,32 +163,49 @@ void MInvoiceCopies::deleteUnused()
         "AND id NOT IN (SELECT id_end_text2 FROM invoice)",
         "DELETE FROM invoice_product WHERE id NOT IN (SELECT id_product FROM invoice_product_misc)",
         "DELETE FROM invoice_seller WHERE id NOT IN (SELECT id_seller FROM invoice)",
-        "commit",
     };
-    QSqlQuery query;
-    for (const char* statement : statements)
-        query.exec(QString::fromLatin1(statement));
+    QString error;
+    MSqlTransaction::run(
+        [] {
+            QSqlQuery query;
+            for (const char* statement : statements) {
+                const QString failure = MSqlTransaction::exec(query, QString::fromLatin1(statement));
+                if (!failure.isEmpty())
+                    return failure;
+            }
+            return QString();
+        },
+        &error);
+    return error;
 }
 
-void MInvoiceCopies::updateMd5()
+QString MInvoiceCopies::updateMd5()
 {
-    deleteUnused();
+    const QString unused = deleteUnused();
 
     sqlite3* handle = MSqliteHandle::of(QSqlDatabase::database());
     if (handle)
         sqlite3_create_function_v2(handle, "invoice_copy_md5", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    copyMd5, nullptr, nullptr, nullptr);
-    QSqlQuery query;
-    query.exec(QStringLiteral("begin"));
-    for (const QString& table : tables()) {
-        // Only the rows whose stored fingerprint differs are written: at most
-        // starts nothing has changed, and an UPDATE per row would dominate.
-        const QString fingerprint =
-            QStringLiteral("invoice_copy_md5(") + md5Columns(table).join(QStringLiteral(", ")) + QLatin1Char(')');
-        query.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET id_md5 = ") + fingerprint
-                   + QStringLiteral(" WHERE id_md5 IS NOT ") + fingerprint);
-    }
-    query.exec(QStringLiteral("commit"));
+    QString error;
+    MSqlTransaction::run(
+        [] {
+            QSqlQuery query;
+            for (const QString& table : tables()) {
+                // Only the rows whose stored fingerprint differs are written: at most
+                // starts nothing has changed, and an UPDATE per row would dominate.
+                const QString fingerprint = QStringLiteral("invoice_copy_md5(")
+                    + md5Columns(table).join(QStringLiteral(", ")) + QLatin1Char(')');
+                const QString failure =
+                    MSqlTransaction::exec(query, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET id_md5 = ")
+                                                     + fingerprint + QStringLiteral(" WHERE id_md5 IS NOT ") + fingerprint);
+                if (!failure.isEmpty())
+                    return failure;
+            }
+            return QString();
+        },
+        &error);
+    return unused.isEmpty() ? error : unused;
 }
 
 QStringList MInvoiceCopies::contentColumns(const QString& table)

@@ -25,12 +25,14 @@ public:
     // without separator, as the lower-case hexadecimal MD5 of their UTF-8.
     static QString md5(const QVariantList& values);
 
-    // Deletes the copies that no document refers to.
-    static void deleteUnused();
+    // Deletes the copies that no document refers to, in one transaction;
+    // the reason in Polish when it was undone, else empty text.
+    static QString deleteUnused();
 
     // Deletes the unused copies, then recomputes the fingerprint of every
-    // remaining copy in one transaction.
-    static void updateMd5();
+    // remaining copy in one transaction; the reason in Polish of the first
+    // transaction undone, else empty text.
+    static QString updateMd5();
 
     // Stores `copy` as a row of `table` and returns its id, or 0 when it could
     // not be stored. An existing row is reused only when its fingerprint and

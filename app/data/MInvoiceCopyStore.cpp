@@ -1,6 +1,7 @@
 #include "data/MInvoiceCopyStore.h"
 
 #include "data/MInvoiceCopies.h"
+#include "data/MSqlErrorText.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -107,6 +108,6 @@ QString MInvoiceCopyStore::errorText() const
 
 int MInvoiceCopyStore::fail(const QSqlQuery& query)
 {
-    m_errorText = query.lastError().text();
+    m_errorText = MSqlErrorText::reason(query.lastError());
     return 0;
 }

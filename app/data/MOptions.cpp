@@ -1,6 +1,7 @@
 #include "data/MOptions.h"
 
-#include <QSqlError>
+#include "data/MSqlTransaction.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -14,8 +15,9 @@ QString MOptions::option(const QString& key)
 
 bool MOptions::setOption(const QString& key, const QString& value, QString* errorText)
 {
-    // No transaction of its own: a call between a caller's "begin" and
-    // "commit" becomes part of the caller's transaction.
+    // Through MSqlTransaction even for one statement: inside a caller's
+    // transaction it becomes part of it, and alone it is refused rather than
+    // taken into a transaction that nobody would commit.
     QString statement;
     if (!s_storedOptionKeys.contains(key))
         statement = QStringLiteral("INSERT INTO _options (id, content) VALUES (:id, :content)");
@@ -23,16 +25,18 @@ bool MOptions::setOption(const QString& key, const QString& value, QString* erro
         statement = QStringLiteral("UPDATE _options SET content = :content WHERE id = :id");
 
     if (!statement.isEmpty()) {
-        QSqlQuery query;
-        query.prepare(statement);
-        query.bindValue(QStringLiteral(":id"), key);
-        // A null text would bind as NULL, which the NOT NULL column refuses.
-        query.bindValue(QStringLiteral(":content"), value.isNull() ? QStringLiteral("") : value);
-        if (!query.exec()) {
-            if (errorText)
-                *errorText = query.lastError().text();
+        const bool stored = MSqlTransaction::run(
+            [&] {
+                QSqlQuery query;
+                query.prepare(statement);
+                query.bindValue(QStringLiteral(":id"), key);
+                // A null text would bind as NULL, which the NOT NULL column refuses.
+                query.bindValue(QStringLiteral(":content"), value.isNull() ? QStringLiteral("") : value);
+                return MSqlTransaction::exec(query);
+            },
+            errorText);
+        if (!stored)
             return false;
-        }
     }
 
     s_optionValues.insert(key, value);

@@ -1,5 +1,7 @@
 #include "data/MRecompute.h"
 
+#include "data/MSqlErrorText.h"
+
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -426,7 +428,7 @@ MRecompute::Result MRecompute::run(int idInvoice)
             continue;
         if (result.failed++ == 0)
             result.firstError = QCoreApplication::translate("MRecompute", "przeliczenie kwot nie powiodło się: %1")
-                                    .arg(query.lastError().databaseText());
+                                    .arg(MSqlErrorText::reason(query.lastError()));
     }
     return result;
 }

@@ -12,6 +12,13 @@ QString tr(const char* text)
     return QCoreApplication::translate("MSqlImport", text);
 }
 
+// Megabytes as the user reads them: "100", "2,5".
+QString megabytes(qint64 bytes)
+{
+    const double value = double(bytes) / double(1 << 20);
+    return QString::number(value, 'f', value < 10 ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
 // Each text on a line of its own, after a line end.
 QString htmlLines(const QStringList& texts)
 {
@@ -28,17 +35,31 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
 {
     Report report;
     report.path = path;
-    {
-        MImportWatch watch(control);
+    MImportWatch::Control bounded = control;
+    for (;;) {
+        MImportWatch watch(bounded);
         report.run = MSqlScriptRunner::runImport(path, &watch);
+        if (watch.pastBound()) {
+            const QString question =
+                tr("Import pliku %1 dodałby do bazy danych ponad %2 MB. Czy mimo to zaimportować go w całości?")
+                    .arg(QDir::toNativeSeparators(path).toHtmlEscaped(), megabytes(watch.boundBytes()));
+            if (control.confirm && control.confirm(question)) {
+                bounded.maxAddedBytes = -1;
+                continue;
+            }
+            report.pastBound = watch.boundBytes();
+        }
         if (report.run.committed) {
             report.changes = watch.changeLines();
             report.orphans = watch.orphans();
         }
+        break;
     }
-    // A run that was rolled back left nothing to repair.
+    // A run that was rolled back, or that stored nothing, left nothing to
+    // repair: the file stays as it was, byte for byte.
     if (report.run.opened && report.run.committed) {
-        report.repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), tempPath);
+        if (report.run.executed > 0)
+            report.repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), tempPath);
         report.repaired = true;
     }
     return report;
@@ -49,6 +70,9 @@ QString MSqlImporter::Report::message() const
     const QString file = QDir::toNativeSeparators(path).toHtmlEscaped();
     if (!run.opened)
         return tr("Nie można otworzyć pliku %1.").arg(file);
+    if (pastBound > 0)
+        return tr("Import pliku %1 przerwano: dodałby do bazy danych ponad %2 MB. Baza danych nie została zmieniona.")
+            .arg(file, megabytes(pastBound));
     if (run.cancelled)
         return tr("Import pliku %1 przerwano. Baza danych nie została zmieniona.").arg(file);
     if (run.declined)

@@ -25,10 +25,13 @@ public:
     {
         QString path;
         MSqlScriptRunner::Result run;
-        bool repaired = false; // the repair ran (only after a committed run)
+        bool repaired = false; // the repair ran, or the committed run stored nothing to repair
         MDataRepair::Result repair;
         QStringList changes; // MImportWatch::changeLines() of the committed run
         QStringList orphans; // MImportWatch::orphans() of the committed run
+        // The bound a line would have passed when the user did not let the
+        // import go on past it (nothing stays then); 0 otherwise.
+        qint64 pastBound = 0;
 
         // The whole file ran, every line succeeded or found its rows already
         // there, nothing was left without its document, and the repair succeeded.
@@ -42,6 +45,8 @@ public:
     };
 
     // tempPath: the folder of temporary and template files, for the repair.
+    // An import that would add more than the watch's bound stops, and
+    // control.confirm is asked whether to run it again without one.
     static Report importFile(const QString& path, const QString& tempPath,
                              const MImportWatch::Control& control = MImportWatch::Control());
 };

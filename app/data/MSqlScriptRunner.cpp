@@ -3,7 +3,9 @@
 #include "data/MDbVersion.h"
 #include "data/MProgramVersion.h"
 #include "data/MSqlFileEncoding.h"
+#include "data/MSqlErrorText.h"
 #include "data/MSqlLineReader.h"
+#include "data/MSqlTransaction.h"
 #include "data/MSqliteHandle.h"
 
 #include <QCoreApplication>
@@ -31,7 +33,7 @@ QString tr(const char* text)
 // The failures a repeated run of the schema script causes by design.
 bool isRepeatFailure(const QSqlError& error)
 {
-    const QString text = error.databaseText();
+    const QString text = MSqlErrorText::reason(error);
     return text.startsWith(QLatin1String("duplicate column name"))
         || text.startsWith(QLatin1String("UNIQUE constraint failed"))
         || text.endsWith(QLatin1String(" already exists"));
@@ -223,8 +225,14 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
                     + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
     };
 
-    if (!query.exec(QStringLiteral("begin")))
-        recordError(tr("nie można rozpocząć transakcji: %1").arg(query.lastError().databaseText()));
+    // Without a transaction of its own every line would be written at once
+    // and could not be undone: nothing runs then.
+    const QString begun = MSqlTransaction::begin();
+    if (!begun.isEmpty()) {
+        recordError(tr("nie można rozpocząć transakcji: %1").arg(begun));
+        result.committed = false;
+        return result;
+    }
     if (!versions)
         versions = databaseVersions();
 
@@ -304,28 +312,29 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
                               ? tr("plik importu nie może zmieniać budowy bazy, transakcji ani wiersza wersji; "
                                    "polecenie pominięto")
                               : tr("skrypt nie może sterować transakcją; polecenie pominięto"),
-                          error.databaseText());
+                          MSqlErrorText::reason(error));
             } else if (isRepeatFailure(error)) {
                 ++result.repeatFailures;
             } else {
-                lineError(reader.lineNumber(), tr("polecenie nie zostało wykonane"), error.databaseText());
+                lineError(reader.lineNumber(), tr("polecenie nie zostało wykonane"), MSqlErrorText::reason(error));
             }
             if (!guard.transactionOpen()) {
                 lost = tr("wiersz %1: baza danych wycofała przy tym poleceniu całą transakcję: %2")
                            .arg(reader.lineNumber())
-                           .arg(interruption.isEmpty() ? error.databaseText() : interruption);
+                           .arg(interruption.isEmpty() ? MSqlErrorText::reason(error) : interruption);
                 break;
             }
-            if (undoable)
-                guard.runOwn("RELEASE import_line");
+            if (undoable && !guard.runOwn("RELEASE import_line")) {
+                lost = tr("wiersz %1: nie można zakończyć zapisu wiersza").arg(reader.lineNumber());
+                break;
+            }
         }
         query.finish();
     }
     file.close();
 
     if (result.cancelled) {
-        if (sqlite3_get_autocommit(MSqliteHandle::of(QSqlDatabase::database())) == 0)
-            query.exec(QStringLiteral("rollback"));
+        MSqlTransaction::rollback();
         return result;
     }
     if (!lost.isEmpty() || result.readFailed) {
@@ -335,22 +344,20 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         if (!lost.isEmpty()) {
             ++result.errors;
             result.firstError = lost;
-        } else {
-            query.exec(QStringLiteral("rollback"));
         }
+        MSqlTransaction::rollback();
         result.committed = false;
         return result;
     }
 
     if (observer && !observer->commitWanted()) {
-        query.exec(QStringLiteral("rollback"));
+        MSqlTransaction::rollback();
         result.declined = true;
         return result;
     }
-    result.committed = query.exec(QStringLiteral("commit"));
-    if (!result.committed) {
-        recordError(tr("nie można zatwierdzić zmian: %1").arg(query.lastError().databaseText()));
-        query.exec(QStringLiteral("rollback"));
-    }
+    const QString committed = MSqlTransaction::commit();
+    result.committed = committed.isEmpty();
+    if (!result.committed)
+        recordError(tr("nie można zatwierdzić zmian: %1").arg(committed));
     return result;
 }

@@ -1,5 +1,8 @@
 #include "MSellerBankRows.h"
 
+#include "data/MSqlErrorText.h"
+#include "data/MSqlTransaction.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,32 +13,42 @@
 
 namespace {
 
-bool fail(const QSqlError& sqlError, QString* error)
+bool fail(const QString& reason, QString* error)
 {
     if (error)
-        *error = sqlError.text();
+        *error = reason;
     return false;
 }
 
-// Ends a transaction of this class: commits when `ok`, else rolls back.
-bool finish(QSqlDatabase& db, bool ok, QString* error)
+bool fail(const QSqlError& sqlError, QString* error)
 {
-    if (ok && db.commit())
-        return true;
-    if (ok)
-        fail(db.lastError(), error);
-    db.rollback();
-    return false;
+    return fail(MSqlErrorText::reason(sqlError), error);
+}
+
+// Ends a transaction of this class: commits when `ok`, else rolls back.
+bool finish(bool ok, QString* error)
+{
+    if (!ok) {
+        MSqlTransaction::rollback();
+        return false;
+    }
+    const QString committed = MSqlTransaction::commit();
+    return committed.isEmpty() || fail(committed, error);
+}
+
+bool start(QString* error)
+{
+    const QString begun = MSqlTransaction::begin();
+    return begun.isEmpty() || fail(begun, error);
 }
 
 } // namespace
 
 bool MSellerBankRows::copyIn(int idSeller, QString* error)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) {
+    if (!start(error)) {
         m_copyFailed = true;
-        return fail(db.lastError(), error);
+        return false;
     }
 
     QSet<int> ids;
@@ -58,7 +71,7 @@ bool MSellerBankRows::copyIn(int idSeller, QString* error)
     }
     rows.finish();
 
-    if (!finish(db, ok, error)) {
+    if (!finish(ok, error)) {
         m_copyFailed = true;
         return false;
     }
@@ -76,9 +89,8 @@ void MSellerBankRows::add(int id)
 
 bool MSellerBankRows::remove(const QList<int>& ids, QString* error)
 {
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction())
-        return fail(db.lastError(), error);
+    if (!start(error))
+        return false;
 
     QSet<int> remaining = m_ids;
     QSqlQuery query;
@@ -107,7 +119,7 @@ bool MSellerBankRows::remove(const QList<int>& ids, QString* error)
         }
     }
 
-    if (!finish(db, ok, error))
+    if (!finish(ok, error))
         return false;
     m_ids = remaining;
     m_chosenDefaultId = chosenDefaultId;

@@ -1,6 +1,7 @@
 #include "MSellerLogo.h"
 
 #include "data/MProgramPaths.h"
+#include "data/MSqlErrorText.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -174,7 +175,7 @@ bool MSellerLogo::store(QString* error) const
     if (query.exec())
         return true;
     if (error)
-        *error = query.lastError().text();
+        *error = MSqlErrorText::reason(query.lastError());
     return false;
 }
 

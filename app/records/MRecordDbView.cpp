@@ -2,6 +2,7 @@
 
 #include "data/MOptions.h"
 #include "data/MSqlitePolish.h"
+#include "data/MSqlTransaction.h"
 #include "views/MAppServices.h"
 #include "views/MFilterDbView.h"
 #include "views/MListFont.h"
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -224,24 +224,20 @@ QMap<int, int> MRecordDbView::selectedIds() const
 
 bool MRecordDbView::runDeletion(const QStringList& statements, const QString& failure)
 {
-    QSqlDatabase db = QSqlDatabase::database();
     QString error;
-    if (db.transaction()) {
-        for (const QString& sql : statements) {
+    const bool deleted = MSqlTransaction::run(
+        [&statements] {
             QSqlQuery query;
-            if (!query.exec(sql)) {
-                error = query.lastError().text();
-                break;
+            for (const QString& sql : statements) {
+                const QString reason = MSqlTransaction::exec(query, sql);
+                if (!reason.isEmpty())
+                    return reason;
             }
-        }
-        if (error.isEmpty() && db.commit())
-            return true;
-        if (error.isEmpty())
-            error = db.lastError().text();
-        db.rollback();
-    } else {
-        error = db.lastError().text();
-    }
+            return QString();
+        },
+        &error);
+    if (deleted)
+        return true;
 
     QString text = failure;
     if (!error.trimmed().isEmpty())

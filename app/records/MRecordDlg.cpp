@@ -1,5 +1,7 @@
 #include "MRecordDlg.h"
 
+#include "data/MSqlErrorText.h"
+#include "data/MSqlTransaction.h"
 #include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 
@@ -141,7 +143,7 @@ bool MRecordDlg::execUpdate(QSqlQuery& query, const QString& goneText)
 
 bool MRecordDlg::execWrite(QSqlQuery& query)
 {
-    return query.exec() || writeFailed(query.lastError().text());
+    return query.exec() || writeFailed(MSqlErrorText::reason(query.lastError()));
 }
 
 bool MRecordDlg::writeFailed(const QString& detail)
@@ -155,22 +157,21 @@ void MRecordDlg::clickOk(bool /*b*/)
 {
     if (MDbFileGuard::refuses(this))
         return;
-    QSqlDatabase db = QSqlDatabase::database();
-    if (!db.transaction()) {
-        showSaveError(db.lastError().text());
+    const QString begun = MSqlTransaction::begin();
+    if (!begun.isEmpty()) {
+        showSaveError(begun);
         return;
     }
     m_writeError.clear();
     int savedId = 0;
     if (!save(&savedId)) {
-        db.rollback();
+        MSqlTransaction::rollback();
         showSaveError(m_writeError);
         return;
     }
-    if (!db.commit()) {
-        const QString detail = db.lastError().text();
-        db.rollback();
-        showSaveError(detail);
+    const QString committed = MSqlTransaction::commit();
+    if (!committed.isEmpty()) {
+        showSaveError(committed);
         return;
     }
     reportSaved(savedId);

@@ -685,7 +685,10 @@ void TestDocumentSave::failureTellsTheDatabaseReason_data()
                                                   << "odmowa zapisu";
     QTest::newRow("product copy refused") << "invoice_product"
                                           << "Nie można zapisać towaru/usługi pozycji dokumentu." << "odmowa zapisu";
-    QTest::newRow("full disk") << "" << "" << "database or disk is full";
+    // The disk fails whichever part comes first: the save names the document
+    // and the cause, in Polish before SQLite's own words.
+    QTest::newRow("full disk") << "" << "Nie można zapisać dokumentu."
+                               << "brak miejsca na dysku (database or disk is full)";
 }
 
 void TestDocumentSave::failureTellsTheDatabaseReason()
@@ -722,6 +725,7 @@ void TestDocumentSave::failureTellsTheDatabaseReason()
     const MDocumentSave::Result failed = MDocumentSave::save(state);
     QVERIFY(!failed.ok());
     QVERIFY2(failed.errorText.contains(step + QStringLiteral("\n\n") + reason), qPrintable(failed.errorText));
+    QVERIFY2(!failed.errorText.contains(QStringLiteral("Unable to fetch row")), qPrintable(failed.errorText));
 }
 
 void TestDocumentSave::correctionReason()

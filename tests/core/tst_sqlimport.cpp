@@ -3,10 +3,14 @@
 #include "MTestReadLock.h"
 #include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
+#include "data/MDbFileIdentity.h"
 #include "data/MSqlImporter.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QProgressDialog>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -42,6 +46,9 @@ private slots:
     void conflictRollbackLeavesNothing();
     void secondImportAddsNoDuplicates();
     void failedCommitChangesNothing();
+    void folderRemovedDuringTheImportIsTold();
+    void importPastItsBoundAsksFirst_data();
+    void importPastItsBoundAsksFirst();
     void missingFileIsReported();
     void dataIsRepairedAfterImport();
     void changesToRowsThatWereThereAreAskedFirst_data();
@@ -80,6 +87,13 @@ qint64 addressSpaceInUse()
     if (!statm.open(QIODevice::ReadOnly))
         qFatal("cannot read /proc/self/statm");
     return statm.readAll().split(' ').first().toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+QByteArray fileMd5(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5)
+                                          : QByteArray();
 }
 
 MMessageBox::Shown onlyBox()
@@ -325,12 +339,17 @@ void TestSqlImport::fileCannotEndTheTransaction()
 void TestSqlImport::reportCountsWhatWasStored()
 {
     // Every line fails, as on a database that cannot be written: the report
-    // must not say that the rest of the data was saved.
+    // must not say that the rest of the data was saved, and the repair that
+    // follows an import must not change the file (new ids of the summary rows).
+    storeDocuments();
+    MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{"id_invoice", 1}, {"netto_price", 5}});
     const QString path = writeFile(lines({QStringLiteral("INSERT INTO nie_ma (a) VALUES (1);"),
                                           QStringLiteral("INSERT INTO buyer (id, nie_ma) VALUES (2, 1);")}));
+    const QByteArray before = fileMd5(QSqlDatabase::database().databaseName());
     const MSqlImport::Report report = import(path);
     QCOMPARE(report.run.executed, 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
+    QCOMPARE(fileMd5(QSqlDatabase::database().databaseName()), before);
     MSqlImport::showReport(nullptr, report);
     const MMessageBox::Shown box = onlyBox();
     QCOMPARE(box.icon, QMessageBox::Warning);
@@ -403,6 +422,84 @@ void TestSqlImport::failedCommitChangesNothing()
         QVERIFY(lock.release());
     }
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM buyer")).toInt(), 0);
+}
+
+void TestSqlImport::folderRemovedDuringTheImportIsTold()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("usuniety"));
+    MTestDatabase::close();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(MTestDatabase::build(folder + QStringLiteral("/Invoice.db3")));
+    MDbFileIdentity::remember(folder + QStringLiteral("/Invoice.db3"));
+
+    // The folder goes while the first line runs, long enough to be asked about.
+    MImportWatch::Control control;
+    control.keepGoing = [&folder](double) {
+        QDir(folder).removeRecursively();
+        return true;
+    };
+    const MSqlImporter::Report report = MSqlImporter::importFile(
+        writeFile(lines({"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
+                         "SELECT count(*) FROM n;",
+                         buyerLine.arg(1).arg("Pierwsza", "Kraków")})),
+        m_dir.path() + "/", control);
+    QVERIFY(!QDir(folder).exists());
+
+    QVERIFY(!report.run.committed);
+    MSqlImport::showReport(nullptr, report);
+    const MMessageBox::Shown box = onlyBox();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.contains(QStringLiteral("plik bazy danych albo jego katalog został usunięty")),
+             qPrintable(box.text));
+    MTestDatabase::close();
+    MDbFileIdentity::remember(QString());
+}
+
+void TestSqlImport::importPastItsBoundAsksFirst_data()
+{
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("answered no") << false;
+    QTest::newRow("answered yes") << true;
+}
+
+// One line that adds about 10 MB, where the import may add 2 MB without asking.
+void TestSqlImport::importPastItsBoundAsksFirst()
+{
+    QFETCH(bool, agreed);
+    const QString path = writeFile(lines({
+        buyerLine.arg(1).arg("Pierwsza", "Kraków"),
+        "INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+        "SELECT x + 1 FROM n WHERE x < 100) SELECT hex(randomblob(50000)), '2024-01-01', '2024-01-01' FROM n;",
+    }));
+    const QByteArray before = fileMd5(QSqlDatabase::database().databaseName());
+
+    QStringList asked;
+    MImportWatch::Control control;
+    control.maxAddedBytes = qint64(2) << 20;
+    control.confirm = [&asked, agreed](const QString& question) {
+        asked << question;
+        return agreed;
+    };
+    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + "/", control);
+
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QStringLiteral("dodałby do bazy danych ponad 2,0 MB")), qPrintable(asked.first()));
+    if (agreed) {
+        QVERIFY2(report.ok(), qPrintable(report.message()));
+        QCOMPARE(MTestDatabase::count(QStringLiteral("end_text")), 100);
+        QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 1);
+    } else {
+        QVERIFY(!report.run.committed);
+        QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
+        QCOMPARE(fileMd5(QSqlDatabase::database().databaseName()), before);
+        QCOMPARE(report.box().text,
+                 QStringLiteral("Import pliku %1 przerwano: dodałby do bazy danych ponad 2,0 MB. Baza danych nie "
+                                "została zmieniona.")
+                     .arg(QDir::toNativeSeparators(path)));
+    }
+    // The bound is the import's alone: the program writes past it afterwards.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO end_text (content, time_create, time_modify) "
+                                               "SELECT hex(randomblob(3000000)), '2024-01-01', '2024-01-01'")));
 }
 
 void TestSqlImport::missingFileIsReported()

@@ -1,5 +1,8 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
+#include "MTestFullDisk.h"
+#include "MTestReadLock.h"
+#include "data/MOptions.h"
 #include "data/MSqlTransaction.h"
 
 #include <QSqlDatabase>
@@ -7,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 // Work run as a whole or not at all, alone and inside a transaction already
-// open, on a schema-script database.
+// open, on a schema-script database; a transaction nobody owns and a commit
+// that fails end with nothing open.
 class TestSqlTransaction : public QObject
 {
     Q_OBJECT
@@ -18,6 +24,10 @@ private slots:
     void cleanup();
     void workInsideOrAlone_data();
     void workInsideOrAlone();
+    void unownedTransactionIsEndedAndTheWriteRefused_data();
+    void unownedTransactionIsEndedAndTheWriteRefused();
+    void failedCommitIsRolledBack_data();
+    void failedCommitIsRolledBack();
 
 private:
     QTemporaryDir m_dir;
@@ -35,6 +45,11 @@ QString work(bool fails)
     return MSqlTransaction::exec(query, fails ? QStringLiteral("INSERT INTO __invoice_join (__id, id) SELECT "
                                                                "min(__id), 3 FROM __invoice_join")
                                               : QStringLiteral("INSERT INTO __invoice_join (id) VALUES (3)"));
+}
+
+QString path()
+{
+    return QSqlDatabase::database().databaseName();
 }
 
 QString joinIds()
@@ -57,8 +72,8 @@ void TestSqlTransaction::cleanup()
 
 void TestSqlTransaction::workInsideOrAlone_data()
 {
-    // "outer" is what holds the work: nothing, a transaction begun by hand or
-    // another run; the outer one first writes row 1, then keeps or drops all.
+    // "outer" is what holds the work: nothing, a transaction its caller began
+    // or another run; the outer one first writes row 1, then keeps or drops all.
     QTest::addColumn<QString>("outer");
     QTest::addColumn<bool>("fails");
     QTest::addColumn<bool>("outerKeeps");
@@ -100,9 +115,9 @@ void TestSqlTransaction::workInsideOrAlone()
     if (outer == QLatin1String("none")) {
         runWork();
     } else if (outer == QLatin1String("transaction")) {
-        QVERIFY(db.transaction());
+        QCOMPARE(MSqlTransaction::begin(), QString());
         outerWork();
-        QVERIFY(outerKeeps ? db.commit() : db.rollback());
+        QCOMPARE(outerKeeps ? MSqlTransaction::commit() : MSqlTransaction::rollback(), QString());
     } else {
         QCOMPARE(MSqlTransaction::run(outerWork), outerKeeps);
     }
@@ -113,6 +128,102 @@ void TestSqlTransaction::workInsideOrAlone()
     // Nothing is left open: a new transaction can begin.
     QVERIFY(db.transaction());
     QVERIFY(db.rollback());
+}
+
+void TestSqlTransaction::unownedTransactionIsEndedAndTheWriteRefused_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("work of several rows") << "run";
+    QTest::newRow("an option alone") << "option";
+}
+
+void TestSqlTransaction::unownedTransactionIsEndedAndTheWriteRefused()
+{
+    QFETCH(QString, write);
+    MOptions::loadOptions();
+    auto doWrite = [&write](QString* error) {
+        if (write == QLatin1String("run"))
+            return MSqlTransaction::run([] { return work(false); }, error);
+        return MOptions::setOption(QStringLiteral("NAME_INVOICE_TEST"), QStringLiteral("zapisana"), error);
+    };
+    auto stored = [&write] {
+        return write == QLatin1String("run")
+            ? joinIds()
+            : MTestDatabase::value(QStringLiteral("SELECT content FROM _options WHERE id = 'NAME_INVOICE_TEST'"))
+                  .toString();
+    };
+
+    // What a commit that failed and was never rolled back leaves: an open
+    // transaction with a write nobody will commit.
+    QVERIFY(QSqlQuery().exec(QStringLiteral("BEGIN")));
+    QVERIFY(QSqlQuery().exec(QStringLiteral("INSERT INTO __invoice_join (id) VALUES (9)")));
+
+    QString error;
+    QVERIFY(!doWrite(&error));
+    QVERIFY2(error.contains(QStringLiteral("zmiana nie została zapisana")), qPrintable(error));
+    QVERIFY(MSqlTransaction::isIdle());
+    QCOMPARE(joinIds(), QString());
+
+    // The next write lands, as a fresh connection to the file reads it.
+    QVERIFY2(doWrite(&error), qPrintable(error));
+    QVERIFY(MSqlTransaction::isIdle());
+    const QString expected = stored();
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(MTestDatabase::connect(path()));
+    QCOMPARE(stored(), expected);
+}
+
+void TestSqlTransaction::failedCommitIsRolledBack_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("another program reads the file") << "reader" << "baza danych jest używana przez inny program";
+    QTest::newRow("the disk is full") << "disk" << "brak miejsca na dysku";
+}
+
+void TestSqlTransaction::failedCommitIsRolledBack()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, cause);
+
+    std::unique_ptr<MTestFullDisk> disk;
+    // The file system is let go only once the database on it is closed.
+    const auto closeFirst = qScopeGuard([&disk] {
+        if (disk)
+            MTestDatabase::close();
+    });
+    std::unique_ptr<MTestReadLock> lock;
+    if (obstacle == QLatin1String("disk")) {
+        disk = std::make_unique<MTestFullDisk>(m_dir.filePath(QStringLiteral("pelny")), 4096);
+        if (!disk->isMounted())
+            QSKIP("this machine does not let the test mount a small file system");
+        MTestDatabase::close();
+        QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("pelny/Invoice.db3"))));
+        disk->fill();
+    } else {
+        // No wait for the reader: the commit fails at once.
+        QVERIFY(MTestDatabase::connect(path(), QStringLiteral("QSQLITE_BUSY_TIMEOUT=0")));
+        lock = std::make_unique<MTestReadLock>(QStringLiteral("__invoice_join"));
+        QVERIFY(lock->isHeld());
+    }
+
+    QString error;
+    QVERIFY(!MSqlTransaction::run([] { return work(false); }, &error));
+    QVERIFY2(error.startsWith(cause + QStringLiteral(" (")), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("Unable to fetch row")), qPrintable(error));
+    QVERIFY(MSqlTransaction::isIdle());
+    QCOMPARE(joinIds(), QString());
+
+    if (lock)
+        QVERIFY(lock->release());
+    if (disk)
+        QVERIFY(disk->makeRoom());
+    QVERIFY2(MSqlTransaction::run([] { return work(false); }, &error), qPrintable(error));
+    if (lock)
+        QCOMPARE(lock->value(QStringLiteral("SELECT group_concat(id) FROM __invoice_join")).toString(),
+                 QStringLiteral("2,3"));
+    QVERIFY(MTestDatabase::connect(path()));
+    QCOMPARE(joinIds(), QStringLiteral("2,3"));
 }
 
 INVOICE_TEST_MAIN(TestSqlTransaction)

@@ -3,6 +3,7 @@
 #include "MTestSqliteShell.h"
 #include "data/MOptions.h"
 #include "data/MProgramPaths.h"
+#include "data/MSqlTransaction.h"
 #include "resources/MResources.h"
 #include "settings/MDbInfoDlg.h"
 #include "views/MFileDialog.h"
@@ -289,7 +290,7 @@ void TestDbInfo::failedBackupLeavesTheTargetAsItWas()
         QFile old(target);
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("poprzednia kopia");
-        QVERIFY(MTestDatabase::exec(QStringLiteral("begin")));
+        QVERIFY(MSqlTransaction::begin().isEmpty());
         MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", "Alfa"}});
     } else if (obstacle == QLatin1String("read-only")) {
         QFile old(target);
@@ -306,7 +307,7 @@ void TestDbInfo::failedBackupLeavesTheTargetAsItWas()
     MDbInfoDlg dialog;
     clickBackup(dialog, target);
     if (obstacle == QLatin1String("transaction"))
-        QVERIFY(MTestDatabase::exec(QStringLiteral("rollback")));
+        QVERIFY(MSqlTransaction::rollback().isEmpty());
 
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);

@@ -1,8 +1,8 @@
 #include "MTestFailedWrite.h"
 
 #include "MTestDatabase.h"
+#include "data/MSqlTransaction.h"
 
-#include <QSqlDatabase>
 #include <QtTest>
 
 void MTestFailedWrite::addRows(std::initializer_list<Case> cases)
@@ -28,7 +28,7 @@ bool MTestFailedWrite::start(const QStringList& tables)
     m_inTransaction = inTransaction;
     m_tables = tables + QStringList{QStringLiteral("__invoice_seller")};
     if (inTransaction
-        && (!QSqlDatabase::database().transaction()
+        && (!MSqlTransaction::begin().isEmpty()
             || !MTestDatabase::exec(QStringLiteral("INSERT INTO __invoice_seller (id, time_create, time_modify) "
                                                    "VALUES (7, '2024-01-01', '2024-01-01')"))))
         return false;
@@ -50,6 +50,6 @@ bool MTestFailedWrite::holderKept() const
 {
     if (!m_inTransaction)
         return true;
-    return QSqlDatabase::database().commit()
+    return MSqlTransaction::commit().isEmpty()
         && MTestDatabase::value(QStringLiteral("SELECT count(*) FROM __invoice_seller WHERE id = 7")).toInt() == 1;
 }

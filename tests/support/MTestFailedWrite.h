@@ -6,7 +6,8 @@
 
 // A write broken part-way, for tests that a function writes all or nothing:
 // the write of `event` on `table` fails after `passing` of them ran, with the
-// function called alone or inside a transaction its holder opened and wrote
+// function called alone or inside a transaction its holder opened (through
+// MSqlTransaction, as a caller of the program does) and wrote
 // a working seller row in before. On the default connection.
 class MTestFailedWrite
 {

@@ -45,6 +45,11 @@ void MTestFullDisk::fill()
     }
 }
 
+bool MTestFullDisk::makeRoom()
+{
+    return QFile::remove(QDir(m_folder).filePath(QStringLiteral("filler")));
+}
+
 bool MTestFullDisk::holdOlderFile(const QString& fileName)
 {
     const QByteArray older("%PDF-1.4 starsza wersja");

@@ -18,6 +18,8 @@ public:
     bool isMounted() const;
     // Takes every byte left on the disk with a filler file.
     void fill();
+    // Gives the filler's bytes back; false when its file could not be removed.
+    bool makeRoom();
     // Puts an older file of `fileName` in the folder and keeps the folder's
     // files as they then are in before(); false when it did not fit.
     bool holdOlderFile(const QString& fileName);

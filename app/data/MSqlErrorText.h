@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QSqlError;
+
+// Why a statement failed, told in Polish: the common causes by SQLite's error
+// code, followed by SQLite's own text for support. Qt's part of the text
+// ("Unable to fetch row") says nothing to anybody and is left out.
+class MSqlErrorText
+{
+public:
+    static QString reason(const QSqlError& error);
+    // `code` is SQLite's (extended) result code, `original` its text.
+    static QString reason(int code, const QString& original);
+
+    // True when the default connection's last failure lies in the file, its
+    // folder or the disk (full, read-only, held by another program, damaged,
+    // gone), not in what the statement asked: a save then names what the user
+    // saved rather than the part that happened to meet the fault.
+    static bool lastFailureIsFile();
+};

@@ -1,0 +1,155 @@
+#include "MTestDataEnvironment.h"
+#include "MTestDatabase.h"
+#include "MTestReadLock.h"
+#include "data/MDataRepair.h"
+#include "data/MDocumentDelete.h"
+#include "data/MDocumentSave.h"
+#include "data/MInvoiceDuplicate.h"
+#include "data/MOptions.h"
+#include "data/MPaymentControl.h"
+#include "data/MSqlImporter.h"
+#include "data/MSqlTransaction.h"
+#include "data/MSqliteHandle.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+// The main kinds of writes, each with its commit made to fail by another
+// program's read lock: the work is rolled back, the user is told why in
+// Polish, no transaction stays open, and the same write lands once the lock
+// is gone.
+class TestFailedCommits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void writeIsRolledBackAndTheNextLands_data();
+    void writeIsRolledBackAndTheNextLands();
+
+private:
+    // Runs the write of `kind`; false with the reason in `error` when it failed.
+    bool write(const QString& kind, QString* error);
+
+    QTemporaryDir m_dir;
+    int m_document = 0;
+};
+
+void TestFailedCommits::init()
+{
+    static int serial = 0;
+    QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("%1.db3").arg(++serial))));
+    m_document = int(MTestDatabase::insert(QStringLiteral("invoice"),
+                                           {{"invoice_kind", 0}, {"invoice_index", 1}, {"invoice_index_string", "FV 1"},
+                                            {"date_put", "2024-03-05 00:00:00"}, {"date_sell", "2024-03-05 00:00:00"},
+                                            {"date_pay", "2024-03-19 00:00:00"}}));
+    // A catalog price the repair completes: 100 net at 23% is 123 gross.
+    MTestDatabase::insert(QStringLiteral("product"),
+                          {{"netto_price", "100"}, {"brutto_price", "0"}, {"vat", 23}, {"count_from_netto", 1}});
+    MOptions::loadOptions();
+    // No wait for the reader: the commit fails at once.
+    sqlite3_busy_timeout(MSqliteHandle::of(QSqlDatabase::database()), 0);
+}
+
+void TestFailedCommits::cleanup()
+{
+    MTestDatabase::close();
+}
+
+bool TestFailedCommits::write(const QString& kind, QString* error)
+{
+    if (kind == QLatin1String("payment")) {
+        MPaymentControl::Choice choice;
+        choice.cancelled = true;
+        return MPaymentControl::write({m_document}, choice, error);
+    }
+    if (kind == QLatin1String("delete"))
+        return MDocumentDelete::remove(m_document, error);
+    if (kind == QLatin1String("option"))
+        return MOptions::setOption(QStringLiteral("PLACE_PUT"), QStringLiteral("Gdańsk"), error);
+    if (kind == QLatin1String("save")) {
+        MDocumentSaveState state;
+        state.number = 2;
+        state.datePut = QDate(2024, 3, 6);
+        state.dateSell = QDate(2024, 3, 6);
+        state.datePay = QDate(2024, 3, 20);
+        state.payForm = QStringLiteral("przelew");
+        state.buyerKind = QStringLiteral("Nabywca");
+        const MDocumentSave::Result result = MDocumentSave::save(state);
+        *error = result.errorText;
+        return result.ok();
+    }
+    if (kind == QLatin1String("duplicate")) {
+        const MInvoiceDuplicate::Result result =
+            MInvoiceDuplicate::insert(m_document, QDate(2024, 3, 7), QStringLiteral("zgubiony oryginał"));
+        *error = result.errorText;
+        return result.ok();
+    }
+    if (kind == QLatin1String("repair")) {
+        const MDataRepair::Result result = MDataRepair::run(0, m_dir.path() + QLatin1Char('/'));
+        *error = result.firstError;
+        return result.ok() && !result.undone;
+    }
+    const QString path = m_dir.filePath(QStringLiteral("import.sql"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write("INSERT INTO buyer (firm, time_create, time_modify) VALUES ('Importowany', '2024-05-01', "
+                      "'2024-05-01');\n")
+               < 0)
+        return false;
+    file.close();
+    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + QLatin1Char('/'));
+    *error = report.run.firstError;
+    return report.ok();
+}
+
+void TestFailedCommits::writeIsRolledBackAndTheNextLands_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("stored"); // what reads back once the write landed
+    QTest::addColumn<QString>("told");   // the step the reason comes after, when there is one
+
+    QTest::newRow("a payment state") << "payment" << "SELECT is_cancelled FROM invoice WHERE id = 1" << "";
+    QTest::newRow("a document deleted") << "delete" << "SELECT count(*) = 0 FROM invoice WHERE id = 1" << "";
+    QTest::newRow("an option") << "option" << "SELECT content = 'Gdańsk' FROM _options WHERE id = 'PLACE_PUT'" << "";
+    QTest::newRow("a document saved") << "save" << "SELECT count(*) = 2 FROM invoice"
+                                      << "Nie można zapisać dokumentu.";
+    QTest::newRow("a duplicate") << "duplicate" << "SELECT count(*) = 2 FROM invoice" << "";
+    QTest::newRow("a repair") << "repair" << "SELECT count(*) FROM product WHERE brutto_price = 123" << "";
+    QTest::newRow("an import") << "import" << "SELECT count(*) FROM buyer" << "nie można zatwierdzić zmian";
+}
+
+void TestFailedCommits::writeIsRolledBackAndTheNextLands()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    QFETCH(QString, told);
+
+    {
+        MTestReadLock lock(QStringLiteral("invoice"));
+        QVERIFY(lock.isHeld());
+        QString error;
+        QVERIFY(!write(kind, &error));
+        QVERIFY2(error.contains(told), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("baza danych jest używana przez inny program (")), qPrintable(error));
+        QVERIFY(MSqlTransaction::isIdle());
+        QCOMPARE(MTestDatabase::value(stored).toInt(), 0);
+        QVERIFY(lock.release());
+    }
+
+    QString error;
+    QVERIFY2(write(kind, &error), qPrintable(error));
+    QVERIFY(MSqlTransaction::isIdle());
+    // Read again from the file, as the next start would.
+    const QString path = QSqlDatabase::database().databaseName();
+    QVERIFY(MTestDatabase::connect(path));
+    QCOMPARE(MTestDatabase::value(stored).toInt(), 1);
+}
+
+INVOICE_TEST_MAIN(TestFailedCommits)
+#include "tst_failedcommits.moc"

@@ -1,0 +1,265 @@
+#include "MTestDatabase.h"
+#include "MTestEnvironment.h"
+#include "core/MAppWnd.h"
+#include "data/MOptions.h"
+#include "data/MProgramPaths.h"
+#include "documents/MInvoiceDbView.h"
+#include "documents/MInvoicePaymentDlg.h"
+#include "editor/MInvoiceDlg.h"
+#include "resources/MResources.h"
+#include "views/MMessageBox.h"
+#include "views/MTabWidget.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include <memory>
+
+// The real window started while another program (here python3's sqlite3)
+// holds the database file longer than a statement waits for it: the start
+// asks to try again or to close, never opens on a connection left inside a
+// transaction, and every write afterwards is in the file.
+class TestStartBesideHolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void closingLeavesTheFileAsItWas_data();
+    void closingLeavesTheFileAsItWas();
+    void writesAfterTryingAgainAreInTheFile_data();
+    void writesAfterTryingAgainAreInTheFile();
+
+private:
+    static QString dbFile() { return MAppWnd::pathData + QStringLiteral("data/Invoice.db3"); }
+    // Starts the other program, holding the file as `lock` says for `seconds`;
+    // false when it did not take its lock.
+    bool hold(const QString& lock, double seconds);
+    static void addLockRows();
+    template <typename Dialog>
+    Dialog* dialog() const
+    {
+        return m_window->findChild<Dialog*>();
+    }
+
+    QProcess m_holder;
+    std::unique_ptr<MAppWnd> m_window;
+    int m_sale = 0;
+    int m_deleted = 0;
+    int m_edited = 0;
+};
+
+namespace {
+
+// A read transaction as an SQLite browser keeps it, a write not yet
+// committed, or a commit under way (no reading at all).
+const char* const holderScript = R"py(
+import sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+if sys.argv[2] == 'read':
+    db.execute('BEGIN')
+    db.execute('SELECT count(*) FROM invoice').fetchall()
+elif sys.argv[2] == 'exclusive':
+    db.execute('BEGIN EXCLUSIVE')
+else:
+    db.execute('BEGIN IMMEDIATE')
+    db.execute("INSERT INTO _options (id, content) VALUES ('HOLDER', 'x')")
+print('held', flush=True)
+time.sleep(float(sys.argv[3]))
+db.execute('ROLLBACK')
+)py";
+
+const QString stamp = QStringLiteral("2024-03-01 10:00:00");
+
+QByteArray md5(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5)
+                                          : QByteArray();
+}
+
+int insertDocument(int index)
+{
+    return int(MTestDatabase::insert(
+        QStringLiteral("invoice"),
+        {{"invoice_kind", 0}, {"invoice_index", index}, {"id_seller", 1}, {"id_buyer", 1}, {"id_seller_base", 1},
+         {"id_pay_form", 2},
+         {"date_put", "2024-03-05 00:00:00"}, {"date_sell", "2024-03-05 00:00:00"},
+         {"date_pay", "2024-03-19 00:00:00"}, {"time_create", stamp}, {"time_modify", stamp}}));
+}
+
+} // namespace
+
+void TestStartBesideHolder::initTestCase()
+{
+    initInvoiceResources();
+    MAppWnd::initPaths();
+    MMessageBox::setAutomatic(true);
+}
+
+void TestStartBesideHolder::init()
+{
+    const QString folder = MAppWnd::pathData + QStringLiteral("data");
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/backup")));
+    QVERIFY(MTestDatabase::build(dbFile()));
+    MTestDatabase::insert(QStringLiteral("invoice_seller"),
+                          {{"firm", "Morva"}, {"invoice_index_format_text", "FV [nr]/[rrrr]"}});
+    MTestDatabase::insert(QStringLiteral("seller"),
+                          {{"firm", "Morva"}, {"id_invoice_index_format", 1},
+                           {"invoice_index_format_text", "FV [nr]/[rrrr]"}});
+    MTestDatabase::insert(QStringLiteral("invoice_buyer"),
+                          {{"id", 1}, {"firm", "Księgarnia Świt Sp. z o.o."}, {"city", "Gdańsk"}});
+    m_sale = insertDocument(1);
+    m_deleted = insertDocument(2);
+    m_edited = insertDocument(3);
+    // Left as a program ended in the middle of an edit leaves them.
+    MTestDatabase::insert(QStringLiteral("__invoice_join"), {{"id", 1}});
+    MTestDatabase::close();
+    MMessageBox::takeShown();
+}
+
+void TestStartBesideHolder::cleanup()
+{
+    m_window.reset();
+    if (m_holder.state() != QProcess::NotRunning) {
+        m_holder.kill();
+        m_holder.waitForFinished(5000);
+    }
+    MTestDatabase::close();
+    MMessageBox::takeShown();
+}
+
+bool TestStartBesideHolder::hold(const QString& lock, double seconds)
+{
+    m_holder.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(holderScript), dbFile(), lock,
+                                               QString::number(seconds)});
+    return m_holder.waitForReadyRead(10000) && m_holder.readLine().trimmed() == "held";
+}
+
+void TestStartBesideHolder::addLockRows()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("a read transaction") << "read";
+    QTest::newRow("a write not committed") << "write";
+}
+
+void TestStartBesideHolder::closingLeavesTheFileAsItWas_data()
+{
+    addLockRows();
+    QTest::newRow("a commit under way") << "exclusive";
+}
+
+void TestStartBesideHolder::closingLeavesTheFileAsItWas()
+{
+    QFETCH(QString, lock);
+    const QByteArray before = md5(dbFile());
+    // Longer than any wait of the start.
+    QVERIFY(hold(lock, 30));
+
+    MMessageBox::setNextAnswer(QMessageBox::Close);
+    m_window = std::make_unique<MAppWnd>();
+    QVERIFY(m_window->hasEnded());
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QVERIFY2(shown.first().text.contains(QDir::toNativeSeparators(dbFile()) + QStringLiteral(" jest używany przez "
+                                                                                             "inny program")),
+             qPrintable(shown.first().text));
+    QVERIFY2(shown.first().text.contains(QStringLiteral("spróbuj ponownie")), qPrintable(shown.first().text));
+
+    m_window.reset();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    m_holder.kill();
+    QVERIFY(m_holder.waitForFinished(5000));
+    QCOMPARE(md5(dbFile()), before);
+}
+
+void TestStartBesideHolder::writesAfterTryingAgainAreInTheFile_data()
+{
+    addLockRows();
+}
+
+void TestStartBesideHolder::writesAfterTryingAgainAreInTheFile()
+{
+    QFETCH(QString, lock);
+    // Past the first wait of the start, let go during the second.
+    QVERIFY(hold(lock, 8));
+
+    MMessageBox::setNextAnswer(QMessageBox::Retry);
+    m_window = std::make_unique<MAppWnd>();
+    QVERIFY(!m_window->hasEnded());
+    const QList<MMessageBox::Shown> asked = MMessageBox::takeShown();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().text.contains(QStringLiteral("jest używany przez inny program")),
+             qPrintable(asked.first().text));
+    QVERIFY(m_holder.waitForFinished(10000));
+    // The start emptied the working tables and left no transaction open.
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_join")), 0);
+    // The day's copy, made beside the window once the start is done.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(MProgramPaths::dailyBackupFile()), 15000);
+
+    // A payment: the document cancelled.
+    m_window->loadTab(7);
+    auto* sales = qobject_cast<MInvoiceDbView*>(m_window->tabMain()->currentWidget());
+    QVERIFY(sales);
+    sales->reloadView(7, m_sale);
+    sales->doIsPayed();
+    QVERIFY(dialog<MInvoicePaymentDlg>());
+    QCheckBox* cancelled = nullptr;
+    for (QCheckBox* box : dialog<MInvoicePaymentDlg>()->findChildren<QCheckBox*>())
+        if (box->text() == QStringLiteral("Anulowane"))
+            cancelled = box;
+    QVERIFY(cancelled);
+    cancelled->setChecked(true);
+    QVERIFY(QMetaObject::invokeMethod(dialog<MInvoicePaymentDlg>(), "clickOk", Q_ARG(bool, false)));
+
+    // A delete.
+    sales->reloadView(7, m_deleted);
+    MMessageBox::setNextAnswer(QMessageBox::Yes);
+    sales->doDocDelete();
+    const QList<MMessageBox::Shown> confirmed = MMessageBox::takeShown();
+    QCOMPARE(confirmed.size(), 1);
+    QCOMPARE(confirmed.first().title, QStringLiteral("Potwierdzenie usunięcia dokumentu"));
+
+    // An option.
+    QString error;
+    QVERIFY2(MOptions::setOption(QStringLiteral("PLACE_PUT"), QStringLiteral("Gdańsk"), &error), qPrintable(error));
+
+    // A document saved from the editor.
+    sales->reloadView(7, m_edited);
+    QVERIFY(QMetaObject::invokeMethod(sales, "doDocEdit"));
+    QVERIFY(dialog<MInvoiceDlg>());
+    dialog<MInvoiceDlg>()->clickOk(false);
+
+    // Nothing was refused, and nothing the window told is missing from the file.
+    QStringList told;
+    for (const MMessageBox::Shown& box : MMessageBox::takeShown())
+        told << box.title + QStringLiteral(": ") + box.text;
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+    m_window.reset();
+    MTestDatabase::close();
+    QVERIFY(MTestDatabase::connect(dbFile()));
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT is_cancelled FROM invoice WHERE id = %1").arg(m_sale)).toInt(),
+             1);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM invoice WHERE id = %1").arg(m_deleted)).toInt(),
+             0);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM _options WHERE id = 'PLACE_PUT'")).toString(),
+             QStringLiteral("Gdańsk"));
+    QVERIFY(MTestDatabase::value(QStringLiteral("SELECT time_modify FROM invoice WHERE id = %1").arg(m_edited))
+                .toString()
+            != stamp);
+    // Nothing of the other program's own write.
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM _options WHERE id = 'HOLDER'")).toInt(), 0);
+}
+
+INVOICE_TEST_MAIN(TestStartBesideHolder)
+#include "tst_startbesideholder.moc"
