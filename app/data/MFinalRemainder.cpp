@@ -18,15 +18,6 @@ int correctedId(int id)
     return 0;
 }
 
-// The rows of `id`, and for a correction the negated rows of the document it corrects.
-QString documentAndParent(int id, int parent)
-{
-    QString sql = MFinalRemainder::select(id, false);
-    if (parent > 0)
-        sql += QStringLiteral(" UNION ALL ") + MFinalRemainder::select(parent, true);
-    return sql;
-}
-
 QVariantList values(const QString& sql, int columns)
 {
     QVariantList result;
@@ -41,25 +32,52 @@ QVariantList values(const QString& sql, int columns)
     return result;
 }
 
-} // namespace
-
-QString MFinalRemainder::select(int id, bool negated)
+// The remainder's rows as `basis` counts them.
+QString remainderSql(MTaxRows::Basis basis, int id, bool negated)
 {
     const QString sign = negated ? QStringLiteral("-") : QString();
     return QStringLiteral("SELECT %1r.netto AS _netto_price_, v.name AS _vat_name_, %1r.vat AS _vat_price_, "
                           "%1r.brutto AS _brutto_price_, v.kind AS _vat_kind_, v.val AS _vat_val_ "
                           "FROM invoice f JOIN (%2) r LEFT JOIN vat v ON v.id = r.id_vat "
                           "WHERE f.id = %3 AND f.invoice_kind IN (23, 24) ")
-        .arg(sign, MTaxRows::documentSql(MTaxRows::Basis::TaxInCurrency, QString::number(id)), QString::number(id));
+        .arg(sign, MTaxRows::documentSql(basis, QString::number(id)), QString::number(id));
+}
+
+// The rows in the document's currency, with the column _vat_pln_price_ added: the VAT
+// as the register counts it, in PLN for a document in a foreign currency, which
+// rows of their own carry beside the others' zeros.
+QString withVatInPln(int id, bool negated)
+{
+    return QStringLiteral("SELECT _netto_price_, _vat_name_, _vat_price_, 0 AS _vat_pln_price_, _brutto_price_, "
+                          "_vat_kind_, _vat_val_ FROM (%1) UNION ALL SELECT 0, _vat_name_, 0, _vat_price_, 0, "
+                          "_vat_kind_, _vat_val_ FROM (%2)")
+        .arg(remainderSql(MTaxRows::Basis::TaxInCurrency, id, negated),
+             remainderSql(MTaxRows::Basis::Tax, id, negated));
+}
+
+// The rows of `id`, and for a correction the negated rows of the document it corrects.
+QString documentAndParent(int id, int parent)
+{
+    QString sql = withVatInPln(id, false);
+    if (parent > 0)
+        sql += QStringLiteral(" UNION ALL ") + withVatInPln(parent, true);
+    return sql;
+}
+
+} // namespace
+
+QString MFinalRemainder::select(int id, bool negated)
+{
+    return remainderSql(MTaxRows::Basis::TaxInCurrency, id, negated);
 }
 
 QVariantList MFinalRemainder::rows(int id)
 {
     return values(QStringLiteral("SELECT _vat_name_, round_cents(SUM(_netto_price_)), round_cents(SUM(_vat_price_)), "
-                                 "round_cents(SUM(_brutto_price_)) FROM (")
+                                 "round_cents(SUM(_vat_pln_price_)), round_cents(SUM(_brutto_price_)) FROM (")
                       + documentAndParent(id, correctedId(id))
                       + QStringLiteral(") GROUP BY _vat_name_ ORDER BY MAX(_vat_kind_) DESC, MAX(_vat_val_)"),
-                  4);
+                  5);
 }
 
 QVariantList MFinalRemainder::total(int id)
@@ -69,7 +87,8 @@ QVariantList MFinalRemainder::total(int id)
     return values(QStringLiteral("SELECT round_cents(IFNULL(SUM(_netto_price_), 0)), "
                                  "round_cents(IFNULL(SUM(_vat_price_), 0)), round_cents(IFNULL(SUM(_brutto_price_), 0)), "
                                  "round_cents(IFNULL(SUM(_brutto_price_), 0) - ")
-                      + paid.arg(id) + QStringLiteral(" + ") + paid.arg(parent) + QStringLiteral(") FROM (")
+                      + paid.arg(id) + QStringLiteral(" + ") + paid.arg(parent)
+                      + QStringLiteral("), round_cents(IFNULL(SUM(_vat_pln_price_), 0)) FROM (")
                       + documentAndParent(id, parent) + QLatin1Char(')'),
-                  4);
+                  5);
 }

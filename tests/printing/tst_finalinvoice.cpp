@@ -38,6 +38,18 @@
 //    5 %: 71,40 - 16,52 - 24,78 = 30,10; 3,57 - 0,83 - 1,24 = 1,50; 74,97 - 17,35 - 26,02 = 31,60
 //   in all 603,47 / 125,25 / 728,72 (= 1 728,72 - 1 000,00).
 //
+// In euro at 4,0000 PLN (FK/3 after FZ/3 and FZ/4) the amounts above stay in euro on paper, while the
+// VAT is printed in PLN as the register counts it. The order in PLN, net 4 x the euro net per line, VAT
+// and gross from it: 23 %: 4 926,00 / 1 132,98 / 6 058,98; 8 %: 514,80 / 41,18 / 555,98;
+// 5 %: 285,60 / 14,28 / 299,88. Each advance's PLN VAT is its share of those (400 / 1 728,72 =
+// 0,2313851 and 600 / 1 728,72 = 0,3470776), rounded per amount; a cent that its gross parts miss
+// against 1 600,00 or 2 400,00 moves to a gross and a net, never to a VAT:
+//   rate   | FZ/3 VAT                    | FZ/4 VAT                    | FK/3 VAT left
+//   23 %   | 1 132,98 x 0,2313851 = 262,15 | 1 132,98 x 0,3470776 = 393,23 | 1 132,98 - 262,15 - 393,23 = 477,60
+//    8 %   |    41,18 x 0,2313851 =   9,53 |    41,18 x 0,3470776 =  14,29 |    41,18 -   9,53 -  14,29 =  17,36
+//    5 %   |    14,28 x 0,2313851 =   3,30 |    14,28 x 0,3470776 =   4,96 |    14,28 -   3,30 -   4,96 =   6,02
+//   in all 500,98.
+//
 // Its correction takes one unit at 23 % off: 2 x 410,50 = 821,00 + 188,83 = 1 009,83, which leaves
 // 821,00 - 712,38 = 108,62; 188,83 - 163,85 = 24,98; 1 009,83 - 876,23 = 133,60 at 23 %, a change of
 // -410,50 / -94,42 / -504,92 against the final invoice; the other rates do not change.
@@ -204,7 +216,7 @@ void TestFinalInvoice::initTestCase()
     QVERIFY(QDir().mkpath(MProgramPaths::pathTemp + QStringLiteral("temp")));
 }
 
-// The document printed to a PDF file, read back page by page.
+// The document printed to a PDF file, read back in the order it was drawn: a table row by row.
 QString TestFinalInvoice::printed(const QString& number)
 {
     const QString fileName = m_db->path(QString(number).replace(QLatin1Char('/'), QLatin1Char('_'))
@@ -212,7 +224,7 @@ QString TestFinalInvoice::printed(const QString& number)
     if (!MTestDocumentPdf::print(m_ids.value(number), fileName))
         return QString();
     // The blanks inside amounts print as invisible apostrophes, which keep them on one line.
-    return MTestPdf::pageTexts(fileName).join(QLatin1Char(' ')).replace(QLatin1Char('\''), QLatin1Char(' '));
+    return MTestPdf::drawnText(fileName).replace(QLatin1Char('\''), QLatin1Char(' '));
 }
 
 void TestFinalInvoice::printedRemainder_data()
@@ -243,10 +255,18 @@ void TestFinalInvoice::printedRemainder_data()
                + QStringList{QStringLiteral("Zapłacono: 200,00 PLN"), QStringLiteral("Data otrzymania należności: 20 maja 2024"),
                              QStringLiteral("Pozostało do zapłaty: 528,72 PLN")}
         << settlement;
-    // The register counts it in PLN (4 x 728,72 = 2 914,88); the paper shows its own currency.
-    QTest::newRow("final invoice in euro, the remainder in euro")
-        << "FK/3/2024" << remainder + QStringList{QStringLiteral("Pozostało do zapłaty: 728,72 EUR")}
-        << QStringList{QStringLiteral("2 914,88"), QStringLiteral("2 554,08")};
+    // Net and gross in euro as on the summary above it, the VAT in PLN under the summary's heading;
+    // the PLN net and gross the register counts are not printed.
+    QTest::newRow("final invoice in euro, the remainder in euro with its VAT in PLN")
+        << "FK/3/2024"
+        << QStringList{QStringLiteral("Podsumowanie w/g stawek VAT"), QStringLiteral("(PLN)"),
+                       QStringLiteral("- 1 431,60 1 188,44 1 728,72"),
+                       QStringLiteral("Wartość po odliczeniu zaliczek w/g stawek VAT"), QStringLiteral("(PLN)"),
+                       QStringLiteral("5% 30,10 6,02 31,60"), QStringLiteral("8% 54,25 17,36 58,60"),
+                       QStringLiteral("23% 519,12 477,60 638,52"), QStringLiteral("- 603,47 500,98 728,72"),
+                       QStringLiteral("Pozostało do zapłaty: 728,72 EUR")}
+        << QStringList{QStringLiteral("119,40"), QStringLiteral("125,25"),
+                       QStringLiteral("2 914,8"), QStringLiteral("2 554,0")};
     QTest::newRow("correction of a final invoice, the change of the remainder")
         << "KFK/1/2024"
         << QStringList{QStringLiteral("Zmiana podsumowania w/g stawek VAT"),

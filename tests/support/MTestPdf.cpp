@@ -64,16 +64,29 @@ QList<MTestPdf::Words> MTestPdf::pageWords(const QString& fileName)
     return pages;
 }
 
-QString MTestPdf::drawnLetters(const QString& fileName)
+namespace {
+
+// The text of the whole file in the order it was drawn, ligatures taken apart.
+QString rawText(const QString& fileName)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), fileName, QStringLiteral("-")});
     if (!process.waitForFinished() || process.exitCode() != 0)
         return QString();
     QString text = QString::fromUtf8(process.readAllStandardOutput());
-    text.replace(QChar(0xfb01), QStringLiteral("fi")).replace(QChar(0xfb02), QStringLiteral("fl"));
-    text.remove(QRegularExpression(QStringLiteral("\\s")));
-    return text;
+    return text.replace(QChar(0xfb01), QStringLiteral("fi")).replace(QChar(0xfb02), QStringLiteral("fl"));
+}
+
+} // namespace
+
+QString MTestPdf::drawnText(const QString& fileName)
+{
+    return rawText(fileName).simplified();
+}
+
+QString MTestPdf::drawnLetters(const QString& fileName)
+{
+    return rawText(fileName).remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 namespace {

@@ -27,6 +27,9 @@ public:
     static QStringList pageTexts(const QString& fileName);
     // The words of each page with their boxes (pdftotext -bbox); empty when the file cannot be read.
     static QList<Words> pageWords(const QString& fileName);
+    // The text of the whole file in the order it was drawn (pdftotext -raw), white space
+    // simplified, so that a table's rows read cell by cell; ligatures are taken apart.
+    static QString drawnText(const QString& fileName);
     // The characters of the whole file in the order they were drawn (pdftotext -raw), without
     // blanks and line ends, so that a text wrapped in a table cell reads whole; ligatures are
     // taken apart.

@@ -701,10 +701,11 @@ function ratingBlock() {
     return now;
 }
 
-// `ownCurrency`: the amounts are in the document's currency only, with no rating beside them.
-function summaryTable(heading, rows, total, totalLabel, onlyGross, ownCurrency) {
-    var pln = inv.rated && !ownCurrency && doc.getOption('SHOW_VAT_RATING_COLUMN') != '1';
-    var cur = inv.rated && doc.getOption('SHOW_VAT_RATING_COLUMN') != '0' || !inv.rated || ownCurrency;
+// `rows`: rate name, net, VAT, VAT in PLN and gross; `total` the same without the name.
+// `withoutRating`: no rating beside the table, the summary above shows it.
+function summaryTable(heading, rows, total, totalLabel, onlyGross, withoutRating) {
+    var pln = inv.rated && doc.getOption('SHOW_VAT_RATING_COLUMN') != '1';
+    var cur = !inv.rated || doc.getOption('SHOW_VAT_RATING_COLUMN') != '0';
     var cols = onlyGross ? [['Warto&#347;&#263;', 3]]
                          : [['Stawka', -1], ['Warto&#347;&#263;<br>netto', 0]];
     if (!onlyGross) {
@@ -732,7 +733,7 @@ function summaryTable(heading, rows, total, totalLabel, onlyGross, ownCurrency) 
             '</td>';
     html += '</tr></table>';
     return '<table width="' + pageW + '" cellspacing="0" cellpadding="0"><tr><td valign="bottom" style="' + fs(8) +
-        '">' + (ownCurrency ? '' : ratingBlock()) + '</td><td align="right">' + heading + html + '</td></tr></table>';
+        '">' + (withoutRating ? '' : ratingBlock()) + '</td><td align="right">' + heading + html + '</td></tr></table>';
 }
 
 function summaryBlock() {
@@ -781,24 +782,25 @@ function advanceBlock() {
     return html;
 }
 
-// What the final invoice leaves after its advances, rate by rate, as its tax is counted; a
-// correction prints the change of it.
+// What the final invoice leaves after its advances, rate by rate, as its tax is counted (the
+// VAT in PLN too, as the summary prints it); a correction prints the change of it.
 function remainderBlock() {
     var flat = doc.getInvoiceRemainderRows(invId);
     var rows = [];
-    for (var i = 0; i + 4 <= doc.getListSize(flat); i += 4)
-        rows.push([flat[i], num(flat[i + 1]), num(flat[i + 2]), 0, num(flat[i + 3])]);
+    for (var i = 0; i + 5 <= doc.getListSize(flat); i += 5)
+        rows.push([flat[i], num(flat[i + 1]), num(flat[i + 2]), num(flat[i + 3]), num(flat[i + 4])]);
     var t = remainderTotal();
     var heading = '<span style="' + fs(9) + ' font-weight:bold;">' +
         (isCorrect ? 'Zmiana warto&#347;ci po odliczeniu zaliczek w/g stawek VAT'
                    : 'Warto&#347;&#263; po odliczeniu zaliczek w/g stawek VAT') + '</span>';
-    return '<br>' + summaryTable(showVat ? heading : '<br>', rows, [t[0], t[1], 0, t[2]],
+    return '<br>' + summaryTable(showVat ? heading : '<br>', rows, [t[0], t[1], t[4], t[2]],
                                  isCorrect ? 'Zmiana razem' : 'Razem', !showVat, true);
 }
 
+// Net, VAT, gross, what is left to pay and the VAT in PLN.
 function remainderTotal() {
     var t = doc.getInvoiceRemainderTotal(invId);
-    return [num(t[0]), num(t[1]), num(t[2]), num(t[3])];
+    return [num(t[0]), num(t[1]), num(t[2]), num(t[3]), num(t[4])];
 }
 
 // ---- amount to pay ----
