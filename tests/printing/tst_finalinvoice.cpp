@@ -2,6 +2,7 @@
 #include "MTestDocumentPdf.h"
 #include "MTestPdf.h"
 #include "data/MDefaultOptions.h"
+#include "data/MOptions.h"
 #include "data/MProgramPaths.h"
 #include "data/MQuickViewHtml.h"
 #include "data/MRecompute.h"
@@ -49,6 +50,8 @@
 //    8 %   |    41,18 x 0,2313851 =   9,53 |    41,18 x 0,3470776 =  14,29 |    41,18 -   9,53 -  14,29 =  17,36
 //    5 %   |    14,28 x 0,2313851 =   3,30 |    14,28 x 0,3470776 =   4,96 |    14,28 -   3,30 -   4,96 =   6,02
 //   in all 500,98.
+// Its correction KFK/2 in euro, one unit at 23 % off as KFK/1: 2 x 410,50 x 4 = 3 284,00 PLN net,
+// 3 284,00 x 1,23 = 4 039,32 gross, 755,32 VAT, a change of 755,32 - 1 132,98 = -377,66 VAT in PLN.
 //
 // Its correction takes one unit at 23 % off: 2 x 410,50 = 821,00 + 188,83 = 1 009,83, which leaves
 // 821,00 - 712,38 = 108,62; 188,83 - 163,85 = 24,98; 1 009,83 - 876,23 = 133,60 at 23 %, a change of
@@ -196,9 +199,14 @@ void TestFinalInvoice::initTestCase()
     euroAdvance.insert(QStringLiteral("brutto_part"), 600);
     const int secondInEuro = addDocument(QStringLiteral("FZ/4/2024"), 19, 3, euroAdvance);
     const int finalInEuro = addDocument(QStringLiteral("FK/3/2024"), 23, 3, euro);
-    for (int advance : {firstInEuro, secondInEuro})
-        MTestDatabase::insert(QStringLiteral("invoice_join"),
-                              {{QStringLiteral("id_invoice"), finalInEuro}, {QStringLiteral("id_invoice_join"), advance}});
+    QVariantMap euroCorrection = euro;
+    euroCorrection.insert(QStringLiteral("id_parent_invoice"), finalInEuro);
+    const int correctionInEuro = addDocument(QStringLiteral("KFK/2/2024"), 24, 2, euroCorrection);
+    for (int id : {finalInEuro, correctionInEuro}) {
+        for (int advance : {firstInEuro, secondInEuro})
+            MTestDatabase::insert(QStringLiteral("invoice_join"),
+                                  {{QStringLiteral("id_invoice"), id}, {QStringLiteral("id_invoice_join"), advance}});
+    }
 
     for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
         if (it.key() == QLatin1String("seller") || it.key() == QLatin1String("buyer"))
@@ -232,6 +240,7 @@ void TestFinalInvoice::printedRemainder_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QStringList>("inOrder");
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("ratingColumns");
 
     const QStringList advances{QStringLiteral("Poprzednie zaliczki"), QStringLiteral("FZ/1/2024"),
                                QStringLiteral("2024-05-06"), QStringLiteral("400,00"), QStringLiteral("FZ/2/2024"),
@@ -248,13 +257,13 @@ void TestFinalInvoice::printedRemainder_data()
         << "FK/1/2024"
         << QStringList{QStringLiteral("Podsumowanie w/g stawek VAT"), QStringLiteral("- 1 431,60 297,12 1 728,72")}
                + advances + remainder + QStringList{QStringLiteral("Pozostało do zapłaty: 728,72 PLN")}
-        << settlement + QStringList{QStringLiteral("Zapłacono")};
+        << settlement + QStringList{QStringLiteral("Zapłacono")} << "0";
     QTest::newRow("final invoice with a payment typed on it")
         << "FK/2/2024"
         << advances + remainder
                + QStringList{QStringLiteral("Zapłacono: 200,00 PLN"), QStringLiteral("Data otrzymania należności: 20 maja 2024"),
                              QStringLiteral("Pozostało do zapłaty: 528,72 PLN")}
-        << settlement;
+        << settlement << "0";
     // Net and gross in euro as on the summary above it, the VAT in PLN under the summary's heading;
     // the PLN net and gross the register counts are not printed.
     QTest::newRow("final invoice in euro, the remainder in euro with its VAT in PLN")
@@ -265,8 +274,32 @@ void TestFinalInvoice::printedRemainder_data()
                        QStringLiteral("5% 30,10 6,02 31,60"), QStringLiteral("8% 54,25 17,36 58,60"),
                        QStringLiteral("23% 519,12 477,60 638,52"), QStringLiteral("- 603,47 500,98 728,72"),
                        QStringLiteral("Pozostało do zapłaty: 728,72 EUR")}
-        << QStringList{QStringLiteral("119,40"), QStringLiteral("125,25"),
-                       QStringLiteral("2 914,8"), QStringLiteral("2 554,0")};
+        << QStringList{QStringLiteral("(EUR) Wartość brutto"), QStringLiteral("119,40"), QStringLiteral("125,25"),
+                       QStringLiteral("2 914,8"), QStringLiteral("2 554,0")}
+        << "0";
+    QTest::newRow("final invoice in euro, the VAT in euro and in PLN")
+        << "FK/3/2024"
+        << QStringList{QStringLiteral("Podsumowanie w/g stawek VAT"), QStringLiteral("Kwota VAT (EUR) Kwota VAT (PLN)"),
+                       QStringLiteral("- 1 431,60 297,12 1 188,44 1 728,72"),
+                       QStringLiteral("Wartość po odliczeniu zaliczek w/g stawek VAT"),
+                       QStringLiteral("Kwota VAT (EUR) Kwota VAT (PLN)"), QStringLiteral("5% 30,10 1,50 6,02 31,60"),
+                       QStringLiteral("8% 54,25 4,35 17,36 58,60"), QStringLiteral("23% 519,12 119,40 477,60 638,52"),
+                       QStringLiteral("- 603,47 125,25 500,98 728,72")}
+        << QStringList() << "2";
+    QTest::newRow("final invoice in euro, the VAT in euro only")
+        << "FK/3/2024"
+        << QStringList{QStringLiteral("Podsumowanie w/g stawek VAT"), QStringLiteral("Kwota VAT Wartość brutto"),
+                       QStringLiteral("- 1 431,60 297,12 1 728,72")}
+               + remainder
+        << QStringList{QStringLiteral("(PLN)"), QStringLiteral("477,60"), QStringLiteral("500,98")} << "1";
+    QTest::newRow("correction of a final invoice in euro, the change of its VAT in PLN")
+        << "KFK/2/2024"
+        << QStringList{QStringLiteral("Zmiana podsumowania w/g stawek VAT"), QStringLiteral("- -410,50 -377,66 -504,92"),
+                       QStringLiteral("Zmiana wartości po odliczeniu zaliczek w/g stawek VAT"),
+                       QStringLiteral("Kwota VAT (PLN)"), QStringLiteral("5% 0,00 0,00 0,00"),
+                       QStringLiteral("8% 0,00 0,00 0,00"), QStringLiteral("23% -410,50 -377,66 -504,92"),
+                       QStringLiteral("- -410,50 -377,66 -504,92"), QStringLiteral("Pozostało do zwrotu: 504,92 EUR")}
+        << QStringList{QStringLiteral("-94,42")} << "0";
     QTest::newRow("correction of a final invoice, the change of the remainder")
         << "KFK/1/2024"
         << QStringList{QStringLiteral("Zmiana podsumowania w/g stawek VAT"),
@@ -279,7 +312,7 @@ void TestFinalInvoice::printedRemainder_data()
                              QStringLiteral("Pozostało do zwrotu: 504,92 PLN"),
                              QStringLiteral("słownie: pięćset cztery PLN 92/100"),
                              QStringLiteral("Powód korekty: Zwrot jednego regału")}
-        << settlement + QStringList{QStringLiteral("1 504,92"), QStringLiteral("-0,00")};
+        << settlement + QStringList{QStringLiteral("1 504,92"), QStringLiteral("-0,00")} << "0";
 }
 
 void TestFinalInvoice::printedRemainder()
@@ -287,7 +320,9 @@ void TestFinalInvoice::printedRemainder()
     QFETCH(QString, number);
     QFETCH(QStringList, inOrder);
     QFETCH(QStringList, absent);
+    QFETCH(QString, ratingColumns);
 
+    QVERIFY(MOptions::setOption(QStringLiteral("SHOW_VAT_RATING_COLUMN"), ratingColumns));
     const QString text = printed(number);
     QVERIFY2(!text.isEmpty(), "the template did not print");
     const QString missing = missingInOrder(text, inOrder);
