@@ -39,23 +39,23 @@
 //    5 %: 71,40 - 16,52 - 24,78 = 30,10; 3,57 - 0,83 - 1,24 = 1,50; 74,97 - 17,35 - 26,02 = 31,60
 //   in all 603,47 / 125,25 / 728,72 (= 1 728,72 - 1 000,00).
 //
+// Its correction takes one unit at 23 % off: 2 x 410,50 = 821,00 + 188,83 = 1 009,83, which leaves
+// 821,00 - 712,38 = 108,62; 188,83 - 163,85 = 24,98; 1 009,83 - 876,23 = 133,60 at 23 %, a change of
+// -410,50 / -94,42 / -504,92 against the final invoice; the other rates do not change.
+//
 // In euro at 4,0000 PLN (FK/3 after FZ/3 and FZ/4) the amounts above stay in euro on paper, while the
 // VAT is printed in PLN as the register counts it. The order in PLN, net 4 x the euro net per line, VAT
 // and gross from it: 23 %: 4 926,00 / 1 132,98 / 6 058,98; 8 %: 514,80 / 41,18 / 555,98;
 // 5 %: 285,60 / 14,28 / 299,88. Each advance's PLN VAT is its share of those (400 / 1 728,72 =
 // 0,2313851 and 600 / 1 728,72 = 0,3470776), rounded per amount; a cent that its gross parts miss
 // against 1 600,00 or 2 400,00 moves to a gross and a net, never to a VAT:
-//   rate   | FZ/3 VAT                    | FZ/4 VAT                    | FK/3 VAT left
+//   rate   | FZ/3 VAT                      | FZ/4 VAT                      | FK/3 VAT left
 //   23 %   | 1 132,98 x 0,2313851 = 262,15 | 1 132,98 x 0,3470776 = 393,23 | 1 132,98 - 262,15 - 393,23 = 477,60
 //    8 %   |    41,18 x 0,2313851 =   9,53 |    41,18 x 0,3470776 =  14,29 |    41,18 -   9,53 -  14,29 =  17,36
 //    5 %   |    14,28 x 0,2313851 =   3,30 |    14,28 x 0,3470776 =   4,96 |    14,28 -   3,30 -   4,96 =   6,02
 //   in all 500,98.
-// Its correction KFK/2 in euro, one unit at 23 % off as KFK/1: 2 x 410,50 x 4 = 3 284,00 PLN net,
+// The correction KFK/2 of FK/3, one unit at 23 % off as KFK/1: 2 x 410,50 x 4 = 3 284,00 PLN net,
 // 3 284,00 x 1,23 = 4 039,32 gross, 755,32 VAT, a change of 755,32 - 1 132,98 = -377,66 VAT in PLN.
-//
-// Its correction takes one unit at 23 % off: 2 x 410,50 = 821,00 + 188,83 = 1 009,83, which leaves
-// 821,00 - 712,38 = 108,62; 188,83 - 163,85 = 24,98; 1 009,83 - 876,23 = 133,60 at 23 %, a change of
-// -410,50 / -94,42 / -504,92 against the final invoice; the other rates do not change.
 class TestFinalInvoice : public QObject
 {
     Q_OBJECT
