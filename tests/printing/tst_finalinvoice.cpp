@@ -41,6 +41,22 @@
 // Its correction takes one unit at 23 % off: 2 x 410,50 = 821,00 + 188,83 = 1 009,83, which leaves
 // 821,00 - 712,38 = 108,62; 188,83 - 163,85 = 24,98; 1 009,83 - 876,23 = 133,60 at 23 %, a change of
 // -410,50 / -94,42 / -504,92 against the final invoice; the other rates do not change.
+//
+// The same order in euro at 4,0000 (FZ/3, FZ/4 and FK/3) is counted in PLN, each line converted:
+// 23 %: 4 926,00 / 1 132,98 / 6 058,98; 8 %: 514,80 / 41,18 / 555,98; 5 %: 285,60 / 14,28 / 299,88;
+// in all 6 914,84. The advances' PLN parts are the same shares of these (400 / 1 728,72 and
+// 600 / 1 728,72), their gross parts made to add up to what was received at 4,0000:
+//   rate   | FZ/3 net / VAT / gross         | FZ/4 net / VAT / gross
+//   23 %   | 1 139,80 / 262,15 / 1 401,96   | 1 709,71 / 393,23 / 2 102,95
+//    8 %   |   119,12 /   9,53 /   128,65   |   178,68 /  14,29 /   192,97
+//    5 %   |    66,08 /   3,30 /    69,39   |    99,13 /   4,96 /   104,08
+//   (FZ/3: 1 401,9575 + 128,6455 + 69,3878 round to 1 600,00, as received; FZ/4: 1 709,7043 / 393,2320 /
+//    2 102,9363, 178,6756 / 14,2927 / 192,9682, 99,1254 / 4,9563 / 104,0816 round to a gross of
+//    2 399,99, so the missing cent of 2 400,00 goes to the 23 % part, net and gross.)
+// FK/3 leaves in PLN: 23 %: 4 926,00 - 1 139,80 - 1 709,71 = 2 076,49; 1 132,98 - 262,15 - 393,23 = 477,60;
+// 6 058,98 - 1 401,96 - 2 102,95 = 2 554,07; 8 %: 514,80 - 119,12 - 178,68 = 217,00; 41,18 - 9,53 - 14,29 =
+// 17,36; 555,98 - 128,65 - 192,97 = 234,36; 5 %: 285,60 - 66,08 - 99,13 = 120,39; 14,28 - 3,30 - 4,96 = 6,02;
+// 299,88 - 69,39 - 104,08 = 126,41; in all 2 413,88 / 500,98 / 2 914,84 (= 6 914,84 - 4 000,00).
 class TestFinalInvoice : public QObject
 {
     Q_OBJECT
@@ -243,10 +259,11 @@ void TestFinalInvoice::printedRemainder_data()
                + QStringList{QStringLiteral("Zapłacono: 200,00 PLN"), QStringLiteral("Data otrzymania należności: 20 maja 2024"),
                              QStringLiteral("Pozostało do zapłaty: 528,72 PLN")}
         << settlement;
-    // The register counts it in PLN (4 x 728,72 = 2 914,88); the paper shows its own currency.
+    // The register counts it in PLN (2 914,84, of it 2 554,07 at 23 %; 4 x 728,72 would be 2 914,88);
+    // the paper shows its own currency.
     QTest::newRow("final invoice in euro, the remainder in euro")
         << "FK/3/2024" << remainder + QStringList{QStringLiteral("Pozostało do zapłaty: 728,72 EUR")}
-        << QStringList{QStringLiteral("2 914,88"), QStringLiteral("2 554,08")};
+        << QStringList{QStringLiteral("2 914,84"), QStringLiteral("2 914,88"), QStringLiteral("2 554,07")};
     QTest::newRow("correction of a final invoice, the change of the remainder")
         << "KFK/1/2024"
         << QStringList{QStringLiteral("Zmiana podsumowania w/g stawek VAT"),
@@ -296,6 +313,10 @@ void TestFinalInvoice::registerCountsTheSame()
     QCOMPARE(rows(QStringLiteral("KFK/1/2024")),
              (QStringList{QStringLiteral("5% 0.00 0.00 0.00"), QStringLiteral("8% 0.00 0.00 0.00"),
                           QStringLiteral("23% -410.50 -94.42 -504.92")}));
+    // In euro, by the PLN amounts: the whole order less what the advances received at 4,0000.
+    QCOMPARE(rows(QStringLiteral("FK/3/2024")),
+             (QStringList{QStringLiteral("5% 120.39 6.02 126.41"), QStringLiteral("8% 217.00 17.36 234.36"),
+                          QStringLiteral("23% 2076.49 477.60 2554.07")}));
 }
 
 void TestFinalInvoice::quickViewOfOne_data()
