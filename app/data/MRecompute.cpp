@@ -264,24 +264,38 @@ WHERE invoice_summary_vat.id_invoice = ratio.id_invoice
 // Rounded each on its own, the gross parts of several rates can miss the
 // paid amount by a cent or more; the difference goes to the largest part
 // (the first such row on a tie), on its gross and its net alike, so that the
-// parts add up to what was paid and each rate keeps its VAT. {scope} is a
-// condition on the summary alias isv, after AND, or 1.
+// parts add up to what was paid and each rate keeps its VAT. The parts in
+// the document's currency ({rated} empty) add up to the paid amount; those
+// converted at the rating ({rated} "_rating") of a document in a foreign
+// currency add up to the paid amount converted the way the lines are, the
+// amount that the tax counts as received. A document in PLN keeps its
+// converted parts as shared out. {received} is that amount, {currencies} a
+// condition on the document alias i; {scope} is a condition on the summary
+// alias isv, after AND, or 1.
 const char* const partsRoundingSql = R"SQL(
 UPDATE invoice_summary_vat SET
-    brutto_part_price = round_cents(brutto_part_price + fix.difference),
-    netto_part_price = round_cents(netto_part_price + fix.difference)
+    brutto_part{rated}_price = round_cents(brutto_part{rated}_price + fix.difference),
+    netto_part{rated}_price = round_cents(netto_part{rated}_price + fix.difference)
 FROM (
-    SELECT round_cents(i.brutto_part - SUM(isv.brutto_part_price)) AS difference,
+    SELECT round_cents({received} - SUM(isv.brutto_part{rated}_price)) AS difference,
         (SELECT largest.id FROM invoice_summary_vat largest WHERE largest.id_invoice = isv.id_invoice
-         ORDER BY largest.brutto_part_price DESC, largest.id LIMIT 1) AS id_largest
+         ORDER BY largest.brutto_part{rated}_price DESC, largest.id LIMIT 1) AS id_largest
     FROM invoice_summary_vat isv
     JOIN invoice i ON i.id = isv.id_invoice
-    WHERE i.id > 0 AND i.invoice_kind IN (19, 20, 23, 24) AND {scope}
+    JOIN temp.recompute_document d ON d.id = i.id
+    WHERE i.id > 0 AND i.invoice_kind IN (19, 20, 23, 24) AND {currencies} AND {scope}
     GROUP BY isv.id_invoice
     HAVING SUM(isv.brutto_price) > 0 AND difference <> 0
 ) AS fix
 WHERE invoice_summary_vat.id = fix.id_largest
 )SQL";
+
+// The paid amount in the document's currency, and converted at its rating
+// as a line's amount is: without a rating snapshot the factor is 1.
+const char* const paidSql = "i.brutto_part";
+const char* const paidConvertedSql =
+    "CASE WHEN d.has_rating THEN round_cents((i.brutto_part * d.currency_value) / d.currency_amount_from) "
+    "ELSE i.brutto_part END";
 
 // Documents with summary rows get their totals from them; a document without
 // lines keeps the totals it has, rounded. Only advance and final invoices
@@ -356,6 +370,15 @@ QString withScope(const char* sql, const QString& scope)
     return QString::fromLatin1(sql).replace(QLatin1String("{scope}"), scope);
 }
 
+QString partsRounding(const QString& rated, const QString& received, const QString& currencies,
+                      const QString& scope)
+{
+    return withScope(partsRoundingSql, scope)
+        .replace(QLatin1String("{rated}"), rated)
+        .replace(QLatin1String("{received}"), received)
+        .replace(QLatin1String("{currencies}"), currencies);
+}
+
 // The price of `table` (product or invoice_product) that is not the basis,
 // from the basis price.
 QStringList secondPrices(const QString& table)
@@ -410,7 +433,9 @@ QStringList MRecompute::statements(int idInvoice)
                << QString::fromLatin1(summarySql);
     const QString summaryScope = all ? any : QStringLiteral("isv.id_invoice = ") + id;
     statements << withScope(partsSql, summaryScope)
-               << withScope(partsRoundingSql, summaryScope)
+               << partsRounding(QString(), QLatin1String(paidSql), any, summaryScope)
+               << partsRounding(QStringLiteral("_rating"), QLatin1String(paidConvertedSql),
+                                QStringLiteral("i.id_currency > 0"), summaryScope)
                << withScope(totalsSql, summaryScope)
                << withScope(partTotalsSql, summaryScope)
                << withScope(documentsWithoutLinesSql, all ? any : QStringLiteral("id = ") + id);

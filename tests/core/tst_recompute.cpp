@@ -29,6 +29,8 @@ private slots:
     void documentWithoutLinesKeepsItsTotals();
     void advanceParts_data();
     void advanceParts();
+    void advancePartsInPln_data();
+    void advancePartsInPln();
     void productPricesFollowTheirBasis();
     void oneDocumentLeavesTheOthers();
 
@@ -366,6 +368,99 @@ void TestRecompute::advanceParts()
     QCOMPARE(MTestDatabase::rows(money(partColumns, QStringLiteral("invoice_summary_vat WHERE id_vat = 24"))),
              QStringList{parts});
     QCOMPARE(MTestDatabase::rows(money(partTotalColumns, QStringLiteral("invoice"))), QStringList{partTotals});
+}
+
+// An order of three rates, net prices: 3 x 410.50 at 23 % = 1231.50 + 283.25 VAT = 1514.75;
+// 2 x 64.35 at 8 % = 128.70 + 10.30 = 139.00; 1 x 71.40 at 5 % = 71.40 + 3.57 = 74.97; 1728.72 gross.
+// Every part is the summary amount times paid / 1728.72, rounded; then the gross parts are made to
+// add up to what was paid, in the currency and in PLN, the difference going to the largest part,
+// gross and net (here always the 23 % row).
+//
+// 600.00 EUR at 4.0000: PLN rows 4926.00 / 6058.98 / 1132.98, 514.80 / 555.98 / 41.18,
+// 285.60 / 299.88 / 14.28 (net / gross / VAT). Shares of 600 / 1728.72: in EUR 427.4261 / 525.7358 /
+// 98.3097, 44.6689 / 48.2438 / 3.5749, 24.7813 / 26.0204 / 1.2391, gross 525.74 + 48.24 + 26.02 = 600.00;
+// in PLN 1709.7043 / 2102.9363 / 393.2320, 178.6756 / 192.9682 / 14.2927, 99.1254 / 104.0816 / 4.9563,
+// gross 2102.94 + 192.97 + 104.08 = 2399.99 against 600.00 x 4 = 2400.00: 23 % gets 1709.71 / 2102.95.
+//
+// 1000.00 EUR at 4.0000: in EUR 712.3768 / 876.2263 / 163.8496, 74.4481 / 80.4063 / 5.9582,
+// 41.3022 / 43.3673 / 2.0651, gross 876.23 + 80.41 + 43.37 = 1000.01: 23 % gets 712.37 / 876.22;
+// in PLN 2849.5071 / 3504.8938 / 655.3866, 297.7926 / 321.6137 / 23.8211, 165.2089 / 173.4694 / 8.2604,
+// gross 3504.89 + 321.61 + 173.47 = 3999.97 against 4000.00: 23 % gets 2849.54 / 3504.92.
+//
+// 250.00 in a currency of 100 units = 1.0850 PLN: PLN rows r(3 x 410.50 x 1.085 / 100) = 13.36 /
+// r(13.36 x 1.23) = 16.43 / 3.07, 1.40 / 1.51 / 0.11, 0.77 / 0.81 / 0.04; shares of 250 / 1728.72 in
+// the currency 178.0942 / 219.0566 / 40.9624, 18.6120 / 20.1016 / 1.4895, 10.3256 / 10.8418 / 0.5163
+// (gross 219.06 + 20.10 + 10.84 = 250.00), in PLN 1.9321 / 2.3760 / 0.4440, 0.2025 / 0.2184 / 0.0159,
+// 0.1114 / 0.1171 / 0.0058, gross 2.38 + 0.22 + 0.12 = 2.72 against r(250 x 1.085 / 100) = 2.71:
+// 23 % gets 1.92 / 2.37.
+//
+// 500.00: shares 356.1884 / 438.1132 / 81.9248, 37.2241 / 40.2032 / 2.9791, 20.6511 / 21.6837 / 1.0326,
+// gross 438.11 + 40.20 + 21.68 = 499.99: 23 % gets 356.20 / 438.12. Euro without a rating snapshot
+// converts with factor 1, so its PLN parts are the same. A document in PLN keeps its PLN parts as
+// shared out (356.19 / 438.11): they repeat its own amounts, and the tax reads its own columns.
+void TestRecompute::advancePartsInPln_data()
+{
+    QTest::addColumn<int>("currency");
+    QTest::addColumn<int>("ratingUnits"); // 0: no rating snapshot
+    QTest::addColumn<QString>("ratingValue");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QStringList>("parts"); // of the 23 %, 8 % and 5 % rows
+    QTest::addColumn<QString>("partTotals");
+
+    QTest::newRow("euro advance a cent short in PLN")
+        << 1 << 1 << "4.0000" << "600.00"
+        << QStringList{"427.43|525.74|98.31|1709.71|2102.95|393.23", "44.67|48.24|3.57|178.68|192.97|14.29",
+                       "24.78|26.02|1.24|99.13|104.08|4.96"}
+        << "496.88|600.00|103.12|1987.52|2400.00|412.48";
+    QTest::newRow("euro advance a cent over in euro, three short in PLN")
+        << 1 << 1 << "4.0000" << "1000"
+        << QStringList{"712.37|876.22|163.85|2849.54|3504.92|655.39", "74.45|80.41|5.96|297.79|321.61|23.82",
+                       "41.30|43.37|2.07|165.21|173.47|8.26"}
+        << "828.12|1000.00|171.88|3312.54|4000.00|687.47";
+    QTest::newRow("rating of 100 units, a cent over in PLN")
+        << 3 << 100 << "1.0850" << "250"
+        << QStringList{"178.09|219.06|40.96|1.92|2.37|0.44", "18.61|20.10|1.49|0.20|0.22|0.02",
+                       "10.33|10.84|0.52|0.11|0.12|0.01"}
+        << "207.03|250.00|42.97|2.23|2.71|0.47";
+    QTest::newRow("euro advance without a rating snapshot")
+        << 1 << 0 << "" << "500"
+        << QStringList{"356.20|438.12|81.92|356.20|438.12|81.92", "37.22|40.20|2.98|37.22|40.20|2.98",
+                       "20.65|21.68|1.03|20.65|21.68|1.03"}
+        << "414.07|500.00|85.93|414.07|500.00|85.93";
+    QTest::newRow("PLN advance keeps its shares")
+        << 0 << 0 << "" << "500"
+        << QStringList{"356.20|438.12|81.92|356.19|438.11|81.92", "37.22|40.20|2.98|37.22|40.20|2.98",
+                       "20.65|21.68|1.03|20.65|21.68|1.03"}
+        << "414.07|500.00|85.93|414.06|499.99|85.93";
+}
+
+void TestRecompute::advancePartsInPln()
+{
+    QFETCH(int, currency);
+    QFETCH(int, ratingUnits);
+    QFETCH(QString, ratingValue);
+    QFETCH(QString, paid);
+    QFETCH(QStringList, parts);
+    QFETCH(QString, partTotals);
+
+    const qint64 idDocument = document(19, 0, ratingUnits == 0 ? 0 : rating(ratingUnits, ratingValue), paid);
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_currency = %1").arg(currency)));
+    line(idDocument, product(true, "410.50", "0", 23), "3");
+    line(idDocument, product(true, "64.35", "0", 8), "2");
+    line(idDocument, product(true, "71.40", "0", 5), "1");
+
+    const auto storedParts = [] {
+        return MTestDatabase::rows(money(partColumns, QStringLiteral("invoice_summary_vat ORDER BY brutto_price DESC")))
+               << MTestDatabase::rows(money(partTotalColumns, QStringLiteral("invoice")));
+    };
+    // The save recomputes the one document, the repair all of them: both come to the same parts.
+    QSqlQuery("begin");
+    const MRecompute::Result result = MRecompute::recomputeDocument(int(idDocument));
+    QSqlQuery("commit");
+    QVERIFY2(result.ok(), qPrintable(result.firstError));
+    QCOMPARE(storedParts(), parts + QStringList{partTotals});
+    QCOMPARE(recomputeAll(), QString());
+    QCOMPARE(storedParts(), parts + QStringList{partTotals});
 }
 
 void TestRecompute::productPricesFollowTheirBasis()

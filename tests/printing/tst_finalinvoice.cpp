@@ -43,17 +43,23 @@
 // 821,00 - 712,38 = 108,62; 188,83 - 163,85 = 24,98; 1 009,83 - 876,23 = 133,60 at 23 %, a change of
 // -410,50 / -94,42 / -504,92 against the final invoice; the other rates do not change.
 //
-// In euro at 4,0000 PLN (FK/3 after FZ/3 and FZ/4) the amounts above stay in euro on paper, while the
-// VAT is printed in PLN as the register counts it. The order in PLN, net 4 x the euro net per line, VAT
-// and gross from it: 23 %: 4 926,00 / 1 132,98 / 6 058,98; 8 %: 514,80 / 41,18 / 555,98;
-// 5 %: 285,60 / 14,28 / 299,88. Each advance's PLN VAT is its share of those (400 / 1 728,72 =
-// 0,2313851 and 600 / 1 728,72 = 0,3470776), rounded per amount; a cent that its gross parts miss
-// against 1 600,00 or 2 400,00 moves to a gross and a net, never to a VAT:
-//   rate   | FZ/3 VAT                      | FZ/4 VAT                      | FK/3 VAT left
-//   23 %   | 1 132,98 x 0,2313851 = 262,15 | 1 132,98 x 0,3470776 = 393,23 | 1 132,98 - 262,15 - 393,23 = 477,60
-//    8 %   |    41,18 x 0,2313851 =   9,53 |    41,18 x 0,3470776 =  14,29 |    41,18 -   9,53 -  14,29 =  17,36
-//    5 %   |    14,28 x 0,2313851 =   3,30 |    14,28 x 0,3470776 =   4,96 |    14,28 -   3,30 -   4,96 =   6,02
-//   in all 500,98.
+// The same order in euro at 4,0000 (FZ/3, FZ/4 and FK/3) is counted in PLN, each line converted:
+// 23 %: 4 926,00 / 1 132,98 / 6 058,98; 8 %: 514,80 / 41,18 / 555,98; 5 %: 285,60 / 14,28 / 299,88;
+// in all 6 914,84. The advances' PLN parts are the same shares of these (400 / 1 728,72 and
+// 600 / 1 728,72), their gross parts made to add up to what was received at 4,0000:
+//   rate   | FZ/3 net / VAT / gross         | FZ/4 net / VAT / gross
+//   23 %   | 1 139,80 / 262,15 / 1 401,96   | 1 709,71 / 393,23 / 2 102,95
+//    8 %   |   119,12 /   9,53 /   128,65   |   178,68 /  14,29 /   192,97
+//    5 %   |    66,08 /   3,30 /    69,39   |    99,13 /   4,96 /   104,08
+//   (FZ/3: 1 401,9575 + 128,6455 + 69,3878 round to 1 600,00, as received; FZ/4: 1 709,7043 / 393,2320 /
+//    2 102,9363, 178,6756 / 14,2927 / 192,9682, 99,1254 / 4,9563 / 104,0816 round to a gross of
+//    2 399,99, so the missing cent of 2 400,00 goes to the 23 % part, net and gross.)
+// FK/3 leaves in PLN: 23 %: 4 926,00 - 1 139,80 - 1 709,71 = 2 076,49; 1 132,98 - 262,15 - 393,23 = 477,60;
+// 6 058,98 - 1 401,96 - 2 102,95 = 2 554,07; 8 %: 514,80 - 119,12 - 178,68 = 217,00; 41,18 - 9,53 - 14,29 =
+// 17,36; 555,98 - 128,65 - 192,97 = 234,36; 5 %: 285,60 - 66,08 - 99,13 = 120,39; 14,28 - 3,30 - 4,96 = 6,02;
+// 299,88 - 69,39 - 104,08 = 126,41; in all 2 413,88 / 500,98 / 2 914,84 (= 6 914,84 - 4 000,00).
+// On paper the amounts stay in euro and the VAT is printed in PLN as the register counts it:
+// the VAT column of the remainder holds 477,60 / 17,36 / 6,02, in all 500,98.
 // The correction KFK/2 of FK/3, one unit at 23 % off as KFK/1: 2 x 410,50 x 4 = 3 284,00 PLN net,
 // 3 284,00 x 1,23 = 4 039,32 gross, 755,32 VAT, a change of 755,32 - 1 132,98 = -377,66 VAT in PLN.
 class TestFinalInvoice : public QObject
@@ -351,6 +357,10 @@ void TestFinalInvoice::registerCountsTheSame()
     QCOMPARE(rows(QStringLiteral("KFK/1/2024")),
              (QStringList{QStringLiteral("5% 0.00 0.00 0.00"), QStringLiteral("8% 0.00 0.00 0.00"),
                           QStringLiteral("23% -410.50 -94.42 -504.92")}));
+    // In euro, by the PLN amounts: the whole order less what the advances received at 4,0000.
+    QCOMPARE(rows(QStringLiteral("FK/3/2024")),
+             (QStringList{QStringLiteral("5% 120.39 6.02 126.41"), QStringLiteral("8% 217.00 17.36 234.36"),
+                          QStringLiteral("23% 2076.49 477.60 2554.07")}));
 }
 
 void TestFinalInvoice::quickViewOfOne_data()
