@@ -327,6 +327,37 @@ MInvoiceListSql MInvoiceListSql::withCondition(const QString& condition) const
     return list;
 }
 
+bool MInvoiceListSql::orderHasIndex() const
+{
+    switch (sortColumn) {
+    case 0:
+    case 1:
+    case 8:
+    case 9:
+    case 11:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString MInvoiceListSql::orderStatement() const
+{
+    // One sort of the whole union costs less than a sort of every arm and their merge.
+    MInvoiceListSql list = *this;
+    list.sortWholeUnion = true;
+    return list.statement(IdsOnly);
+}
+
+QString MInvoiceListSql::rowsStatement(const QString& ids) const
+{
+    MInvoiceListSql list;
+    list.viewKind = viewKind;
+    list.sortColumn = -1;
+    list.mainCondition = QStringLiteral("idx IN (") + ids + QLatin1Char(')');
+    return list.statement(FullList);
+}
+
 QString MInvoiceListSql::keyStatement() const
 {
     return withCondition(QStringLiteral("idx = :seek_id")).statement(KeyOnly);
