@@ -1,6 +1,7 @@
 #include "MInvoiceListSql.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -175,9 +176,17 @@ QString keyColumns(const QStringList& terms)
     return names.join(QStringLiteral(", "));
 }
 
+// Whether `text` names a column of the table aliased `alias`.
+bool namesAlias(const QString& text, const QString& alias)
+{
+    return text.contains(QRegularExpression(QStringLiteral("\\b") + alias + QStringLiteral("\\.")));
+}
+
 // With `parentFirst` (duplicates only) the rows are reached from their parents, in
 // the order that the parents are read, and a duplicate without its parent is left out.
-QString fromClause(Family family, bool parentFirst = false)
+// Given `usedBy`, the joins that it does not name are left out: each joins a table by
+// its key, so it never adds or removes a row, but a count would still read it.
+QString fromClause(Family family, bool parentFirst = false, const QString& usedBy = QString())
 {
     const bool duplicate = family == Duplicates || family == CorrectionDuplicates;
     const QString src = duplicate ? QStringLiteral("i2.") : QStringLiteral("i.");
@@ -190,14 +199,19 @@ QString fromClause(Family family, bool parentFirst = false)
         from += QStringLiteral("LEFT JOIN invoice i2 ON i2.id = i.id_parent_invoice ");
     if (family == CorrectionDuplicates)
         from += QStringLiteral("LEFT JOIN invoice i3 ON i3.id = i2.id_parent_invoice ");
-    from += QStringLiteral("LEFT JOIN invoice_seller s ON s.id = %1id_seller "
-                           "LEFT JOIN seller s2 ON s2.id = %1id_seller_base "
-                           "LEFT JOIN invoice_buyer b ON b.id = %1id_buyer "
-                           "LEFT JOIN invoice_buyer b2 ON b2.id = %1id_buyer2 "
-                           "LEFT JOIN pay_form pf ON pf.id = %1id_pay_form "
-                           "LEFT JOIN invoice_kind ik ON ik.id = i.invoice_kind "
-                           "LEFT JOIN currency c ON c.id = %1id_currency ")
-                .arg(src);
+    const QStringList joins = {
+        QStringLiteral("LEFT JOIN invoice_seller s ON s.id = %1id_seller "),
+        QStringLiteral("LEFT JOIN seller s2 ON s2.id = %1id_seller_base "),
+        QStringLiteral("LEFT JOIN invoice_buyer b ON b.id = %1id_buyer "),
+        QStringLiteral("LEFT JOIN invoice_buyer b2 ON b2.id = %1id_buyer2 "),
+        QStringLiteral("LEFT JOIN pay_form pf ON pf.id = %1id_pay_form "),
+        QStringLiteral("LEFT JOIN invoice_kind ik ON ik.id = i.invoice_kind "),
+        QStringLiteral("LEFT JOIN currency c ON c.id = %1id_currency "),
+    };
+    for (const QString& join : joins) {
+        if (usedBy.isEmpty() || namesAlias(usedBy, join.section(QLatin1Char(' '), 3, 3)))
+            from += join.arg(src);
+    }
     return from;
 }
 
@@ -258,7 +272,7 @@ QString MInvoiceListSql::statement(Head head) const
 {
     QString sql;
     if (head == CountOnly)
-        sql = QStringLiteral("SELECT COUNT(*) FROM (");
+        sql = QStringLiteral("SELECT ");
     else if (head == IdsOnly)
         sql = QStringLiteral("SELECT idx FROM (");
     else if (head == KeyOnly)
@@ -303,10 +317,20 @@ QString MInvoiceListSql::statement(Head head) const
                     + QStringLiteral(") AND i2.id IS NULL ") + condition;
             continue;
         }
+        if (head == CountOnly) {
+            // Counted arm by arm, each count reads only the index of its condition and the
+            // tables it names, instead of handing every row on through the union.
+            arms << QStringLiteral("(SELECT COUNT(*) FROM (") + select
+                    + fromClause(f, false, select + condition) + QStringLiteral("WHERE i.invoice_kind IN (")
+                    + kinds + QStringLiteral(") ") + condition + QStringLiteral("))");
+            continue;
+        }
         for (const QString& kind : merged ? kinds.split(QLatin1Char(',')) : QStringList{kinds})
             arms << select + fromClause(f) + QStringLiteral("WHERE i.invoice_kind IN (") + kind
                     + QStringLiteral(") ") + condition;
     }
+    if (head == CountOnly)
+        return sql + arms.join(QStringLiteral(" + "));
     if (merged) {
         // SQLite merges each arm into the merge of the arms before it, so a row passes
         // one merge for each arm after its own: the commonest kinds, each family's first
