@@ -70,7 +70,7 @@ bool install(const QSqlDatabase& db)
         return false;
     for (const Trigger& trigger : triggers) {
         const QString sql = QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS document_change_%1 AFTER %2 ON main.%3 "
-                                           "BEGIN INSERT INTO temp.document_change (id) %4; END")
+                                           "BEGIN INSERT INTO document_change (id) %4; END")
                                 .arg(QLatin1String(trigger.name), QLatin1String(trigger.event),
                                      QLatin1String(trigger.table), QLatin1String(trigger.ids));
         if (!query.exec(sql))

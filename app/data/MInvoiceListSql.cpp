@@ -210,7 +210,7 @@ QString fromClause(Family family, bool parentFirst = false, const QString& usedB
     };
     for (const QString& join : joins) {
         if (usedBy.isEmpty() || namesAlias(usedBy, join.section(QLatin1Char(' '), 3, 3)))
-            from += join.arg(src);
+            from += QString(join).replace(QLatin1String("%1"), src);
     }
     return from;
 }
