@@ -118,6 +118,7 @@ void unindexedOrders(MBenchView& view, int runs, int deepId, int* serial)
                 runs);
     std::printf("  %-28s %18s %8s\n", "case", "list (x sort)", "sort");
     const QList<QPair<int, const char*>> orders = {{5, "buyer"}, {15, "gross"}};
+    QVector<qint64> memory;
     for (const auto& order : orders) {
         Figures resort, refresh;
         for (int run = 0; run < runs; ++run) {
@@ -139,7 +140,11 @@ void unindexedOrders(MBenchView& view, int runs, int deepId, int* serial)
             });
             if (currentId(view) != id || !currentInView(view))
                 std::fprintf(stderr, "the saved document %d is not selected in view (%d)\n", id, currentId(view));
-            const QString statement = view.firstPageSql();
+        }
+        memory.append(MBenchFigures::statusKib("VmRSS"));
+        // The references after the list's cases, so that their memory is not the list's.
+        const QString statement = view.firstPageSql();
+        for (int run = 0; run < runs; ++run) {
             const double sort = milliseconds([&] { bareRows(statement, -1); });
             resort.bare << sort;
             refresh.bare << sort;
@@ -149,7 +154,9 @@ void unindexedOrders(MBenchView& view, int runs, int deepId, int* serial)
     }
     setSort(view, 0);
     QApplication::processEvents();
-    std::printf("resident memory after the sorts: %.1f MB\n", MBenchFigures::statusKib("VmRSS") / 1024.0);
+    for (int i = 0; i < orders.size(); ++i)
+        std::printf("resident memory after the list's sorts by %s: %.1f MB\n", orders.at(i).second,
+                    memory.at(i) / 1024.0);
 }
 
 } // namespace

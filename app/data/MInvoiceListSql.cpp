@@ -190,15 +190,6 @@ QString fromClause(Family family, bool parentFirst = false, const QString& usedB
 {
     const bool duplicate = family == Duplicates || family == CorrectionDuplicates;
     const QString src = duplicate ? QStringLiteral("i2.") : QStringLiteral("i.");
-    QString from;
-    if (parentFirst)
-        from = QStringLiteral("FROM invoice i2 CROSS JOIN invoice i ON i.id_parent_invoice = i2.id ");
-    else
-        from = QStringLiteral("FROM invoice i ");
-    if (family != Documents && !parentFirst)
-        from += QStringLiteral("LEFT JOIN invoice i2 ON i2.id = i.id_parent_invoice ");
-    if (family == CorrectionDuplicates)
-        from += QStringLiteral("LEFT JOIN invoice i3 ON i3.id = i2.id_parent_invoice ");
     const QStringList joins = {
         QStringLiteral("LEFT JOIN invoice_seller s ON s.id = %1id_seller "),
         QStringLiteral("LEFT JOIN seller s2 ON s2.id = %1id_seller_base "),
@@ -208,10 +199,24 @@ QString fromClause(Family family, bool parentFirst = false, const QString& usedB
         QStringLiteral("LEFT JOIN invoice_kind ik ON ik.id = i.invoice_kind "),
         QStringLiteral("LEFT JOIN currency c ON c.id = %1id_currency "),
     };
+    const auto used = [&usedBy](const QString& alias) { return usedBy.isEmpty() || namesAlias(usedBy, alias); };
+    QString joined;
     for (const QString& join : joins) {
-        if (usedBy.isEmpty() || namesAlias(usedBy, join.section(QLatin1Char(' '), 3, 3)))
-            from += QString(join).replace(QLatin1String("%1"), src);
+        if (used(join.section(QLatin1Char(' '), 3, 3)))
+            joined += QString(join).replace(QLatin1String("%1"), src);
     }
+    const bool withI3 = family == CorrectionDuplicates && used(QStringLiteral("i3"));
+    const bool withI2 = family != Documents && (used(QStringLiteral("i2")) || withI3 || namesAlias(joined, QStringLiteral("i2")));
+    QString from;
+    if (parentFirst)
+        from = QStringLiteral("FROM invoice i2 CROSS JOIN invoice i ON i.id_parent_invoice = i2.id ");
+    else
+        from = QStringLiteral("FROM invoice i ");
+    if (withI2 && !parentFirst)
+        from += QStringLiteral("LEFT JOIN invoice i2 ON i2.id = i.id_parent_invoice ");
+    if (withI3)
+        from += QStringLiteral("LEFT JOIN invoice i3 ON i3.id = i2.id_parent_invoice ");
+    from += joined;
     return from;
 }
 

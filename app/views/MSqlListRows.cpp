@@ -70,12 +70,17 @@ bool MSqlListRows::run(QSqlQuery& query, const QString& sql, const QVariantMap& 
 {
     if (!query.prepare(sql))
         return false;
+    bindNamed(query, sql, values);
+    return query.exec();
+}
+
+void MSqlListRows::bindNamed(QSqlQuery& query, const QString& sql, const QVariantMap& values)
+{
     for (auto value = values.cbegin(); value != values.cend(); ++value) {
         // A value the statement does not name would make its parameter count wrong.
         if (sql.contains(QRegularExpression(QRegularExpression::escape(value.key()) + QStringLiteral("\\b"))))
             query.bindValue(value.key(), value.value());
     }
-    return query.exec();
 }
 
 bool MSqlListRows::run(QSqlQuery& query, const QString& sql) const
@@ -182,36 +187,33 @@ void MSqlListRows::placeChanged(const QVariantList& ids)
         QVariantList key;
         if (!keyOf(id, &key))
             continue;
+        // Whether a kept row, bound as ":seek_id", comes before the changed one.
+        const MListKeyset keyset = m_seek->keyset(key);
+        const QStringList segments = keyset.segments(MListKeyset::Before);
+        QVariantMap values = m_values;
+        const QVariantMap keyValues = keyset.values();
+        for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
+            values.insert(value.key(), value.value());
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_seek->keySql() + QStringLiteral(") WHERE ")
+            + segments.join(QStringLiteral(" OR "));
+        QSqlQuery before(m_db);
+        before.setForwardOnly(true);
+        if (segments.isEmpty() || !before.prepare(sql))
+            continue;
+        bindNamed(before, sql, values);
         int low = 0;
         int high = m_ids.size();
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            if (isBefore(middle, key))
+            before.bindValue(QStringLiteral(":seek_id"), m_ids.at(middle));
+            if (before.exec() && before.next() && before.value(0).toInt() > 0)
                 low = middle + 1;
             else
                 high = middle;
+            before.finish();
         }
         m_ids.insert(low, id);
     }
-}
-
-// Whether the kept row `row` comes before the row whose order's values are `key`.
-bool MSqlListRows::isBefore(int row, const QVariantList& key) const
-{
-    const MListKeyset keyset = m_seek->keyset(key);
-    const QStringList segments = keyset.segments(MListKeyset::Before);
-    if (segments.isEmpty())
-        return false;
-    QVariantMap values = m_values;
-    const QVariantMap keyValues = keyset.values();
-    for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
-        values.insert(value.key(), value.value());
-    values.insert(QStringLiteral(":seek_id"), m_ids.at(row));
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_seek->keySql() + QStringLiteral(") WHERE ")
-        + segments.join(QStringLiteral(" OR "));
-    return run(query, sql, values) && query.next() && query.value(0).toInt() > 0;
 }
 
 QString MSqlListRows::rowsOfIdsSql(const QString& ids) const

@@ -68,13 +68,14 @@ public:
     // Prepares `sql` on `query`, binds those of `values` whose placeholders it names,
     // and runs it.
     static bool run(QSqlQuery& query, const QString& sql, const QVariantMap& values);
+    // Binds those of `values` whose placeholders `sql`, prepared on `query`, names.
+    static void bindNamed(QSqlQuery& query, const QString& sql, const QVariantMap& values);
 
 private:
     bool openSorted();
     bool openOrdered(MSqlListRows* previous);
     bool takeOrder(MSqlListRows* previous);
     void placeChanged(const QVariantList& ids);
-    bool isBefore(int row, const QVariantList& key) const;
     bool openInOrder();
     QString rowsOfIdsSql(const QString& ids) const;
     bool run(QSqlQuery& query, const QString& sql) const;
