@@ -102,7 +102,8 @@ qint64 mark(const QSqlDatabase& db)
         QSqlQuery trim(db);
         trim.prepare(QStringLiteral("DELETE FROM temp.document_change WHERE serial <= :last"));
         trim.bindValue(QStringLiteral(":last"), last - kept);
-        trim.exec();
+        if (!trim.exec())
+            return -1;
     }
     return last;
 }

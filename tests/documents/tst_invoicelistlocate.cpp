@@ -308,6 +308,12 @@ void TestInvoiceListLocate::keptOrderTakesChanges_data()
         << false;
     QTest::newRow("document deleted")
         << QStringList{QStringLiteral("DELETE FROM invoice WHERE id = ") + document + QStringLiteral(" + 1")} << false;
+    QTest::newRow("many documents changed")
+        << QStringList{QStringLiteral("UPDATE invoice SET place_put = place_put || ' ' WHERE id % 2 = 0")} << true;
+    QTest::newRow("journal lost with a table made again")
+        << QStringList{QStringLiteral("DROP TRIGGER temp.document_change_invoice_update"),
+                       QStringLiteral("UPDATE invoice SET id_buyer = 0 WHERE id = ") + document}
+        << true;
     QTest::newRow("seller renamed: every row may change")
         << QStringList{QStringLiteral("UPDATE seller SET firm = firm || ' ' WHERE id = (SELECT min(id) FROM seller)")}
         << true;
