@@ -144,7 +144,6 @@ bool MSqlListRows::openOrdered(MSqlListRows* previous)
     if (!takeOrder(previous)) {
         // Marked before the ids are read: a change made meanwhile is put in again later.
         m_mark = m_seek->changeMark();
-        m_ids.clear();
         m_idsSql = m_seek->orderSql();
         if (!readIds(QString())) {
             m_ordered = false;
@@ -169,14 +168,17 @@ bool MSqlListRows::takeOrder(MSqlListRows* previous)
     if (!mark.isValid() || !m_seek->changesSince(previous->m_mark, &changed))
         return false;
     m_ids = previous->m_ids;
-    placeChanged(changed);
+    if (!placeChanged(changed)) {
+        m_ids.clear();
+        return false;
+    }
     m_mark = mark;
     return true;
 }
 
 // Takes the records `ids` out of the kept order and puts those that the list shows
-// back in their places, found by halving.
-void MSqlListRows::placeChanged(const QVariantList& ids)
+// back in their places, found by halving; false when a place cannot be found.
+bool MSqlListRows::placeChanged(const QVariantList& ids)
 {
     for (const QVariant& id : ids) {
         const int row = m_ids.indexOf(id);
@@ -199,14 +201,16 @@ void MSqlListRows::placeChanged(const QVariantList& ids)
         QSqlQuery before(m_db);
         before.setForwardOnly(true);
         if (segments.isEmpty() || !before.prepare(sql))
-            continue;
+            return false;
         bindNamed(before, sql, values);
         int low = 0;
         int high = m_ids.size();
         while (low < high) {
             const int middle = low + (high - low) / 2;
             before.bindValue(QStringLiteral(":seek_id"), m_ids.at(middle));
-            if (before.exec() && before.next() && before.value(0).toInt() > 0)
+            if (!before.exec() || !before.next())
+                return false;
+            if (before.value(0).toInt() > 0)
                 low = middle + 1;
             else
                 high = middle;
@@ -214,6 +218,7 @@ void MSqlListRows::placeChanged(const QVariantList& ids)
         }
         m_ids.insert(low, id);
     }
+    return true;
 }
 
 QString MSqlListRows::rowsOfIdsSql(const QString& ids) const

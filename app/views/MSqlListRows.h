@@ -75,7 +75,7 @@ private:
     bool openSorted();
     bool openOrdered(MSqlListRows* previous);
     bool takeOrder(MSqlListRows* previous);
-    void placeChanged(const QVariantList& ids);
+    bool placeChanged(const QVariantList& ids);
     bool openInOrder();
     QString rowsOfIdsSql(const QString& ids) const;
     bool run(QSqlQuery& query, const QString& sql) const;
