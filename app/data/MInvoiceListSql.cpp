@@ -1,7 +1,6 @@
 #include "MInvoiceListSql.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -176,10 +175,16 @@ QString keyColumns(const QStringList& terms)
     return names.join(QStringLiteral(", "));
 }
 
-// Whether `text` names a column of the table aliased `alias`.
+// Whether `text` names a column of the table aliased `alias` ("alias.column").
 bool namesAlias(const QString& text, const QString& alias)
 {
-    return text.contains(QRegularExpression(QStringLiteral("\\b") + alias + QStringLiteral("\\.")));
+    const QString qualifier = alias + QLatin1Char('.');
+    for (int at = text.indexOf(qualifier); at >= 0; at = text.indexOf(qualifier, at + 1)) {
+        const QChar before = at > 0 ? text.at(at - 1) : QChar(QLatin1Char(' '));
+        if (!before.isLetterOrNumber() && before != QLatin1Char('_'))
+            return true;
+    }
+    return false;
 }
 
 // With `parentFirst` (duplicates only) the rows are reached from their parents, in
