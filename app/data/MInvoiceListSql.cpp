@@ -405,7 +405,7 @@ MListKeyset MInvoiceListSql::keyset(const QVariantList& key) const
 QStringList MInvoiceListSql::sideStatements(const MListKeyset& keyset, MListKeyset::Side side, bool count) const
 {
     QStringList statements;
-    for (const QString& segment : keyset.segments(side)) {
+    for (const QString& segment : keyset.segments(side, count)) {
         MInvoiceListSql list = withCondition(segment);
         // The rows before the key are read nearest first: in the reverse order.
         if (side == MListKeyset::Before)
