@@ -117,8 +117,7 @@ bool changedSince(const QSqlDatabase& db, qint64 mark, QVariantList* ids)
     query.setForwardOnly(true);
     // The serials run without gaps (AUTOINCREMENT): a first serial past the mark's next
     // means that the entries after the mark were trimmed.
-    query.prepare(QStringLiteral("SELECT COUNT(*), COUNT(id), MIN(serial), "
-                                 "(SELECT MIN(serial) FROM temp.document_change) "
+    query.prepare(QStringLiteral("SELECT COUNT(*), COUNT(id), (SELECT MIN(serial) FROM temp.document_change) "
                                  "FROM temp.document_change WHERE serial > :mark"));
     query.bindValue(QStringLiteral(":mark"), mark);
     if (!query.exec() || !query.next())
@@ -126,7 +125,7 @@ bool changedSince(const QSqlDatabase& db, qint64 mark, QVariantList* ids)
     const qint64 entries = query.value(0).toLongLong();
     if (entries != query.value(1).toLongLong() || entries > changesAtMost)
         return false;
-    const qint64 first = query.value(3).isNull() ? mark + 1 : query.value(3).toLongLong();
+    const qint64 first = query.value(2).isNull() ? mark + 1 : query.value(2).toLongLong();
     if (first > mark + 1)
         return false;
     if (entries == 0)
