@@ -1,8 +1,9 @@
 // The sales list on a generated database of 100 000 documents: the first rows under
 // the default sort and by number, the searches by tax number and by product name, the
 // sorts by buyer in Polish order and by gross amount (orders that no index gives: the
-// list sorts their ids once and reads the rows by id; the bare statement sorts its
-// first rows) and the row of one id, each as the list runs it (the
+// list sorts their ids once and reads the rows by id, the bare statement sorts its
+// first rows; the resident memory is printed as the list's sort leaves it) and the
+// row of one id, each as the list runs it (the
 // list's own statement through its model, the first 256 rows read as shown) beside the
 // same statement run bare through the SQLite API on the same connection (its first
 // 256 rows stepped, every column read as text); then the quick view of one and of
@@ -229,8 +230,11 @@ int main(int argc, char* argv[])
                 Work work;
                 caseWork(name, view, &work);
                 QVector<double> list, bare, ratio;
+                qint64 memory = 0;
                 for (int run = 0; run < runs; ++run) {
                     list << milliseconds(work.list);
+                    // The list's own, before the bare statement fills SQLite's pages again.
+                    memory = MBenchFigures::statusKib("VmRSS");
                     if (work.bare) {
                         bare << milliseconds(work.bare);
                         ratio << list.last() / qMax(bare.last(), 0.001);
@@ -242,8 +246,8 @@ int main(int argc, char* argv[])
                         << QString::number(MBenchFigures::median(ratio), 'f', 2);
                 out << "\n";
                 if (name == QLatin1String("buyer") || name == QLatin1String("gross"))
-                    out << "  resident memory after the sorts by " << name << ": "
-                        << QString::number(MBenchFigures::statusKib("VmRSS") / 1024.0, 'f', 1) << " MB\n";
+                    out << "  resident memory after the list's sort by " << name << ": "
+                        << QString::number(memory / 1024.0, 'f', 1) << " MB\n";
                 out.flush();
             }
         }
