@@ -1,6 +1,9 @@
 // The sales list on a generated database of 100 000 documents: the first rows under
 // the default sort and by number, the searches by tax number and by product name, the
-// sort by buyer in Polish order and the row of one id, each as the list runs it (the
+// sorts by buyer in Polish order and by gross amount (orders that no index gives: the
+// list sorts their ids once and reads the rows by id, the bare statement sorts its
+// first rows; the resident memory is printed as the list's sort leaves it) and the
+// row of one id, each as the list runs it (the
 // list's own statement through its model, the first 256 rows read as shown) beside the
 // same statement run bare through the SQLite API on the same connection (its first
 // 256 rows stepped, every column read as text); then the quick view of one and of
@@ -57,11 +60,11 @@ const int firstRows = 256;
 const QString suffix = QStringLiteral("INVOICE_SELL_DB_VIEW");
 
 // The list's model on the statement, its first rows read as the table shows them.
-void listRows(const QString& sql, const QList<int>& kinds)
+void listRows(const QString& sql, const QList<int>& kinds, const std::shared_ptr<const MSqlListSeek>& seek)
 {
     MSqlQueryModel model;
     model.setColumnKinds(kinds);
-    model.setQuery(sql);
+    model.setQuery(sql, QVariantMap(), seek);
     const int rows = qMin(model.rowCount(), firstRows);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < model.columnCount(); ++column)
@@ -99,6 +102,7 @@ const QList<ListCase>& listCases()
          {QStringLiteral("SEARCH_SWITCH_=1"), QStringLiteral("FILTER_SEARCH_COLUMN_=20"),
           QStringLiteral("FILTER_SEARCH_TEXT_=śruba")}},
         {QStringLiteral("buyer"), {QStringLiteral("COLUMN_SORT_=5;0")}},
+        {QStringLiteral("gross"), {QStringLiteral("COLUMN_SORT_=15;0")}},
     };
     return cases;
 }
@@ -109,6 +113,7 @@ class MBenchList : public MInvoiceDbView
 public:
     MBenchList() : MInvoiceDbView(nullptr, nullptr, 7) {}
     QList<int> kinds() const { return columnKinds(); }
+    std::shared_ptr<const MSqlListSeek> seek() const { return listSeek(); }
 };
 
 struct Work
@@ -126,7 +131,8 @@ bool caseWork(const QString& name, MBenchList& view, Work* work)
         setListOptions(c.options);
         const QString sql = view.buildSqlQuery(true, false, false);
         const QList<int> kinds = view.kinds();
-        work->list = [sql, kinds] { listRows(sql, kinds); };
+        const std::shared_ptr<const MSqlListSeek> seek = view.seek();
+        work->list = [sql, kinds, seek] { listRows(sql, kinds, seek); };
         work->bare = [sql] { bareRows(sql, firstRows); };
         return true;
     }
@@ -218,14 +224,17 @@ int main(int argc, char* argv[])
             }
         } else {
             out << "  case             list (model)             bare statement          list / bare\n";
-            const QStringList names = {"by-id", "by-number", "tax-number", "product-name", "buyer", "row-of-id",
-                                       "quick-view-one", "quick-view-1000"};
+            const QStringList names = {"by-id", "by-number", "tax-number", "product-name", "buyer", "gross",
+                                       "row-of-id", "quick-view-one", "quick-view-1000"};
             for (const QString& name : names) {
                 Work work;
                 caseWork(name, view, &work);
                 QVector<double> list, bare, ratio;
+                qint64 memory = 0;
                 for (int run = 0; run < runs; ++run) {
                     list << milliseconds(work.list);
+                    // The list's own, before the bare statement fills SQLite's pages again.
+                    memory = MBenchFigures::statusKib("VmRSS");
                     if (work.bare) {
                         bare << milliseconds(work.bare);
                         ratio << list.last() / qMax(bare.last(), 0.001);
@@ -236,6 +245,9 @@ int main(int argc, char* argv[])
                     out << ' ' << spread(bare).leftJustified(24) << ' '
                         << QString::number(MBenchFigures::median(ratio), 'f', 2);
                 out << "\n";
+                if (name == QLatin1String("buyer") || name == QLatin1String("gross"))
+                    out << "  resident memory after the list's sort by " << name << ": "
+                        << QString::number(memory / 1024.0, 'f', 1) << " MB\n";
                 out.flush();
             }
         }

@@ -6,7 +6,11 @@
 // comparison in the same run, as it did before (reading the list up to the row).
 // Beside them the reference: the list's first page stepped bare through the SQLite
 // API (the statement every refresh runs), and the ratios. Medians in ms. Then the
-// growth of the process's resident memory over all cases of each way.
+// orders that no index gives (buyer, gross): a re-sort with a document selected and
+// the refresh after a save, each beside one full sort of the list's statement in that
+// order (all its rows stepped bare through the SQLite API); and the process's resident
+// memory after them. Last the growth of the process's resident memory over all cases
+// of each way.
 //
 // Usage: bench_listselect [--documents N] [--database FILE] [--runs R] [--way located|read]
 //   --documents N    generates N documents (default 10 000) unless FILE exists;
@@ -95,6 +99,64 @@ void print(const char* name, const Figures& figures)
         std::printf(" %19s", "");
     std::printf(" %8.1f\n", bare);
     std::fflush(stdout);
+}
+
+// Whether the view's current row lies in its viewport.
+bool currentInView(MBenchView& view)
+{
+    MTableView* table = view.tableView();
+    const QRect row = table->visualRect(table->currentIndex());
+    return row.isValid() && table->viewport()->rect().intersects(row);
+}
+
+// The orders that no index gives, each after the re-sort by id with `deepId` selected:
+// the re-sort to it, a save and the refresh that selects the saved document.
+void unindexedOrders(MBenchView& view, int runs, int deepId, int* serial)
+{
+    std::printf("orders without an index; ms, median of %d; sort = one full sort of the list's statement "
+                "in that order, stepped bare\n",
+                runs);
+    std::printf("  %-28s %18s %8s\n", "case", "list (x sort)", "sort");
+    const QList<QPair<int, const char*>> orders = {{5, "buyer"}, {15, "gross"}};
+    QVector<qint64> memory;
+    for (const auto& order : orders) {
+        Figures resort, refresh;
+        for (int run = 0; run < runs; ++run) {
+            setSort(view, 0);
+            view.setIdSelected(deepId);
+            QApplication::processEvents();
+            resort.located << milliseconds([&] {
+                setSort(view, order.first);
+                QApplication::processEvents();
+            });
+            if (currentId(view) != deepId || !currentInView(view))
+                std::fprintf(stderr, "the re-sort by %s lost document %d (%d)\n", order.second, deepId,
+                             currentId(view));
+            MDocumentSaveState state = MBenchDocument::compose(20, {0, false, 0, false}, ++*serial);
+            const int id = MDocumentSave::save(state).id;
+            refresh.located << milliseconds([&] {
+                view.reloadView(7, id);
+                QApplication::processEvents();
+            });
+            if (currentId(view) != id || !currentInView(view))
+                std::fprintf(stderr, "the saved document %d is not selected in view (%d)\n", id, currentId(view));
+        }
+        memory.append(MBenchFigures::statusKib("VmRSS"));
+        // The references after the list's cases, so that their memory is not the list's.
+        const QString statement = view.firstPageSql();
+        for (int run = 0; run < runs; ++run) {
+            const double sort = milliseconds([&] { bareRows(statement, -1); });
+            resort.bare << sort;
+            refresh.bare << sort;
+        }
+        print(qPrintable(QStringLiteral("re-sort by %1").arg(QLatin1String(order.second))), resort);
+        print(qPrintable(QStringLiteral("refresh after a save, %1").arg(QLatin1String(order.second))), refresh);
+    }
+    setSort(view, 0);
+    QApplication::processEvents();
+    for (int i = 0; i < orders.size(); ++i)
+        std::printf("resident memory after the list's sorts by %s: %.1f MB\n", orders.at(i).second,
+                    memory.at(i) / 1024.0);
 }
 
 } // namespace
@@ -223,6 +285,10 @@ int main(int argc, char* argv[])
     print("re-sort by issue date", resortDate);
     print("re-sort by number", resortNumber);
     print("re-sort by id", resortId);
+    if (ways.contains(QStringLiteral("located"))) {
+        view.located = true;
+        unindexedOrders(view, runs, deepId, &serial);
+    }
     for (auto entry = growth.cbegin(); entry != growth.cend(); ++entry)
         std::printf("resident memory grown over the %s cases: %.1f MB\n", qPrintable(entry.key()),
                     entry.value() / 1024.0);

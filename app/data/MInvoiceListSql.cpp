@@ -175,29 +175,53 @@ QString keyColumns(const QStringList& terms)
     return names.join(QStringLiteral(", "));
 }
 
+// Whether `text` names a column of the table aliased `alias` ("alias.column").
+bool namesAlias(const QString& text, const QString& alias)
+{
+    const QString qualifier = alias + QLatin1Char('.');
+    for (int at = text.indexOf(qualifier); at >= 0; at = text.indexOf(qualifier, at + 1)) {
+        const QChar before = at > 0 ? text.at(at - 1) : QChar(QLatin1Char(' '));
+        if (!before.isLetterOrNumber() && before != QLatin1Char('_'))
+            return true;
+    }
+    return false;
+}
+
 // With `parentFirst` (duplicates only) the rows are reached from their parents, in
 // the order that the parents are read, and a duplicate without its parent is left out.
-QString fromClause(Family family, bool parentFirst = false)
+// Given `usedBy`, the joins that it does not name are left out: each joins a table by
+// its key, so it never adds or removes a row, but a count would still read it.
+QString fromClause(Family family, bool parentFirst = false, const QString& usedBy = QString())
 {
     const bool duplicate = family == Duplicates || family == CorrectionDuplicates;
     const QString src = duplicate ? QStringLiteral("i2.") : QStringLiteral("i.");
+    const QStringList joins = {
+        QStringLiteral("LEFT JOIN invoice_seller s ON s.id = %1id_seller "),
+        QStringLiteral("LEFT JOIN seller s2 ON s2.id = %1id_seller_base "),
+        QStringLiteral("LEFT JOIN invoice_buyer b ON b.id = %1id_buyer "),
+        QStringLiteral("LEFT JOIN invoice_buyer b2 ON b2.id = %1id_buyer2 "),
+        QStringLiteral("LEFT JOIN pay_form pf ON pf.id = %1id_pay_form "),
+        QStringLiteral("LEFT JOIN invoice_kind ik ON ik.id = i.invoice_kind "),
+        QStringLiteral("LEFT JOIN currency c ON c.id = %1id_currency "),
+    };
+    const auto used = [&usedBy](const QString& alias) { return usedBy.isEmpty() || namesAlias(usedBy, alias); };
+    QString joined;
+    for (const QString& join : joins) {
+        if (used(join.section(QLatin1Char(' '), 3, 3)))
+            joined += QString(join).replace(QLatin1String("%1"), src);
+    }
+    const bool withI3 = family == CorrectionDuplicates && used(QStringLiteral("i3"));
+    const bool withI2 = family != Documents && (used(QStringLiteral("i2")) || withI3 || namesAlias(joined, QStringLiteral("i2")));
     QString from;
     if (parentFirst)
         from = QStringLiteral("FROM invoice i2 CROSS JOIN invoice i ON i.id_parent_invoice = i2.id ");
     else
         from = QStringLiteral("FROM invoice i ");
-    if (family != Documents && !parentFirst)
+    if (withI2 && !parentFirst)
         from += QStringLiteral("LEFT JOIN invoice i2 ON i2.id = i.id_parent_invoice ");
-    if (family == CorrectionDuplicates)
+    if (withI3)
         from += QStringLiteral("LEFT JOIN invoice i3 ON i3.id = i2.id_parent_invoice ");
-    from += QStringLiteral("LEFT JOIN invoice_seller s ON s.id = %1id_seller "
-                           "LEFT JOIN seller s2 ON s2.id = %1id_seller_base "
-                           "LEFT JOIN invoice_buyer b ON b.id = %1id_buyer "
-                           "LEFT JOIN invoice_buyer b2 ON b2.id = %1id_buyer2 "
-                           "LEFT JOIN pay_form pf ON pf.id = %1id_pay_form "
-                           "LEFT JOIN invoice_kind ik ON ik.id = i.invoice_kind "
-                           "LEFT JOIN currency c ON c.id = %1id_currency ")
-                .arg(src);
+    from += joined;
     return from;
 }
 
@@ -258,7 +282,7 @@ QString MInvoiceListSql::statement(Head head) const
 {
     QString sql;
     if (head == CountOnly)
-        sql = QStringLiteral("SELECT COUNT(*) FROM (");
+        sql = QStringLiteral("SELECT ");
     else if (head == IdsOnly)
         sql = QStringLiteral("SELECT idx FROM (");
     else if (head == KeyOnly)
@@ -303,10 +327,20 @@ QString MInvoiceListSql::statement(Head head) const
                     + QStringLiteral(") AND i2.id IS NULL ") + condition;
             continue;
         }
+        if (head == CountOnly) {
+            // Counted arm by arm, each count reads only the index of its condition and the
+            // tables it names, instead of handing every row on through the union.
+            arms << QStringLiteral("(SELECT COUNT(*) FROM (") + select
+                    + fromClause(f, false, select + condition) + QStringLiteral("WHERE i.invoice_kind IN (")
+                    + kinds + QStringLiteral(") ") + condition + QStringLiteral("))");
+            continue;
+        }
         for (const QString& kind : merged ? kinds.split(QLatin1Char(',')) : QStringList{kinds})
             arms << select + fromClause(f) + QStringLiteral("WHERE i.invoice_kind IN (") + kind
                     + QStringLiteral(") ") + condition;
     }
+    if (head == CountOnly)
+        return sql + arms.join(QStringLiteral(" + "));
     if (merged) {
         // SQLite merges each arm into the merge of the arms before it, so a row passes
         // one merge for each arm after its own: the commonest kinds, each family's first
@@ -327,6 +361,37 @@ MInvoiceListSql MInvoiceListSql::withCondition(const QString& condition) const
     return list;
 }
 
+bool MInvoiceListSql::orderHasIndex() const
+{
+    switch (sortColumn) {
+    case 0:
+    case 1:
+    case 8:
+    case 9:
+    case 11:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString MInvoiceListSql::orderStatement() const
+{
+    // One sort of the whole union costs less than a sort of every arm and their merge.
+    MInvoiceListSql list = *this;
+    list.sortWholeUnion = true;
+    return list.statement(IdsOnly);
+}
+
+QString MInvoiceListSql::rowsStatement(const QString& ids) const
+{
+    MInvoiceListSql list;
+    list.viewKind = viewKind;
+    list.sortColumn = -1;
+    list.mainCondition = QStringLiteral("idx IN (") + ids + QLatin1Char(')');
+    return list.statement(FullList);
+}
+
 QString MInvoiceListSql::keyStatement() const
 {
     return withCondition(QStringLiteral("idx = :seek_id")).statement(KeyOnly);
@@ -340,7 +405,7 @@ MListKeyset MInvoiceListSql::keyset(const QVariantList& key) const
 QStringList MInvoiceListSql::sideStatements(const MListKeyset& keyset, MListKeyset::Side side, bool count) const
 {
     QStringList statements;
-    for (const QString& segment : keyset.segments(side)) {
+    for (const QString& segment : keyset.segments(side, count)) {
         MInvoiceListSql list = withCondition(segment);
         // The rows before the key are read nearest first: in the reverse order.
         if (side == MListKeyset::Before)

@@ -39,6 +39,15 @@ struct MInvoiceListSql
     // `descending` gives their direction. Empty for a list in no order.
     QStringList orderTerms() const;
 
+    // Whether the arms read the list's order from indexes (by id, number, issue, sale or
+    // due date); any other order is sorted whole.
+    bool orderHasIndex() const;
+    // The ids in the list's order, all its rows sorted at once.
+    QString orderStatement() const;
+    // The list's columns of the documents whose ids are `ids` (SQL literals separated by
+    // commas), in no particular order.
+    QString rowsStatement(const QString& ids) const;
+
     // The values of the order's terms for the document bound as ":seek_id"; no row when
     // the list does not show it.
     QString keyStatement() const;

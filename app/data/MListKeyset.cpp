@@ -54,7 +54,7 @@ QString MListKeyset::rest(int i, bool down, bool inclusive) const
     return QStringLiteral("(%1 OR (%2 AND %3))").arg(beyond(i, down), same(i), rest(i + 1, down, inclusive));
 }
 
-QStringList MListKeyset::segments(Side side) const
+QStringList MListKeyset::segments(Side side, bool apart) const
 {
     if (m_terms.isEmpty())
         return {};
@@ -77,6 +77,9 @@ QStringList MListKeyset::segments(Side side) const
     const QString bound = down ? QStringLiteral("<") : QStringLiteral(">");
     if (single)
         segments << QStringLiteral("(%1 %2%3 %4)").arg(first, bound, inclusive ? QStringLiteral("=") : QString(), key(0));
+    else if (apart)
+        segments << QStringLiteral("(%1 %2 %3)").arg(first, bound, key(0))
+                 << QStringLiteral("(%1 AND %2)").arg(same(0), rest(1, down, inclusive));
     else
         segments << QStringLiteral("(%1 %2= %3 AND (%1 %2 %3 OR %4))").arg(first, bound, key(0), rest(1, down, inclusive));
     // Going down, past the smallest value come the NULLs.

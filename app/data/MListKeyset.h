@@ -28,7 +28,9 @@ public:
     MListKeyset(const QStringList& terms, bool descending, const QVariantList& key);
 
     // The conditions of `side`'s segments, with the key's values as ":key0", ":key1", ...
-    QStringList segments(Side side) const;
+    // With `apart`, the rows beyond the key's first term and those that share it come as
+    // two segments: a count of the first reads only an index on that term.
+    QStringList segments(Side side, bool apart = false) const;
     // The values that the conditions name.
     QVariantMap values() const;
 

@@ -1,5 +1,23 @@
 #include "MInvoiceListSeek.h"
 
+#include "data/MDocumentChanges.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+QVariant today()
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT ") + MInvoiceListSql::localToday()) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+} // namespace
+
 MInvoiceListSeek::MInvoiceListSeek(const MInvoiceListSql& list)
     : m_list(list)
 {
@@ -18,4 +36,34 @@ MListKeyset MInvoiceListSeek::keyset(const QVariantList& key) const
 QStringList MInvoiceListSeek::sideSql(const MListKeyset& keyset, MListKeyset::Side side, bool count) const
 {
     return m_list.sideStatements(keyset, side, count);
+}
+
+QString MInvoiceListSeek::orderSql() const
+{
+    return m_list.orderHasIndex() ? QString() : m_list.orderStatement();
+}
+
+QString MInvoiceListSeek::rowsSql(const QString& ids) const
+{
+    return m_list.rowsStatement(ids);
+}
+
+QVariant MInvoiceListSeek::changeMark() const
+{
+    // Which documents a product-name search shows hangs on their lines, which the
+    // journal does not follow.
+    if (!m_list.productTerm.isEmpty())
+        return QVariant();
+    const qint64 serial = MDocumentChanges::mark(QSqlDatabase::database());
+    if (serial < 0)
+        return QVariant();
+    return QVariantList{serial, today()};
+}
+
+bool MInvoiceListSeek::changesSince(const QVariant& mark, QVariantList* ids) const
+{
+    const QVariantList values = mark.toList();
+    if (values.size() != 2 || values.at(1) != today())
+        return false;
+    return MDocumentChanges::changedSince(QSqlDatabase::database(), values.at(0).toLongLong(), ids);
 }

@@ -9,6 +9,10 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 const int pageSize = 256;
@@ -45,6 +49,17 @@ bool idIsKey(const QSqlDatabase& db, const QString& table)
     return key.size() == 1 && key.first().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
 }
 
+// Gives back the memory of a sort of the whole list: SQLite's pages, kept and scratch,
+// and the heap that they leave free.
+void releaseSortMemory(const QSqlDatabase& db)
+{
+    QSqlQuery shrink(db);
+    shrink.exec(QStringLiteral("PRAGMA shrink_memory"));
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 MSqlListRows::MSqlListRows() = default;
@@ -55,12 +70,17 @@ bool MSqlListRows::run(QSqlQuery& query, const QString& sql, const QVariantMap& 
 {
     if (!query.prepare(sql))
         return false;
+    bindNamed(query, sql, values);
+    return query.exec();
+}
+
+void MSqlListRows::bindNamed(QSqlQuery& query, const QString& sql, const QVariantMap& values)
+{
     for (auto value = values.cbegin(); value != values.cend(); ++value) {
         // A value the statement does not name would make its parameter count wrong.
         if (sql.contains(QRegularExpression(QRegularExpression::escape(value.key()) + QStringLiteral("\\b"))))
             query.bindValue(value.key(), value.value());
     }
-    return query.exec();
 }
 
 bool MSqlListRows::run(QSqlQuery& query, const QString& sql) const
@@ -70,13 +90,15 @@ bool MSqlListRows::run(QSqlQuery& query, const QString& sql) const
 }
 
 bool MSqlListRows::open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db,
-                        std::shared_ptr<const MSqlListSeek> seek)
+                        std::shared_ptr<const MSqlListSeek> seek, MSqlListRows* previous)
 {
     m_seek = std::move(seek);
     m_db = db;
     m_sql = sql;
     m_values = values;
     m_parts.reset(new MSqlSelectParts(sql));
+    if (m_seek && !m_seek->orderSql().isEmpty() && openOrdered(previous))
+        return true;
     if (m_parts->isOrderTotal() && openSorted())
         return true;
     return openInOrder();
@@ -86,7 +108,7 @@ bool MSqlListRows::openSorted()
 {
     // The statement for a page of rows must compile before the ids are read by it.
     QSqlQuery probe(m_db);
-    if (!run(probe, m_parts->rowsOfIdsSql(QStringLiteral("NULL"))))
+    if (!run(probe, rowsOfIdsSql(QStringLiteral("NULL"))))
         return false;
     m_columnCount = probe.record().count();
     if (m_columnCount == 0)
@@ -105,6 +127,103 @@ bool MSqlListRows::openSorted()
     // The first rows are read now, as the statement stands when the list is shown.
     page(0);
     return true;
+}
+
+bool MSqlListRows::openOrdered(MSqlListRows* previous)
+{
+    m_ordered = true;
+    QSqlQuery probe(m_db);
+    if (!run(probe, rowsOfIdsSql(QStringLiteral("NULL"))) || probe.record().count() == 0) {
+        m_ordered = false;
+        return false;
+    }
+    m_columnCount = probe.record().count();
+    probe.finish();
+
+    m_ids.clear();
+    if (!takeOrder(previous)) {
+        // Marked before the ids are read: a change made meanwhile is put in again later.
+        m_mark = m_seek->changeMark();
+        m_idsSql = m_seek->orderSql();
+        if (!readIds(QString())) {
+            m_ordered = false;
+            return false;
+        }
+        releaseSortMemory(m_db);
+    }
+    m_count = m_ids.size();
+    m_sorted = true;
+    m_atEnd = true;
+    page(0);
+    return true;
+}
+
+bool MSqlListRows::takeOrder(MSqlListRows* previous)
+{
+    if (!previous || !previous->m_ordered || !previous->m_mark.isValid() || previous->m_sql != m_sql
+        || previous->m_values != m_values || previous->m_db.connectionName() != m_db.connectionName())
+        return false;
+    const QVariant mark = m_seek->changeMark();
+    QVariantList changed;
+    if (!mark.isValid() || !m_seek->changesSince(previous->m_mark, &changed))
+        return false;
+    m_ids = previous->m_ids;
+    if (!placeChanged(changed)) {
+        m_ids.clear();
+        return false;
+    }
+    m_mark = mark;
+    return true;
+}
+
+// Takes the records `ids` out of the kept order and puts those that the list shows
+// back in their places, found by halving; false when a place cannot be found.
+bool MSqlListRows::placeChanged(const QVariantList& ids)
+{
+    for (const QVariant& id : ids) {
+        const int row = m_ids.indexOf(id);
+        if (row >= 0)
+            m_ids.remove(row);
+    }
+    for (const QVariant& id : ids) {
+        QVariantList key;
+        if (!keyOf(id, &key))
+            continue;
+        // Whether a kept row, bound as ":seek_id", comes before the changed one.
+        const MListKeyset keyset = m_seek->keyset(key);
+        const QStringList segments = keyset.segments(MListKeyset::Before);
+        QVariantMap values = m_values;
+        const QVariantMap keyValues = keyset.values();
+        for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
+            values.insert(value.key(), value.value());
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_seek->keySql() + QStringLiteral(") WHERE ")
+            + segments.join(QStringLiteral(" OR "));
+        QSqlQuery before(m_db);
+        before.setForwardOnly(true);
+        if (segments.isEmpty() || !before.prepare(sql))
+            return false;
+        bindNamed(before, sql, values);
+        int low = 0;
+        int high = m_ids.size();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            before.bindValue(QStringLiteral(":seek_id"), m_ids.at(middle));
+            if (!before.exec() || !before.next())
+                return false;
+            if (before.value(0).toInt() > 0)
+                low = middle + 1;
+            else
+                high = middle;
+            before.finish();
+        }
+        m_ids.insert(low, id);
+    }
+    return true;
+}
+
+QString MSqlListRows::rowsOfIdsSql(const QString& ids) const
+{
+    return m_ordered ? m_seek->rowsSql(ids) : m_parts->rowsOfIdsSql(ids);
 }
 
 bool MSqlListRows::openInOrder()
@@ -247,13 +366,17 @@ bool MSqlListRows::atEnd() const
 
 bool MSqlListRows::canLocate() const
 {
-    return m_seek && !m_sorted && m_columnCount > 0;
+    return m_seek && (m_ordered || !m_sorted) && m_columnCount > 0;
 }
 
 int MSqlListRows::locate(const QVariant& id)
 {
     QVariantList key;
-    if (!canLocate() || !keyOf(id, &key))
+    if (!canLocate())
+        return -1;
+    if (m_ordered)
+        return m_ids.indexOf(id);
+    if (!keyOf(id, &key))
         return -1;
     const MListKeyset keyset = m_seek->keyset(key);
     QStringList counts = m_seek->sideSql(keyset, MListKeyset::Before, true);
@@ -343,7 +466,7 @@ void MSqlListRows::loadPageOfIds(int pageIndex)
         m_pages.resize(pageIndex + 1);
     auto rows = std::make_unique<MSqlRowPage>(m_columnCount, pageSize);
     QSqlQuery query(m_db);
-    if (!ids.isEmpty() && run(query, m_parts->rowsOfIdsSql(ids.join(QLatin1Char(','))))) {
+    if (!ids.isEmpty() && run(query, rowsOfIdsSql(ids.join(QLatin1Char(','))))) {
         while (query.next()) {
             auto found = positions.find(literal(query.value(0)));
             if (found == positions.end() || found->isEmpty())

@@ -28,6 +28,12 @@ class QSqlQuery;
 // unread until they are shown, and each further run is read from the last known row's
 // keys on, never past an OFFSET.
 //
+// Given an MSqlListSeek with the ids in an order that no index gives, the list sorts
+// them once and keeps them: it tells where a record stands from them and reads the
+// wide rows by id as they are shown. Opened again on the same statement, it takes the
+// kept order of the rows it replaces and puts in their places only the records that
+// changed since, without sorting again.
+//
 // No statement is left unfinished between two calls: a list open on the connection
 // never keeps it from dropping a table, vacuuming or rolling back.
 class MSqlListRows
@@ -39,8 +45,9 @@ public:
     // Runs `sql` on `db` with `values` bound to the placeholders (":name") that it
     // names; false when it cannot be read this way (the statement failed, or returns
     // no columns).
+    // `previous`, the rows that these replace, may hand over their kept order.
     bool open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db,
-              std::shared_ptr<const MSqlListSeek> seek = nullptr);
+              std::shared_ptr<const MSqlListSeek> seek = nullptr, MSqlListRows* previous = nullptr);
 
     // The rows read so far.
     int count() const;
@@ -61,10 +68,16 @@ public:
     // Prepares `sql` on `query`, binds those of `values` whose placeholders it names,
     // and runs it.
     static bool run(QSqlQuery& query, const QString& sql, const QVariantMap& values);
+    // Binds those of `values` whose placeholders `sql`, prepared on `query`, names.
+    static void bindNamed(QSqlQuery& query, const QString& sql, const QVariantMap& values);
 
 private:
     bool openSorted();
+    bool openOrdered(MSqlListRows* previous);
+    bool takeOrder(MSqlListRows* previous);
+    bool placeChanged(const QVariantList& ids);
     bool openInOrder();
+    QString rowsOfIdsSql(const QString& ids) const;
     bool run(QSqlQuery& query, const QString& sql) const;
     bool readIds(const QString& limit);
     bool readRunInOrder(int wanted);
@@ -84,6 +97,9 @@ private:
     QVariantMap m_values;
     QString m_idsSql;
     bool m_sorted = false;
+    // Sorted by orderSql(), the kept order valid as of m_mark.
+    bool m_ordered = false;
+    QVariant m_mark;
     bool m_atEnd = true;
     int m_count = 0;
     int m_columnCount = 0;

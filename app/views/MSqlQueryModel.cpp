@@ -69,7 +69,7 @@ void MSqlQueryModel::setQuery(const QString& sql, const QVariantMap& values, std
                               const QSqlDatabase& db)
 {
     auto rows = std::make_unique<MSqlListRows>();
-    if (!rows->open(sql, values, db, std::move(seek))) {
+    if (!rows->open(sql, values, db, std::move(seek), m_rows.get())) {
         QSqlQuery query(db);
         MSqlListRows::run(query, sql, values);
         setQuery(query);

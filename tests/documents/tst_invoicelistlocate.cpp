@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -17,13 +18,16 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <memory>
 
 // The sales list selecting a document wherever it stands: the row it selects is the
 // document's row in the list read whole, and the rows around it, the rows read later
 // below and after it are the list's rows at the same places; it runs a handful of
 // statements that return a few pages of rows, never one past an OFFSET, and one
-// statement for a document that the list does not show.
+// statement for a document that the list does not show. The payment texts count the
+// days overdue from the local date; the rows are compared without that count, so that
+// midnight may pass while the test runs, and one case passes a day on purpose.
 class TestInvoiceListLocate : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,9 @@ private slots:
     void selectedRowIsTheListsRow();
     void selectionReadsOnlyAroundTheRow();
     void selectionSurvivesResorts();
+    void keptOrderTakesChanges_data();
+    void keptOrderTakesChanges();
+    void pagesHoldWhenTheDayChanges();
 
 private:
     QList<QStringList> wholeList();
@@ -73,14 +80,31 @@ private:
     sqlite3* m_db;
 };
 
+// A value as text, the days overdue of a payment text left out: they grow at midnight.
+QString dayless(const QVariant& value)
+{
+    static const QRegularExpression days(QStringLiteral(" \\(\\d+ (dni|dzień)\\)$"));
+    return value.isNull() ? QStringLiteral("<NULL>") : value.toString().remove(days);
+}
+
 // The values of a row as the model holds them, before their display.
 QStringList modelRow(MSqlQueryModel* model, int row)
 {
     const QSqlRecord record = model->record(row);
     QStringList values;
     for (int column = 0; column < record.count(); ++column)
-        values << (record.isNull(column) ? QStringLiteral("<NULL>") : record.value(column).toString());
+        values << dayless(record.value(column));
     return values;
+}
+
+// Sets the process's time zone, for the program and for SQLite's local time alike.
+void setTimeZone(const QByteArray& zone)
+{
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 } // namespace
@@ -131,7 +155,7 @@ QList<QStringList> TestInvoiceListLocate::wholeList()
     while (query.next()) {
         QStringList row;
         for (int column = 0; column < query.record().count(); ++column)
-            row << (query.isNull(column) ? QStringLiteral("<NULL>") : query.value(column).toString());
+            row << dayless(query.value(column));
         rows << row;
     }
     return rows;
@@ -253,6 +277,121 @@ void TestInvoiceListLocate::selectionSurvivesResorts()
         QCOMPARE(selected, expected);
         QCOMPARE(list.at(m_view->tableView()->currentIndex().row()).first().toInt(), first);
     }
+}
+
+void TestInvoiceListLocate::keptOrderTakesChanges_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("sortedAgain");
+
+    const QString document = QStringLiteral("(SELECT min(id) + 700 FROM invoice)");
+    const QString parent = QStringLiteral("(SELECT max(id_parent_invoice) FROM invoice WHERE invoice_kind = 5 "
+                                          "AND id_parent_invoice IN (SELECT id FROM invoice))");
+    QTest::newRow("nothing changed") << QStringList() << false;
+    QTest::newRow("document moved to another buyer")
+        << QStringList{QStringLiteral("UPDATE invoice SET id_buyer = (SELECT max(id) FROM invoice_buyer) WHERE id = ")
+                       + document}
+        << false;
+    QTest::newRow("buyer's copy renamed, its documents move")
+        << QStringList{QStringLiteral("UPDATE invoice_buyer SET firm = 'Ąbc' WHERE id = (SELECT id_buyer FROM invoice "
+                                      "WHERE id = ")
+                       + document + QLatin1Char(')')}
+        << false;
+    QTest::newRow("document with duplicates moved, they follow")
+        << QStringList{QStringLiteral("UPDATE invoice SET id_buyer = (SELECT min(id) FROM invoice_buyer) WHERE id = ")
+                       + parent}
+        << false;
+    QTest::newRow("document added")
+        << QStringList{QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = ") + document,
+                       QStringLiteral("UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), id_buyer = 0"),
+                       QStringLiteral("INSERT INTO invoice SELECT * FROM added"), QStringLiteral("DROP TABLE added")}
+        << false;
+    QTest::newRow("document deleted")
+        << QStringList{QStringLiteral("DELETE FROM invoice WHERE id = ") + document + QStringLiteral(" + 1")} << false;
+    QTest::newRow("many documents changed")
+        << QStringList{QStringLiteral("UPDATE invoice SET place_put = place_put || ' ' WHERE id % 2 = 0")} << true;
+    QTest::newRow("journal lost with a table made again")
+        << QStringList{QStringLiteral("DROP TRIGGER temp.document_change_invoice_update"),
+                       QStringLiteral("UPDATE invoice SET id_buyer = 0 WHERE id = ") + document}
+        << true;
+    QTest::newRow("seller renamed: every row may change")
+        << QStringList{QStringLiteral("UPDATE seller SET firm = firm || ' ' WHERE id = (SELECT min(id) FROM seller)")}
+        << true;
+}
+
+// Opened again on the same statement, the list sorted by buyer keeps its order and puts
+// in only the documents changed since; its rows are still the list's rows, all of them.
+void TestInvoiceListLocate::keptOrderTakesChanges()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(bool, sortedAgain);
+
+    m_view->tableView()->selectionModel()->clear();
+    sortBy(5, Qt::DescendingOrder);
+    m_view->refreshFilter();
+    for (const QString& change : changes)
+        QVERIFY2(MTestDatabase::exec(change), qPrintable(change));
+    const QList<QStringList> list = wholeList();
+    auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
+    {
+        MStatementTrace trace;
+        m_view->refreshFilter();
+        // A sort of the ids steps through every row of the list.
+        QCOMPARE(trace.rows >= list.size(), sortedAgain);
+    }
+    while (model->canFetchMore())
+        model->fetchMore();
+    QCOMPARE(model->rowCount(), list.size());
+    for (int row = 0; row < list.size(); ++row)
+        QCOMPARE(modelRow(model, row), list.at(row));
+}
+
+// Sorted by the payment state, the list is read on in pages after the day has changed:
+// documents due on the day it was opened are overdue the next, and the rows read later
+// must still be the list as it was opened, none twice and none left out.
+void TestInvoiceListLocate::pagesHoldWhenTheDayChanges()
+{
+    const QByteArray zone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    // Pago Pago (UTC-11) and Kiritimati (UTC+14) are always a day or two apart.
+    setTimeZone("Pacific/Pago_Pago");
+    const QDate opened = QDate::currentDate();
+    QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TEMP TABLE saved_payment AS "
+                                               "SELECT id, is_payed, is_cancelled, date_pay FROM invoice")));
+    // Due on the opening day (unpaid, before the page's end) or long after (still unpaid later).
+    QVERIFY(MTestDatabase::exec(
+        QStringLiteral("UPDATE invoice SET is_payed = 0, is_cancelled = 0, date_pay = CASE WHEN id <= 1000 "
+                       "THEN '%1 00:00:00' ELSE '2099-01-01 00:00:00' END")
+            .arg(opened.toString(Qt::ISODate))));
+
+    // Nothing selected: the list shows its first page only.
+    m_view->tableView()->selectionModel()->clear();
+    sortBy(12, Qt::AscendingOrder);
+    auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
+    QList<int> expected;
+    for (const QStringList& row : wholeList())
+        expected << row.first().toInt();
+    QVERIFY(model->canFetchMore());
+    QList<int> ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->record(row).value(0).toInt();
+    // The first page reaches into the documents due on the opening day.
+    QVERIFY(ids.size() < 1000 && ids.last() <= 1000);
+
+    setTimeZone("Pacific/Kiritimati");
+    const bool dayChanged = QDate::currentDate() > opened;
+    while (model->canFetchMore())
+        model->fetchMore();
+    for (int row = ids.size(); row < model->rowCount(); ++row)
+        ids << model->record(row).value(0).toInt();
+
+    setTimeZone(hadZone ? zone : QByteArray());
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "UPDATE invoice SET (is_payed, is_cancelled, date_pay) = (SELECT is_payed, is_cancelled, date_pay "
+        "FROM saved_payment p WHERE p.id = invoice.id)")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DROP TABLE saved_payment")));
+    QVERIFY(dayChanged);
+    QCOMPARE(ids, expected);
 }
 
 INVOICE_TEST_MAIN(TestInvoiceListLocate)
