@@ -22,7 +22,7 @@
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MHtmlPages.h"
-#include "printing/MPrinterMargins.h"
+#include "printing/MStatementTemplate.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"
 
@@ -57,25 +57,6 @@ QList<int> documentsOf(int year)
     while (query.next())
         ids << query.value(0).toInt();
     return ids;
-}
-
-// The template object as the document list makes it for the statement's preview
-// (the text edit is the template's own here).
-void prepareTemplate(MDocTemplate* docTemplate, const MVatSummary::Sales& runs)
-{
-    docTemplate->setPageOrientation(QPrinter::Landscape);
-    docTemplate->setTextEdit(nullptr, true);
-    docTemplate->setImportDeferred(true);
-    MPrinterMargins::applyTo(docTemplate);
-    docTemplate->isPaging(true);
-    MTemplateRun::setPageSize(docTemplate);
-    docTemplate->setIdRecord(runs.runId);
-    docTemplate->setIdSummaryRecord(runs.summaryRunId);
-    docTemplate->setSummaryNote(runs.note);
-    docTemplate->setDocOpenName(QStringLiteral("INVOICE_SELL"));
-    docTemplate->setDocAborted(false);
-    docTemplate->setDocGenerated(false);
-    docTemplate->setPageGenerated(1);
 }
 
 // The statement's final pages: those handed over one by one, or the one HTML
@@ -118,7 +99,7 @@ int main(int argc, char* argv[])
     QScriptEngine engine;
     engine.setProcessEventsInterval(1);
     MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
-    prepareTemplate(&docTemplate, runs);
+    MStatementTemplate::prepare(&docTemplate, runs, QStringLiteral("INVOICE_SELL"), true);
     QPrinter* printer = docTemplate.getPrinter();
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(file);
@@ -148,7 +129,7 @@ int main(int argc, char* argv[])
     QStringList finals = finalPages(&docTemplate);
     const QString floorFile = out.filePath(QStringLiteral("zestawienie_%1_qt.pdf").arg(year));
     MDocTemplate floorTemplate(QPrinter::ScreenResolution, nullptr);
-    prepareTemplate(&floorTemplate, runs);
+    MStatementTemplate::prepare(&floorTemplate, runs, QStringLiteral("INVOICE_SELL"), true);
     floorTemplate.getPrinter()->setOutputFormat(QPrinter::PdfFormat);
     floorTemplate.getPrinter()->setOutputFileName(floorFile);
     int next = 0;

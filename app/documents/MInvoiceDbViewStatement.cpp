@@ -5,8 +5,7 @@
 #include "printing/MDocTemplate.h"
 #include "printing/MGenerateDlg.h"
 #include "printing/MInvoiceSetSelectedPrintPreview.h"
-#include "printing/MPrinterMargins.h"
-#include "printing/MTemplateRun.h"
+#include "printing/MStatementTemplate.h"
 #include "views/MAppServices.h"
 #include "views/MTabWidget.h"
 
@@ -39,21 +38,8 @@ void MInvoiceDbView::startDocSetSelected()
         runs = MVatSummary::buildSales(m_jobIds.values());
 
     auto* docTemplate = new MDocTemplate(QPrinter::ScreenResolution, nullptr);
-    docTemplate->setPageOrientation(QPrinter::Landscape);
-    docTemplate->setTextEdit(nullptr, false);
-    // The pages are printed from the page list; the text edit takes them in
-    // only when something asks for it.
-    docTemplate->setImportDeferred(true);
-    MPrinterMargins::applyTo(docTemplate);
-    docTemplate->isPaging(true);
-    MTemplateRun::setPageSize(docTemplate);
-    docTemplate->setIdRecord(runs.runId);
-    docTemplate->setIdSummaryRecord(runs.summaryRunId);
-    docTemplate->setSummaryNote(runs.note);
-    docTemplate->setDocOpenName(m_viewKind == 8 ? QStringLiteral("INVOICE_BUY") : QStringLiteral("INVOICE_SELL"));
-    docTemplate->setDocAborted(false);
-    docTemplate->setDocGenerated(false);
-    docTemplate->setPageGenerated(1);
+    MStatementTemplate::prepare(docTemplate, runs,
+                                m_viewKind == 8 ? QStringLiteral("INVOICE_BUY") : QStringLiteral("INVOICE_SELL"), false);
 
     m_setSelectedPreview = new MInvoiceSetSelectedPrintPreview(appWnd(), docTemplate->getPrinterClone(),
                                                                docTemplate->getTextEdit(), docTemplate, nullptr);

@@ -25,7 +25,7 @@ set(ties
         | a document list opens its documents in the invoice editor, and a new one after the chooser of its kind"
     "documents: export/MJpkFaDlg.h export/MJpkVatDlg.h export/MMailSendDlg.h
         | a document list exports its documents to JPK files and sends them by e-mail"
-    "documents: printing/MDocPreviewDlg.h printing/MDocPrintDlg.h printing/MDocTemplate.h printing/MGenerateDlg.h printing/MInvoicePrintPreview.h printing/MInvoiceSetSelectedPrintPreview.h printing/MPrinterMargins.h printing/MTemplateEngine.h printing/MTemplateRun.h
+    "documents: printing/MDocPreviewDlg.h printing/MDocPrintDlg.h printing/MDocTemplate.h printing/MGenerateDlg.h printing/MInvoicePrintPreview.h printing/MInvoiceSetSelectedPrintPreview.h printing/MPrinterMargins.h printing/MStatementTemplate.h printing/MTemplateEngine.h printing/MTemplateRun.h
         | a document list previews, prints and saves as PDF its documents, through the templates"
     "editor: parties/MBuyerDlg.h parties/MSellerDlg.h
         | the editor opens the seller's and the buyers' dialogs in invoice mode, on the document's own copies"
