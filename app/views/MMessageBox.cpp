@@ -9,10 +9,16 @@
 
 namespace {
 
+struct Answer
+{
+    QMessageBox::StandardButton button;
+    std::function<void()> whenAsked;
+};
+
 struct Seam
 {
     bool automatic = false;
-    QQueue<QMessageBox::StandardButton> answers;
+    QQueue<Answer> answers;
     QList<MMessageBox::Shown> shown;
 };
 
@@ -88,9 +94,9 @@ bool MMessageBox::isAutomatic()
     return seam().automatic;
 }
 
-void MMessageBox::setNextAnswer(QMessageBox::StandardButton answer)
+void MMessageBox::setNextAnswer(QMessageBox::StandardButton answer, const std::function<void()>& whenAsked)
 {
-    seam().answers.enqueue(answer);
+    seam().answers.enqueue({answer, whenAsked});
 }
 
 QList<MMessageBox::Shown> MMessageBox::takeShown()
@@ -105,8 +111,12 @@ QMessageBox::StandardButton MMessageBox::show(QMessageBox::Icon icon, QWidget* p
     Seam& s = seam();
     if (s.automatic) {
         s.shown.append({icon, title, text});
-        if (!s.answers.isEmpty())
-            return s.answers.dequeue();
+        if (!s.answers.isEmpty()) {
+            const Answer answer = s.answers.dequeue();
+            if (answer.whenAsked)
+                answer.whenAsked();
+            return answer.button;
+        }
         return defaultButton != QMessageBox::NoButton ? defaultButton : firstButton(buttons);
     }
 

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 // Every message box of the program goes through here, so that tests can
 // answer a box in advance and read what the user would have been told.
 class MMessageBox
@@ -37,9 +39,11 @@ public:
 
     // Test seam: while automatic, no box is shown; each box takes the next
     // queued answer, or its default button (else its first button) when none is queued.
+    // `whenAsked` (when given) runs as the box takes that answer, before the program
+    // goes on: what the user did while the box was open.
     static void setAutomatic(bool automatic);
     static bool isAutomatic();
-    static void setNextAnswer(QMessageBox::StandardButton answer);
+    static void setNextAnswer(QMessageBox::StandardButton answer, const std::function<void()>& whenAsked = {});
     static QList<Shown> takeShown();
 
     // The box that is shown when no test answers: wide enough for the title bar to show

@@ -1,8 +1,11 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
+#include "data/MDbStartReads.h"
 #include "data/MOptions.h"
 #include "data/MProgramPaths.h"
+#include "data/MSqlTransaction.h"
+#include "data/MSqliteHandle.h"
 #include "documents/MInvoiceDbView.h"
 #include "documents/MInvoicePaymentDlg.h"
 #include "editor/MInvoiceDlg.h"
@@ -10,20 +13,25 @@
 #include "views/MMessageBox.h"
 #include "views/MTabWidget.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QtTest>
 
 #include <memory>
 
+#include <sqlite3.h>
+
 // The real window started while another program (here python3's sqlite3)
 // holds the database file longer than a statement waits for it: the start
 // asks to try again or to close, never opens on a connection left inside a
-// transaction, and every write afterwards is in the file.
+// transaction, and every write afterwards is in the file. Also the other
+// program coming in while the start's reads let it, under a repair of the window.
 class TestStartBesideHolder : public QObject
 {
     Q_OBJECT
@@ -37,12 +45,16 @@ private slots:
     void closingLeavesTheFileAsItWas();
     void writesAfterTryingAgainAreInTheFile_data();
     void writesAfterTryingAgainAreInTheFile();
+    void tryingAgainPastAnExclusiveLockOpensTheWindow();
+    void repairBesideAReaderIsUndoneThenStored();
 
 private:
     static QString dbFile() { return MAppWnd::pathData + QStringLiteral("data/Invoice.db3"); }
-    // Starts the other program, holding the file as `lock` says for `seconds`;
-    // false when it did not take its lock.
-    bool hold(const QString& lock, double seconds);
+    // Starts the other program, holding the file as `lock` says for `seconds`,
+    // or until letGo() when 0; false when it did not take its lock.
+    bool hold(const QString& lock, double seconds = 0);
+    // Tells the other program to let go; true once it has ended its transaction.
+    bool letGo();
     static void addLockRows();
     template <typename Dialog>
     Dialog* dialog() const
@@ -73,8 +85,12 @@ else:
     db.execute('BEGIN IMMEDIATE')
     db.execute("INSERT INTO _options (id, content) VALUES ('HOLDER', 'x')")
 print('held', flush=True)
-time.sleep(float(sys.argv[3]))
+if float(sys.argv[3]) > 0:
+    time.sleep(float(sys.argv[3]))
+else:
+    sys.stdin.readline()
 db.execute('ROLLBACK')
+print('released', flush=True)
 )py";
 
 const QString stamp = QStringLiteral("2024-03-01 10:00:00");
@@ -143,6 +159,12 @@ bool TestStartBesideHolder::hold(const QString& lock, double seconds)
     m_holder.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(holderScript), dbFile(), lock,
                                                QString::number(seconds)});
     return m_holder.waitForReadyRead(10000) && m_holder.readLine().trimmed() == "held";
+}
+
+bool TestStartBesideHolder::letGo()
+{
+    return m_holder.write("\n") == 1 && m_holder.waitForReadyRead(10000)
+        && m_holder.readLine().trimmed() == "released";
 }
 
 void TestStartBesideHolder::addLockRows()
@@ -259,6 +281,101 @@ void TestStartBesideHolder::writesAfterTryingAgainAreInTheFile()
             != stamp);
     // Nothing of the other program's own write.
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM _options WHERE id = 'HOLDER'")).toInt(), 0);
+}
+
+void TestStartBesideHolder::tryingAgainPastAnExclusiveLockOpensTheWindow()
+{
+    // A commit under way in the other program: the connection's own first
+    // check cannot even read the file. The other program ends it while the
+    // user is asked.
+    QVERIFY(hold(QStringLiteral("exclusive")));
+    // Shared: an answer no box took stays queued beyond this test.
+    const auto released = std::make_shared<bool>(false);
+    MMessageBox::setNextAnswer(QMessageBox::Retry, [this, released] { *released = letGo(); });
+    m_window = std::make_unique<MAppWnd>();
+    QVERIFY(*released);
+    QVERIFY(!m_window->hasEnded());
+    const QList<MMessageBox::Shown> asked = MMessageBox::takeShown();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().icon, QMessageBox::Critical);
+    QVERIFY2(asked.first().text.contains(QDir::toNativeSeparators(dbFile()) + QStringLiteral(" jest używany przez "
+                                                                                             "inny program")),
+             qPrintable(asked.first().text));
+    QVERIFY(m_holder.waitForFinished(10000));
+    QVERIFY(MSqlTransaction::isIdle());
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_join")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(MProgramPaths::dailyBackupFile()), 15000);
+
+    QString error;
+    QVERIFY2(MOptions::setOption(QStringLiteral("PLACE_PUT"), QStringLiteral("Gdańsk"), &error), qPrintable(error));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+    m_window.reset();
+    MTestDatabase::close();
+    QVERIFY(MTestDatabase::connect(dbFile()));
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM _options WHERE id = 'PLACE_PUT'")).toString(),
+             QStringLiteral("Gdańsk"));
+}
+
+void TestStartBesideHolder::repairBesideAReaderIsUndoneThenStored()
+{
+    // A catalog price the repair completes: 100 net at 23% is 123 gross.
+    QVERIFY(MTestDatabase::connect(dbFile()));
+    const qlonglong product = MTestDatabase::insert(
+        QStringLiteral("product"), {{"netto_price", "100"}, {"brutto_price", "0"}, {"vat", 23}, {"count_from_netto", 1}});
+    // Of the program's own version: the day's check runs beside the window, not inside an upgrade.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE _version SET num_major = 2, num_minor = 53, "
+                                               "check_num_major = 2, check_num_minor = 53")));
+    MTestDatabase::close();
+
+    m_window = std::make_unique<MAppWnd>();
+    QVERIFY(!m_window->hasEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(!MDbStartReads::active(), 15000);
+    // While a read of the window's own runs beside it (a filter tree counted
+    // again), the file is not kept for the window alone, and another program
+    // begins to read it.
+    QSemaphore gate;
+    QVERIFY(MDbStartReads::startYielding(m_window.get(), [&gate](sqlite3*) {
+        gate.acquire();
+        return std::function<void()>();
+    }));
+    const bool held = hold(QStringLiteral("read"));
+    gate.release();
+    QVERIFY(held);
+    MMessageBox::takeShown();
+
+    QAction* repair = nullptr;
+    for (QAction* action : m_window->findChildren<QAction*>())
+        if (action->text() == QStringLiteral("Napraw bazę"))
+            repair = action;
+    QVERIFY(repair);
+    QVERIFY(repair->isEnabled());
+
+    const QByteArray before = md5(dbFile());
+    repair->trigger();
+    const QList<MMessageBox::Shown> told = MMessageBox::takeShown();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().icon, QMessageBox::Critical);
+    QCOMPARE(told.first().title, QStringLiteral("Napraw bazę"));
+    QVERIFY2(told.first().text.startsWith(QStringLiteral("Naprawa bazy danych nie została zapisana; baza danych "
+                                                         "pozostała bez zmian.<br>Błąd: ")),
+             qPrintable(told.first().text));
+    QVERIFY2(told.first().text.contains(QStringLiteral("baza danych jest używana przez inny program")),
+             qPrintable(told.first().text));
+    QVERIFY(sqlite3_get_autocommit(MSqliteHandle::of(QSqlDatabase::database())) != 0);
+    QCOMPARE(md5(dbFile()), before);
+
+    QVERIFY(letGo());
+    QVERIFY(m_holder.waitForFinished(10000));
+    repair->trigger();
+    for (const MMessageBox::Shown& box : MMessageBox::takeShown())
+        QVERIFY2(box.icon == QMessageBox::Information, qPrintable(box.text));
+    QVERIFY(sqlite3_get_autocommit(MSqliteHandle::of(QSqlDatabase::database())) != 0);
+    m_window.reset();
+    MTestDatabase::close();
+    QVERIFY(MTestDatabase::connect(dbFile()));
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT brutto_price FROM product WHERE id = %1").arg(product))
+                 .toDouble(),
+             123.0);
 }
 
 INVOICE_TEST_MAIN(TestStartBesideHolder)
