@@ -136,11 +136,15 @@ void end()
         QTimer::singleShot(endRetryMilliseconds, QCoreApplication::instance(), &end);
         return;
     }
-    sqlite3_busy_timeout(s_main, MDbOpening::busyMilliseconds);
     sqlite3_exec(s_main, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+    // Tried without waiting: another program that began to read meanwhile may keep
+    // its read for long, and the window must not stand still for it at each try.
     // Ended without a commit, which a file that refuses writes would turn down; in
     // EXCLUSIVE mode the lock stays either way.
-    if (sqlite3_exec(s_main, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_busy_timeout(s_main, 0);
+    const bool taken = sqlite3_exec(s_main, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(s_main, MDbOpening::busyMilliseconds);
+    if (!taken) {
         sqlite3_exec(s_main, "ROLLBACK", nullptr, nullptr, nullptr);
         QTimer::singleShot(endRetryMilliseconds, QCoreApplication::instance(), &end);
         return;

@@ -1,6 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
+#include "data/MDbOpening.h"
 #include "data/MDbStartReads.h"
 #include "data/MOptions.h"
 #include "data/MProgramPaths.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSemaphore>
@@ -47,6 +49,7 @@ private slots:
     void writesAfterTryingAgainAreInTheFile();
     void tryingAgainPastAnExclusiveLockOpensTheWindow();
     void repairBesideAReaderIsUndoneThenStored();
+    void readerFoundAfterAReadDoesNotStopTheWindow();
 
 private:
     static QString dbFile() { return MAppWnd::pathData + QStringLiteral("data/Invoice.db3"); }
@@ -55,6 +58,8 @@ private:
     bool hold(const QString& lock, double seconds = 0);
     // Tells the other program to let go; true once it has ended its transaction.
     bool letGo();
+    // The holder's next line of output, trimmed; empty when none came in time.
+    QByteArray nextLine();
     static void addLockRows();
     template <typename Dialog>
     Dialog* dialog() const
@@ -158,13 +163,22 @@ bool TestStartBesideHolder::hold(const QString& lock, double seconds)
 {
     m_holder.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(holderScript), dbFile(), lock,
                                                QString::number(seconds)});
-    return m_holder.waitForReadyRead(10000) && m_holder.readLine().trimmed() == "held";
+    return nextLine() == "held";
 }
 
 bool TestStartBesideHolder::letGo()
 {
-    return m_holder.write("\n") == 1 && m_holder.waitForReadyRead(10000)
-        && m_holder.readLine().trimmed() == "released";
+    return m_holder.write("\n") == 1 && nextLine() == "released";
+}
+
+QByteArray TestStartBesideHolder::nextLine()
+{
+    // A line may already wait in the buffer, or come in several reads.
+    while (!m_holder.canReadLine()) {
+        if (!m_holder.waitForReadyRead(10000))
+            return QByteArray();
+    }
+    return m_holder.readLine().trimmed();
 }
 
 void TestStartBesideHolder::addLockRows()
@@ -376,6 +390,38 @@ void TestStartBesideHolder::repairBesideAReaderIsUndoneThenStored()
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT brutto_price FROM product WHERE id = %1").arg(product))
                  .toDouble(),
              123.0);
+}
+
+// Once its own read beside it ends, the window takes the file back for itself. A
+// program that began to read meanwhile keeps it from that for as long as it reads;
+// the window tries again and again, but never stands still waiting for it (a try
+// that waited would hold the window for the whole busy wait of five seconds).
+void TestStartBesideHolder::readerFoundAfterAReadDoesNotStopTheWindow()
+{
+    m_window = std::make_unique<MAppWnd>();
+    QVERIFY(!m_window->hasEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(!MDbStartReads::active(), 15000);
+    QSemaphore gate;
+    QVERIFY(MDbStartReads::startYielding(m_window.get(), [&gate](sqlite3*) {
+        gate.acquire();
+        return std::function<void()>();
+    }));
+    const bool held = hold(QStringLiteral("read"));
+    gate.release();
+    QVERIFY(held);
+
+    QElapsedTimer waited;
+    waited.start();
+    QTest::qWait(1500);
+    QVERIFY2(waited.elapsed() < MDbOpening::busyMilliseconds - 1000, qPrintable(QString::number(waited.elapsed())));
+
+    // Once the other program is done, the file is the window's alone again.
+    QVERIFY(letGo());
+    QVERIFY(m_holder.waitForFinished(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(MTestDatabase::readApart(dbFile(), "SELECT count(*) FROM invoice"),
+                              QStringLiteral("busy"), 5000);
+    QString error;
+    QVERIFY2(MOptions::setOption(QStringLiteral("PLACE_PUT"), QStringLiteral("Gdańsk"), &error), qPrintable(error));
 }
 
 INVOICE_TEST_MAIN(TestStartBesideHolder)

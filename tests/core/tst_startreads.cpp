@@ -28,7 +28,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -74,25 +73,6 @@ QByteArray fileHash(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
                                           : QByteArray();
-}
-
-// The first column of `sql` on a connection of its own to `path`; "busy" when the file is locked.
-QString readApart(const QString& path, const char* sql)
-{
-    sqlite3* db = nullptr;
-    QString value;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        const int prepared = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        const int step = prepared == SQLITE_OK ? sqlite3_step(statement) : prepared;
-        if (step == SQLITE_ROW)
-            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        else
-            value = (step & 0xFF) == SQLITE_BUSY ? QStringLiteral("busy") : QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close_v2(db);
-    return value;
 }
 
 // The button or check box of `parent` with the text `text`, or null.
@@ -288,12 +268,13 @@ void TestStartReads::windowAndListComeBeforeTheChecks()
     // The day's copy is whole and holds what the database held.
     QTRY_VERIFY(!MDbStartReads::active());
     QVERIFY(QFileInfo(dailyCopy()).size() > 0);
-    QCOMPARE(readApart(dailyCopy(), "PRAGMA integrity_check"), QStringLiteral("ok"));
-    QCOMPARE(readApart(dailyCopy(), "SELECT group_concat(id || ':' || invoice_kind) FROM (SELECT * FROM invoice ORDER BY id)"),
+    QCOMPARE(MTestDatabase::readApart(dailyCopy(), "PRAGMA integrity_check"), QStringLiteral("ok"));
+    QCOMPARE(MTestDatabase::readApart(dailyCopy(),
+                                      "SELECT group_concat(id || ':' || invoice_kind) FROM (SELECT * FROM invoice ORDER BY id)"),
              QStringLiteral("1:0,2:9,3:0"));
 
     // The reads are over: the file is the program's alone again.
-    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+    QCOMPARE(MTestDatabase::readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
@@ -335,7 +316,7 @@ void TestStartReads::writeWaitsForTheChecksWithANote()
 
     // The copy is the database as checked, before the write.
     QTRY_VERIFY(!MDbStartReads::active());
-    QCOMPARE(readApart(dailyCopy(), "SELECT content FROM _options WHERE id = 'PRINTER_MARGINS'"),
+    QCOMPARE(MTestDatabase::readApart(dailyCopy(), "SELECT content FROM _options WHERE id = 'PRINTER_MARGINS'"),
              QStringLiteral("5;5;5;5"));
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
@@ -484,7 +465,7 @@ void TestStartReads::treeCountedBesideAfterAnAction()
     QCOMPARE(listedIds(), listed);
 
     QTRY_VERIFY(!MDbStartReads::active());
-    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+    QCOMPARE(MTestDatabase::readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
@@ -516,7 +497,7 @@ void TestStartReads::writeStopsATreeCountAndGoesOn()
     QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
              int(FilterTreeItemState::Unchecked));
     QTRY_VERIFY(!MDbStartReads::active());
-    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+    QCOMPARE(MTestDatabase::readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
 }
 
 // "Odśwież" pressed while the tree is counted: the stored unchecked key of an entry that
@@ -574,7 +555,7 @@ void TestStartReads::salesTabOpenedLaterCountsItsTreeBeside()
     QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("0"))->data(ItemRole::State).toInt(),
              int(FilterTreeItemState::Checked));
     QTRY_VERIFY(!MDbStartReads::active());
-    QCOMPARE(readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+    QCOMPARE(MTestDatabase::readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
 }
 
 INVOICE_TEST_MAIN(TestStartReads)

@@ -316,3 +316,21 @@ QStringList MTestDatabase::unfinishedStatements()
     }
     return statements;
 }
+
+QString MTestDatabase::readApart(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QString value;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        const int prepared = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        const int step = prepared == SQLITE_OK ? sqlite3_step(statement) : prepared;
+        if (step == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        else
+            value = (step & 0xFF) == SQLITE_BUSY ? QStringLiteral("busy") : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return value;
+}

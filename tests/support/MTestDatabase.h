@@ -100,6 +100,10 @@ public:
     // finished: while there is one, the connection cannot drop a table or vacuum.
     static QStringList unfinishedStatements();
 
+    // The first column of `sql` read on a read-only connection of its own to the
+    // file `path`, as another program reads it; "busy" when the file is locked.
+    static QString readApart(const QString& path, const char* sql);
+
 private:
     // Runs the whole schema script on the default connection; false, with a warning, when it fails.
     static bool runSchemaScript();
