@@ -175,7 +175,10 @@ int main(int argc, char* argv[])
     };
     const auto repairAll = [&dir] { return MDataRepair::run(0, dir.path() + QStringLiteral("/")).ok(); };
     for (int i = 0; i < runs; ++i) {
-        for (int kept = 0; kept < 2; ++kept) {
+        // Every other run measures the journal first: a run after another one on a
+        // large file is slower, and the ratio would hold that.
+        for (int order = 0; order < 2; ++order) {
+            const int kept = (i + order) % 2;
             recompute[kept] << secondsOnCopy(source, copy, recomputeAll, kept, &recomputeMemory[kept],
                                              [&checksum, i, kept] {
                                                  if (i == 0)
