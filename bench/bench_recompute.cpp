@@ -3,6 +3,9 @@
 // runs it. Prints the median of several runs, in seconds, and a checksum of
 // every recomputed amount, so that a faster way of computing them can be
 // shown to give exactly the same values.
+// Each is measured twice: on a connection as it opens, and on one whose journal
+// of changed documents is kept (as once a list was sorted in an order without
+// an index), with the memory that each leaves.
 //
 // Usage: bench_recompute [FILE] [runs]
 //        without FILE a database of 100 000 documents is generated first.
@@ -12,6 +15,7 @@
 
 #include "core/MDbOpener.h"
 #include "data/MDataRepair.h"
+#include "data/MDocumentChanges.h"
 #include "data/MRecompute.h"
 #include "MBenchDatabase.h"
 #include "resources/MResources.h"
@@ -25,6 +29,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -71,13 +77,49 @@ QByteArray amountsChecksum()
     return hash.result().toHex();
 }
 
+qint64 scalar(const QString& sql)
+{
+    QSqlQuery query;
+    return query.exec(sql) && query.next() ? query.value(0).toLongLong() : -1;
+}
+
+// What a run leaves on its connection: the journal's entries, the size of the
+// temporary database and its free pages, SQLite's heap and the resident memory, in MB.
+struct Memory
+{
+    QVector<double> entries;
+    QVector<double> tempMb;
+    QVector<double> tempFreeMb;
+    QVector<double> sqliteMb;
+    QVector<double> residentMb;
+
+    void measure()
+    {
+        entries << qMax(0LL, scalar(QStringLiteral("SELECT COUNT(*) FROM temp.document_change")));
+        const qint64 pageSize = scalar(QStringLiteral("PRAGMA temp.page_size"));
+        tempMb << scalar(QStringLiteral("PRAGMA temp.page_count")) * pageSize / 1048576.0;
+        tempFreeMb << scalar(QStringLiteral("PRAGMA temp.freelist_count")) * pageSize / 1048576.0;
+        sqliteMb << sqlite3_memory_used() / 1048576.0;
+        residentMb << MBenchFigures::statusKib("VmRSS") / 1024.0;
+    }
+
+    void print() const
+    {
+        std::printf("    leaves %.0f journal entries, temp database %.1f MB (%.1f MB free), SQLite heap %.1f MB, "
+                    "resident %.1f MB\n",
+                    median(entries), median(tempMb), median(tempFreeMb), median(sqliteMb), median(residentMb));
+    }
+};
+
 // Seconds of `work` on a fresh copy of `source`, opened as the program opens
-// it; `inspect` then looks at the copy before it is closed.
-double secondsOnCopy(const QString& source, const QString& copy, const std::function<bool()>& work,
-                     const std::function<void()>& inspect = {})
+// it, with the journal of changed documents kept when `journal` is true; `memory`
+// then measures what it left and `inspect` looks at the copy before it is closed.
+double secondsOnCopy(const QString& source, const QString& copy, const std::function<bool()>& work, bool journal,
+                     Memory* memory, const std::function<void()>& inspect = {})
 {
     QFile::remove(copy);
-    if (!QFile::copy(source, copy) || !MDbOpener::createConnection(copy)) {
+    if (!QFile::copy(source, copy) || !MDbOpener::createConnection(copy)
+        || (journal && MDocumentChanges::mark(QSqlDatabase::database()) < 0)) {
         std::fprintf(stderr, "cannot open a copy of %s\n", qPrintable(source));
         std::exit(1);
     }
@@ -85,6 +127,7 @@ double secondsOnCopy(const QString& source, const QString& copy, const std::func
     timer.start();
     const bool ok = work();
     const double seconds = timer.nsecsElapsed() / 1e9;
+    memory->measure();
     if (inspect)
         inspect();
     closeConnection();
@@ -120,27 +163,43 @@ int main(int argc, char* argv[])
     }
     closeConnection();
 
-    QVector<double> recompute;
-    QVector<double> repair;
-    QByteArray checksum;
+    QVector<double> recompute[2];
+    QVector<double> repair[2];
+    Memory recomputeMemory[2];
+    Memory repairMemory[2];
+    QByteArray checksum[2];
+    const auto recomputeAll = [] {
+        QSqlQuery(QStringLiteral("begin"));
+        const bool ok = MRecompute::recomputeAll().ok();
+        return QSqlQuery().exec(QStringLiteral("commit")) && ok;
+    };
+    const auto repairAll = [&dir] { return MDataRepair::run(0, dir.path() + QStringLiteral("/")).ok(); };
     for (int i = 0; i < runs; ++i) {
-        recompute << secondsOnCopy(
-            source, copy,
-            [] {
-                QSqlQuery(QStringLiteral("begin"));
-                const bool ok = MRecompute::recomputeAll().ok();
-                return QSqlQuery().exec(QStringLiteral("commit")) && ok;
-            },
-            [&checksum, i] {
-                if (i == 0)
-                    checksum = amountsChecksum();
-            });
-        repair << secondsOnCopy(source, copy, [&dir] {
-            return MDataRepair::run(0, dir.path() + QStringLiteral("/")).ok();
-        });
+        // Every other run measures the journal first: a run after another one on a
+        // large file is slower, and the ratio would hold that.
+        for (int order = 0; order < 2; ++order) {
+            const int kept = (i + order) % 2;
+            recompute[kept] << secondsOnCopy(source, copy, recomputeAll, kept, &recomputeMemory[kept],
+                                             [&checksum, i, kept] {
+                                                 if (i == 0)
+                                                     checksum[kept] = amountsChecksum();
+                                             });
+            repair[kept] << secondsOnCopy(source, copy, repairAll, kept, &repairMemory[kept]);
+        }
     }
-    std::printf("recompute all amounts: %.2f s (aim: under 10 s)\n", median(recompute));
-    std::printf("whole data repair:     %.2f s\n", median(repair));
-    std::printf("amounts checksum:      %s\n", checksum.constData());
+    if (checksum[0] != checksum[1]) {
+        std::fprintf(stderr, "the journal changed the recomputed amounts\n");
+        return 1;
+    }
+    std::printf("recompute all amounts: %.2f s (aim: under 10 s)\n", median(recompute[0]));
+    recomputeMemory[0].print();
+    std::printf("  with the journal kept: %.2f s (%.2fx)\n", median(recompute[1]),
+                median(recompute[1]) / median(recompute[0]));
+    recomputeMemory[1].print();
+    std::printf("whole data repair:     %.2f s\n", median(repair[0]));
+    repairMemory[0].print();
+    std::printf("  with the journal kept: %.2f s (%.2fx)\n", median(repair[1]), median(repair[1]) / median(repair[0]));
+    repairMemory[1].print();
+    std::printf("amounts checksum:      %s\n", checksum[0].constData());
     return 0;
 }

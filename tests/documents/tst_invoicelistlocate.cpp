@@ -1,6 +1,7 @@
 #include "MBenchDatabase.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "data/MDataRepair.h"
 #include "data/MSqliteHandle.h"
 #include "documents/MInvoiceDbView.h"
 #include "resources/MResources.h"
@@ -282,41 +283,55 @@ void TestInvoiceListLocate::selectionSurvivesResorts()
 void TestInvoiceListLocate::keptOrderTakesChanges_data()
 {
     QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("repaired");
     QTest::addColumn<bool>("sortedAgain");
 
     const QString document = QStringLiteral("(SELECT min(id) + 700 FROM invoice)");
     const QString parent = QStringLiteral("(SELECT max(id_parent_invoice) FROM invoice WHERE invoice_kind = 5 "
                                           "AND id_parent_invoice IN (SELECT id FROM invoice))");
-    QTest::newRow("nothing changed") << QStringList() << false;
+    QTest::newRow("nothing changed") << QStringList() << false << false;
     QTest::newRow("document moved to another buyer")
         << QStringList{QStringLiteral("UPDATE invoice SET id_buyer = (SELECT max(id) FROM invoice_buyer) WHERE id = ")
                        + document}
-        << false;
+        << false << false;
     QTest::newRow("buyer's copy renamed, its documents move")
         << QStringList{QStringLiteral("UPDATE invoice_buyer SET firm = 'Ąbc' WHERE id = (SELECT id_buyer FROM invoice "
                                       "WHERE id = ")
                        + document + QLatin1Char(')')}
-        << false;
+        << false << false;
     QTest::newRow("document with duplicates moved, they follow")
         << QStringList{QStringLiteral("UPDATE invoice SET id_buyer = (SELECT min(id) FROM invoice_buyer) WHERE id = ")
                        + parent}
-        << false;
+        << false << false;
     QTest::newRow("document added")
         << QStringList{QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = ") + document,
                        QStringLiteral("UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), id_buyer = 0"),
                        QStringLiteral("INSERT INTO invoice SELECT * FROM added"), QStringLiteral("DROP TABLE added")}
-        << false;
+        << false << false;
     QTest::newRow("document deleted")
-        << QStringList{QStringLiteral("DELETE FROM invoice WHERE id = ") + document + QStringLiteral(" + 1")} << false;
+        << QStringList{QStringLiteral("DELETE FROM invoice WHERE id = ") + document + QStringLiteral(" + 1")} << false
+        << false;
     QTest::newRow("many documents changed")
-        << QStringList{QStringLiteral("UPDATE invoice SET place_put = place_put || ' ' WHERE id % 2 = 0")} << true;
+        << QStringList{QStringLiteral("UPDATE invoice SET place_put = place_put || ' ' WHERE id % 2 = 0")} << false
+        << true;
     QTest::newRow("journal lost with a table made again")
         << QStringList{QStringLiteral("DROP TRIGGER temp.document_change_invoice_update"),
                        QStringLiteral("UPDATE invoice SET id_buyer = 0 WHERE id = ") + document}
-        << true;
+        << false << true;
     QTest::newRow("seller renamed: every row may change")
         << QStringList{QStringLiteral("UPDATE seller SET firm = firm || ' ' WHERE id = (SELECT min(id) FROM seller)")}
-        << true;
+        << false << true;
+    // A line's quantity is no column that the journal watches; the repair then
+    // rewrites the document's amounts, and every other document's.
+    QTest::newRow("line changed, then the data repaired")
+        << QStringList{QStringLiteral("UPDATE invoice_product_misc SET amount = amount + 7 WHERE id_invoice = ")
+                       + document}
+        << true << true;
+    // After the repair's many entries the journal puts in single changes again.
+    QTest::newRow("document moved after the repair")
+        << QStringList{QStringLiteral("UPDATE invoice SET id_buyer = (SELECT min(id) FROM invoice_buyer) WHERE id = ")
+                       + document}
+        << false << false;
 }
 
 // Opened again on the same statement, the list sorted by buyer keeps its order and puts
@@ -324,6 +339,7 @@ void TestInvoiceListLocate::keptOrderTakesChanges_data()
 void TestInvoiceListLocate::keptOrderTakesChanges()
 {
     QFETCH(QStringList, changes);
+    QFETCH(bool, repaired);
     QFETCH(bool, sortedAgain);
 
     m_view->tableView()->selectionModel()->clear();
@@ -331,6 +347,11 @@ void TestInvoiceListLocate::keptOrderTakesChanges()
     m_view->refreshFilter();
     for (const QString& change : changes)
         QVERIFY2(MTestDatabase::exec(change), qPrintable(change));
+    if (repaired) {
+        const MDataRepair::Result repair = MDataRepair::run(0, m_dir.path() + QLatin1Char('/'));
+        QVERIFY2(repair.ok(), qPrintable(repair.firstError));
+        QVERIFY(!repair.changed.isEmpty());
+    }
     const QList<QStringList> list = wholeList();
     auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     {
