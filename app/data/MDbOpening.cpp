@@ -100,6 +100,9 @@ bool MDbOpening::createConnection(const QString& path, MDataMessage* failure, bo
                 query.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
                 query.exec(QStringLiteral("PRAGMA cache_size = 20000"));
                 query.exec(QStringLiteral("PRAGMA temp_store = 2"));
+                // Temporary tables live in memory: the pages a large one leaves when
+                // it is dropped (a recompute's, a list's sort) are given back at once.
+                query.exec(QStringLiteral("PRAGMA temp.auto_vacuum = FULL"));
                 // Nobody else may open the file while the program works on it.
                 query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
                 return MSqlTransaction::exec(query, QStringLiteral("SELECT icu_load_collation('pl_PL', 'POLISH')"));

@@ -36,6 +36,7 @@ private slots:
     void failedScriptKeepsOldVersion_data();
     void failedScriptKeepsOldVersion();
     void currentDatabaseIsOnlyCleanedUp();
+    void droppedTemporaryTablesGiveTheirMemoryBack();
     void fileIsCompactedWhenMuchIsFree();
     void sellerLogoFiles_data();
     void sellerLogoFiles();
@@ -252,6 +253,21 @@ void TestDbOpener::currentDatabaseIsOnlyCleanedUp()
         QCOMPARE(MTestDatabase::count(table), 0);
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT id_md5 FROM invoice_end_text")).toString(),
              QStringLiteral("6e5ec436d19e8680ff51ab395df945d4"));
+}
+
+// Temporary tables live in memory; what a large one took (a recompute's working
+// rows, a list's order) is given back once it is dropped, not kept for the session.
+void TestDbOpener::droppedTemporaryTablesGiveTheirMemoryBack()
+{
+    QCOMPARE(start(), MDbOpener::Outcome::Opened);
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("CREATE TEMP TABLE scratch (id INTEGER PRIMARY KEY, data BLOB)")));
+    QVERIFY(query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                                      "INSERT INTO temp.scratch (id, data) SELECT i, zeroblob(2000) FROM n")));
+    QVERIFY(MTestDatabase::value(QStringLiteral("PRAGMA temp.page_count")).toInt() > 1000);
+    QVERIFY(query.exec(QStringLiteral("DROP TABLE temp.scratch")));
+    QCOMPARE(MTestDatabase::value(QStringLiteral("PRAGMA temp.freelist_count")).toInt(), 0);
+    QVERIFY(MTestDatabase::value(QStringLiteral("PRAGMA temp.page_count")).toInt() < 10);
 }
 
 void TestDbOpener::fileIsCompactedWhenMuchIsFree()
