@@ -60,6 +60,10 @@ private:
     bool letGo();
     // The holder's next line of output, trimmed; empty when none came in time.
     QByteArray nextLine();
+    // Starts the window and, while a read of its own runs beside it (a filter
+    // tree counted again) so that the file is not kept for the window alone,
+    // lets the other program begin to read it; false when a step failed.
+    bool startWithAReaderBeside();
     static void addLockRows();
     template <typename Dialog>
     Dialog* dialog() const
@@ -68,6 +72,9 @@ private:
     }
 
     QProcess m_holder;
+    // Holds the window's own read until the other program has begun to read; a
+    // member, as the read's worker may take it after startWithAReaderBeside() returns.
+    QSemaphore m_readGate;
     std::unique_ptr<MAppWnd> m_window;
     int m_sale = 0;
     int m_deleted = 0;
@@ -179,6 +186,28 @@ QByteArray TestStartBesideHolder::nextLine()
             return QByteArray();
     }
     return m_holder.readLine().trimmed();
+}
+
+bool TestStartBesideHolder::startWithAReaderBeside()
+{
+    m_window = std::make_unique<MAppWnd>();
+    if (m_window->hasEnded())
+        return false;
+    QElapsedTimer started;
+    started.start();
+    while (MDbStartReads::active() && started.elapsed() < 15000)
+        QTest::qWait(50);
+    if (MDbStartReads::active())
+        return false;
+    const bool reading = MDbStartReads::startYielding(m_window.get(), [this](sqlite3*) {
+        m_readGate.acquire();
+        return std::function<void()>();
+    });
+    if (!reading)
+        return false;
+    const bool held = hold(QStringLiteral("read"));
+    m_readGate.release();
+    return held;
 }
 
 void TestStartBesideHolder::addLockRows()
@@ -341,20 +370,7 @@ void TestStartBesideHolder::repairBesideAReaderIsUndoneThenStored()
                                                "check_num_major = 2, check_num_minor = 53")));
     MTestDatabase::close();
 
-    m_window = std::make_unique<MAppWnd>();
-    QVERIFY(!m_window->hasEnded());
-    QTRY_VERIFY_WITH_TIMEOUT(!MDbStartReads::active(), 15000);
-    // While a read of the window's own runs beside it (a filter tree counted
-    // again), the file is not kept for the window alone, and another program
-    // begins to read it.
-    QSemaphore gate;
-    QVERIFY(MDbStartReads::startYielding(m_window.get(), [&gate](sqlite3*) {
-        gate.acquire();
-        return std::function<void()>();
-    }));
-    const bool held = hold(QStringLiteral("read"));
-    gate.release();
-    QVERIFY(held);
+    QVERIFY(startWithAReaderBeside());
     MMessageBox::takeShown();
 
     QAction* repair = nullptr;
@@ -398,17 +414,7 @@ void TestStartBesideHolder::repairBesideAReaderIsUndoneThenStored()
 // that waited would hold the window for the whole busy wait of five seconds).
 void TestStartBesideHolder::readerFoundAfterAReadDoesNotStopTheWindow()
 {
-    m_window = std::make_unique<MAppWnd>();
-    QVERIFY(!m_window->hasEnded());
-    QTRY_VERIFY_WITH_TIMEOUT(!MDbStartReads::active(), 15000);
-    QSemaphore gate;
-    QVERIFY(MDbStartReads::startYielding(m_window.get(), [&gate](sqlite3*) {
-        gate.acquire();
-        return std::function<void()>();
-    }));
-    const bool held = hold(QStringLiteral("read"));
-    gate.release();
-    QVERIFY(held);
+    QVERIFY(startWithAReaderBeside());
 
     QElapsedTimer waited;
     waited.start();
