@@ -89,7 +89,7 @@ void MFastView::doTimeoutRefreshTimer()
         else if (m_count == 1 && m_ids != m_previousIds)
             m_pane->setHtml(MQuickViewHtml::oneDocument(ids.first()));
         else if (m_count > 1)
-            m_pane->setHtml(MQuickViewHtml::severalDocuments(ids));
+            m_pane->setHtml(MQuickViewHtml::severalDocuments(ids, ownerName == QLatin1String("MInvoiceDbView_Sell")));
     }
     restartRefreshTimer();
 }
