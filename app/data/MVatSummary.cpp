@@ -164,9 +164,9 @@ MVatSummary::Sums MVatSummary::sums(const QList<int>& ids, bool sales)
     const bool built = MSqlTransaction::run([&] {
         QSqlQuery query;
         query.setForwardOnly(true);
-        QString error = MSqlTransaction::exec(query, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sums_of_rates "
-                                                                    "(id, id_invoice, vat_text, vat_kind, vat_val, "
-                                                                    "netto, vat, brutto)"));
+        // The columns and their affinities of the statement's rows, so that rates sort by their values.
+        QString error = MSqlTransaction::exec(query, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sums_of_rates AS "
+                                                                    "SELECT * FROM __invoice_vat_summary WHERE 0"));
         if (error.isEmpty())
             error = MSqlTransaction::exec(query, QStringLiteral("DELETE FROM temp.sums_of_rates"));
         if (error.isEmpty() && !summed.isEmpty()) {
