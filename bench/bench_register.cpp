@@ -85,6 +85,22 @@ double wholeTableTaxPoints(const QDate& from, const QDate& to)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Seconds of each of `runs` register data runs of the period; *runId is the last run,
+// 0 when one could not be created.
+QVector<double> timedBuilds(const QDate& from, const QDate& to, const QStringList& sellers, int runs, int* runId)
+{
+    QVector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        *runId = MRegisterData::build(from, to, sellers);
+        seconds << timer.nsecsElapsed() / 1e9;
+        if (*runId == 0)
+            break;
+    }
+    return seconds;
+}
+
 QStringList allSellers()
 {
     QStringList ids;
@@ -205,17 +221,11 @@ int main(int argc, char* argv[])
     const QDate to(year, 12, 31);
     const QStringList sellers = allSellers();
 
-    QVector<double> buildTimes;
     int runId = 0;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        runId = MRegisterData::build(from, to, sellers);
-        buildTimes << timer.nsecsElapsed() / 1e9;
-        if (runId == 0) {
-            std::fprintf(stderr, "no register run could be created\n");
-            return 1;
-        }
+    const QVector<double> buildTimes = timedBuilds(from, to, sellers, runs, &runId);
+    if (runId == 0) {
+        std::fprintf(stderr, "no register run could be created\n");
+        return 1;
     }
     const int documents =
         scalar(QStringLiteral("SELECT count(DISTINCT id_invoice) FROM __invoice_vat_summary WHERE id = %1").arg(runId));
@@ -226,16 +236,11 @@ int main(int argc, char* argv[])
     // not cost a reading of the whole table, the reference beside it.
     const QDate monthFrom(year, busiestMonth(year), 1);
     const QDate monthTo = monthFrom.addMonths(1).addDays(-1);
-    QVector<double> monthTimes;
-    QVector<double> scanTimes;
     int monthRunId = 0;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        monthRunId = MRegisterData::build(monthFrom, monthTo, sellers);
-        monthTimes << timer.nsecsElapsed() / 1e9;
+    const QVector<double> monthTimes = timedBuilds(monthFrom, monthTo, sellers, runs, &monthRunId);
+    QVector<double> scanTimes;
+    for (int run = 0; run < runs; ++run)
         scanTimes << wholeTableTaxPoints(monthFrom, monthTo);
-    }
     std::printf("register data of %s: %d documents: %.3f s (median of %d); the tax point of every document "
                 "computed, a whole-table reading: %.3f s\n",
                 qPrintable(monthFrom.toString(QStringLiteral("MM.yyyy"))),

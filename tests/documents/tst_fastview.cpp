@@ -218,6 +218,12 @@ void TestFastView::paneFollowsTheSelection()
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).contains(QStringLiteral("Razem: 650,41 149,59 800,00")), 3000);
 
+    // A document changed: its change notice makes the pane sum the same selection anew.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_summary_vat SET netto_price = 731.71, vat_price = "
+                                               "168.29, brutto_price = 900 WHERE id_invoice = 2")));
+    pane->reloadView();
+    QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).contains(QStringLiteral("Razem: 731,71 168,29 900,00")), 3000);
+
     table->selectionModel()->clearSelection();
     QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).isEmpty(), 3000);
 }

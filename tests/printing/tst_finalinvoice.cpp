@@ -199,33 +199,27 @@ void TestFinalInvoice::initTestCase()
             MTestDatabase::insert(QStringLiteral("invoice_join"),
                                   {{QStringLiteral("id_invoice"), id}, {QStringLiteral("id_invoice_join"), advance}});
     }
-    // The same order in euro at 4,0000 PLN: its printout shows the remainder in euro.
-    const QVariantMap euro{{QStringLiteral("id_currency"), 1},
+    const auto euroAt = [](const char* value, const char* date, const char* table) {
+        return QVariantMap{{QStringLiteral("id_currency"), 1},
                            {QStringLiteral("id_currency_rating"),
                             MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
                                                   {{QStringLiteral("bank_name"), QStringLiteral("NBP")},
                                                    {QStringLiteral("id_currency_from"), 1},
                                                    {QStringLiteral("id_currency_to"), 0},
-                                                   {QStringLiteral("rating_date"), QStringLiteral("2024-05-02")},
+                                                   {QStringLiteral("rating_date"), QLatin1String(date)},
                                                    {QStringLiteral("currency_amount_from"), 1},
-                                                   {QStringLiteral("currency_value"), QStringLiteral("4.0000")},
-                                                   {QStringLiteral("table_name"), QStringLiteral("084/A/NBP/2024")}})}};
+                                                   {QStringLiteral("currency_value"), QLatin1String(value)},
+                                                   {QStringLiteral("table_name"), QLatin1String(table)}})}};
+    };
+    // The same order in euro at 4,0000 PLN: its printout shows the remainder in euro.
+    const QVariantMap euro = euroAt("4.0000", "2024-05-02", "084/A/NBP/2024");
     QVariantMap euroAdvance = euro;
     euroAdvance.insert(QStringLiteral("brutto_part"), 400);
     const int firstInEuro = addDocument(QStringLiteral("FZ/3/2024"), 19, 3, euroAdvance);
     euroAdvance.insert(QStringLiteral("brutto_part"), 600);
     const int secondInEuro = addDocument(QStringLiteral("FZ/4/2024"), 19, 3, euroAdvance);
     // The final invoice and its correction at a rating of their own.
-    QVariantMap euroFinal = euro;
-    euroFinal.insert(QStringLiteral("id_currency_rating"),
-                     MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
-                                           {{QStringLiteral("bank_name"), QStringLiteral("NBP")},
-                                            {QStringLiteral("id_currency_from"), 1},
-                                            {QStringLiteral("id_currency_to"), 0},
-                                            {QStringLiteral("rating_date"), QStringLiteral("2024-05-17")},
-                                            {QStringLiteral("currency_amount_from"), 1},
-                                            {QStringLiteral("currency_value"), QStringLiteral("4.1200")},
-                                            {QStringLiteral("table_name"), QStringLiteral("095/A/NBP/2024")}}));
+    const QVariantMap euroFinal = euroAt("4.1200", "2024-05-17", "095/A/NBP/2024");
     const int finalInEuro = addDocument(QStringLiteral("FK/3/2024"), 23, 3, euroFinal);
     QVariantMap euroCorrection = euroFinal;
     euroCorrection.insert(QStringLiteral("id_parent_invoice"), finalInEuro);
