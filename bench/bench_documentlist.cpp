@@ -32,6 +32,8 @@
 //   sort by buyer, Polish     list 1.14 s   bare 1.63 s   0.71
 //   row of one id             list 0.34 s   bare 0.32 s   1.10  (0.37 of the former whole-column form)
 //   quick view                one document 0.2 ms, 1 000 documents 14-17 ms (in one process)
+// Of 2026-12-12: 1 000 documents summed as their statement sums them, by the register's rules, 41-48 ms
+// beside 13-17 ms of the former rules of the quick view's own, the same process and database.
 
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"

@@ -1,5 +1,6 @@
 // The VAT register of the busiest year of a generated database, all sellers
-// checked: the register data (median of several runs) and the whole register
+// checked: the register data (median of several runs), also of the year's busiest
+// month beside a reading of the whole table, and the whole register
 // laid out by its template and written as PDF, with the layout's time per page
 // over the first and over the last hundred pages. Leaves the PDF in the output folder,
 // with its text beside it (pdftotext, when installed), so that both can be
@@ -22,6 +23,7 @@
 
 #include "data/MOptions.h"
 #include "data/MRegisterData.h"
+#include "data/MTaxPoint.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
@@ -55,6 +57,48 @@ int busiestYear()
                                    "WHERE invoice_kind IN (0,2,3,4,19,20,23,24,27,28) AND is_cancelled = 0 "
                                    "AND id_currency = 0 GROUP BY y ORDER BY n DESC LIMIT 1"));
     return query.next() ? query.value(0).toInt() : 0;
+}
+
+// The month of `year` with the most documents the register lists; 1 when there is none.
+int busiestMonth(int year)
+{
+    QSqlQuery query(QStringLiteral("SELECT strftime('%m', date_put) AS m, count(*) AS n FROM invoice "
+                                   "WHERE invoice_kind IN (0,2,3,4,19,20,23,24,27,28) AND is_cancelled = 0 "
+                                   "AND strftime('%Y', date_put) = '%1' GROUP BY m ORDER BY n DESC LIMIT 1")
+                        .arg(year));
+    return query.next() ? query.value(0).toInt() : 1;
+}
+
+// Seconds to compute the tax point of every document and count those in the
+// period: what a selection that reads the whole table pays.
+double wholeTableTaxPoints(const QDate& from, const QDate& to)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT count(*) FROM invoice i WHERE (%1) BETWEEN :from AND :to")
+                      .arg(MTaxPoint::daySql(MTaxPoint::Rule::TaxPoint, QStringLiteral("i"))));
+    query.bindValue(QStringLiteral(":from"), from.toString(Qt::ISODate));
+    query.bindValue(QStringLiteral(":to"), to.toString(Qt::ISODate));
+    if (query.exec())
+        query.next();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Seconds of each of `runs` register data runs of the period; *runId is the last run,
+// 0 when one could not be created.
+QVector<double> timedBuilds(const QDate& from, const QDate& to, const QStringList& sellers, int runs, int* runId)
+{
+    QVector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        *runId = MRegisterData::build(from, to, sellers);
+        seconds << timer.nsecsElapsed() / 1e9;
+        if (*runId == 0)
+            break;
+    }
+    return seconds;
 }
 
 QStringList allSellers()
@@ -177,24 +221,33 @@ int main(int argc, char* argv[])
     const QDate to(year, 12, 31);
     const QStringList sellers = allSellers();
 
-    QVector<double> buildTimes;
     int runId = 0;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        runId = MRegisterData::build(from, to, sellers);
-        buildTimes << timer.nsecsElapsed() / 1e9;
-        if (runId == 0) {
-            std::fprintf(stderr, "no register run could be created\n");
-            return 1;
-        }
+    const QVector<double> buildTimes = timedBuilds(from, to, sellers, runs, &runId);
+    if (runId == 0) {
+        std::fprintf(stderr, "no register run could be created\n");
+        return 1;
     }
     const int documents =
         scalar(QStringLiteral("SELECT count(DISTINCT id_invoice) FROM __invoice_vat_summary WHERE id = %1").arg(runId));
     const int rows = scalar(QStringLiteral("SELECT count(*) FROM __invoice_vat_summary WHERE id = %1").arg(runId));
     std::printf("register data of %d: %d documents, %d rate rows, %d sellers: %.3f s (median of %d)\n", year,
                 documents, rows, sellers.size(), median(buildTimes), runs);
-    // The layout takes long: the data's figure is shown while it runs.
+    // A month, the period a register is mostly made for: its selection should
+    // not cost a reading of the whole table, the reference beside it.
+    const QDate monthFrom(year, busiestMonth(year), 1);
+    const QDate monthTo = monthFrom.addMonths(1).addDays(-1);
+    int monthRunId = 0;
+    const QVector<double> monthTimes = timedBuilds(monthFrom, monthTo, sellers, runs, &monthRunId);
+    QVector<double> scanTimes;
+    for (int run = 0; run < runs; ++run)
+        scanTimes << wholeTableTaxPoints(monthFrom, monthTo);
+    std::printf("register data of %s: %d documents: %.3f s (median of %d); the tax point of every document "
+                "computed, a whole-table reading: %.3f s\n",
+                qPrintable(monthFrom.toString(QStringLiteral("MM.yyyy"))),
+                scalar(QStringLiteral("SELECT count(DISTINCT id_invoice) FROM __invoice_vat_summary WHERE id = %1")
+                           .arg(monthRunId)),
+                median(monthTimes), runs, median(scanTimes));
+    // The layout takes long: the data's figures are shown while it runs.
     std::fflush(stdout);
 
     const QString file = out.filePath(QStringLiteral("rejestr_%1.pdf").arg(year));

@@ -13,7 +13,7 @@ struct MJpkFaDocument
     QString number;
     int idBuyer = 0;
     int idSeller = 0;
-    QString saleDate;
+    QString saleDate; // MTaxPoint::saleDaySql: an advance's payment day, else the sale day
     int kind = 0;
     int idParent = 0;
     int idEndText2 = 0;

@@ -8,6 +8,7 @@
 #include "data/MJpkText.h"
 #include "data/MJpkXmlFile.h"
 #include "data/MNumberText.h"
+#include "data/MTaxPoint.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,10 +24,9 @@ QVector<MJpkFaDocument> exportedDocuments(const MJpkSelection& selection)
     QVector<MJpkFaDocument> documents;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, i.id_seller, "
-                              "CASE WHEN i.date_sell_in_months = 1 THEN strftime('%Y-%m-01', i.date_sell) "
-                              "ELSE strftime('%Y-%m-%d', i.date_sell) END, i.invoice_kind, i.id_parent_invoice, "
-                              "i.id_end_text2 FROM invoice i WHERE i.id IN (")
+    query.exec(QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, i.id_seller, %1, "
+                              "i.invoice_kind, i.id_parent_invoice, i.id_end_text2 FROM invoice i WHERE i.id IN (")
+                   .arg(MTaxPoint::saleDaySql(QStringLiteral("i")))
                + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
     while (query.next()) {
         MJpkFaDocument document;

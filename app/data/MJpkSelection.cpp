@@ -32,7 +32,7 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     query.prepare(QStringLiteral("SELECT i.id, i.invoice_kind, i.id_currency, i.is_cancelled, i.id_seller_base, %1, "
                                  "%2, %3 FROM invoice i WHERE i.id IN (%4) ORDER BY i.id")
                       .arg(period ? MTaxPoint::inPeriodSql(rule, QStringLiteral("i")) : QStringLiteral("1"),
-                           MTaxRows::inPlnSql(QStringLiteral("i")), MTaxPoint::beforeIssueSql(QStringLiteral("i")),
+                           MTaxRows::inPlnSql(QStringLiteral("i")), MTaxPoint::otherThanIssueSql(QStringLiteral("i")),
                            idListText(ids)));
     if (period)
         MTaxPoint::bindPeriod(query, from, to);
@@ -42,24 +42,26 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
         const int currency = query.value(2).toInt();
         if (currency != idCurrency && file == File::Fa)
             continue;
+        // Another seller's or another period's document would not be in the file
+        // anyway: only that is said of it.
         Reason reason = ReasonCount;
-        if (!MJpkKinds::isExported(query.value(1).toInt()))
+        if (idSeller >= 0 && query.value(4).toInt() != idSeller)
+            reason = Seller;
+        else if (query.value(5).toInt() != 1)
+            reason = Period;
+        else if (!MJpkKinds::isExported(query.value(1).toInt()))
             reason = Kind;
         else if (file == File::Vat && query.value(6).toInt() != 1)
             reason = NoRating;
         else if (query.value(3).toInt() != 0)
             reason = Cancelled;
-        else if (idSeller >= 0 && query.value(4).toInt() != idSeller)
-            reason = Seller;
-        else if (query.value(5).toInt() != 1)
-            reason = Period;
         if (reason != ReasonCount) {
             ++m_leftOut[reason];
             continue;
         }
         m_ids << query.value(0).toInt();
         if (file == File::Vat && query.value(7).toInt() == 1)
-            ++m_takenBeforeIssue;
+            ++m_takenByOtherDay;
     }
 }
 
@@ -86,9 +88,9 @@ int MJpkSelection::leftOutCount() const
     return std::accumulate(m_leftOut.cbegin(), m_leftOut.cend(), 0);
 }
 
-int MJpkSelection::takenBeforeIssue() const
+int MJpkSelection::takenByOtherDay() const
 {
-    return m_takenBeforeIssue;
+    return m_takenByOtherDay;
 }
 
 QString MJpkSelection::leftOutReasons() const

@@ -41,8 +41,8 @@ public:
     QString leftOutReasons() const;
     // The reasons in brackets after a leading space, or nothing when none was counted.
     QString leftOutReasonsInBrackets() const;
-    // Documents taken whose tax point, their sale or payment date, is earlier than their issue day.
-    int takenBeforeIssue() const;
+    // Documents taken whose tax point, their sale or payment day, is another day than their issue day.
+    int takenByOtherDay() const;
     // The ids as a list for an SQL IN clause; "0" when there are none.
     QString idListText() const;
     static QString idListText(const QList<int>& ids);
@@ -54,6 +54,6 @@ private:
 
     QList<int> m_ids;
     std::array<int, ReasonCount> m_leftOut{};
-    int m_takenBeforeIssue = 0;
+    int m_takenByOtherDay = 0;
     File m_file = File::Vat;
 };

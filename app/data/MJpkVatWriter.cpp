@@ -8,6 +8,7 @@
 #include "data/MJpkText.h"
 #include "data/MJpkXmlFile.h"
 #include "data/MNumberText.h"
+#include "data/MTaxPoint.h"
 #include "data/MVatRateRows.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ struct Document
     QString issueDate;
     QString number;
     int idBuyer = 0;
-    QString saleDate;
+    QString saleDate; // MTaxPoint::saleDaySql: an advance's payment day, else the sale day
     int kind = 0;
     int idParent = 0;
 };
@@ -84,10 +85,9 @@ QVector<Document> exportedDocuments(const MJpkSelection& selection)
     QVector<Document> documents;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, "
-                              "CASE WHEN i.date_sell_in_months = 1 THEN strftime('%Y-%m-01', i.date_sell) "
-                              "ELSE strftime('%Y-%m-%d', i.date_sell) END, i.invoice_kind, i.id_parent_invoice "
-                              "FROM invoice i WHERE i.id IN (")
+    query.exec(QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, %1, i.invoice_kind, "
+                              "i.id_parent_invoice FROM invoice i WHERE i.id IN (")
+                   .arg(MTaxPoint::saleDaySql(QStringLiteral("i")))
                + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
     while (query.next()) {
         Document document;
@@ -275,13 +275,13 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
                      .arg(QDir::toNativeSeparators(fileName), QString::number(result.rows),
                           selection.leftOutReasons());
     }
-    if (selection.takenBeforeIssue() > 0) {
-        notes << QCoreApplication::translate("MJpkVatWriter", "Według daty sprzedaży lub otrzymania zapłaty, "
-                                                              "wcześniejszej niż data wystawienia, ujęto w okresie "
-                                                              "dokumentów: %1.")
-                     .arg(selection.takenBeforeIssue());
+    if (selection.takenByOtherDay() > 0) {
+        notes << QCoreApplication::translate("MJpkVatWriter", "Dokumenty, których data sprzedaży lub otrzymania "
+                                                              "zapłaty jest inna niż data wystawienia, ujęto w okresie "
+                                                              "według daty sprzedaży lub otrzymania zapłaty: %1.")
+                     .arg(selection.takenByOtherDay());
     }
-    result.takenBeforeIssue = selection.takenBeforeIssue();
+    result.takenByOtherDay = selection.takenByOtherDay();
     result.message = notes.join(QLatin1Char('\n'));
     return result;
 }

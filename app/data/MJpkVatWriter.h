@@ -31,7 +31,7 @@ public:
         Outcome outcome = Outcome::NotWritten;
         int rows = 0;
         int leftOut = 0;       // selected documents that the period, seller and kind rule left out
-        int takenBeforeIssue = 0; // rows taken by a sale or payment date earlier than their issue
+        int takenByOtherDay = 0; // rows taken by a sale or payment day other than their issue day
         // What the user is told: why no file was written, or which selected
         // documents a written file leaves out (empty when it leaves out none).
         QString message;

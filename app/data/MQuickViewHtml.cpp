@@ -3,6 +3,7 @@
 #include "data/MFinalRemainder.h"
 #include "data/MNumberText.h"
 #include "data/MTextFunctions.h"
+#include "data/MVatSummary.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -129,17 +130,15 @@ bool kindAndParent(int id, int* kind, int* parent)
     return true;
 }
 
-// The rows of final invoices' remainders after their advances, for the summary and
+// The rows of a final invoice's remainder after its advances, for the summary and
 // totals unions; `negated` subtracts them.
-void addRemainders(const QList<int>& ids, bool negated, QStringList* summary, QStringList* totals)
+void addRemainder(int id, bool negated, QStringList* summary, QStringList* totals)
 {
-    for (int id : ids) {
-        const QString rows = MFinalRemainder::select(id, negated);
-        *summary << rows;
-        *totals << QStringLiteral("SELECT SUM(_netto_price_) AS _global_netto_, SUM(_vat_price_) AS _global_vat_, "
-                                  "SUM(_brutto_price_) AS _global_brutto_ FROM (")
-                + rows + QStringLiteral(") ");
-    }
+    const QString rows = MFinalRemainder::select(id, negated);
+    *summary << rows;
+    *totals << QStringLiteral("SELECT SUM(_netto_price_) AS _global_netto_, SUM(_vat_price_) AS _global_vat_, "
+                              "SUM(_brutto_price_) AS _global_brutto_ FROM (")
+            + rows + QStringLiteral(") ");
 }
 
 // What a final invoice leaves after its advances; a correction the change of it.
@@ -147,24 +146,10 @@ QString remainderSections(int id, int corrected)
 {
     QStringList summary;
     QStringList totals;
-    addRemainders({id}, false, &summary, &totals);
+    addRemainder(id, false, &summary, &totals);
     if (corrected > 0)
-        addRemainders({corrected}, true, &summary, &totals);
+        addRemainder(corrected, true, &summary, &totals);
     return section(tr("Po odliczeniu zaliczek"), vatSummaryRows(summary)) + section(tr("Razem"), totalsRows(totals));
-}
-
-// The final invoices in PLN among `ids` (a list of whole numbers).
-QList<int> finalsInPln(const QString& ids)
-{
-    QList<int> finals;
-    QSqlQuery query;
-    if (ids.isEmpty()
-        || !query.exec(QStringLiteral("SELECT id FROM invoice WHERE id IN (") + ids
-                       + QStringLiteral(") AND invoice_kind IN (23,24) AND id_currency = 0")))
-        return finals;
-    while (query.next())
-        finals << query.value(0).toInt();
-    return finals;
 }
 
 } // namespace
@@ -212,55 +197,26 @@ QString MQuickViewHtml::oneDocument(int id)
     return html;
 }
 
-QString MQuickViewHtml::severalDocuments(const QList<int>& ids)
+QString MQuickViewHtml::severalDocuments(const QList<int>& ids, bool sales)
 {
-    QStringList idTexts;
-    for (int id : ids)
-        idTexts << QString::number(id);
-    const QString list = idTexts.join(QLatin1Char(','));
-
-    QStringList parents;
-    QSqlQuery query;
-    if (query.exec(QStringLiteral("SELECT i.invoice_kind, i.id_parent_invoice FROM invoice i WHERE i.id IN (") + list
-                   + QStringLiteral(") "))) {
-        while (query.next()) {
-            if (correctionKinds.contains(query.value(0).toInt()))
-                parents << query.value(1).toString();
-        }
+    const MVatSummary::Sums sums = MVatSummary::sums(ids, sales);
+    QString rates;
+    for (int at = 0; at + 3 < sums.rates.size(); at += 4) {
+        rates += rowStart + cell(money(sums.rates[at + 1])) + cell(sums.rates[at].toString().toHtmlEscaped())
+                 + cell(money(sums.rates[at + 2])) + cell(money(sums.rates[at + 3])) + QStringLiteral("</tr>");
     }
-    const QString parentList = parents.join(QLatin1Char(','));
-
-    // Advance invoices count with their part prices, a corrected parent of an advance
-    // correction is subtracted with its part prices; final invoices and their
-    // corrections count, and are subtracted, by what their advances leave. Foreign
-    // currencies are left out.
-    struct Piece
-    {
-        QString ids;
-        bool part;
-        bool negated;
-        QString kinds;
-    };
-    QList<Piece> pieces = {{list, false, false, QStringLiteral("NOT IN (19,23,24)")},
-                           {list, true, false, QStringLiteral("IN (19)")}};
-    if (!parents.isEmpty()) {
-        pieces << Piece{parentList, false, true, QStringLiteral("NOT IN (20,23,24)")}
-               << Piece{parentList, true, true, QStringLiteral("IN (20)")};
+    QString total;
+    if (sums.total.size() == 3) {
+        total = rowStart + cell(money(sums.total[0])) + cell(money(sums.total[1])) + cell(money(sums.total[2]))
+                + QStringLiteral("</tr>");
     }
-    QStringList summary;
-    QStringList totals;
-    for (const Piece& piece : pieces) {
-        const QString condition = QStringLiteral(") AND i.invoice_kind ") + piece.kinds
-            + QStringLiteral(" AND i.id_currency = 0 ");
-        summary << vatSummarySelect(piece.part, piece.negated)
-                + QStringLiteral("LEFT JOIN invoice i ON i.id = isv.id_invoice WHERE isv.id_invoice IN (") + piece.ids
-                + condition;
-        totals << totalsSelect(piece.part, piece.negated) + QStringLiteral("WHERE i.id IN (") + piece.ids + condition;
-    }
-    addRemainders(finalsInPln(list), false, &summary, &totals);
-    addRemainders(finalsInPln(parentList), true, &summary, &totals);
-    return section(tr("Podsumowanie VAT"), vatSummaryRows(summary)) + section(tr("Razem"), totalsRows(totals))
-        + QStringLiteral("<small><span style=\"color:#808080;\">")
-        + tr("Faktury walutowe nie są jeszcze uwzględniane.<br>Duplikaty dokumentów nie są uwzględniane.")
-        + QStringLiteral("</span></small>");
+    // Sales are summed as the VAT register counts them and the note names what it leaves out;
+    // purchases as the statement lists them, in PLN.
+    const QString note = sales ? sums.note.toHtmlEscaped()
+                               : tr("Faktury walutowe nie są jeszcze uwzględniane.<br>Duplikaty dokumentów nie są "
+                                    "uwzględniane.");
+    QString html = section(tr("Podsumowanie VAT"), rates) + section(tr("Razem"), total);
+    if (!note.isEmpty())
+        html += QStringLiteral("<small><span style=\"color:#808080;\">") + note + QStringLiteral("</span></small>");
+    return html;
 }

@@ -7,10 +7,12 @@
 // and totals (a duplicate as the document it duplicates; a correction with the lines
 // before and after and its difference to the corrected document; advance and final
 // invoices also with their advance settlement). Several documents show the VAT summary
-// and totals over all of them in Polish złoty, with a grey note on what is left out.
+// and totals over all of them in Polish złoty, as the statement of the same documents
+// sums them (MVatSummary::sums), with a grey note on what is left out.
 namespace MQuickViewHtml {
 
 QString oneDocument(int id);
-QString severalDocuments(const QList<int>& ids);
+// `sales`: the documents of the sales list, else of the purchase list.
+QString severalDocuments(const QList<int>& ids, bool sales = true);
 
 } // namespace MQuickViewHtml

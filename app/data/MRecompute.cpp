@@ -39,11 +39,14 @@ CREATE TEMP TABLE recompute_product (
 )
 )SQL";
 
+const char* const productInsertSql =
+    "INSERT INTO temp.recompute_product (id, count_from_netto, rate, price, profit_brutto, id_vat) ";
+
 // {scope} is a condition on the snapshot alias p, after WHERE, or 1.
 const char* const productValuesSql = R"SQL(
-INSERT INTO temp.recompute_product (id, count_from_netto, rate, price, profit_brutto, id_vat)
-SELECT p.id, p.count_from_netto, p.vat, IIF(p.count_from_netto = 1, p.netto_price, p.brutto_price),
-    p.profit_brutto, (SELECT MIN(v.id) FROM vat v WHERE v.name = p.vat_text)
+SELECT p.id AS id, p.count_from_netto AS count_from_netto, p.vat AS rate,
+    IIF(p.count_from_netto = 1, p.netto_price, p.brutto_price) AS price, p.profit_brutto AS profit_brutto,
+    (SELECT MIN(v.id) FROM vat v WHERE v.name = p.vat_text) AS id_vat
 FROM invoice_product p
 WHERE {scope}
 )SQL";
@@ -56,14 +59,18 @@ CREATE TEMP TABLE recompute_document (
 )
 )SQL";
 
-// {scope} is a condition on the document alias i, after WHERE, or 1.
+const char* const documentInsertSql =
+    "INSERT INTO temp.recompute_document (id, summary_count, invoice_kind, has_rating, currency_value, "
+    "currency_amount_from) ";
+
+// {scope} is a condition on the document alias i, after WHERE, or 1; {rating}
+// the id of the rating its amounts are converted at, an expression on i.
 const char* const documentValuesSql = R"SQL(
-INSERT INTO temp.recompute_document (id, summary_count, invoice_kind, has_rating, currency_value,
-    currency_amount_from)
-SELECT i.id, i.summary_count, i.invoice_kind, cr.id IS NOT NULL, CAST(cr.currency_value AS REAL),
-    cr.currency_amount_from
+SELECT i.id AS id, i.summary_count AS summary_count, i.invoice_kind AS invoice_kind,
+    cr.id IS NOT NULL AS has_rating, CAST(cr.currency_value AS REAL) AS currency_value,
+    cr.currency_amount_from AS currency_amount_from
 FROM invoice i
-LEFT JOIN invoice_currency_rating cr ON cr.id = i.id_currency_rating
+LEFT JOIN invoice_currency_rating cr ON cr.id = {rating}
 WHERE {scope}
 )SQL";
 
@@ -91,10 +98,13 @@ CREATE TEMP TABLE recompute_line (
 // always the sum of its lines. A line without a rating snapshot converts with
 // factor 1, so its rating values are exactly its own values and are not
 // computed twice. {scope} is a condition on the line alias pm, after WHERE,
-// or 1.
+// or 1; {products} and {documents} are the tables of values above, or
+// subqueries of the same columns.
+const char* const lineInsertSql =
+    "INSERT INTO temp.recompute_line (id, summarised, id_invoice, id_vat, method, rate, "
+    "netto, brutto, vat, netto_rating, brutto_rating, vat_rating) ";
+
 const char* const lineValuesSql = R"SQL(
-INSERT INTO temp.recompute_line (id, summarised, id_invoice, id_vat, method, rate,
-    netto, brutto, vat, netto_rating, brutto_rating, vat_rating)
 SELECT id, summarised, id_invoice, id_vat, method, rate,
     netto, brutto, vat, netto_rating, brutto_rating, vat_rating
 FROM (
@@ -171,8 +181,8 @@ FROM (
                          THEN round_cents((pm.amount * p.profit_brutto * i.currency_value)
                                           / i.currency_amount_from) END AS margin_brutto_rating
                 FROM invoice_product_misc pm
-                LEFT JOIN temp.recompute_product p ON p.id = pm.id_product
-                LEFT JOIN temp.recompute_document i ON i.id = pm.id_invoice
+                LEFT JOIN {products} p ON p.id = pm.id_product
+                LEFT JOIN {documents} i ON i.id = pm.id_invoice
                 WHERE {scope}
                 LIMIT -1
             ) LIMIT -1
@@ -201,14 +211,16 @@ WHERE target.id = c.id AND {scope}
 // net amount (1) or gross amount (2) of the rate's lines with the other
 // amount computed from it once (summary_count 1, by the lines' basis). A rate
 // whose name matches no VAT row gets id_vat 0. The lines are those just
-// computed, so the statement has no scope of its own.
-const char* const summarySql = R"SQL(
-INSERT INTO invoice_summary_vat (id_invoice, id_vat, netto_price, brutto_price, vat_price,
-    netto_rating_price, brutto_rating_price, vat_rating_price)
-SELECT id_invoice, IFNULL(id_vat, 0),
-    round_cents(IFNULL(netto, 0)), round_cents(IFNULL(brutto, 0)),
-    round_cents(IFNULL(vat, 0)), round_cents(IFNULL(netto_rating, 0)),
-    round_cents(IFNULL(brutto_rating, 0)), round_cents(IFNULL(vat_rating, 0))
+// computed ({lines}), so the statement has no scope of its own.
+const char* const summaryInsertSql =
+    "INSERT INTO invoice_summary_vat (id_invoice, id_vat, netto_price, brutto_price, vat_price, "
+    "netto_rating_price, brutto_rating_price, vat_rating_price) ";
+
+const char* const summaryValuesSql = R"SQL(
+SELECT id_invoice, IFNULL(id_vat, 0) AS id_vat,
+    round_cents(IFNULL(netto, 0)) AS netto, round_cents(IFNULL(brutto, 0)) AS brutto,
+    round_cents(IFNULL(vat, 0)) AS vat, round_cents(IFNULL(netto_rating, 0)) AS netto_rating,
+    round_cents(IFNULL(brutto_rating, 0)) AS brutto_rating, round_cents(IFNULL(vat_rating, 0)) AS vat_rating
 FROM (
     SELECT id_invoice, id_vat,
         CASE method WHEN 2 THEN round_cents(brutto / (1.0 + rate / 100.0)) ELSE netto END AS netto,
@@ -228,7 +240,7 @@ FROM (
         SELECT id_invoice, id_vat, method, MAX(rate) AS rate,
             SUM(netto) AS netto, SUM(brutto) AS brutto, SUM(vat) AS vat,
             SUM(netto_rating) AS netto_rating, SUM(brutto_rating) AS brutto_rating, SUM(vat_rating) AS vat_rating
-        FROM temp.recompute_line
+        FROM {lines}
         WHERE summarised = 1
         GROUP BY id_invoice, id_vat, method
         LIMIT -1
@@ -239,8 +251,9 @@ FROM (
 // The part of an advance or final invoice (and of their corrections, not of
 // their duplicates) shares the paid gross amount out over the summary rows in
 // proportion to the document's gross total; with no positive total every
-// part is 0. The summary rows of other documents keep parts 0. {scope} is a
-// condition on the summary alias isv, after AND, or 1.
+// part is 0. The summary rows of other documents keep parts 0. The net and VAT
+// shares are only a first guess: the VAT is taken from each rate's gross part
+// below. {scope} is a condition on the summary alias isv, after AND, or 1.
 const char* const partsSql = R"SQL(
 UPDATE invoice_summary_vat SET
     netto_part_price = round_cents(netto_price * ratio.part),
@@ -263,19 +276,17 @@ WHERE invoice_summary_vat.id_invoice = ratio.id_invoice
 
 // Rounded each on its own, the gross parts of several rates can miss the
 // paid amount by a cent or more; the difference goes to the largest part
-// (the first such row on a tie), on its gross and its net alike, so that the
-// parts add up to what was paid and each rate keeps its VAT. The parts in
-// the document's currency ({rated} empty) add up to the paid amount; those
-// converted at the rating ({rated} "_rating") of a document in a foreign
-// currency add up to the paid amount converted the way the lines are, the
-// amount that the tax counts as received. A document in PLN keeps its
-// converted parts as shared out. {received} is that amount, {currencies} a
-// condition on the document alias i; {scope} is a condition on the summary
+// (the first such row on a tie), so that the parts add up to what was paid.
+// The parts in the document's currency ({rated} empty) add up to the paid
+// amount; those converted at the rating ({rated} "_rating") of a document in
+// a foreign currency add up to the paid amount converted the way the lines
+// are, the amount that the tax counts as received. A document in PLN keeps
+// its converted parts as shared out. {received} is that amount, {currencies}
+// a condition on the document alias i; {scope} is a condition on the summary
 // alias isv, after AND, or 1.
 const char* const partsRoundingSql = R"SQL(
 UPDATE invoice_summary_vat SET
-    brutto_part{rated}_price = round_cents(brutto_part{rated}_price + fix.difference),
-    netto_part{rated}_price = round_cents(netto_part{rated}_price + fix.difference)
+    brutto_part{rated}_price = round_cents(brutto_part{rated}_price + fix.difference)
 FROM (
     SELECT round_cents({received} - SUM(isv.brutto_part{rated}_price)) AS difference,
         (SELECT largest.id FROM invoice_summary_vat largest WHERE largest.id_invoice = isv.id_invoice
@@ -288,6 +299,30 @@ FROM (
     HAVING SUM(isv.brutto_price) > 0 AND difference <> 0
 ) AS fix
 WHERE invoice_summary_vat.id = fix.id_largest
+)SQL";
+
+// What was received holds the tax at its rate: the VAT of each rate's gross
+// part is gross * rate / (100 + rate), and its net part the gross part less
+// that VAT, so that the parts of a rate add up as the money received does.
+// A rate missing from table vat keeps its share of the VAT. {scope} is a
+// condition on the summary alias isv, after AND, or 1.
+const char* const partsVatSql = R"SQL(
+UPDATE invoice_summary_vat SET
+    vat_part_price = taxed.vat_part,
+    netto_part_price = round_cents(brutto_part_price - taxed.vat_part),
+    vat_part_rating_price = taxed.vat_part_rating,
+    netto_part_rating_price = round_cents(brutto_part_rating_price - taxed.vat_part_rating)
+FROM (
+    SELECT isv.id AS id,
+        IFNULL(round_cents(isv.brutto_part_price * v.val / (100.0 + v.val)), isv.vat_part_price) AS vat_part,
+        IFNULL(round_cents(isv.brutto_part_rating_price * v.val / (100.0 + v.val)), isv.vat_part_rating_price)
+            AS vat_part_rating
+    FROM invoice_summary_vat isv
+    JOIN invoice i ON i.id = isv.id_invoice
+    LEFT JOIN vat v ON v.id = isv.id_vat
+    WHERE i.id > 0 AND i.invoice_kind IN (19, 20, 23, 24) AND {scope}
+) AS taxed
+WHERE invoice_summary_vat.id = taxed.id
 )SQL";
 
 // The paid amount in the document's currency, and converted at its rating
@@ -370,6 +405,29 @@ QString withScope(const char* sql, const QString& scope)
     return QString::fromLatin1(sql).replace(QLatin1String("{scope}"), scope);
 }
 
+// The values of the documents in `scope`, converted at the rating `rating`.
+QString documentValues(const QString& scope, const QString& rating)
+{
+    return withScope(documentValuesSql, scope).replace(QLatin1String("{rating}"), rating);
+}
+
+QString lineValues(const QString& scope, const QString& products, const QString& documents)
+{
+    return withScope(lineValuesSql, scope)
+        .replace(QLatin1String("{products}"), products)
+        .replace(QLatin1String("{documents}"), documents);
+}
+
+QString summaryValues(const QString& lines)
+{
+    return QString::fromLatin1(summaryValuesSql).replace(QLatin1String("{lines}"), lines);
+}
+
+QString subquery(const QString& sql)
+{
+    return QLatin1Char('(') + sql.trimmed() + QLatin1Char(')');
+}
+
 QString partsRounding(const QString& rated, const QString& received, const QString& currencies,
                       const QString& scope)
 {
@@ -422,26 +480,45 @@ QStringList MRecompute::statements(int idInvoice)
     for (const char* table : temporaryTables)
         statements << QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(table);
     statements << QString::fromLatin1(productTableSql)
-               << withScope(productValuesSql, all ? any : QStringLiteral("p.id IN ") + snapshots)
+               << QLatin1String(productInsertSql)
+                      + withScope(productValuesSql, all ? any : QStringLiteral("p.id IN ") + snapshots)
                << QString::fromLatin1(documentTableSql)
-               << withScope(documentValuesSql, all ? any : QStringLiteral("i.id = ") + id)
+               << QLatin1String(documentInsertSql)
+                      + documentValues(all ? any : QStringLiteral("i.id = ") + id,
+                                       QStringLiteral("i.id_currency_rating"))
                << QString::fromLatin1(lineTableSql)
-               << withScope(lineValuesSql, all ? any : QStringLiteral("pm.id_invoice = ") + id)
+               << QLatin1String(lineInsertSql)
+                      + lineValues(all ? any : QStringLiteral("pm.id_invoice = ") + id,
+                                   QStringLiteral("temp.recompute_product"), QStringLiteral("temp.recompute_document"))
                << withScope(lineWriteSql, all ? any : QStringLiteral("target.id_invoice = ") + id)
                << QStringLiteral("DELETE FROM invoice_summary_vat") +
                       (all ? QString() : QStringLiteral(" WHERE id_invoice = ") + id)
-               << QString::fromLatin1(summarySql);
+               << QLatin1String(summaryInsertSql) + summaryValues(QStringLiteral("temp.recompute_line"));
     const QString summaryScope = all ? any : QStringLiteral("isv.id_invoice = ") + id;
     statements << withScope(partsSql, summaryScope)
                << partsRounding(QString(), QLatin1String(paidSql), any, summaryScope)
                << partsRounding(QStringLiteral("_rating"), QLatin1String(paidConvertedSql),
                                 QStringLiteral("i.id_currency > 0"), summaryScope)
+               << withScope(partsVatSql, summaryScope)
                << withScope(totalsSql, summaryScope)
                << withScope(partTotalsSql, summaryScope)
                << withScope(documentsWithoutLinesSql, all ? any : QStringLiteral("id = ") + id);
     for (const char* table : temporaryTables)
         statements << QStringLiteral("DROP TABLE temp.") + QLatin1String(table);
     return statements;
+}
+
+QString MRecompute::summarySql(const QString& idName, const QString& ratingId, const QString& condition)
+{
+    // Each scope one level deep at most: SQLite parses only so many nested levels.
+    const QString products = withScope(productValuesSql, QStringLiteral("p.id IN (SELECT id_product FROM "
+                                                                        "invoice_product_misc WHERE id_invoice = %1)")
+                                                             .arg(idName));
+    const QString lines = QStringLiteral("pm.id_invoice = %1 AND EXISTS (SELECT 1 FROM invoice c WHERE c.id = %1 AND %2)")
+                              .arg(idName, condition);
+    return summaryValues(subquery(lineValues(lines, subquery(products),
+                                             subquery(documentValues(QStringLiteral("i.id = ") + idName, ratingId)))))
+        .trimmed();
 }
 
 MRecompute::Result MRecompute::run(int idInvoice)

@@ -42,6 +42,15 @@ public:
     // ones before it make.
     static QStringList statements(int idInvoice);
 
+    // A SELECT of the VAT summary that recomputing would give the document
+    // whose id is the placeholder `idName`, with its amounts converted at the
+    // rating whose id is `ratingId`, an SQL expression on the document alias
+    // i; no rows unless `condition`, on the document alias c, holds. Nothing
+    // is written. Columns: id_invoice, id_vat, netto, brutto, vat,
+    // netto_rating, brutto_rating, vat_rating; one row per rate (a rate whose
+    // lines mix price bases may give two).
+    static QString summarySql(const QString& idName, const QString& ratingId, const QString& condition);
+
 private:
     static Result run(int idInvoice);
 };

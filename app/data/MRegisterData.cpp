@@ -41,12 +41,14 @@ int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& 
         runId = run.lastInsertId().toInt();
 
         QSqlQuery documents(db);
+        // The documents of the period come from the indexes on their dates, not by
+        // their sellers or kinds, which would read a seller's every document.
         documents.prepare(QStringLiteral(
             "SELECT i.id, i.id_parent_invoice, i.invoice_kind, i.count_from_netto FROM invoice i "
-            "WHERE i.id_seller_base IN (%1) AND %2 "
-            "AND i.invoice_kind IN (0,2,3,4,15,16,19,20,23,24,27,28) AND is_cancelled = 0 ")
-                              .arg(sellerList(sellerIds), MTaxPoint::inPeriodSql(MTaxPoint::Rule::TaxPoint,
-                                                                                   QStringLiteral("i"))));
+            "WHERE +i.id_seller_base IN (%1) AND %2 AND %3 "
+            "AND +i.invoice_kind IN (0,2,3,4,15,16,19,20,23,24,27,28) AND is_cancelled = 0 ")
+                              .arg(sellerList(sellerIds), MTaxPoint::candidatesSql(QStringLiteral("i")),
+                                   MTaxPoint::inPeriodSql(MTaxPoint::Rule::TaxPoint, QStringLiteral("i"))));
         MTaxPoint::bindPeriod(documents, from, to);
         documents.setForwardOnly(true);
         error = MSqlTransaction::exec(documents);

@@ -13,9 +13,13 @@
 // VAT it contains, that VAT, and the margin. Every other document counts
 // whole.
 //
-// The tax counts a document in a foreign currency in PLN: by the amounts its
-// rating gave (the _rating columns), the advances taken off a final invoice
-// by theirs.
+// The tax counts a document in a foreign currency in PLN, at the rating it
+// counts at (ratingIdSql): by the amounts its rating gave (the _rating
+// columns), except that a final invoice's remainder is worked out in the
+// currency and converted as a whole, net and VAT of each rate, and that a
+// correction whose own rating is not the one it counts at is converted anew:
+// its lines as a save would convert them, an advance correction's received
+// amounts as a remainder is.
 class MTaxRows
 {
 public:
@@ -32,11 +36,30 @@ public:
     // A SELECT of the columns id_vat (0 where the rate's name matches no VAT
     // row), netto, vat and brutto, one row per summary row or line, for the
     // document whose id is the placeholder `idName` (which may appear several
-    // times); the rows of one rate are for the caller to sum.
-    static QString documentSql(Basis basis, const QString& idName);
+    // times); the rows of one rate are for the caller to sum. A correction
+    // that the tax converts anew line by line takes its rows from
+    // `recomputed`, the name of a table of recomputedSql() for the document;
+    // without one it gives no rows.
+    static QString documentSql(Basis basis, const QString& idName, const QString& recomputed = QString());
+
+    // A SELECT of the VAT summary, with the columns of MRecompute::summarySql,
+    // of the document `idName` when it is a correction (counted whole) that
+    // the tax counts at another rating than its own: its lines converted at
+    // that rating as a save would convert them; no rows for any other
+    // document. Too deep to be nested in documentSql() (SQLite parses only so
+    // many levels), it goes into the statement as a table of its own, a WITH
+    // clause.
+    static QString recomputedSql(const QString& idName);
+
+    // The id of the rating that the tax counts the document `alias` at: for a
+    // correction in a foreign currency the rating of the document it corrects,
+    // when that one is in the same currency and its rating into PLN is stored,
+    // as the correction changes that invoice's amounts; for every other
+    // document its own rating (0 for none).
+    static QString ratingIdSql(const QString& alias);
 
     // The condition that the document `alias` has amounts in PLN: it is in PLN,
-    // or its rating into PLN (currency 0) is stored with it.
+    // or the rating it counts at is into PLN (currency 0).
     static QString inPlnSql(const QString& alias);
 
     // The part of the rows above that takes the joined advances off a final

@@ -13,7 +13,7 @@ namespace {
 // or "-". The tax scopes name every row of a
 // reverse-charge document "o.o.", as the tax on it is the buyer's whatever
 // rate its lines carry, and count it as one rate.
-QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName)
+QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName, const QString& recomputed)
 {
     const bool tax = scope != MVatRateRows::Scope::AllRates;
     const QString reverse = QStringLiteral("i.invoice_kind IN (15, 16)");
@@ -31,7 +31,7 @@ QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString&
     QString sql = QStringLiteral("SELECT %4 AS _c1_, %5 AS _c2_, %6 AS _c3_, %1r.netto AS _c4_, "
                                  "%1r.vat AS _c5_, %1r.brutto AS _c6_, %7 AS _c7_ FROM invoice i "
                                  "JOIN (%2) r LEFT JOIN vat v ON r.id_vat = v.id WHERE i.id = %3")
-                      .arg(QLatin1String(sign), MTaxRows::documentSql(MTaxRows::Basis::Tax, idName), idName, rate[0],
+                      .arg(QLatin1String(sign), MTaxRows::documentSql(MTaxRows::Basis::Tax, idName, recomputed), idName, rate[0],
                            rate[1], rate[2], rate[3]);
     if (tax) {
         sql += QStringLiteral(" AND i.is_cancelled = 0 AND ") + MTaxRows::inPlnSql(QStringLiteral("i"));
@@ -61,17 +61,33 @@ QString sums(MVatRateRows::Scope scope, const QString& prefix)
 // One row per rate: by the VAT row, so that the summary rows and lines of one
 // rate meet; a correction sums by the rate's name, as its parent's rows may
 // name the rate by another row.
+// The corrections converted anew, as tables of the statement's WITH clause,
+// one per placeholder of `idNames`, named `recomputed` + its index.
+QString recomputedTables(const QStringList& idNames)
+{
+    QStringList tables;
+    for (int index = 0; index < idNames.size(); ++index) {
+        tables << QStringLiteral("recomputed%1 AS (%2)")
+                      .arg(index)
+                      .arg(MTaxRows::recomputedSql(idNames[index]));
+    }
+    return QStringLiteral("WITH ") + tables.join(QStringLiteral(", ")) + QLatin1Char(' ');
+}
+
 QString plainRows(MVatRateRows::Scope scope)
 {
-    return QStringLiteral("SELECT _c1_, _c2_, _c3_, %1 FROM (").arg(sums(scope, QString()))
-           + documentRows(scope, "", QStringLiteral(":id")) + QStringLiteral(") GROUP BY _c7_");
+    return recomputedTables({QStringLiteral(":id")})
+           + QStringLiteral("SELECT _c1_, _c2_, _c3_, %1 FROM (").arg(sums(scope, QString()))
+           + documentRows(scope, "", QStringLiteral(":id"), QStringLiteral("recomputed0"))
+           + QStringLiteral(") GROUP BY _c7_");
 }
 
 QString correctionRows(MVatRateRows::Scope scope)
 {
-    return QStringLiteral("SELECT _t1_._c1_, _t1_._c2_, _t1_._c3_, %1 FROM (").arg(sums(scope, QStringLiteral("_t1_.")))
-           + documentRows(scope, "", QStringLiteral(":id")) + QStringLiteral(" UNION ALL ")
-           + documentRows(scope, "-", QStringLiteral(":id_parent"))
+    return recomputedTables({QStringLiteral(":id"), QStringLiteral(":id_parent")})
+           + QStringLiteral("SELECT _t1_._c1_, _t1_._c2_, _t1_._c3_, %1 FROM (").arg(sums(scope, QStringLiteral("_t1_.")))
+           + documentRows(scope, "", QStringLiteral(":id"), QStringLiteral("recomputed0")) + QStringLiteral(" UNION ALL ")
+           + documentRows(scope, "-", QStringLiteral(":id_parent"), QStringLiteral("recomputed1"))
            + QStringLiteral(") AS _t1_ GROUP BY _t1_._c1_");
 }
 

@@ -37,6 +37,18 @@ int newRun(QString* error)
     return error->isEmpty() ? run.lastInsertId().toInt() : 0;
 }
 
+// What a sales summary of `selected` documents leaves out, for its note; empty when nothing.
+QString leftOutNote(const MJpkSelection& selection, int selected)
+{
+    if (selection.leftOutCount() < 1)
+        return QString();
+    return QCoreApplication::translate("MVatSummary", "Podsumowanie nie obejmuje %1 z %2 zaznaczonych "
+                                                      "dokumentów, których nie ujmuje rejestr VAT (%3).")
+        .arg(selection.leftOutCount())
+        .arg(selected)
+        .arg(selection.leftOutReasons());
+}
+
 // Runs `each` for every document of `ids` with its id, kind and parent, in the
 // order the database returns them; stops at the first error and returns it.
 QString forEachDocument(const QList<int>& ids, const std::function<QString(int, int, int)>& each)
@@ -53,11 +65,11 @@ QString forEachDocument(const QList<int>& ids, const std::function<QString(int, 
 
 } // namespace
 
-QString MVatSummary::insertSql()
+QString MVatSummary::insertSql(const QString& table)
 {
-    return QStringLiteral(
-        "INSERT INTO __invoice_vat_summary (id, id_invoice, vat_text, vat_kind, vat_val, netto, vat, brutto) "
-        "VALUES (:id, :id_invoice, :vat_text, :vat_kind, :vat_val, :netto, :vat, :brutto) ");
+    return QStringLiteral("INSERT INTO ") + table
+           + QStringLiteral(" (id, id_invoice, vat_text, vat_kind, vat_val, netto, vat, brutto) "
+                            "VALUES (:id, :id_invoice, :vat_text, :vat_kind, :vat_val, :netto, :vat, :brutto) ");
 }
 
 QString MVatSummary::insertRows(QSqlQuery& insert, QSqlQuery& rows, int runId, int id)
@@ -138,14 +150,56 @@ MVatSummary::Sales MVatSummary::buildSales(const QList<int>& ids)
     });
     if (!built)
         return Sales();
-    if (selection.leftOutCount() > 0) {
-        sales.note = QCoreApplication::translate("MVatSummary", "Podsumowanie nie obejmuje %1 z %2 zaznaczonych "
-                                                                "dokumentów, których nie ujmuje rejestr VAT (%3).")
-                         .arg(selection.leftOutCount())
-                         .arg(ids.size())
-                         .arg(selection.leftOutReasons());
-    }
+    sales.note = leftOutNote(selection, ids.size());
     return sales;
+}
+
+MVatSummary::Sums MVatSummary::sums(const QList<int>& ids, bool sales)
+{
+    Sums sums;
+    if (ids.isEmpty())
+        return sums;
+    const MJpkSelection selection(sales ? ids : QList<int>());
+    const QList<int> summed = sales ? selection.ids() : ids;
+    const bool built = MSqlTransaction::run([&] {
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        // The columns and their affinities of the statement's rows, so that rates sort by their values.
+        QString error = MSqlTransaction::exec(query, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sums_of_rates AS "
+                                                                    "SELECT * FROM __invoice_vat_summary WHERE 0"));
+        if (error.isEmpty())
+            error = MSqlTransaction::exec(query, QStringLiteral("DELETE FROM temp.sums_of_rates"));
+        if (error.isEmpty() && !summed.isEmpty()) {
+            QSqlQuery insert;
+            insert.prepare(insertSql(QStringLiteral("temp.sums_of_rates")));
+            MVatRateRows rateRows(sales ? MVatRateRows::Scope::Register : MVatRateRows::Scope::AllRates);
+            error = forEachDocument(summed, [&](int id, int kind, int idParent) {
+                return insertRows(insert, rateRows.rows(id, kind, idParent), 0, id);
+            });
+        }
+        if (error.isEmpty())
+            error = MSqlTransaction::exec(query, QStringLiteral("SELECT vat_text, round_cents(SUM(netto)), "
+                                                                "round_cents(SUM(vat)), round_cents(SUM(brutto)) "
+                                                                "FROM temp.sums_of_rates GROUP BY vat_text "
+                                                                "ORDER BY MAX(vat_kind) DESC, MAX(vat_val)"));
+        while (error.isEmpty() && query.next()) {
+            for (int column = 0; column < 4; ++column)
+                sums.rates << query.value(column);
+        }
+        if (error.isEmpty())
+            error = MSqlTransaction::exec(query, QStringLiteral("SELECT round_cents(SUM(netto)), round_cents(SUM(vat)), "
+                                                                "round_cents(SUM(brutto)) FROM temp.sums_of_rates "
+                                                                "HAVING COUNT(*) > 0"));
+        if (error.isEmpty() && query.next())
+            sums.total << query.value(0) << query.value(1) << query.value(2);
+        query.finish();
+        return error.isEmpty() ? MSqlTransaction::exec(query, QStringLiteral("DELETE FROM temp.sums_of_rates")) : error;
+    });
+    if (!built)
+        return Sums();
+    if (sales)
+        sums.note = leftOutNote(selection, ids.size());
+    return sums;
 }
 
 void MVatSummary::drop(int runId)

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 class QSqlQuery;
 
@@ -37,14 +38,29 @@ public:
     // empty or a statement fails.
     static Sales buildSales(const QList<int>& ids);
 
+    // A statement's tax summary of `ids` worked out without a run: per rate the
+    // rate's name, net, VAT and gross, ordered as the templates order rates,
+    // and the net, VAT and gross of all. Sales are summed as buildSales() sums
+    // them, with its note; purchases as build() lists them, with no note. Only
+    // temporary tables are written. Empty lists when there is nothing to sum
+    // or a statement fails.
+    struct Sums
+    {
+        QVariantList rates;
+        QVariantList total;
+        QString note;
+    };
+    static Sums sums(const QList<int>& ids, bool sales);
+
     // Inserts the rate rows that `rows` yields (name, kind, value, net, VAT,
     // gross) for document `id` under run `runId` with `insert`, prepared on
     // the columns of __invoice_vat_summary. A rate without a name keeps an
     // empty one, kind 0 and value 0; a row without amounts is passed over.
     // Returns the error of a failed statement, empty when all went in.
     static QString insertRows(QSqlQuery& insert, QSqlQuery& rows, int runId, int id);
-    // The statement that insertRows() expects.
-    static QString insertSql();
+    // The statement that insertRows() expects, into `table` (with the columns
+    // of __invoice_vat_summary).
+    static QString insertSql(const QString& table = QStringLiteral("__invoice_vat_summary"));
 
     // Deletes the rows of the run `runId`, made here or by MRegisterData,
     // once nothing shows it any more, so that the scratch tables do not grow

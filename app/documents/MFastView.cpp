@@ -84,12 +84,15 @@ void MFastView::doTimeoutRefreshTimer()
         m_ids = texts.join(QLatin1Char(','));
         m_count = ids.size();
 
-        if (m_count == 0)
+        // A summary is rebuilt when the selection changes; a change of the documents
+        // themselves comes as a change notice, which makes reloadView forget the selection.
+        if (m_count == 0) {
             m_pane->clear();
-        else if (m_count == 1 && m_ids != m_previousIds)
-            m_pane->setHtml(MQuickViewHtml::oneDocument(ids.first()));
-        else if (m_count > 1)
-            m_pane->setHtml(MQuickViewHtml::severalDocuments(ids));
+        } else if (m_ids != m_previousIds) {
+            m_pane->setHtml(m_count == 1 ? MQuickViewHtml::oneDocument(ids.first())
+                                         : MQuickViewHtml::severalDocuments(
+                                               ids, ownerName == QLatin1String("MInvoiceDbView_Sell")));
+        }
     }
     restartRefreshTimer();
 }

@@ -49,7 +49,7 @@ void MInvoiceDlg::setEnabledActions()
         set("BUYER2_ADD", current());
     } else if (name == QLatin1String("MCurrencyRatingDbView")) {
         set("CURRENCY_RATING_DB", false);
-        set("CURRENCY_RATING_ADD", current());
+        set("CURRENCY_RATING_ADD", current() && !m_isCorrection);
     } else if (name == QLatin1String("MEndTextDbView")) {
         set("ENDTEXT_DB", false);
         set("ENDTEXT2_DB", false);
@@ -74,8 +74,9 @@ void MInvoiceDlg::setEnabledActions()
     set("BUYER_DELETE", m_idBuyer > 0);
     set("BUYER2_EDIT", m_idBuyer2 > 0);
     set("BUYER2_DELETE", m_idBuyer2 > 0);
-    set("CURRENCY_RATING_EDIT", m_idCurrencyRating > 0);
-    set("CURRENCY_RATING_DELETE", m_idCurrencyRating > 0);
+    // A correction keeps the rating of the invoice it corrects, as it keeps its currency.
+    set("CURRENCY_RATING_EDIT", m_idCurrencyRating > 0 && !m_isCorrection);
+    set("CURRENCY_RATING_DELETE", m_idCurrencyRating > 0 && !m_isCorrection);
     set("ENDTEXT_DELETE", !m_endText->toPlainText().isEmpty());
     set("ENDTEXT2_DELETE", !m_endText2->toPlainText().isEmpty());
     set("INVOICE_DELETE", hasJoined);
@@ -190,7 +191,7 @@ void MInvoiceDlg::doActionBuyer2Edit()
 
 void MInvoiceDlg::doActionCurrencyRatingEdit()
 {
-    if (m_idCurrencyRating < 1)
+    if (m_idCurrencyRating < 1 || m_isCorrection)
         return;
     auto* dialog = new MCurrencyRatingDlg(this, true);
     dialog->setIdRecord(m_idCurrencyRating);

@@ -158,7 +158,7 @@ void MInvoiceDlg::doDropIndexesBuyer2(QWidget* source, QList<int> indexes)
 
 void MInvoiceDlg::doDropIndexesCurrencyRating(QWidget* source, QList<int> indexes)
 {
-    if (!fromSource(source, indexes, {ratingView}))
+    if (m_isCorrection || !fromSource(source, indexes, {ratingView}))
         return;
     m_idCurrencyRating = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_currency_rating"),
                                                      QStringLiteral("currency_rating"), indexes.first(), ratingColumns);
@@ -339,7 +339,7 @@ void MInvoiceDlg::doActionBuyer2Delete()
 
 void MInvoiceDlg::doActionCurrencyRatingDelete()
 {
-    if (m_idCurrencyRating > 0) {
+    if (m_idCurrencyRating > 0 && !m_isCorrection) {
         QSqlQuery().exec(QStringLiteral("DELETE FROM __invoice_currency_rating WHERE __id = ")
                          + QString::number(m_idCurrencyRating));
         m_idCurrencyRating = 0;

@@ -325,21 +325,29 @@ void TestRecompute::advanceParts_data()
     QTest::addColumn<QString>("parts");  // of the 23% summary row
     QTest::addColumn<QString>("partTotals");
 
-    // 200.00 gross in all, 50.00 paid: a quarter of every summary value, in PLN and in the
-    // rating (1 EUR = 2 PLN). With 80.40 and 119.60 the 23% row is 65.37 / 80.40 / 15.03
-    // (130.73 / 160.80 / 30.07) and the 8% row 110.74 / 119.60 / 8.86 (221.48 / 239.20 / 17.72).
+    // 200.00 gross in all, 50.00 paid: a quarter of every gross summary value, in PLN and in the
+    // rating (1 EUR = 2 PLN), each holding the VAT of its rate, gross * rate / (100 + rate), and
+    // the rest net. With 80.40 and 119.60 the 23% row is 65.37 / 80.40 / 15.03
+    // (130.73 / 160.80 / 30.07) and the 8% row 110.74 / 119.60 / 8.86 (221.48 / 239.20 / 17.72):
+    //   23%: gross 20.10, VAT 20.10 * 23 / 123 = 3.7585 -> 3.76, net 16.34;
+    //        40.20, 40.20 * 23 / 123 = 7.5171 -> 7.52, 32.68
+    //    8%: gross 29.90, VAT 29.90 * 8 / 108 = 2.2148 -> 2.21, net 27.69 (a quarter of the row's VAT,
+    //        2.215 -> 2.22, would make 27.69 + 2.22 = 29.91); 59.80, 4.4296 -> 4.43, 55.37
+    //   in all 44.03 / 50.00 / 5.97 and 88.05 / 100.00 / 11.95.
     const QString quarter = QStringLiteral("16.34|20.10|3.76|32.68|40.20|7.52");
-    const QString quarterTotals = QStringLiteral("44.03|50.00|5.98|88.05|100.00|11.95");
+    const QString quarterTotals = QStringLiteral("44.03|50.00|5.97|88.05|100.00|11.95");
     const QString none = QStringLiteral("0.00|0.00|0.00|0.00|0.00|0.00");
     QTest::newRow("advance") << 19 << "50.00" << "1" << "80.40;119.60" << quarter << quarterTotals;
     QTest::newRow("advance correction") << 20 << "50" << "1" << "80.40;119.60" << quarter << quarterTotals;
     QTest::newRow("final") << 23 << "50" << "1" << "80.40;119.60" << quarter << quarterTotals;
     QTest::newRow("final correction") << 24 << "50" << "1" << "80.40;119.60" << quarter << quarterTotals;
     // Whole totals are stored as integers: 50 / 200 must not be an integer division.
-    // The 23% row is 100.00 / 123.00 / 23.00, the 8% row 71.30 / 77.00 / 5.70 (142.59 / 154.00 / 11.41).
+    // The 23% row is 100.00 / 123.00 / 23.00, the 8% row 71.30 / 77.00 / 5.70 (142.59 / 154.00 / 11.41):
+    //   23%: gross 30.75, VAT 5.75, net 25.00; 61.50, 11.50, 50.00
+    //    8%: gross 19.25, VAT 19.25 * 8 / 108 = 1.4259 -> 1.43, net 17.82; 38.50, 2.8519 -> 2.85, 35.65
     QTest::newRow("advance with whole amounts") << 19 << "50" << "1" << "123;77"
                                                 << "25.00|30.75|5.75|50.00|61.50|11.50"
-                                                << "42.83|50.00|7.18|85.65|100.00|14.35";
+                                                << "42.82|50.00|7.18|85.65|100.00|14.35";
     QTest::newRow("advance duplicate keeps 0") << 21 << "50" << "1" << "80.40;119.60" << none << none;
     QTest::newRow("ordinary invoice keeps 0") << 0 << "50" << "1" << "80.40;119.60" << none << none;
     QTest::newRow("advance without a positive total") << 19 << "50" << "-1" << "80.40;119.60" << none << none;
@@ -372,32 +380,40 @@ void TestRecompute::advanceParts()
 
 // An order of three rates, net prices: 3 x 410.50 at 23 % = 1231.50 + 283.25 VAT = 1514.75;
 // 2 x 64.35 at 8 % = 128.70 + 10.30 = 139.00; 1 x 71.40 at 5 % = 71.40 + 3.57 = 74.97; 1728.72 gross.
-// Every part is the summary amount times paid / 1728.72, rounded; then the gross parts are made to
-// add up to what was paid, in the currency and in PLN, the difference going to the largest part,
-// gross and net (here always the 23 % row).
+// Every gross part is the summary gross times paid / 1728.72, rounded; then the gross parts are made
+// to add up to what was paid, in the currency and in PLN, the difference going to the largest part
+// (here always the 23 % row). Each gross part holds the VAT of its rate, gross * rate / (100 + rate)
+// rounded, and the rest is net.
 //
 // 600.00 EUR at 4.0000: PLN rows 4926.00 / 6058.98 / 1132.98, 514.80 / 555.98 / 41.18,
 // 285.60 / 299.88 / 14.28 (net / gross / VAT). Shares of 600 / 1728.72: in EUR 427.4261 / 525.7358 /
 // 98.3097, 44.6689 / 48.2438 / 3.5749, 24.7813 / 26.0204 / 1.2391, gross 525.74 + 48.24 + 26.02 = 600.00;
 // in PLN 1709.7043 / 2102.9363 / 393.2320, 178.6756 / 192.9682 / 14.2927, 99.1254 / 104.0816 / 4.9563,
-// gross 2102.94 + 192.97 + 104.08 = 2399.99 against 600.00 x 4 = 2400.00: 23 % gets 1709.71 / 2102.95.
+// gross 2102.94 + 192.97 + 104.08 = 2399.99 against 600.00 x 4 = 2400.00: 23 % gets 2102.95.
+// VAT in EUR 525.74 * 23 / 123 = 98.3091, 48.24 * 8 / 108 = 3.5733, 26.02 * 5 / 105 = 1.2390; in PLN
+// 2102.95 * 23 / 123 = 393.2346, 192.97 * 8 / 108 = 14.2941, 104.08 * 5 / 105 = 4.9562: nets 427.43, 44.67,
+// 24.78 and 1709.72, 178.68, 99.12.
 //
 // 1000.00 EUR at 4.0000: in EUR 712.3768 / 876.2263 / 163.8496, 74.4481 / 80.4063 / 5.9582,
-// 41.3022 / 43.3673 / 2.0651, gross 876.23 + 80.41 + 43.37 = 1000.01: 23 % gets 712.37 / 876.22;
+// 41.3022 / 43.3673 / 2.0651, gross 876.23 + 80.41 + 43.37 = 1000.01: 23 % gets 876.22;
 // in PLN 2849.5071 / 3504.8938 / 655.3866, 297.7926 / 321.6137 / 23.8211, 165.2089 / 173.4694 / 8.2604,
-// gross 3504.89 + 321.61 + 173.47 = 3999.97 against 4000.00: 23 % gets 2849.54 / 3504.92.
+// gross 3504.89 + 321.61 + 173.47 = 3999.97 against 4000.00: 23 % gets 3504.92.
+// VAT 876.22 -> 163.8460, 80.41 -> 5.9563, 43.37 -> 2.0652; 3504.92 -> 655.3915, 321.61 -> 23.8230,
+// 173.47 -> 8.2605: nets 712.37, 74.45, 41.30 and 2849.53, 297.79, 165.21.
 //
 // 250.00 in a currency of 100 units = 1.0850 PLN: PLN rows r(3 x 410.50 x 1.085 / 100) = 13.36 /
 // r(13.36 x 1.23) = 16.43 / 3.07, 1.40 / 1.51 / 0.11, 0.77 / 0.81 / 0.04; shares of 250 / 1728.72 in
 // the currency 178.0942 / 219.0566 / 40.9624, 18.6120 / 20.1016 / 1.4895, 10.3256 / 10.8418 / 0.5163
 // (gross 219.06 + 20.10 + 10.84 = 250.00), in PLN 1.9321 / 2.3760 / 0.4440, 0.2025 / 0.2184 / 0.0159,
 // 0.1114 / 0.1171 / 0.0058, gross 2.38 + 0.22 + 0.12 = 2.72 against r(250 x 1.085 / 100) = 2.71:
-// 23 % gets 1.92 / 2.37.
+// 23 % gets 2.37. VAT 219.06 -> 40.9624, 20.10 -> 1.4889, 10.84 -> 0.5162; 2.37 -> 0.4432, 0.22 -> 0.0163,
+// 0.12 -> 0.0057: nets 178.10, 18.61, 10.32 and 1.93, 0.20, 0.11.
 //
 // 500.00: shares 356.1884 / 438.1132 / 81.9248, 37.2241 / 40.2032 / 2.9791, 20.6511 / 21.6837 / 1.0326,
-// gross 438.11 + 40.20 + 21.68 = 499.99: 23 % gets 356.20 / 438.12. Euro without a rating snapshot
-// converts with factor 1, so its PLN parts are the same. A document in PLN keeps its PLN parts as
-// shared out (356.19 / 438.11): they repeat its own amounts, and the tax reads its own columns.
+// gross 438.11 + 40.20 + 21.68 = 499.99: 23 % gets 438.12. VAT 438.12 -> 81.9249, 40.20 -> 2.9778,
+// 21.68 -> 1.0324: nets 356.20, 37.22, 20.65. Euro without a rating snapshot converts with factor 1,
+// so its PLN parts are the same. A document in PLN keeps its PLN gross parts as shared out (438.11,
+// VAT 81.9230, net 356.19): they repeat its own amounts, and the tax reads its own columns.
 void TestRecompute::advancePartsInPln_data()
 {
     QTest::addColumn<int>("currency");
@@ -409,19 +425,19 @@ void TestRecompute::advancePartsInPln_data()
 
     QTest::newRow("euro advance a cent short in PLN")
         << 1 << 1 << "4.0000" << "600.00"
-        << QStringList{"427.43|525.74|98.31|1709.71|2102.95|393.23", "44.67|48.24|3.57|178.68|192.97|14.29",
-                       "24.78|26.02|1.24|99.13|104.08|4.96"}
+        << QStringList{"427.43|525.74|98.31|1709.72|2102.95|393.23", "44.67|48.24|3.57|178.68|192.97|14.29",
+                       "24.78|26.02|1.24|99.12|104.08|4.96"}
         << "496.88|600.00|103.12|1987.52|2400.00|412.48";
     QTest::newRow("euro advance a cent over in euro, three short in PLN")
         << 1 << 1 << "4.0000" << "1000"
-        << QStringList{"712.37|876.22|163.85|2849.54|3504.92|655.39", "74.45|80.41|5.96|297.79|321.61|23.82",
+        << QStringList{"712.37|876.22|163.85|2849.53|3504.92|655.39", "74.45|80.41|5.96|297.79|321.61|23.82",
                        "41.30|43.37|2.07|165.21|173.47|8.26"}
-        << "828.12|1000.00|171.88|3312.54|4000.00|687.47";
+        << "828.12|1000.00|171.88|3312.53|4000.00|687.47";
     QTest::newRow("rating of 100 units, a cent over in PLN")
         << 3 << 100 << "1.0850" << "250"
-        << QStringList{"178.09|219.06|40.96|1.92|2.37|0.44", "18.61|20.10|1.49|0.20|0.22|0.02",
-                       "10.33|10.84|0.52|0.11|0.12|0.01"}
-        << "207.03|250.00|42.97|2.23|2.71|0.47";
+        << QStringList{"178.10|219.06|40.96|1.93|2.37|0.44", "18.61|20.10|1.49|0.20|0.22|0.02",
+                       "10.32|10.84|0.52|0.11|0.12|0.01"}
+        << "207.03|250.00|42.97|2.24|2.71|0.47";
     QTest::newRow("euro advance without a rating snapshot")
         << 1 << 0 << "" << "500"
         << QStringList{"356.20|438.12|81.92|356.20|438.12|81.92", "37.22|40.20|2.98|37.22|40.20|2.98",

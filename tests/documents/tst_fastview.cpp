@@ -114,31 +114,55 @@ void TestFastView::oneDocument()
 void TestFastView::severalDocuments_data()
 {
     QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<bool>("sales");
     QTest::addColumn<QString>("totals");
+    QTest::addColumn<QString>("note"); // the grey note; empty when there is none
 
-    // 2 corrects 1: 1000 counted once, 1000 subtracted once, 800 added.
-    QTest::newRow("correction with its parent") << QList<int>{1, 2} << "Razem: 650,41 149,59 800,00";
-    QTest::newRow("correction alone") << QList<int>{2, 5} << "Razem: -121,95 -28,05 -150,00";
-    // 8 counts its part (200); 10 adds its full 400 and its parent, not itself a
-    // correction, is subtracted in full (500).
-    QTest::newRow("advance by parts") << QList<int>{8, 10} << "Razem: 81,30 18,70 100,00";
-    QTest::newRow("duplicates add nothing") << QList<int>{1, 3, 4} << "Razem: 813,01 186,99 1000,00";
-    QTest::newRow("euro only") << QList<int>{6} << "";
+    const QString leftOut = QStringLiteral("Podsumowanie nie obejmuje %1 z %2 zaznaczonych dokumentów, których nie "
+                                           "ujmuje rejestr VAT (%3).");
+    const QString kinds = QStringLiteral("faktury proforma, duplikaty, rachunki i faktury RR");
+    // Sales are summed as the VAT register counts them. 2 corrects 1: 1000 counted once, 1000
+    // subtracted once, 800 added.
+    QTest::newRow("correction with its parent") << QList<int>{1, 2} << true << "Razem: 650,41 149,59 800,00" << "";
+    QTest::newRow("correction alone") << QList<int>{2, 5} << true << "Razem: -121,95 -28,05 -150,00" << "";
+    // 8 is cancelled: left out, and as the parent of 10 it takes nothing off; 10 counts what it
+    // received, its part of 100.
+    QTest::newRow("cancelled advance and its correction")
+        << QList<int>{8, 10} << true << "Razem: 81,30 18,70 100,00"
+        << leftOut.arg(1).arg(2).arg(QStringLiteral("dokumenty anulowane: 1"));
+    QTest::newRow("duplicates add nothing")
+        << QList<int>{1, 3, 4} << true << "Razem: 813,01 186,99 1000,00" << leftOut.arg(2).arg(3).arg(kinds + ": 2");
+    // A purchase is not a sale.
+    QTest::newRow("RR purchase among sales")
+        << QList<int>{1, 9} << true << "Razem: 813,01 186,99 1000,00" << leftOut.arg(1).arg(2).arg(kinds + ": 1");
+    QTest::newRow("euro without a rating")
+        << QList<int>{6} << true << "" << leftOut.arg(1).arg(1).arg(QStringLiteral("brak kursu waluty: 1"));
+    // Purchases are summed as their statement lists them.
+    QTest::newRow("purchase list") << QList<int>{9} << false << "Razem: 93,46 6,54 100,00"
+                                   << "Faktury walutowe nie są jeszcze uwzględniane. Duplikaty dokumentów nie są "
+                                      "uwzględniane.";
 }
 
 void TestFastView::severalDocuments()
 {
     QFETCH(QList<int>, ids);
+    QFETCH(bool, sales);
     QFETCH(QString, totals);
+    QFETCH(QString, note);
 
-    const QString text = plain(MQuickViewHtml::severalDocuments(ids));
-    QVERIFY2(text.endsWith(QStringLiteral("Faktury walutowe nie są jeszcze uwzględniane. "
-                                          "Duplikaty dokumentów nie są uwzględniane.")),
-             qPrintable(text));
+    // The RR purchase's summary, at the flat-rate farmer's 7 %.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice_summary_vat (id_invoice, id_vat, netto_price, "
+                                               "vat_price, brutto_price) SELECT 9, id, 93.46, 6.54, 100 FROM vat "
+                                               "WHERE name = '7%'")));
+    const QString text = plain(MQuickViewHtml::severalDocuments(ids, sales));
     if (totals.isEmpty())
         QVERIFY2(!text.contains(QStringLiteral("Razem")), qPrintable(text));
     else
         QVERIFY2(text.contains(totals), qPrintable(text));
+    if (note.isEmpty())
+        QVERIFY2(text.endsWith(totals), qPrintable(text));
+    else
+        QVERIFY2(text.endsWith(note), qPrintable(text));
 }
 
 // Markup in a product's name, unit and VAT text and in a rate's name shows as the characters
@@ -193,6 +217,12 @@ void TestFastView::paneFollowsTheSelection()
     table->selectionModel()->select(table->model()->index(0, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).contains(QStringLiteral("Razem: 650,41 149,59 800,00")), 3000);
+
+    // A document changed: its change notice makes the pane sum the same selection anew.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_summary_vat SET netto_price = 731.71, vat_price = "
+                                               "168.29, brutto_price = 900 WHERE id_invoice = 2")));
+    pane->reloadView();
+    QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).contains(QStringLiteral("Razem: 731,71 168,29 900,00")), 3000);
 
     table->selectionModel()->clearSelection();
     QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).isEmpty(), 3000);

@@ -60,6 +60,8 @@ private slots:
     void actionRights_data();
     void actionRights();
     void actionsFollowMainWindowTab();
+    void correctionKeepsItsRating_data();
+    void correctionKeepsItsRating();
     void foldingLeavesStrip();
     void secondEditorIsRefused();
     void leavingAsksOnlyAfterChanges_data();
@@ -323,6 +325,45 @@ void TestInvoiceDlg::actionRights()
         QVERIFY2(enabled(editor, qPrintable(key)), qPrintable(key));
     for (const QString& key : off)
         QVERIFY2(!enabled(editor, qPrintable(key)), qPrintable(key));
+}
+
+void TestInvoiceDlg::correctionKeepsItsRating_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("ratingChangeable");
+
+    QTest::newRow("faktura") << 0 << true;
+    QTest::newRow("korekta") << 2 << false;
+    QTest::newRow("korekta zaliczkowa") << 20 << false;
+}
+
+// A correction is converted at the rating of the invoice it corrects, which it keeps as it
+// keeps its currency: its rating can be neither taken in, changed nor removed.
+void TestInvoiceDlg::correctionKeepsItsRating()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, ratingChangeable);
+
+    MRecordDbView* ratings = openList(10, true);
+    QVERIFY(ratings);
+    MInvoiceDlg* editor = openEditor(kind);
+    QVERIFY(editor);
+    QCOMPARE(editor->isCorrection(), !ratingChangeable);
+    // The rating copied from the corrected invoice.
+    const int held = int(MTestDatabase::insert(QStringLiteral("__invoice_currency_rating"),
+                                               {{"id_currency_from", 1}, {"currency_amount_from", 1},
+                                                {"currency_value", 4.215}}));
+    editor->m_idCurrencyRating = held;
+    QVERIFY(held > 0);
+    editor->setEnabledActions();
+    for (const char* key : {"CURRENCY_RATING_ADD", "CURRENCY_RATING_EDIT", "CURRENCY_RATING_DELETE"})
+        QVERIFY2(enabled(editor, key) == ratingChangeable, key);
+
+    // Taken in by dragging: a new copy, or the one held.
+    editor->doDropIndexesCurrencyRating(ratings->tableView(), {1});
+    QCOMPARE(editor->m_idCurrencyRating != held, ratingChangeable);
+    editor->doActionCurrencyRatingDelete();
+    QCOMPARE(editor->m_idCurrencyRating == 0, ratingChangeable);
 }
 
 void TestInvoiceDlg::actionsFollowMainWindowTab()

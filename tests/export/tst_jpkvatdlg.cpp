@@ -48,6 +48,7 @@ private slots:
     void unwritableTargetIsToldAndWritesNothing();
     void formStartsAtTheTopAndStaysThere();
     void documentsOutsideThePeriodAreToldAndLeftOut();
+    void periodFollowsTheTaxPoint_data();
     void periodFollowsTheTaxPoint();
 
 private:
@@ -462,40 +463,66 @@ void TestJpkVatDlg::documentsOutsideThePeriodAreToldAndLeftOut()
              QStringList{"LiczbaWierszySprzedazy=1;PodatekNalezny=23.00"});
 }
 
+void TestJpkVatDlg::periodFollowsTheTaxPoint_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("dates"); // issue / sale or payment day of the rows
+
+    // Rows come in the order of the documents. Of the four below, December takes the invoice of the 20th and the one issued in
+    // January for the sale of 28 December; January the invoice issued in December for the delivery
+    // of 4 January and the advance invoiced in December for the money of 5 January.
+    QTest::newRow("grudzień")
+        << QDate(2026, 12, 1) << QDate(2026, 12, 31)
+        << QStringList{"zawiera 2 z zaznaczonych dokumentów", "Pominięto: data sprzedaży lub wystawienia poza okresem: 2.",
+                       "ujęto w okresie według daty sprzedaży lub otrzymania zapłaty: 1."}
+        << QStringList{"2027-01-08/2026-12-28", "2026-12-20/<none>"};
+    QTest::newRow("styczeń")
+        << QDate(2027, 1, 1) << QDate(2027, 1, 31)
+        << QStringList{"zawiera 2 z zaznaczonych dokumentów", "Pominięto: data sprzedaży lub wystawienia poza okresem: 2.",
+                       "ujęto w okresie według daty sprzedaży lub otrzymania zapłaty: 2."}
+        << QStringList{"2026-12-29/2027-01-04", "2026-12-30/2027-01-05"};
+}
+
 void TestJpkVatDlg::periodFollowsTheTaxPoint()
 {
-    const QString folder = m_db->path(QStringLiteral("taxpoint"));
-    QVERIFY(QDir().mkpath(folder));
-    // Issued on 6 May for a sale on 28 April, an advance issued on 10 May for a payment of 30 April,
-    // and an invoice of 20 May: the period offered runs from 28 April to 20 May.
-    const int late = addDoc(QStringLiteral("2024-05-06"));
-    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET date_sell = '2024-04-28' WHERE id = %1").arg(late)));
-    const int advance = addDoc(QStringLiteral("2024-05-10"), 19);
-    QVERIFY(MTestDatabase::exec(
-        QStringLiteral("UPDATE invoice SET date_payed_part = '2024-04-30', date_sell = '2024-06-01' WHERE id = %1")
-            .arg(advance)));
-    open({late, advance, addDoc(QStringLiteral("2024-05-20"))});
-    QCOMPARE(field<QDateEdit>("date_from")->date(), QDate(2024, 4, 28));
-    QCOMPARE(field<QDateEdit>("date_to")->date(), QDate(2024, 5, 20));
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, dates);
 
-    // April's file takes the two documents taxed in April and says so.
-    field<QDateEdit>("date_to")->setDate(QDate(2024, 4, 30));
+    const QString folder = m_db->path(QStringLiteral("taxpoint_%1").arg(from.month()));
+    QVERIFY(QDir().mkpath(folder));
+    const int early = addDoc(QStringLiteral("2026-12-29"));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET date_sell = '2027-01-04' WHERE id = %1").arg(early)));
+    const int advance = addDoc(QStringLiteral("2026-12-30"), 19);
+    QVERIFY(MTestDatabase::exec(
+        QStringLiteral("UPDATE invoice SET date_payed_part = '2027-01-05', date_sell = '2027-02-01' WHERE id = %1")
+            .arg(advance)));
+    const int late = addDoc(QStringLiteral("2027-01-08"));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET date_sell = '2026-12-28' WHERE id = %1").arg(late)));
+    // The period offered runs from the first tax point, 20 December, to the last, 5 January.
+    open({early, advance, late, addDoc(QStringLiteral("2026-12-20"))});
+    QCOMPARE(field<QDateEdit>("date_from")->date(), QDate(2026, 12, 20));
+    QCOMPARE(field<QDateEdit>("date_to")->date(), QDate(2027, 1, 5));
+
+    field<QDateEdit>("date_from")->setDate(from);
+    field<QDateEdit>("date_to")->setDate(to);
     MFileDialog::setNextFileName(folder + QStringLiteral("/jpk.xml"));
     okButton()->click();
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
-    for (const char* named : {"zawiera 2 z zaznaczonych dokumentów", "data sprzedaży lub wystawienia poza okresem: 1",
-                              "ujęto w okresie dokumentów: 2"})
-        QVERIFY2(shown[0].text.contains(QString::fromUtf8(named)), qPrintable(shown[0].text));
+    for (const QString& text : named)
+        QVERIFY2(shown[0].text.contains(text), qPrintable(shown[0].text));
     const QString file = folder + QStringLiteral("/jpk.xml");
     const QString errors = MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd"));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
-    // The dates of the rows stay those of the documents.
-    QStringList dates;
+    QStringList rowDates;
     for (const QString& row : MJpkTestFile::elements(file, QStringLiteral("SprzedazWiersz")))
-        dates << MJpkTestFile::part(row, QStringLiteral("DataWystawienia")) + QLatin1Char('/')
-                     + MJpkTestFile::part(row, QStringLiteral("DataSprzedazy"));
-    QCOMPARE(dates, (QStringList{"2024-05-06/2024-04-28", "2024-05-10/2024-06-01"}));
+        rowDates << MJpkTestFile::part(row, QStringLiteral("DataWystawienia")) + QLatin1Char('/')
+                        + MJpkTestFile::part(row, QStringLiteral("DataSprzedazy"));
+    QCOMPARE(rowDates, dates);
 }
 
 INVOICE_TEST_MAIN(TestJpkVatDlg)

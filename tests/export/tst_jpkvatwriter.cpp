@@ -89,6 +89,7 @@ struct Doc
     QString datePut = QStringLiteral("2024-03-10"); // a day, or a day and a time
     QString dateSell = QStringLiteral("2024-03-10");
     int sellInMonths = 0;
+    QString datePayedPart;   // an advance's payment day, or none
     int idSellerBase = -1;   // -1: the fixture's seller
     int cancelled = 0;
 };
@@ -113,7 +114,9 @@ int addDoc(const Doc& doc)
                                                                      ? doc.datePut
                                                                      : QString(doc.datePut + QStringLiteral(" 00:00:00"))},
                                     {QStringLiteral("date_sell"), doc.dateSell},
-                                    {QStringLiteral("date_sell_in_months"), doc.sellInMonths}}));
+                                    {QStringLiteral("date_sell_in_months"), doc.sellInMonths},
+                                    {QStringLiteral("date_payed_part"),
+                                     doc.datePayedPart.isEmpty() ? QVariant() : QVariant(doc.datePayedPart)}}));
     for (const QString& group : doc.groups.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QStringList parts = group.split(QLatin1Char(':'));
         MTestDatabase::insert(QStringLiteral("invoice_summary_vat"),
@@ -439,27 +442,38 @@ void TestJpkVatWriter::buyerFieldsAreNeverEmpty()
 
 void TestJpkVatWriter::saleDateOnlyWhenItDiffers_data()
 {
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("dateSell");
     QTest::addColumn<int>("inMonths");
+    QTest::addColumn<QString>("datePayedPart");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("równa dacie wystawienia") << "2024-03-10 00:00:00" << 0 << "<none>";
-    QTest::newRow("inna data") << "2024-03-08" << 0 << "2024-03-08";
-    QTest::newRow("miesiąc") << "2024-02-17" << 1 << "2024-02-01";
-    QTest::newRow("miesiąc wystawienia od pierwszego") << "2024-03-01" << 1 << "2024-03-01";
-    QTest::newRow("bez daty sprzedaży") << "" << 0 << "<none>";
+    QTest::newRow("równa dacie wystawienia") << 0 << "2024-03-10 00:00:00" << 0 << "" << "<none>";
+    QTest::newRow("inna data") << 0 << "2024-03-08" << 0 << "" << "2024-03-08";
+    QTest::newRow("sprzedaż po wystawieniu") << 0 << "2024-03-25" << 0 << "" << "2024-03-25";
+    QTest::newRow("miesiąc") << 0 << "2024-02-17" << 1 << "" << "2024-02-01";
+    QTest::newRow("miesiąc wystawienia od pierwszego") << 0 << "2024-03-01" << 1 << "" << "2024-03-01";
+    QTest::newRow("bez daty sprzedaży") << 0 << "" << 0 << "" << "<none>";
+    // An advance is taxed on the day its payment came in, the day its row gives.
+    QTest::newRow("zaliczka: dzień zapłaty") << 19 << "2024-04-20" << 0 << "2024-03-05" << "2024-03-05";
+    QTest::newRow("zaliczka zapłacona w dniu wystawienia") << 19 << "2024-03-25" << 0 << "2024-03-10" << "<none>";
+    QTest::newRow("zaliczka bez dnia zapłaty") << 19 << "2024-03-08" << 0 << "" << "2024-03-08";
 }
 
 void TestJpkVatWriter::saleDateOnlyWhenItDiffers()
 {
+    QFETCH(int, kind);
     QFETCH(QString, dateSell);
     QFETCH(int, inMonths);
+    QFETCH(QString, datePayedPart);
     QFETCH(QString, expected);
 
     Doc doc;
-    doc.groups = QStringLiteral("23%:100:23");
+    doc.kind = kind;
+    doc.groups = QStringLiteral("23%:100:23:100:23");
     doc.dateSell = dateSell;
     doc.sellInMonths = inMonths;
+    doc.datePayedPart = datePayedPart;
     const int id = addDoc(doc);
     // A sale of February invoiced in March belongs to February's file, by its sale.
     const QStringList rows =
@@ -629,28 +643,38 @@ void TestJpkVatWriter::datesOutsideTheSchemaWriteNoFile_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<QDate>("dateFrom");
+    QTest::addColumn<QDate>("dateTo");
+    QTest::addColumn<QString>("datePut");
     QTest::addColumn<QString>("dateSell");
     QTest::addColumn<QString>("named"); // what the message must name
 
-    QTest::newRow("okres przed 2016-07-01 w wersji 3") << 3 << QDate(2016, 6, 30) << "2024-03-10" << "2016-07-01";
-    QTest::newRow("koniec okresu w wersji 3") << 3 << QDate(2030, 1, 2) << "2024-03-10" << "2030-01-01";
-    // A sale dated after its issue keeps the issue's period, and its date stays in the row.
-    QTest::newRow("sprzedaż z 2030 roku w wersji 3") << 3 << QDate(2024, 3, 1) << "2030-01-02" << "2030-01-02";
-    QTest::newRow("okres po 2030-12-31 w wersji 2") << 2 << QDate(2031, 1, 1) << "2024-03-10" << "2030-12-31";
+    const QDate march(2024, 3, 31);
+    QTest::newRow("okres przed 2016-07-01 w wersji 3")
+        << 3 << QDate(2016, 6, 30) << march << "2024-03-10" << "2024-03-10" << "2016-07-01";
+    QTest::newRow("koniec okresu w wersji 3")
+        << 3 << QDate(2030, 1, 2) << march << "2024-03-10" << "2024-03-10" << "2030-01-01";
+    // A sale of December 2029 belongs to that month, and its issue of 2030 stays in the row.
+    QTest::newRow("wystawienie z 2030 roku w wersji 3")
+        << 3 << QDate(2029, 12, 1) << QDate(2029, 12, 31) << "2030-01-02" << "2029-12-31" << "2030-01-02";
+    QTest::newRow("okres po 2030-12-31 w wersji 2")
+        << 2 << QDate(2031, 1, 1) << march << "2024-03-10" << "2024-03-10" << "2030-12-31";
 }
 
 void TestJpkVatWriter::datesOutsideTheSchemaWriteNoFile()
 {
     QFETCH(int, version);
     QFETCH(QDate, dateFrom);
+    QFETCH(QDate, dateTo);
+    QFETCH(QString, datePut);
     QFETCH(QString, dateSell);
     QFETCH(QString, named);
 
     Doc doc;
     doc.groups = QStringLiteral("23%:100:23");
+    doc.datePut = datePut;
     doc.dateSell = dateSell;
     MJpkVatWriter::Result result;
-    const QString file = write({addDoc(doc)}, version, &result, dateFrom);
+    const QString file = write({addDoc(doc)}, version, &result, dateFrom, dateTo);
     QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::NotWritten));
     QVERIFY2(result.message.contains(named), qPrintable(result.message));
     QVERIFY2(result.message.contains(QFileInfo(file).fileName()), qPrintable(result.message));
@@ -696,8 +720,11 @@ void TestJpkVatWriter::periodAndSellerChooseTheRows_data()
     QTest::newRow("dzień po okresie") << "2024-04-01 00:00:00" << false << 0 << 0 << 0 << period;
     QTest::newRow("korekta po okresie") << "2024-04-02" << false << 0 << 2 << 0 << period;
     QTest::newRow("anulowany") << "2024-03-10" << false << 1 << 0 << 0 << "dokumenty anulowane: 1";
-    QTest::newRow("anulowany poza okresem liczy się raz") << "2024-04-10" << false << 1 << 0 << 0
-                                                          << "dokumenty anulowane: 1";
+    // Out of the period it would not be in the file, cancelled or not: that is all that is said.
+    QTest::newRow("anulowany poza okresem tylko poza okresem") << "2024-04-10" << false << 1 << 0 << 0 << period;
+    QTest::newRow("proforma innego sprzedawcy tylko innego sprzedawcy")
+        << "2024-03-10" << true << 0 << 1 << 0 << "dokumenty innego sprzedawcy: 1";
+    QTest::newRow("w euro bez kursu poza okresem tylko poza okresem") << "2024-04-10" << false << 0 << 0 << 1 << period;
     QTest::newRow("innego sprzedawcy") << "2024-03-10" << true << 0 << 0 << 0 << "dokumenty innego sprzedawcy: 1";
     QTest::newRow("w euro bez kursu") << "2024-03-10" << false << 0 << 0 << 1 << "brak kursu waluty: 1";
     QTest::newRow("proforma") << "2024-03-10" << false << 0 << 1 << 0
@@ -745,7 +772,9 @@ void TestJpkVatWriter::periodAndSellerChooseTheRows()
         if (leftOut.isEmpty()) {
             QCOMPARE(result.message, QString());
         } else {
-            QVERIFY2(result.message.contains(leftOut), qPrintable(result.message));
+            // The one reason, and no other.
+            QVERIFY2(result.message.contains(QStringLiteral("Pominięto: ") + leftOut + QLatin1Char('.')),
+                     qPrintable(result.message));
             QVERIFY2(result.message.contains(QFileInfo(file).fileName()), qPrintable(result.message));
         }
     }
@@ -769,6 +798,7 @@ void TestJpkVatWriter::nothingInThePeriodWritesNoFile()
     const QList<int> ids{addDoc(doc), addDoc(doc)};
     doc.cancelled = 1;
     doc.datePut = QStringLiteral("2024-03-05");
+    doc.dateSell = doc.datePut;
     MJpkVatWriter::Result result;
     const QString file = write(ids + QList<int>{addDoc(doc)}, version, &result, QDate(2024, 3, 1), QDate(2024, 3, 11));
     QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::NothingToExport));

@@ -43,25 +43,36 @@
 // 821,00 - 712,38 = 108,62; 188,83 - 163,85 = 24,98; 1 009,83 - 876,23 = 133,60 at 23 %, a change of
 // -410,50 / -94,42 / -504,92 against the final invoice; the other rates do not change.
 //
-// The same order in euro at 4,0000 (FZ/3, FZ/4 and FK/3) is counted in PLN, each line converted:
-// 23 %: 4 926,00 / 1 132,98 / 6 058,98; 8 %: 514,80 / 41,18 / 555,98; 5 %: 285,60 / 14,28 / 299,88;
-// in all 6 914,84. The advances' PLN parts are the same shares of these (400 / 1 728,72 and
-// 600 / 1 728,72), their gross parts made to add up to what was received at 4,0000:
+// The same order in euro, its advances FZ/3 and FZ/4 received at 4,0000 and the final invoice FK/3
+// issued at 4,1200. Each rate's gross part of an advance holds its VAT, gross * rate / (100 + rate),
+// the rest being net; the gross parts in euro are those above: 23 % 350,49 -> 65,5387 and 525,74 ->
+// 98,3091 VAT, 8 % 32,16 -> 2,3822 and 48,24 -> 3,5733, 5 % 17,35 -> 0,8262 and 26,02 -> 1,2390, the
+// same parts as in PLN.
+// In PLN each advance line is converted at 4,0000 (23 %: 4 926,00 / 1 132,98 / 6 058,98; 8 %:
+// 514,80 / 41,18 / 555,98; 5 %: 285,60 / 14,28 / 299,88) and the gross parts are the same shares of
+// these, made to add up to what was received at 4,0000:
 //   rate   | FZ/3 net / VAT / gross         | FZ/4 net / VAT / gross
-//   23 %   | 1 139,80 / 262,15 / 1 401,96   | 1 709,71 / 393,23 / 2 102,95
+//   23 %   | 1 139,80 / 262,16 / 1 401,96   | 1 709,72 / 393,23 / 2 102,95
 //    8 %   |   119,12 /   9,53 /   128,65   |   178,68 /  14,29 /   192,97
-//    5 %   |    66,08 /   3,30 /    69,39   |    99,13 /   4,96 /   104,08
-//   (FZ/3: 1 401,9575 + 128,6455 + 69,3878 round to 1 600,00, as received; FZ/4: 1 709,7043 / 393,2320 /
-//    2 102,9363, 178,6756 / 14,2927 / 192,9682, 99,1254 / 4,9563 / 104,0816 round to a gross of
-//    2 399,99, so the missing cent of 2 400,00 goes to the 23 % part, net and gross.)
-// FK/3 leaves in PLN: 23 %: 4 926,00 - 1 139,80 - 1 709,71 = 2 076,49; 1 132,98 - 262,15 - 393,23 = 477,60;
-// 6 058,98 - 1 401,96 - 2 102,95 = 2 554,07; 8 %: 514,80 - 119,12 - 178,68 = 217,00; 41,18 - 9,53 - 14,29 =
-// 17,36; 555,98 - 128,65 - 192,97 = 234,36; 5 %: 285,60 - 66,08 - 99,13 = 120,39; 14,28 - 3,30 - 4,96 = 6,02;
-// 299,88 - 69,39 - 104,08 = 126,41; in all 2 413,88 / 500,98 / 2 914,84 (= 6 914,84 - 4 000,00).
+//    5 %   |    66,09 /   3,30 /    69,39   |    99,12 /   4,96 /   104,08
+//   (FZ/3: 1 401,9575 + 128,6455 + 69,3878 round to 1 600,00, as received, VAT 262,1551, 9,5296,
+//    3,3043; FZ/4: 2 102,9363 + 192,9682 + 104,0816 round to 2 399,99, so the missing cent of
+//    2 400,00 goes to the 23 % part: 2 102,95, VAT 393,2346, 14,2941, 4,9562.)
+// FK/3 leaves in euro what FK/1 leaves, 519,12 / 119,40, 54,25 / 4,35 and 30,10 / 1,50, and the tax
+// converts that at its own rating, 4,1200, net and VAT of each rate:
+//   23 %: 519,12 x 4,12 = 2 138,7744 -> 2 138,77; 119,40 x 4,12 = 491,928 -> 491,93; 2 630,70
+//    8 %:  54,25 x 4,12 =   223,51;                4,35 x 4,12 = 17,922 -> 17,92;    241,43
+//    5 %:  30,10 x 4,12 =   124,012 -> 124,01;     1,50 x 4,12 = 6,18;               130,19
+//   in all 2 486,29 / 516,03 / 3 002,32, not the whole order at 4,1200 less the advances at 4,0000.
+// Its whole order's lines at 4,1200: 3 x 410,50 x 4,12 = 5 073,78 net, 6 240,75 gross, 1 166,97 VAT;
+// 2 x 64,35 x 4,12 = 530,244 -> 530,24, 572,66, 42,42; 71,40 x 4,12 = 294,168 -> 294,17, 308,88, 14,71:
+// 1 224,10 VAT in PLN.
 // On paper the amounts stay in euro and the VAT is printed in PLN as the register counts it:
-// the VAT column of the remainder holds 477,60 / 17,36 / 6,02, in all 500,98.
-// The correction KFK/2 of FK/3, one unit at 23 % off as KFK/1: 2 x 410,50 x 4 = 3 284,00 PLN net,
-// 3 284,00 x 1,23 = 4 039,32 gross, 755,32 VAT, a change of 755,32 - 1 132,98 = -377,66 VAT in PLN.
+// the VAT column of the remainder holds 491,93 / 17,92 / 6,18, in all 516,03.
+// The correction KFK/2 of FK/3 (at FK/3's rating), one unit at 23 % off as KFK/1, leaves 108,62 /
+// 24,98 euro at 23 %: 447,5144 -> 447,51 and 102,9176 -> 102,92 PLN, a change of -1 691,26 /
+// -389,01 / -2 080,27 against FK/3's 2 138,77 / 491,93 / 2 630,70; its lines' VAT in PLN,
+// 2 x 410,50 x 4,12 = 3 382,52, x 1,23 = 4 160,50, 777,98, changes by 777,98 - 1 166,97 = -388,99.
 class TestFinalInvoice : public QObject
 {
     Q_OBJECT
@@ -188,24 +199,29 @@ void TestFinalInvoice::initTestCase()
             MTestDatabase::insert(QStringLiteral("invoice_join"),
                                   {{QStringLiteral("id_invoice"), id}, {QStringLiteral("id_invoice_join"), advance}});
     }
-    // The same order in euro at 4,0000 PLN: its printout shows the remainder in euro.
-    const QVariantMap euro{{QStringLiteral("id_currency"), 1},
+    const auto euroAt = [](const char* value, const char* date, const char* table) {
+        return QVariantMap{{QStringLiteral("id_currency"), 1},
                            {QStringLiteral("id_currency_rating"),
                             MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
                                                   {{QStringLiteral("bank_name"), QStringLiteral("NBP")},
                                                    {QStringLiteral("id_currency_from"), 1},
                                                    {QStringLiteral("id_currency_to"), 0},
-                                                   {QStringLiteral("rating_date"), QStringLiteral("2024-05-02")},
+                                                   {QStringLiteral("rating_date"), QLatin1String(date)},
                                                    {QStringLiteral("currency_amount_from"), 1},
-                                                   {QStringLiteral("currency_value"), QStringLiteral("4.0000")},
-                                                   {QStringLiteral("table_name"), QStringLiteral("084/A/NBP/2024")}})}};
+                                                   {QStringLiteral("currency_value"), QLatin1String(value)},
+                                                   {QStringLiteral("table_name"), QLatin1String(table)}})}};
+    };
+    // The same order in euro at 4,0000 PLN: its printout shows the remainder in euro.
+    const QVariantMap euro = euroAt("4.0000", "2024-05-02", "084/A/NBP/2024");
     QVariantMap euroAdvance = euro;
     euroAdvance.insert(QStringLiteral("brutto_part"), 400);
     const int firstInEuro = addDocument(QStringLiteral("FZ/3/2024"), 19, 3, euroAdvance);
     euroAdvance.insert(QStringLiteral("brutto_part"), 600);
     const int secondInEuro = addDocument(QStringLiteral("FZ/4/2024"), 19, 3, euroAdvance);
-    const int finalInEuro = addDocument(QStringLiteral("FK/3/2024"), 23, 3, euro);
-    QVariantMap euroCorrection = euro;
+    // The final invoice and its correction at a rating of their own.
+    const QVariantMap euroFinal = euroAt("4.1200", "2024-05-17", "095/A/NBP/2024");
+    const int finalInEuro = addDocument(QStringLiteral("FK/3/2024"), 23, 3, euroFinal);
+    QVariantMap euroCorrection = euroFinal;
     euroCorrection.insert(QStringLiteral("id_parent_invoice"), finalInEuro);
     const int correctionInEuro = addDocument(QStringLiteral("KFK/2/2024"), 24, 2, euroCorrection);
     for (int id : {finalInEuro, correctionInEuro}) {
@@ -275,36 +291,36 @@ void TestFinalInvoice::printedRemainder_data()
     QTest::newRow("final invoice in euro, the remainder in euro with its VAT in PLN")
         << "FK/3/2024"
         << QStringList{QStringLiteral("Podsumowanie w/g stawek VAT"), QStringLiteral("(PLN)"),
-                       QStringLiteral("- 1 431,60 1 188,44 1 728,72"),
+                       QStringLiteral("- 1 431,60 1 224,10 1 728,72"),
                        QStringLiteral("Wartość po odliczeniu zaliczek w/g stawek VAT"), QStringLiteral("(PLN)"),
-                       QStringLiteral("5% 30,10 6,02 31,60"), QStringLiteral("8% 54,25 17,36 58,60"),
-                       QStringLiteral("23% 519,12 477,60 638,52"), QStringLiteral("- 603,47 500,98 728,72"),
+                       QStringLiteral("5% 30,10 6,18 31,60"), QStringLiteral("8% 54,25 17,92 58,60"),
+                       QStringLiteral("23% 519,12 491,93 638,52"), QStringLiteral("- 603,47 516,03 728,72"),
                        QStringLiteral("Pozostało do zapłaty: 728,72 EUR")}
         << QStringList{QStringLiteral("(EUR) Wartość brutto"), QStringLiteral("119,40"), QStringLiteral("125,25"),
-                       QStringLiteral("2 914,8"), QStringLiteral("2 554,0")}
+                       QStringLiteral("3 002,3"), QStringLiteral("2 630,7")}
         << "0";
     QTest::newRow("final invoice in euro, the VAT in euro and in PLN")
         << "FK/3/2024"
         << QStringList{QStringLiteral("Podsumowanie w/g stawek VAT"), QStringLiteral("Kwota VAT (EUR) Kwota VAT (PLN)"),
-                       QStringLiteral("- 1 431,60 297,12 1 188,44 1 728,72"),
+                       QStringLiteral("- 1 431,60 297,12 1 224,10 1 728,72"),
                        QStringLiteral("Wartość po odliczeniu zaliczek w/g stawek VAT"),
-                       QStringLiteral("Kwota VAT (EUR) Kwota VAT (PLN)"), QStringLiteral("5% 30,10 1,50 6,02 31,60"),
-                       QStringLiteral("8% 54,25 4,35 17,36 58,60"), QStringLiteral("23% 519,12 119,40 477,60 638,52"),
-                       QStringLiteral("- 603,47 125,25 500,98 728,72")}
+                       QStringLiteral("Kwota VAT (EUR) Kwota VAT (PLN)"), QStringLiteral("5% 30,10 1,50 6,18 31,60"),
+                       QStringLiteral("8% 54,25 4,35 17,92 58,60"), QStringLiteral("23% 519,12 119,40 491,93 638,52"),
+                       QStringLiteral("- 603,47 125,25 516,03 728,72")}
         << QStringList() << "2";
     QTest::newRow("final invoice in euro, the VAT in euro only")
         << "FK/3/2024"
         << QStringList{QStringLiteral("Podsumowanie w/g stawek VAT"), QStringLiteral("Kwota VAT Wartość brutto"),
                        QStringLiteral("- 1 431,60 297,12 1 728,72")}
                + remainder
-        << QStringList{QStringLiteral("(PLN)"), QStringLiteral("477,60"), QStringLiteral("500,98")} << "1";
+        << QStringList{QStringLiteral("(PLN)"), QStringLiteral("491,93"), QStringLiteral("516,03")} << "1";
     QTest::newRow("correction of a final invoice in euro, the change of its VAT in PLN")
         << "KFK/2/2024"
-        << QStringList{QStringLiteral("Zmiana podsumowania w/g stawek VAT"), QStringLiteral("- -410,50 -377,66 -504,92"),
+        << QStringList{QStringLiteral("Zmiana podsumowania w/g stawek VAT"), QStringLiteral("- -410,50 -388,99 -504,92"),
                        QStringLiteral("Zmiana wartości po odliczeniu zaliczek w/g stawek VAT"),
                        QStringLiteral("Kwota VAT (PLN)"), QStringLiteral("5% 0,00 0,00 0,00"),
-                       QStringLiteral("8% 0,00 0,00 0,00"), QStringLiteral("23% -410,50 -377,66 -504,92"),
-                       QStringLiteral("- -410,50 -377,66 -504,92"), QStringLiteral("Pozostało do zwrotu: 504,92 EUR")}
+                       QStringLiteral("8% 0,00 0,00 0,00"), QStringLiteral("23% -410,50 -389,01 -504,92"),
+                       QStringLiteral("- -410,50 -389,01 -504,92"), QStringLiteral("Pozostało do zwrotu: 504,92 EUR")}
         << QStringList{QStringLiteral("-94,42")} << "0";
     QTest::newRow("correction of a final invoice, the change of the remainder")
         << "KFK/1/2024"
@@ -357,10 +373,13 @@ void TestFinalInvoice::registerCountsTheSame()
     QCOMPARE(rows(QStringLiteral("KFK/1/2024")),
              (QStringList{QStringLiteral("5% 0.00 0.00 0.00"), QStringLiteral("8% 0.00 0.00 0.00"),
                           QStringLiteral("23% -410.50 -94.42 -504.92")}));
-    // In euro, by the PLN amounts: the whole order less what the advances received at 4,0000.
+    // In euro, by the PLN amounts: what the advances leave in euro, converted at the final invoice's 4,1200.
     QCOMPARE(rows(QStringLiteral("FK/3/2024")),
-             (QStringList{QStringLiteral("5% 120.39 6.02 126.41"), QStringLiteral("8% 217.00 17.36 234.36"),
-                          QStringLiteral("23% 2076.49 477.60 2554.07")}));
+             (QStringList{QStringLiteral("5% 124.01 6.18 130.19"), QStringLiteral("8% 223.51 17.92 241.43"),
+                          QStringLiteral("23% 2138.77 491.93 2630.70")}));
+    QCOMPARE(rows(QStringLiteral("KFK/2/2024")),
+             (QStringList{QStringLiteral("5% 0.00 0.00 0.00"), QStringLiteral("8% 0.00 0.00 0.00"),
+                          QStringLiteral("23% -1691.26 -389.01 -2080.27")}));
 }
 
 void TestFinalInvoice::quickViewOfOne_data()
