@@ -33,7 +33,7 @@ QString tr(const char* text)
 // The failures a repeated run of the schema script causes by design.
 bool isRepeatFailure(const QSqlError& error)
 {
-    const QString text = MSqlErrorText::reason(error);
+    const QString text = error.databaseText().trimmed();
     return text.startsWith(QLatin1String("duplicate column name"))
         || text.startsWith(QLatin1String("UNIQUE constraint failed"))
         || text.endsWith(QLatin1String(" already exists"));

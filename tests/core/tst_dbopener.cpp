@@ -212,7 +212,8 @@ void TestDbOpener::failedScriptKeepsOldVersion()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Critical);
     QCOMPARE(shown.first().title, QStringLiteral("Błąd aktualizacji bazy danych"));
-    QVERIFY2(shown.first().text.contains(QStringLiteral("dysk tylko do odczytu")), qPrintable(shown.first().text));
+    QVERIFY2(shown.first().text.contains(QStringLiteral("Błąd: wiersz ")), qPrintable(shown.first().text));
+    QCOMPARE(shown.first().details, QStringLiteral("dysk tylko do odczytu"));
     const QString copy = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("Invoice_v250.db3")));
     QCOMPARE(shown.first().text.contains(QStringLiteral("kopia sprzed aktualizacji jest w pliku ") + copy), copyMade);
     QCOMPARE(shown.first().text.contains(QStringLiteral("kopii sprzed aktualizacji program nie zapisał")), !copyMade);

@@ -279,8 +279,9 @@ void TestSqlImport::badLineImportsTheRest()
     QVERIFY2(box.text.contains(QStringLiteral("z błędami")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("Wykonane polecenia: 2.")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("Polecenia zakończone błędem: 1 (pierwszy: wiersz 2: polecenie nie "
-                                              "zostało wykonane: table buyer has no column named nie_ma_takiej)")),
+                                              "zostało wykonane: błąd bazy danych (kod 1))")),
              qPrintable(box.text));
+    QCOMPARE(box.details, QStringLiteral("table buyer has no column named nie_ma_takiej"));
 }
 
 void TestSqlImport::fileCannotEndTheTransaction_data()

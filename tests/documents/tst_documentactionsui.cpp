@@ -427,7 +427,7 @@ void TestDocumentActionDialogs::deleteFailingLateLeavesEverything()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(1).text.contains(QStringLiteral("FV 3/2024")), qPrintable(shown.at(1).text));
-    QVERIFY2(shown.at(1).text.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(1).text));
+    QVERIFY2(shown.at(1).details.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(1).details));
     QCOMPARE(everyRow(), before);
     QVERIFY(view->loadedRowOfId(id) >= 0);
 }
@@ -554,7 +554,7 @@ void TestDocumentActionDialogs::failedDuplicateWriteStaysOpen()
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY2(shown.at(0).text.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(0).text));
+    QVERIFY2(shown.at(0).details.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(0).details));
     QVERIFY(dialog->isVisible());
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 1);
 }
@@ -716,7 +716,9 @@ void TestDocumentActionDialogs::errorCheckReportsFindingsItCouldNotStore()
     QVERIFY(dialog);
     const QString note = dialog->m_note->text();
     QVERIFY2(!note.contains(QStringLiteral("Nie znaleziono problemów")), qPrintable(note));
-    QVERIFY2(note.contains(QStringLiteral("Nie udało się zapisać wyników sprawdzania: dysk pełny")), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("Nie udało się zapisać wyników sprawdzania: błąd bazy danych (kod 19)")),
+             qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("dysk pełny")), qPrintable(note));
     QCOMPARE(dialog->m_tabs->count(), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_error_id")), 0);
     delete dialog;
