@@ -97,7 +97,10 @@ MDbOpener::Steps TestDbOpener::recordingSteps()
         if (!suffix.isEmpty() && !m_calls.backupFails && copy.open(QIODevice::WriteOnly))
             copy.write("kopia");
     };
-    steps.repairDb = [this](int numLastDb) { m_calls.repairs.append(numLastDb); };
+    steps.repairDb = [this](int numLastDb) {
+        m_calls.repairs.append(numLastDb);
+        return QString();
+    };
     steps.cleanDisk = [this] { ++m_calls.cleanDisks; };
     return steps;
 }
