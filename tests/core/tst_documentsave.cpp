@@ -44,6 +44,8 @@ private slots:
     void failureLeavesEverything();
     void failureTellsTheDatabaseReason_data();
     void failureTellsTheDatabaseReason();
+    void incompleteWorkingStateIsRefused_data();
+    void incompleteWorkingStateIsRefused();
     void correctionReason();
 
 private:
@@ -736,6 +738,46 @@ void TestDocumentSave::failureTellsTheDatabaseReason()
     QVERIFY2(text.endsWith(step + QStringLiteral("\n\n") + reason), qPrintable(failed.errorText));
     QCOMPARE(told, details);
     QVERIFY2(!failed.errorText.contains(QStringLiteral("Unable to fetch row")), qPrintable(failed.errorText));
+}
+
+void TestDocumentSave::incompleteWorkingStateIsRefused_data()
+{
+    QTest::addColumn<QString>("loadError");
+    QTest::addColumn<bool>("joinGone");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a document that did not load whole")
+        << "Nie można skopiować pozycji dokumentu: brak miejsca na dysku" << false
+        << "Dokument nie został w całości wczytany do edycji.\n\nNie można skopiować pozycji dokumentu: brak "
+           "miejsca na dysku";
+    QTest::newRow("a joined document whose working row is gone") << "" << true
+                                                                  << "Nie można odczytać dokumentów powiązanych.";
+}
+
+void TestDocumentSave::incompleteWorkingStateIsRefused()
+{
+    QFETCH(QString, loadError);
+    QFETCH(bool, joinGone);
+    QFETCH(QString, told);
+
+    const int advance = save(document(19));
+    QVERIFY(advance > 0);
+    MDocumentSaveState state = document(23);
+    state.sellerKey = seller();
+    state.buyerKey = buyer();
+    state.lines << line(product(true, "10.00", 23), "2");
+    state.joins << insert(QStringLiteral("INSERT INTO __invoice_join (id_invoice_join) VALUES (%1)").arg(advance));
+    if (joinGone)
+        state.joins << state.joins.first() + 1;
+    state.loadError = loadError;
+    const QString before = everything();
+
+    const MDocumentSave::Result refused = MDocumentSave::save(state);
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.errorText.startsWith(QStringLiteral("Dokument nie został zapisany; baza danych pozostała bez "
+                                                         "zmian.\n")),
+             qPrintable(refused.errorText));
+    QVERIFY2(refused.errorText.endsWith(told), qPrintable(refused.errorText));
+    QCOMPARE(everything(), before);
 }
 
 void TestDocumentSave::correctionReason()
