@@ -4,6 +4,7 @@
 #include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
 #include "data/MDbFileIdentity.h"
+#include "data/MDocumentChanges.h"
 #include "data/MSqlImporter.h"
 #include "views/MMessageBox.h"
 
@@ -42,6 +43,7 @@ private slots:
     void badLineImportsTheRest();
     void fileCannotEndTheTransaction_data();
     void fileCannotEndTheTransaction();
+    void fileCannotTouchTheProgramsTemporaryTables();
     void reportCountsWhatWasStored();
     void conflictRollbackLeavesNothing();
     void secondImportAddsNoDuplicates();
@@ -335,6 +337,39 @@ void TestSqlImport::fileCannotEndTheTransaction()
     QVERIFY(QSqlQuery().exec(QStringLiteral("rollback")));
     // The program's own statements keep their rights after the import.
     QVERIFY(QSqlQuery().exec(QStringLiteral("CREATE TEMP TABLE after_import (a)")));
+}
+
+void TestSqlImport::fileCannotTouchTheProgramsTemporaryTables()
+{
+    // The journal of changed documents that an open document list keeps.
+    QVERIFY(MDocumentChanges::mark(QSqlDatabase::database()) >= 0);
+    const QString path = writeFile(lines({
+        "INSERT INTO temp.document_change (serial, id) VALUES (9223372036854775807, NULL);",
+        "INSERT INTO document_change (serial, id) VALUES (9223372036854775806, NULL);",
+        "DELETE FROM temp.document_change;",
+        "SELECT count(*) FROM temp.document_change;",
+        // The program's own trigger still journals the document a line adds.
+        "INSERT INTO invoice (id, invoice_kind, invoice_index_string, date_put, date_sell, date_pay, time_create, "
+        "time_modify) VALUES (7, 0, 'FV 7', '2024-03-05 00:00:00', '2024-03-05 00:00:00', '2024-03-19 00:00:00', "
+        "'2024-03-05', '2024-03-05');",
+    }));
+    const MSqlImport::Report report = import(path);
+    QVERIFY(report.run.committed);
+    QCOMPARE(report.run.executed, 1);
+    QCOMPARE(report.run.errors, 4);
+    QVERIFY2(report.run.firstError.startsWith(QStringLiteral("wiersz 1: plik importu nie może zmieniać")),
+             qPrintable(report.run.firstError));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id FROM invoice")), QStringList{"7"});
+    const auto journalled = [] {
+        return MTestDatabase::value(QStringLiteral("SELECT count(*) FROM temp.document_change WHERE id = 7")).toInt();
+    };
+    QVERIFY(journalled() > 0);
+    QVERIFY(MTestDatabase::value(QStringLiteral("SELECT max(serial) FROM temp.document_change")).toLongLong() < 1000);
+
+    // The next change of a document is journalled as ever, not refused as if the disk were full.
+    const int before = journalled();
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET payed = 1 WHERE id = 7")));
+    QVERIFY(journalled() > before);
 }
 
 void TestSqlImport::reportCountsWhatWasStored()
