@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFullDisk.h"
 #include "MTestReadLock.h"
 #include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -51,6 +53,7 @@ private slots:
     void folderRemovedDuringTheImportIsTold();
     void importPastItsBoundAsksFirst_data();
     void importPastItsBoundAsksFirst();
+    void boundOfANearlyFullDiskIsToldInKilobytes();
     void missingFileIsReported();
     void dataIsRepairedAfterImport();
     void changesToRowsThatWereThereAreAskedFirst_data();
@@ -536,6 +539,37 @@ void TestSqlImport::importPastItsBoundAsksFirst()
     // The bound is the import's alone: the program writes past it afterwards.
     QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO end_text (content, time_create, time_modify) "
                                                "SELECT hex(randomblob(3000000)), '2024-01-01', '2024-01-01'")));
+}
+
+// The import may add a tenth of the room left on the disk: on a nearly full one, some kilobytes.
+void TestSqlImport::boundOfANearlyFullDiskIsToldInKilobytes()
+{
+    MTestFullDisk disk(m_dir.filePath(QStringLiteral("small")), 4096);
+    if (!disk.isMounted())
+        QSKIP("this machine does not let the test mount a small file system");
+    const auto closeFirst = qScopeGuard([] { MTestDatabase::close(); });
+    QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("small/Invoice.db3"))));
+    QVERIFY(disk.leave(300));
+    const QString path = writeFile(lines({
+        "INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+        "SELECT x + 1 FROM n WHERE x < 10) SELECT hex(randomblob(5000)), '2024-01-01', '2024-01-01' FROM n;",
+    }));
+
+    QStringList asked;
+    MImportWatch::Control control;
+    control.confirm = [&asked](const QString& question) {
+        asked << question;
+        return false;
+    };
+    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + "/", control);
+    QCOMPARE(asked.size(), 1);
+    const QRegularExpression told(QStringLiteral("dodałby do bazy danych ponad [1-9][0-9]* KB, a na dysku zostało "
+                                                 "mało wolnego miejsca\\. Czy mimo to"));
+    QVERIFY2(told.match(asked.first()).hasMatch(), qPrintable(asked.first()));
+    QVERIFY2(report.box().text.contains(QStringLiteral(" KB, a na dysku zostało mało wolnego miejsca. Baza danych nie "
+                                                       "została zmieniona.")),
+             qPrintable(report.box().text));
+    QVERIFY(disk.makeRoom());
 }
 
 void TestSqlImport::missingFileIsReported()
