@@ -122,7 +122,8 @@ private slots:
 
     // ---- Data repair (MAppWndRepair.cpp) ----
     // numLastDb: the database version before the caller's upgrade, major * 1000 + minor.
-    void doRepairDb(int numLastDb);
+    // Empty text when the repair's work was kept, else why nothing of it was.
+    QString doRepairDb(int numLastDb);
     void doRepairDb();
     // "Napraw bazę": the repair with the stored database version.
     void doRepairDb2();

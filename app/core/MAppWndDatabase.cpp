@@ -60,7 +60,7 @@ void MAppWnd::openDb()
     steps.backupFile = [](const QString& suffix) { return MProgramPaths::backupFile(suffix); };
     steps.dailyBackupDue = [] { return MProgramPaths::dailyBackupDue(); };
     steps.cleanDisk = [this] { doCleanDisk(); };
-    steps.repairDb = [this](int numLastDb) { doRepairDb(numLastDb); };
+    steps.repairDb = [this](int numLastDb) { return doRepairDb(numLastDb); };
     steps.checkLater = [this] {
         m_dailyCheckDue = true;
         return true;

@@ -6,9 +6,10 @@
 
 #include <QStringList>
 
-void MAppWnd::doRepairDb(int numLastDb)
+QString MAppWnd::doRepairDb(int numLastDb)
 {
-    MDataRepair::run(numLastDb, pathTemp);
+    const MDataRepair::Result result = MDataRepair::run(numLastDb, pathTemp);
+    return result.undone ? result.firstError : QString();
 }
 
 void MAppWnd::doRepairDb()

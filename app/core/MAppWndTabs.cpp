@@ -17,6 +17,7 @@
 #include "parties/MSellerDbView.h"
 #include "parties/MSellerDlg.h"
 #include "printing/MInvoiceRegisterView.h"
+#include "views/MMessageBox.h"
 #include "views/MTabWidget.h"
 #include "views/MViewCall.h"
 
@@ -221,6 +222,13 @@ void MAppWnd::openInvoiceDlg(int docKind)
     auto* editor = new MInvoiceDlg(this, Qt::WindowFlags(), docKind);
     editor->setDocKind(docKind);
     editor->setIdRecord(0, false);
+    if (!editor->loadError().isEmpty()) {
+        const QString error = editor->loadError();
+        delete editor;
+        MMessageBox::critical(this, tr("Nowy dokument"), tr("Nie można otworzyć nowego dokumentu.") +
+                                                            QStringLiteral("\n\n") + error);
+        return;
+    }
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setModal(false);
     editor->show();

@@ -4,7 +4,6 @@
 #include "data/MDocumentNumber.h"
 #include "data/MOptions.h"
 #include "data/MRecompute.h"
-#include "data/MSqlErrorText.h"
 #include "data/MSqlTransaction.h"
 #include "data/MSqlValue.h"
 
@@ -12,27 +11,27 @@
 #include <QFile>
 #include <QImage>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVector>
 
 namespace {
 
-// Runs the statements of one repair and keeps count of those that fail;
-// a failure never stops the repair.
+// Runs the statements of one repair and keeps count of those that fail. A
+// failure on a row's content is skipped; one that the work cannot go past
+// (MSqlTransaction::cannotGoOn) stops the repair: no statement runs after it.
 class Statements
 {
 public:
     bool exec(const QString& sql)
     {
         QSqlQuery query;
-        return check(query, query.exec(sql));
+        return exec(query, sql);
     }
 
-    bool exec(QSqlQuery& prepared) { return check(prepared, prepared.exec()); }
+    bool exec(QSqlQuery& prepared) { return !m_stopped && check(MSqlTransaction::exec(prepared)); }
 
-    bool exec(QSqlQuery& query, const QString& sql) { return check(query, query.exec(sql)); }
+    bool exec(QSqlQuery& query, const QString& sql) { return !m_stopped && check(MSqlTransaction::exec(query, sql)); }
 
     // The first column of every row, read to the end before anything is changed.
     QVector<QVariant> column(const QString& sql)
@@ -40,7 +39,7 @@ public:
         QVector<QVariant> values;
         QSqlQuery query;
         query.setForwardOnly(true);
-        if (check(query, query.exec(sql)))
+        if (exec(query, sql))
             while (query.next())
                 values << query.value(0);
         return values;
@@ -51,7 +50,11 @@ public:
         if (recompute.failed > 0 && m_result.failed == 0)
             m_result.firstError = recompute.firstError;
         m_result.failed += recompute.failed;
+        m_stopped = m_stopped || recompute.stopped;
     }
+
+    // True once a failure ended the repair: nothing of it may be kept.
+    bool stopped() const { return m_stopped; }
 
     MDataRepair::Result& result() { return m_result; }
 
@@ -63,15 +66,19 @@ public:
     }
 
 private:
-    bool check(const QSqlQuery& query, bool ok)
+    bool check(const QString& error)
     {
-        if (!ok && m_result.failed++ == 0)
-            m_result.firstError = QCoreApplication::translate("MDataRepair", "polecenie naprawy nie zostało wykonane: %1")
-                                      .arg(MSqlErrorText::reason(query.lastError()));
-        return ok;
+        if (error.isEmpty())
+            return true;
+        if (m_result.failed++ == 0)
+            m_result.firstError =
+                QCoreApplication::translate("MDataRepair", "polecenie naprawy nie zostało wykonane: %1").arg(error);
+        m_stopped = MSqlTransaction::cannotGoOn();
+        return false;
     }
 
     MDataRepair::Result m_result;
+    bool m_stopped = false;
 };
 
 // Documents of sellers of kind 1 become the VAT-MP kinds; the seller kind is retired.
@@ -106,6 +113,8 @@ void renumberDocuments(Statements& statements)
     QSqlQuery update;
     update.prepare(QStringLiteral("UPDATE invoice SET invoice_index_string = :number WHERE id = :id"));
     for (const QVariant& id : qAsConst(ids)) {
+        if (statements.stopped())
+            return;
         // Empty, not NULL, for a document whose seller snapshot is gone: the column is NOT NULL.
         const QString number = invoiceNumberById(id.toInt());
         update.bindValue(QStringLiteral(":number"), number.isNull() ? QStringLiteral("") : number);
@@ -151,6 +160,8 @@ void fillProductPrices(Statements& statements, const QString& table)
                             .arg(table));
 
     for (const Product& product : qAsConst(products)) {
+        if (statements.stopped())
+            return;
         vatName.bindValue(QStringLiteral(":val"), static_cast<int>(product.rate));
         vatName.bindValue(QStringLiteral(":kind"), product.vatKind);
         QString name(QLatin1String("")); // empty, not NULL: vat_text may not be NULL
@@ -199,6 +210,8 @@ void storeSellerLogos(Statements& statements, const QString& tempPath)
     insert.prepare(QStringLiteral("INSERT INTO seller_logo (id_seller, zoom, width, height, data) "
                                   "VALUES (:id_seller, :zoom, :width, :height, :data)"));
     for (const QVariant& id : ids) {
+        if (statements.stopped())
+            return;
         const QString path = tempPath + QStringLiteral("template/logo/seller_") + id.toString() + QStringLiteral(".png");
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -306,7 +319,8 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
     addUnits(statements);
     statements.exec(QStringLiteral("DROP TABLE IF EXISTS temp.repair_totals"));
     statements.exec(QString::fromLatin1(totalsBeforeSql));
-    statements.add(MRecompute::recomputeAll());
+    if (!statements.stopped())
+        statements.add(MRecompute::recomputeAll());
     QVector<ChangedDocument> changed = changedDocuments(statements);
 
     if (lastVersion > 0) {
@@ -320,10 +334,17 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
     // An upgrade may have changed _options by SQL, and at the first opening
     // the cache has not been filled yet.
     MOptions::loadOptions();
-    if (lastVersion > 0)
+    if (lastVersion > 0 && !statements.stopped())
         migrateOptions(lastVersion);
     MOptions::loadOptions();
 
+    if (statements.stopped()) {
+        // SQLite may have undone it all already; whatever it kept goes too.
+        MSqlTransaction::rollback();
+        statements.result().undone = true;
+        MOptions::loadOptions();
+        return statements.result();
+    }
     const QString ended = MSqlTransaction::commit();
     if (!ended.isEmpty()) {
         statements.fail(ended);

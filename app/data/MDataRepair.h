@@ -12,8 +12,11 @@
 // and bank accounts moved into their tables, stored column layouts shifted,
 // the document font size scale). It reloads the options cache.
 //
-// A failing statement is skipped and the repair goes on; everything that
-// succeeded is committed.
+// A statement that fails on a row's content is skipped and the repair goes
+// on; everything that succeeded is committed. A failure that the work cannot
+// go past (SQLite ended the transaction under it, or the file, the disk or
+// another program's lock refused a statement even after the busy wait) ends
+// the repair there, and nothing of it is kept: it is all or nothing.
 class MDataRepair
 {
 public:
@@ -34,7 +37,8 @@ public:
         // Documents whose net, VAT or gross total, or a part total, changed,
         // by issue date and number; empty when the repair was undone.
         QVector<ChangedDocument> changed;
-        // The final commit failed: nothing of the repair stays.
+        // The repair was ended by a failure or its final commit failed:
+        // nothing of it stays.
         bool undone = false;
         bool ok() const { return failed == 0; }
     };

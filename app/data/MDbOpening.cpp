@@ -316,8 +316,15 @@ bool MDbOpening::upgrade(int dbMajor, int dbMinor)
         return false;
     }
 
-    if (m_steps.repairDb)
-        m_steps.repairDb(dbMajor * 1000 + dbMinor);
+    // A repair that ended undone leaves the version row without the
+    // migrations it stands for: the upgrade is undone with it.
+    const QString repaired = m_steps.repairDb ? m_steps.repairDb(dbMajor * 1000 + dbMinor) : QString();
+    if (!repaired.isEmpty()) {
+        MSqlTransaction::rollback();
+        MOptions::loadOptions();
+        reportUpgradeFailure(dbMajor, dbMinor, repaired);
+        return false;
+    }
     const QString error = MSqlTransaction::commit();
     if (!error.isEmpty()) {
         MOptions::loadOptions();

@@ -33,7 +33,9 @@ public:
         std::function<QString(const QString& suffix)> backupFile;
         // True when the day's copy is still to be made; then the file's pages are checked first.
         std::function<bool()> dailyBackupDue;
-        std::function<void(int numLastDb)> repairDb;
+        // Empty text when the repair's work is kept in the upgrade's
+        // transaction, else why nothing of it is.
+        std::function<QString(int numLastDb)> repairDb;
         std::function<void()> cleanDisk;
         // When it returns true, the caller runs the day's check and copy once
         // the opening is done (MDbDailyCheck); an upgrade still checks and

@@ -264,15 +264,21 @@ bool Saving::writeLines()
             return fail(QObject::tr("Nie można zapisać pozycji dokumentu."), QString());
     }
 
-    if (!m_state.joins.isEmpty()) {
-        QStringList keys {QStringLiteral("0")};
-        for (int join : m_state.joins)
+    QList<int> joinKeys = m_state.joins;
+    std::sort(joinKeys.begin(), joinKeys.end());
+    joinKeys.erase(std::unique(joinKeys.begin(), joinKeys.end()), joinKeys.end());
+    if (!joinKeys.isEmpty()) {
+        QStringList keys;
+        for (int join : qAsConst(joinKeys))
             keys << QString::number(join);
         QSqlQuery joins;
         if (!joins.exec(QStringLiteral("INSERT INTO invoice_join (id_invoice, id_invoice_join) SELECT ") + id
                         + QStringLiteral(", id_invoice_join FROM __invoice_join WHERE __id IN (")
                         + keys.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY __id")))
             return fail(QObject::tr("Nie można zapisać dokumentów powiązanych."), joins);
+        // A join the editor holds whose working row is gone would be dropped without a word.
+        if (joins.numRowsAffected() != joinKeys.size())
+            return fail(QObject::tr("Nie można odczytać dokumentów powiązanych."), QString());
     }
 
     const MRecompute::Result amounts = MRecompute::recomputeDocument(m_id);
@@ -368,8 +374,10 @@ MDocumentSave::Result Saving::run()
     }
 
     bool done = false;
-    const QString begun = MSqlTransaction::begin();
-    if (!begun.isEmpty()) {
+    if (!m_state.loadError.isEmpty()) {
+        m_error = QObject::tr("Dokument nie został w całości wczytany do edycji.") + QStringLiteral("\n\n")
+                  + m_state.loadError;
+    } else if (const QString begun = MSqlTransaction::begin(); !begun.isEmpty()) {
         fail(QObject::tr("Nie można rozpocząć zapisu dokumentu."), begun);
     } else if (!write()) {
         MSqlTransaction::rollback();

@@ -23,6 +23,9 @@ struct MDocumentSaveState
     QString numberText;     // kept when there is no seller copy
     QList<int> lines;       // __invoice_product_misc.__id
     QList<int> joins;       // __invoice_join.__id
+    // Why the document could not be loaded whole into the working tables;
+    // such a state lacks what the file holds, and is never saved.
+    QString loadError;
 
     QString endText;        // plain text of the closing text box
     QString endText2;       // plain text of the additional text box

@@ -154,13 +154,15 @@ void MImportWatch::setBound()
     m_boundBytes = m_control.maxAddedBytes;
     if (m_boundBytes == 0) {
         const qint64 free = freeBytes(m_db);
-        m_boundBytes = free > 0 ? qMin(defaultBoundBytes, free / 10) : defaultBoundBytes;
+        m_boundByDisk = free > 0 && free / 10 < defaultBoundBytes;
+        m_boundBytes = m_boundByDisk ? free / 10 : defaultBoundBytes;
     }
     const qint64 pageSize = countOf(m_db, "PRAGMA page_size");
     const qint64 pages = countOf(m_db, "PRAGMA page_count");
     m_maxPagesBefore = countOf(m_db, "PRAGMA max_page_count");
     if (pageSize <= 0 || pages < 0 || m_maxPagesBefore <= 0) {
         m_boundBytes = 0;
+        m_boundByDisk = false;
         m_maxPagesBefore = 0;
         return;
     }
@@ -170,6 +172,11 @@ void MImportWatch::setBound()
 qint64 MImportWatch::boundBytes() const
 {
     return m_boundBytes;
+}
+
+bool MImportWatch::boundByDisk() const
+{
+    return m_boundByDisk;
 }
 
 bool MImportWatch::pastBound() const

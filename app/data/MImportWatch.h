@@ -75,6 +75,8 @@ public:
     QStringList changeLines() const;
     // The bound on what the import adds, in bytes; 0 without one.
     qint64 boundBytes() const;
+    // True when the disk's free space set the bound, below its usual size.
+    bool boundByDisk() const;
     // True when a line would have taken the file past the bound: the import
     // was cancelled there.
     bool pastBound() const;
@@ -98,6 +100,7 @@ private:
     Control m_control;
     sqlite3* m_db = nullptr;
     qint64 m_boundBytes = 0;
+    bool m_boundByDisk = false;
     qint64 m_maxPagesBefore = 0;
     bool m_pastBound = false;
     // The columns of amounts, prices, rates and quantities, by table.

@@ -3,6 +3,7 @@
 #include "MInvoiceWorkingCopies.h"
 #include "MSqlTransaction.h"
 
+#include <QCoreApplication>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
@@ -66,17 +67,25 @@ int writeLine(int productKey, const MInvoiceIntake::LineDefaults& defaults, int 
     }
 
     QSqlQuery query;
-    if (replaceKey > 0)
+    if (replaceKey > 0) {
+        // The line's product copy is its own, not shared: the one replaced goes.
+        query.prepare(QStringLiteral("DELETE FROM __invoice_product WHERE __id = (SELECT id_product FROM "
+                                     "__invoice_product_misc WHERE __id = :__id)"));
+        query.bindValue(QStringLiteral(":__id"), replaceKey);
+        *errorText = MSqlTransaction::exec(query);
+        if (!errorText->isEmpty())
+            return 0;
         query.prepare(QStringLiteral("UPDATE __invoice_product_misc SET id = :id, id_invoice = :id_invoice, "
                                      "id_product = :id_product, amount = :amount, reduct = :reduct, "
                                      "id_product_base = :id_product_base, reduct_percent = :reduct_percent, "
                                      "netto_price = :netto_price, brutto_price = :brutto_price, vat_price = :vat_price "
                                      "WHERE __id = :__id"));
-    else
+    } else {
         query.prepare(QStringLiteral("INSERT INTO __invoice_product_misc (id, id_invoice, id_product, amount, reduct, "
                                      "id_product_base, reduct_percent, netto_price, brutto_price, vat_price) VALUES "
                                      "(:id, :id_invoice, :id_product, :amount, :reduct, :id_product_base, "
                                      ":reduct_percent, :netto_price, :brutto_price, :vat_price)"));
+    }
     query.bindValue(QStringLiteral(":id"), 0);
     query.bindValue(QStringLiteral(":id_invoice"), defaults.idInvoice);
     query.bindValue(QStringLiteral(":id_product"), productKey);
@@ -113,7 +122,9 @@ QString takeProduct(int id, const MInvoiceIntake::LineDefaults& defaults, bool e
     }
     const int line = writeLine(product, defaults, replaceKey, &error);
     if (line <= 0) // a line to replace that is gone would leave the product copy on no line
-        return error.isEmpty() ? QStringLiteral("no line %1").arg(replaceKey) : error;
+        return error.isEmpty()
+            ? QCoreApplication::translate("MInvoiceIntake", "zamieniana pozycja nie istnieje już w dokumencie")
+            : error;
     *keys << line;
     return MInvoiceIntake::updateLineValues(line);
 }
@@ -167,12 +178,12 @@ int writeJoin(int id, int idInvoice, int replaceKey, QString* errorText)
 
 namespace MInvoiceIntake {
 
-int takeBuyer(int id)
+int takeBuyer(int id, QString* errorText)
 {
-    return MInvoiceWorkingCopies::copyBuyer(QStringLiteral("buyer"), QStringLiteral("buyer_address"), id);
+    return MInvoiceWorkingCopies::copyBuyer(QStringLiteral("buyer"), QStringLiteral("buyer_address"), id, errorText);
 }
 
-QList<int> takeProducts(const QList<int>& ids, const LineDefaults& defaults, int replaceKey)
+QList<int> takeProducts(const QList<int>& ids, const LineDefaults& defaults, int replaceKey, QString* errorText)
 {
     QList<int> keys;
     const bool bill = defaults.docKind == 9;
@@ -185,7 +196,7 @@ QList<int> takeProducts(const QList<int>& ids, const LineDefaults& defaults, int
                 break;
         }
         return QString();
-    });
+    }, errorText);
     return taken ? keys : QList<int>();
 }
 
@@ -213,15 +224,16 @@ JoinResult takeJoins(const QList<int>& ids, int idInvoice, const QList<int>& joi
     QSet<int> joined = joinedDocuments(joinedKeys);
     if (replaceKey > 0)
         joined -= joinedDocuments({replaceKey});
+    QString error;
     const bool taken = MSqlTransaction::run([&] {
         for (int id : ids) {
             if (isOtherThanAdvance(id)) {
                 ++result.refused;
             } else if (!joined.contains(id) && !(idInvoice > 0 && id == idInvoice)) {
-                QString error;
-                const int key = writeJoin(id, idInvoice, replaceKey, &error);
-                if (!error.isEmpty())
-                    return error;
+                QString failure;
+                const int key = writeJoin(id, idInvoice, replaceKey, &failure);
+                if (!failure.isEmpty())
+                    return failure;
                 if (key > 0) {
                     result.keys << key;
                     joined.insert(id);
@@ -231,8 +243,12 @@ JoinResult takeJoins(const QList<int>& ids, int idInvoice, const QList<int>& joi
                 break;
         }
         return QString();
-    });
-    return taken ? result : JoinResult();
+    }, &error);
+    if (taken)
+        return result;
+    JoinResult failed;
+    failed.errorText = error;
+    return failed;
 }
 
 } // namespace MInvoiceIntake

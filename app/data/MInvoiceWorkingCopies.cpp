@@ -3,6 +3,7 @@
 #include "data/MSqlTransaction.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -15,15 +16,23 @@ int insertedKey(QSqlQuery& query)
     return query.lastInsertId().toInt();
 }
 
-QList<QPair<int, int>> idPairs(const QString& sql)
+// The rows of a two-column query; `errorText` receives the reason when it fails.
+QList<QPair<int, int>> idPairs(const QString& sql, QString* errorText)
 {
     QList<QPair<int, int>> pairs;
     QSqlQuery query;
-    if (!query.exec(sql))
-        return pairs;
-    while (query.next())
+    *errorText = MSqlTransaction::exec(query, sql);
+    while (errorText->isEmpty() && query.next())
         pairs << qMakePair(query.value(0).toInt(), query.value(1).toInt());
     return pairs;
+}
+
+QString keyList(const QList<int>& keys)
+{
+    QStringList texts;
+    for (int key : keys)
+        texts << QString::number(key);
+    return texts.join(QLatin1Char(','));
 }
 
 // The base tables lack the snapshot tables' id_md5: their rows are copied by name.
@@ -56,7 +65,8 @@ int MInvoiceWorkingCopies::copy(const QString& working, const QString& source, i
     return error.isEmpty() ? insertedKey(query) : 0;
 }
 
-int MInvoiceWorkingCopies::copyBuyer(const QString& buyerSource, const QString& addressSource, int id)
+int MInvoiceWorkingCopies::copyBuyer(const QString& buyerSource, const QString& addressSource, int id,
+                                     QString* errorText)
 {
     int key = 0;
     const bool copied = MSqlTransaction::run([&] {
@@ -77,7 +87,7 @@ int MInvoiceWorkingCopies::copyBuyer(const QString& buyerSource, const QString& 
         return MSqlTransaction::exec(query, QStringLiteral("UPDATE __invoice_buyer SET id_address_contact = ")
                                                 + QString::number(address) + QStringLiteral(" WHERE __id = ")
                                                 + QString::number(key));
-    });
+    }, errorText);
     return copied ? key : 0;
 }
 
@@ -91,17 +101,22 @@ QString MInvoiceWorkingCopies::sellerColumns()
         "financial_office_code, street, address_number1, address_number2, city_post, province2, province3");
 }
 
-QList<int> MInvoiceWorkingCopies::copyLines(int idInvoice, bool bill)
+QList<int> MInvoiceWorkingCopies::copyLines(int idInvoice, bool bill, QString* errorText)
 {
     QList<int> lines;
+    if (errorText)
+        errorText->clear();
     if (idInvoice <= 0)
         return lines;
-    const QList<QPair<int, int>> rows = idPairs(
-        QStringLiteral("SELECT pm.id, p.id FROM invoice_product_misc pm LEFT JOIN invoice_product p ON p.id = "
-                       "pm.id_product WHERE pm.id_invoice = ")
-        + QString::number(idInvoice) + QStringLiteral(" ORDER BY pm.id"));
-
     const bool copied = MSqlTransaction::run([&] {
+        QString error;
+        const QList<QPair<int, int>> rows = idPairs(
+            QStringLiteral("SELECT pm.id, p.id FROM invoice_product_misc pm LEFT JOIN invoice_product p ON p.id = "
+                           "pm.id_product WHERE pm.id_invoice = ")
+                + QString::number(idInvoice) + QStringLiteral(" ORDER BY pm.id"),
+            &error);
+        if (!error.isEmpty())
+            return error;
         for (const auto& row : rows) {
             QString error;
             const int product = copy(QStringLiteral("__invoice_product"), QStringLiteral("invoice_product"),
@@ -128,7 +143,7 @@ QList<int> MInvoiceWorkingCopies::copyLines(int idInvoice, bool bill)
             lines << line;
         }
         return QString();
-    });
+    }, errorText);
     return copied ? lines : QList<int>();
 }
 
@@ -145,17 +160,22 @@ QString MInvoiceWorkingCopies::makeExempt(int productKey)
     return MSqlTransaction::exec(update);
 }
 
-QList<int> MInvoiceWorkingCopies::copyJoins(int idInvoice)
+QList<int> MInvoiceWorkingCopies::copyJoins(int idInvoice, QString* errorText)
 {
     QList<int> joins;
+    if (errorText)
+        errorText->clear();
     if (idInvoice <= 0)
         return joins;
-    const QList<QPair<int, int>> rows =
-        idPairs(QStringLiteral("SELECT ij.id, ij.id_invoice_join FROM invoice_join ij WHERE ij.id_invoice = ")
-                + QString::number(idInvoice) + QStringLiteral(" ORDER BY ij.id"));
     const bool copied = MSqlTransaction::run([&] {
+        QString error;
+        const QList<QPair<int, int>> rows =
+            idPairs(QStringLiteral("SELECT ij.id, ij.id_invoice_join FROM invoice_join ij WHERE ij.id_invoice = ")
+                        + QString::number(idInvoice) + QStringLiteral(" ORDER BY ij.id"),
+                    &error);
+        if (!error.isEmpty())
+            return error;
         for (const auto& row : rows) {
-            QString error;
             const int join = copy(QStringLiteral("__invoice_join"), QStringLiteral("invoice_join"), row.first,
                                   QStringLiteral("*"), &error);
             if (!error.isEmpty())
@@ -164,6 +184,42 @@ QList<int> MInvoiceWorkingCopies::copyJoins(int idInvoice)
                 joins << join;
         }
         return QString();
-    });
+    }, errorText);
     return copied ? joins : QList<int>();
+}
+
+QString MInvoiceWorkingCopies::remove(const QMap<QString, QList<int>>& keys)
+{
+    // The rows pointed at go first, found through the rows that point at them.
+    static const QList<QPair<QString, QString>> pointed {
+        {QStringLiteral("__invoice_buyer"), QStringLiteral(
+             "DELETE FROM __invoice_buyer_address WHERE __id IN (SELECT id_address_contact FROM __invoice_buyer "
+             "WHERE __id IN (%1))")},
+        {QStringLiteral("__invoice_product_misc"), QStringLiteral(
+             "DELETE FROM __invoice_product WHERE __id IN (SELECT id_product FROM __invoice_product_misc "
+             "WHERE __id IN (%1))")},
+    };
+    QString error;
+    MSqlTransaction::run([&] {
+        QSqlQuery query;
+        for (const auto& dependent : pointed) {
+            const QList<int> owners = keys.value(dependent.first);
+            if (owners.isEmpty())
+                continue;
+            const QString failure = MSqlTransaction::exec(query, dependent.second.arg(keyList(owners)));
+            if (!failure.isEmpty())
+                return failure;
+        }
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            if (it.value().isEmpty())
+                continue;
+            const QString failure = MSqlTransaction::exec(
+                query, QStringLiteral("DELETE FROM ") + it.key() + QStringLiteral(" WHERE __id IN (")
+                           + keyList(it.value()) + QLatin1Char(')'));
+            if (!failure.isEmpty())
+                return failure;
+        }
+        return QString();
+    }, &error);
+    return error;
 }

@@ -1,9 +1,8 @@
 #include "data/MRecompute.h"
 
-#include "data/MSqlErrorText.h"
+#include "data/MSqlTransaction.h"
 
 #include <QCoreApplication>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -526,11 +525,16 @@ MRecompute::Result MRecompute::run(int idInvoice)
     Result result;
     QSqlQuery query;
     for (const QString& statement : statements(idInvoice)) {
-        if (query.exec(statement))
+        const QString error = MSqlTransaction::exec(query, statement);
+        if (error.isEmpty())
             continue;
         if (result.failed++ == 0)
-            result.firstError = QCoreApplication::translate("MRecompute", "przeliczenie kwot nie powiodło się: %1")
-                                    .arg(MSqlErrorText::reason(query.lastError()));
+            result.firstError =
+                QCoreApplication::translate("MRecompute", "przeliczenie kwot nie powiodło się: %1").arg(error);
+        if (MSqlTransaction::cannotGoOn()) {
+            result.stopped = true;
+            break;
+        }
     }
     return result;
 }

@@ -16,15 +16,19 @@
 // that a saved document and a repaired one never differ by a cent.
 //
 // Neither call opens a transaction: the caller runs it between its own
-// "begin" and "commit". A failing statement is skipped and the next one
-// runs; the result tells whether all of them succeeded.
+// "begin" and "commit" (MSqlTransaction). A failing statement is skipped and
+// the next one runs, unless the work cannot go on (MSqlTransaction::
+// cannotGoOn: SQLite ended the transaction, or the file, the disk or another
+// program's lock refused it): then nothing more runs, and the caller must
+// roll back. The result tells whether all of them succeeded.
 class MRecompute
 {
 public:
     struct Result
     {
-        int failed = 0;     // statements that failed
-        QString firstError; // the database's message of the first failure
+        int failed = 0;       // statements that failed
+        QString firstError;   // the database's message of the first failure
+        bool stopped = false; // a failure ended the work; the statements after it did not run
         bool ok() const { return failed == 0; }
     };
 

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStringList>
+#include <QTextDocument>
 
 #include <sqlite3.h>
 
@@ -58,6 +60,11 @@ QString cause(int code)
     }
 }
 
+// SQLite's text between these two marks (isolates, which any text shows as
+// nothing) is what withoutDetails() moves into the details.
+const QChar detailStart(0x2068);
+const QChar detailEnd(0x2069);
+
 } // namespace
 
 QString MSqlErrorText::reason(const QSqlError& error)
@@ -70,10 +77,40 @@ QString MSqlErrorText::reason(const QSqlError& error)
 
 QString MSqlErrorText::reason(int code, const QString& original)
 {
-    const QString polish = cause(code);
+    QString polish = cause(code);
     if (polish.isEmpty())
-        return original.isEmpty() ? tr("nieznany błąd bazy danych") : original;
-    return original.isEmpty() ? polish : polish + QStringLiteral(" (") + original + QLatin1Char(')');
+        polish = tr("błąd bazy danych (kod %1)").arg(code);
+    return original.isEmpty() ? polish
+                              : polish + QStringLiteral(" (") + detailStart + original + detailEnd + QLatin1Char(')');
+}
+
+QString MSqlErrorText::withoutDetails(const QString& text, QString* details)
+{
+    QString rest;
+    QStringList originals;
+    int from = 0;
+    for (;;) {
+        const int start = text.indexOf(QStringLiteral(" (") + detailStart, from);
+        const int end = start < 0 ? -1 : text.indexOf(detailEnd + QStringLiteral(")"), start);
+        if (end < 0)
+            break;
+        rest += text.midRef(from, start - from);
+        originals << text.mid(start + 3, end - start - 3);
+        from = end + 2;
+    }
+    rest += text.midRef(from);
+    if (details) {
+        QString plain = originals.join(QLatin1Char('\n'));
+        // Put into rich text, the reason was escaped with it.
+        if (Qt::mightBeRichText(text))
+            plain.replace(QLatin1String("&quot;"), QLatin1String("\""))
+                .replace(QLatin1String("&#39;"), QLatin1String("'"))
+                .replace(QLatin1String("&lt;"), QLatin1String("<"))
+                .replace(QLatin1String("&gt;"), QLatin1String(">"))
+                .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        *details = plain;
+    }
+    return rest;
 }
 
 bool MSqlErrorText::lastFailureIsFile()

@@ -5,14 +5,21 @@
 class QSqlError;
 
 // Why a statement failed, told in Polish: the common causes by SQLite's error
-// code, followed by SQLite's own text for support. Qt's part of the text
-// ("Unable to fetch row") says nothing to anybody and is left out.
+// code, any other as "błąd bazy danych (kod N)". SQLite's own text follows in
+// brackets for support, marked so that a message box takes it out of the
+// sentence into its details (withoutDetails). Qt's part of the text ("Unable
+// to fetch row") says nothing to anybody and is left out.
 class MSqlErrorText
 {
 public:
     static QString reason(const QSqlError& error);
     // `code` is SQLite's (extended) result code, `original` its text.
     static QString reason(int code, const QString& original);
+
+    // `text` without the SQLite texts that reason() marked in it, wherever
+    // the reason was put into it (also escaped into rich text); `details`
+    // (when given) receives those texts, one a line, as plain text.
+    static QString withoutDetails(const QString& text, QString* details = nullptr);
 
     // True when the default connection's last failure lies in the file, its
     // folder or the disk (full, read-only, held by another program, damaged,

@@ -12,11 +12,22 @@ QString tr(const char* text)
     return QCoreApplication::translate("MSqlImport", text);
 }
 
-// Megabytes as the user reads them: "100", "2,5".
-QString megabytes(qint64 bytes)
+// A size as the user reads it: "100 MB", "2,5 MB", below a megabyte "40 KB".
+QString sizeText(qint64 bytes)
 {
+    if (bytes < (1 << 20))
+        return QString::number(qMax<qint64>(1, (bytes + 512) / 1024)) + QStringLiteral(" KB");
     const double value = double(bytes) / double(1 << 20);
-    return QString::number(value, 'f', value < 10 ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(value, 'f', value < 10 ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" MB");
+}
+
+// What the import would have added past its bound; a bound that the disk's
+// free space made small says so.
+QString pastBoundText(qint64 bytes, bool byDisk)
+{
+    return tr("dodałby do bazy danych ponad %1").arg(sizeText(bytes))
+        + (byDisk ? QStringLiteral(", ") + tr("a na dysku zostało mało wolnego miejsca") : QString());
 }
 
 // Each text on a line of its own, after a line end.
@@ -41,13 +52,15 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
         report.run = MSqlScriptRunner::runImport(path, &watch);
         if (watch.pastBound()) {
             const QString question =
-                tr("Import pliku %1 dodałby do bazy danych ponad %2 MB. Czy mimo to zaimportować go w całości?")
-                    .arg(QDir::toNativeSeparators(path).toHtmlEscaped(), megabytes(watch.boundBytes()));
+                tr("Import pliku %1 %2. Czy mimo to zaimportować go w całości?")
+                    .arg(QDir::toNativeSeparators(path).toHtmlEscaped(),
+                         pastBoundText(watch.boundBytes(), watch.boundByDisk()));
             if (control.confirm && control.confirm(question)) {
                 bounded.maxAddedBytes = -1;
                 continue;
             }
             report.pastBound = watch.boundBytes();
+            report.pastBoundByDisk = watch.boundByDisk();
         }
         if (report.run.committed) {
             report.changes = watch.changeLines();
@@ -58,7 +71,7 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
     // A run that was rolled back, or that stored nothing, left nothing to
     // repair: the file stays as it was, byte for byte.
     if (report.run.opened && report.run.committed) {
-        if (report.run.executed > 0)
+        if (report.stored())
             report.repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), tempPath);
         report.repaired = true;
     }
@@ -71,8 +84,8 @@ QString MSqlImporter::Report::message() const
     if (!run.opened)
         return tr("Nie można otworzyć pliku %1.").arg(file);
     if (pastBound > 0)
-        return tr("Import pliku %1 przerwano: dodałby do bazy danych ponad %2 MB. Baza danych nie została zmieniona.")
-            .arg(file, megabytes(pastBound));
+        return tr("Import pliku %1 przerwano: %2. Baza danych nie została zmieniona.")
+            .arg(file, pastBoundText(pastBound, pastBoundByDisk));
     if (run.cancelled)
         return tr("Import pliku %1 przerwano. Baza danych nie została zmieniona.").arg(file);
     if (run.declined)

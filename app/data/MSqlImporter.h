@@ -32,7 +32,11 @@ public:
         // The bound a line would have passed when the user did not let the
         // import go on past it (nothing stays then); 0 otherwise.
         qint64 pastBound = 0;
+        bool pastBoundByDisk = false; // the disk's free space set that bound
 
+        // Lines of the file are in the database: the run was committed and
+        // some of its lines ran.
+        bool stored() const { return run.committed && run.executed > 0; }
         // The whole file ran, every line succeeded or found its rows already
         // there, nothing was left without its document, and the repair succeeded.
         bool ok() const { return run.ok() && run.committed && repaired && repair.ok() && orphans.isEmpty(); }

@@ -33,7 +33,7 @@ QString tr(const char* text)
 // The failures a repeated run of the schema script causes by design.
 bool isRepeatFailure(const QSqlError& error)
 {
-    const QString text = MSqlErrorText::reason(error);
+    const QString text = error.databaseText().trimmed();
     return text.startsWith(QLatin1String("duplicate column name"))
         || text.startsWith(QLatin1String("UNIQUE constraint failed"))
         || text.endsWith(QLatin1String(" already exists"));
@@ -62,8 +62,12 @@ struct Gate
 
 // No line of a script may end, open or nest the run's transaction, nor
 // attach another file. An imported file may besides only read and change
-// rows, and not those of the version row or of SQLite's own tables.
-int scriptAuthorizer(void* data, int action, const char* first, const char*, const char*, const char*)
+// rows, and not those of the version row, of SQLite's own tables or of the
+// program's temporary tables (the temp schema, whose rows tell the lists
+// what changed); the program's own temporary triggers on the tables an
+// imported line writes still write there.
+int scriptAuthorizer(void* data, int action, const char* first, const char*, const char* database,
+                     const char* trigger)
 {
     const Gate& gate = *static_cast<const Gate*>(data);
     if (gate.own)
@@ -81,14 +85,16 @@ int scriptAuthorizer(void* data, int action, const char* first, const char*, con
         return SQLITE_OK;
     switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_READ:
     case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_READ:
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-        return isProtectedTable(first) ? SQLITE_DENY : SQLITE_OK;
+        if (!trigger && database && sqlite3_stricmp(database, "temp") == 0)
+            return SQLITE_DENY;
+        return action != SQLITE_READ && isProtectedTable(first) ? SQLITE_DENY : SQLITE_OK;
     default:
         return SQLITE_DENY;
     }
@@ -309,8 +315,8 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             } else if (error.nativeErrorCode() == QString::number(SQLITE_AUTH)) {
                 lineError(reader.lineNumber(),
                           rights == Rights::Import
-                              ? tr("plik importu nie może zmieniać budowy bazy, transakcji ani wiersza wersji; "
-                                   "polecenie pominięto")
+                              ? tr("plik importu nie może zmieniać budowy bazy, transakcji, wiersza wersji "
+                                   "ani tymczasowych tabel programu; polecenie pominięto")
                               : tr("skrypt nie może sterować transakcją; polecenie pominięto"),
                           MSqlErrorText::reason(error));
             } else if (isRepeatFailure(error)) {

@@ -27,9 +27,10 @@
 // SQLite's authorizer refuses every line that would begin, end or nest the
 // run's transaction or attach a file; an imported file may besides only
 // read, insert, update and delete rows, not change the schema, set pragmas
-// or touch the version row. A refused line counts as an error. Should SQLite
-// end the transaction all the same (a statement's ON CONFLICT ROLLBACK), the
-// run stops there and nothing of it stays.
+// or touch the version row or the program's temporary tables. A refused line
+// counts as an error. Should SQLite end the transaction all the same (a
+// statement's ON CONFLICT ROLLBACK, a full disk), the run stops there and
+// nothing of it stays.
 class MSqlScriptRunner
 {
 public:

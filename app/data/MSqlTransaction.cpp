@@ -15,6 +15,10 @@ namespace {
 // The transactions opened by begin() and not yet ended, on the connection they were opened on.
 int s_depth = 0;
 sqlite3* s_owner = nullptr;
+// SQLite rolled the owned transaction back by itself, as its rollback hook
+// told; and the reason of the statement that made it, when exec() ran it.
+bool s_ended = false;
+QString s_endedCause;
 
 QString tr(const char* text)
 {
@@ -33,10 +37,43 @@ bool inTransaction(sqlite3* db)
     return db && sqlite3_get_autocommit(db) == 0;
 }
 
+// The owner's own ROLLBACK runs with no transaction counted any more.
+void noteRollback(void* db)
+{
+    if (db == s_owner && s_depth > 0)
+        s_ended = true;
+}
+
+void forgetTransaction()
+{
+    s_depth = 0;
+    s_ended = false;
+    s_endedCause.clear();
+}
+
+// The program's own statements around the work, which run whatever the work's state.
 QString statement(const QString& sql)
 {
     QSqlQuery query(QSqlDatabase::database());
-    return MSqlTransaction::exec(query, sql);
+    return query.exec(sql) ? QString() : MSqlErrorText::reason(query.lastError());
+}
+
+QString endedReason()
+{
+    const QString text = tr("baza danych wycofała całą zmianę po błędzie, nic z niej nie zostało zapisane");
+    return s_endedCause.isEmpty() ? text : text + QStringLiteral(": ") + s_endedCause;
+}
+
+// What exec() tells of a statement that ran (`ran`) or failed; the failure
+// that ended the work's transaction is remembered as its cause.
+QString outcome(bool ran, const QSqlQuery& query)
+{
+    if (ran)
+        return QString();
+    const QString reason = MSqlErrorText::reason(query.lastError());
+    if (MSqlTransaction::ended() && s_endedCause.isEmpty())
+        s_endedCause = reason;
+    return reason;
 }
 
 // A savepoint's name only has to match its own release: nested ones may share it.
@@ -47,11 +84,13 @@ const QString savepoint = QStringLiteral("msql_work");
 QString MSqlTransaction::begin()
 {
     sqlite3* db = handle();
+    // Nested in work whose transaction ended: a savepoint could only open a
+    // new transaction, and what the work writes next would be kept alone.
+    if (ended())
+        return endedReason();
     if (db != s_owner || !inTransaction(db)) {
-        // A transaction its owner saw end (SQLite rolls back by itself on
-        // some errors) leaves nothing open to nest in.
         s_owner = db;
-        s_depth = 0;
+        forgetTransaction();
     }
     if (s_depth > 0) {
         const QString error = statement(QStringLiteral("SAVEPOINT ") + savepoint);
@@ -66,8 +105,11 @@ QString MSqlTransaction::begin()
             + (error.isEmpty() ? QString() : QLatin1Char(' ') + error);
     }
     const QString error = statement(QStringLiteral("BEGIN"));
-    if (error.isEmpty())
+    if (error.isEmpty()) {
         s_depth = 1;
+        if (db)
+            sqlite3_rollback_hook(db, noteRollback, db);
+    }
     return error;
 }
 
@@ -76,17 +118,24 @@ QString MSqlTransaction::commit()
     sqlite3* db = handle();
     if (db != s_owner || s_depth == 0)
         return tr("nie ma transakcji do zatwierdzenia");
+    if (ended()) {
+        const QString reason = endedReason();
+        if (--s_depth == 0)
+            forgetTransaction();
+        return reason;
+    }
     if (s_depth > 1) {
         --s_depth;
         const QString error = statement(QStringLiteral("RELEASE ") + savepoint);
         return error;
     }
+    s_depth = 0;
     QString error = statement(QStringLiteral("COMMIT"));
     // A commit that failed keeps the transaction open (another program's
     // lock); it must not stay so, or every later write would go into it.
     if (!error.isEmpty() && inTransaction(db))
         statement(QStringLiteral("ROLLBACK"));
-    s_depth = 0;
+    forgetTransaction();
     return error;
 }
 
@@ -95,13 +144,19 @@ QString MSqlTransaction::rollback()
     sqlite3* db = handle();
     if (db != s_owner || s_depth == 0)
         return tr("nie ma transakcji do wycofania");
+    if (ended()) {
+        // SQLite has undone it all already.
+        if (--s_depth == 0)
+            forgetTransaction();
+        return QString();
+    }
     if (s_depth > 1) {
         --s_depth;
         const QString error = statement(QStringLiteral("ROLLBACK TO ") + savepoint);
         const QString released = statement(QStringLiteral("RELEASE ") + savepoint);
         return error.isEmpty() ? released : error;
     }
-    s_depth = 0;
+    forgetTransaction();
     return inTransaction(db) ? statement(QStringLiteral("ROLLBACK")) : QString();
 }
 
@@ -125,12 +180,23 @@ bool MSqlTransaction::isIdle()
     return !inTransaction(handle());
 }
 
+bool MSqlTransaction::ended()
+{
+    sqlite3* db = handle();
+    return s_depth > 0 && db && db == s_owner && (s_ended || !inTransaction(db));
+}
+
+bool MSqlTransaction::cannotGoOn()
+{
+    return ended() || MSqlErrorText::lastFailureIsFile();
+}
+
 QString MSqlTransaction::exec(QSqlQuery& query)
 {
-    return query.exec() ? QString() : MSqlErrorText::reason(query.lastError());
+    return ended() ? endedReason() : outcome(query.exec(), query);
 }
 
 QString MSqlTransaction::exec(QSqlQuery& query, const QString& sql)
 {
-    return query.exec(sql) ? QString() : MSqlErrorText::reason(query.lastError());
+    return ended() ? endedReason() : outcome(query.exec(sql), query);
 }

@@ -14,14 +14,16 @@ class QSqlQuery;
 namespace MSqlTransaction {
 
 // Opens a transaction owned by the caller, who ends it with commit() or
-// rollback(). Inside one that a caller opened, a savepoint of it. Inside a
+// rollback(). Inside one that a caller opened, a savepoint of it; refused
+// when that transaction has ended under its work (ended()). Inside a
 // transaction nobody owns, that transaction is rolled back and the caller's
 // write refused. Empty text when it opened, else the reason in Polish.
 QString begin();
 
 // Ends the caller's transaction (or savepoint) by keeping its writes. A commit
 // that fails, after the busy handler's wait for another program's lock, is
-// rolled back: the reason in Polish comes back and nothing stays open.
+// rolled back: the reason in Polish comes back and nothing stays open. Work
+// whose transaction ended under it is refused: nothing of it was kept.
 QString commit();
 
 // Undoes and ends the caller's transaction (or savepoint); empty text when it did.
@@ -35,7 +37,22 @@ bool run(const std::function<QString()>& work, QString* errorText = nullptr);
 // True while the connection is in autocommit mode: no transaction is open.
 bool isIdle();
 
-// Executes a prepared or plain query: empty text when it ran, else the reason in Polish.
+// True when the transaction of the caller's work ended without its owner:
+// SQLite rolls a transaction back by itself on some errors (a full disk, an
+// I/O error, no memory, an interrupt). Every later statement of the work
+// would then be written at once, alone, so the work must stop; exec()
+// refuses to run any, and the owner ends the work with rollback().
+bool ended();
+
+// True when the work of the caller's transaction cannot go on after a
+// statement that failed: its transaction ended, or the failure lies in the
+// file, the disk or another program's lock (MSqlErrorText::lastFailureIsFile),
+// which each next statement would meet again, after the busy wait.
+bool cannotGoOn();
+
+// Executes a prepared or plain query: empty text when it ran, else the reason
+// in Polish. Inside work whose transaction ended, nothing runs and the reason
+// says so.
 QString exec(QSqlQuery& query);
 QString exec(QSqlQuery& query, const QString& sql);
 

@@ -121,7 +121,9 @@ private:
     // A new editor for a document of `kind`, not shown yet; null while one is open.
     MInvoiceDlg* createInvoiceDlg(int kind);
     // Shows an editor that the action has loaded, modeless, deleted on close.
-    void showInvoiceDlg(MInvoiceDlg* editor);
+    // An editor that could not load its document whole is deleted instead,
+    // and the user told `title` and `failure` with the reason.
+    void showInvoiceDlg(MInvoiceDlg* editor, const QString& title, const QString& failure);
     void editDocument(int id);
 
     const int m_viewKind;

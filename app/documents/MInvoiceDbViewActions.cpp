@@ -31,8 +31,14 @@ MInvoiceDlg* MInvoiceDbView::createInvoiceDlg(int kind)
     return new MInvoiceDlg(dialogParent(), Qt::WindowFlags(), kind);
 }
 
-void MInvoiceDbView::showInvoiceDlg(MInvoiceDlg* editor)
+void MInvoiceDbView::showInvoiceDlg(MInvoiceDlg* editor, const QString& title, const QString& failure)
 {
+    const QString loadError = editor->loadError();
+    if (!loadError.isEmpty()) {
+        delete editor;
+        MMessageBox::critical(this, title, failure + QStringLiteral("\n\n") + loadError);
+        return;
+    }
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setModal(false);
     editor->show();
@@ -83,7 +89,9 @@ void MInvoiceDbView::editDocument(int id)
     }
     if (MInvoiceDlg* editor = createInvoiceDlg(kind)) {
         editor->setIdRecord(id, false);
-        showInvoiceDlg(editor);
+        showInvoiceDlg(editor, tr("Edycja dokumentu"),
+                       tr("Nie można otworzyć dokumentu nr %1 do edycji. Dokument pozostał bez zmian.")
+                           .arg(MDocumentActions::numberText(id)));
     }
 }
 
@@ -104,7 +112,8 @@ void MInvoiceDbView::doDocCopy()
         if (MDocKinds::isCorrection(kind))
             editor->setIdRecordParent(idParent);
         editor->setIdRecord(id, true);
-        showInvoiceDlg(editor);
+        showInvoiceDlg(editor, tr("Kopia dokumentu"),
+                       tr("Nie można utworzyć kopii dokumentu nr %1.").arg(MDocumentActions::numberText(id)));
     }
 }
 
@@ -124,7 +133,8 @@ void MInvoiceDbView::doDocCorrect()
         editor->setDocKind(correction);
         editor->setIdRecordParent(id);
         editor->setIdRecord(id, true);
-        showInvoiceDlg(editor);
+        showInvoiceDlg(editor, tr("Korekta dokumentu"),
+                       tr("Nie można wystawić korekty dokumentu nr %1.").arg(MDocumentActions::numberText(id)));
     }
 }
 

@@ -58,6 +58,7 @@ MInvoiceDlg::MInvoiceDlg(QWidget* parent, Qt::WindowFlags f, int docKind)
 
 MInvoiceDlg::~MInvoiceDlg()
 {
+    removeWorkingRows();
     // While the main window is itself being destroyed it no longer offers
     // MAppServices (the cast fails) and must not be called.
     if (MAppServices* wnd = appWnd())

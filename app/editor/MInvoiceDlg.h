@@ -54,6 +54,9 @@ public:
 
     int docKind() const;
     bool isCorrection() const;
+    // Why setIdRecord could not load the document whole, in Polish; empty
+    // when it did. The document in the file is then left as it is.
+    QString loadError() const;
 
     void setActionEnabled(QAction* action, const QString& key);
     void restartEnabledActionsTimer();
@@ -91,6 +94,8 @@ public slots:
     void setProducts();
     // Loads a saved document (id > 0), to edit it or, with `copy`, as the start
     // of a copy or a correction; id <= 0 loads a new document's defaults.
+    // When a part of it could not be read or copied into the working tables,
+    // loadError() tells why, and the editor must not be shown.
     void setIdRecord(int id, bool copy);
     void setIdRecord(int id);
     void setIdRecordParent(int id);
@@ -201,12 +206,25 @@ private:
     // The table of the catalogue tab, opened or made current, when it is the current tab.
     QTableView* catalogTable(int viewKind, const QString& viewName);
     void removeSelected(QTableView* list, const char* field, const QString& table, QMap<int, int>* keys);
+    void removeWorkingRow(const QString& table, int key);
+    // A working copy `newKey` that takes the place of `oldKey`, whose row goes; returns newKey.
+    int replaceWorkingRow(const QString& table, int oldKey, int newKey);
+    // True when a record was taken in (`error` empty); else tells the user what
+    // could not be taken in (`step`) and why.
+    bool tookIn(const QString& step, const QString& error);
     void connectTermsWidgets();
     void showRemainingToPay(double total);
     void loadDocument(int id, bool copy);
+    // The document row's fields and related records; false when loading failed.
+    bool loadDocumentRow(const QSqlRecord& row, bool copy);
     void loadNewDocument();
-    void loadPaymentState(const QSqlRecord& row);
-    void selectComboText(QComboBox* combo, const QString& sql);
+    // Each returns the reason of a failed read, empty text when all reads ran.
+    QString loadPaymentState(const QSqlRecord& row);
+    QString selectComboText(QComboBox* combo, const QString& sql);
+    // Keeps the first failure of loading: the step, in Polish, and its reason. Returns false.
+    bool failLoad(const QString& step, const QString& reason);
+    // Removes the working rows the editor holds; the editor is closing.
+    void removeWorkingRows();
     void fillPreview(QTableView* table, const QString& sql);
     static void rerunPreview(QTableView* table);
 
@@ -231,6 +249,7 @@ private:
     QMap<QString, QAction*> m_actions;
     // The form as setIdRecord left it, to tell whether the user changed anything.
     MFormState::Values m_loadedForm;
+    QString m_loadError;
 
     QTimer* m_enabledActionsTimer = nullptr;
     QTabWidget* m_tabMain = nullptr;

@@ -5,7 +5,6 @@
 #include "data/MInvoiceIntake.h"
 #include "data/MInvoiceWorkingCopies.h"
 #include "data/MOptions.h"
-#include "data/MSqlTransaction.h"
 #include "views/MAppServices.h"
 #include "views/MListNames.h"
 #include "views/MMessageBox.h"
@@ -15,6 +14,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -121,12 +121,31 @@ void MInvoiceDlg::connectIntake()
             connect(a, SIGNAL(triggered()), this, action.second);
 }
 
+bool MInvoiceDlg::tookIn(const QString& step, const QString& error)
+{
+    if (error.isEmpty())
+        return true;
+    MMessageBox::critical(this, tr("Błąd edycji dokumentu"), step + QStringLiteral(": ") + error);
+    return false;
+}
+
+int MInvoiceDlg::replaceWorkingRow(const QString& table, int oldKey, int newKey)
+{
+    if (oldKey > 0 && oldKey != newKey)
+        removeWorkingRow(table, oldKey);
+    return newKey;
+}
+
 void MInvoiceDlg::doDropIndexesSeller(QWidget* source, QList<int> indexes)
 {
     if (!fromSource(source, indexes, {sellerView}))
         return;
-    m_idSeller = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_seller"), QStringLiteral("seller"),
-                                             indexes.first(), MInvoiceWorkingCopies::sellerColumns());
+    QString error;
+    const int key = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_seller"), QStringLiteral("seller"),
+                                                indexes.first(), MInvoiceWorkingCopies::sellerColumns(), &error);
+    if (!tookIn(tr("Nie można dodać sprzedawcy do dokumentu"), error))
+        return;
+    m_idSeller = replaceWorkingRow(QStringLiteral("__invoice_seller"), m_idSeller, key);
     m_idSellerBase = m_idSeller > 0 ? indexes.first() : 0;
     setSeller();
     if (m_placePut->text().isEmpty() && m_idSeller > 0) {
@@ -142,7 +161,11 @@ void MInvoiceDlg::doDropIndexesBuyer(QWidget* source, QList<int> indexes)
 {
     if (!fromSource(source, indexes, {buyerView}))
         return;
-    m_idBuyer = MInvoiceIntake::takeBuyer(indexes.first());
+    QString error;
+    const int key = MInvoiceIntake::takeBuyer(indexes.first(), &error);
+    if (!tookIn(tr("Nie można dodać nabywcy do dokumentu"), error))
+        return;
+    m_idBuyer = replaceWorkingRow(QStringLiteral("__invoice_buyer"), m_idBuyer, key);
     setBuyer();
     if (m_idInvoice == 0 && m_idBuyer > 0)
         applyBuyerDefaults(indexes.first());
@@ -152,7 +175,11 @@ void MInvoiceDlg::doDropIndexesBuyer2(QWidget* source, QList<int> indexes)
 {
     if (!fromSource(source, indexes, {buyerView}))
         return;
-    m_idBuyer2 = MInvoiceIntake::takeBuyer(indexes.first());
+    QString error;
+    const int key = MInvoiceIntake::takeBuyer(indexes.first(), &error);
+    if (!tookIn(tr("Nie można dodać nabywcy do dokumentu"), error))
+        return;
+    m_idBuyer2 = replaceWorkingRow(QStringLiteral("__invoice_buyer"), m_idBuyer2, key);
     setBuyer2();
 }
 
@@ -160,8 +187,13 @@ void MInvoiceDlg::doDropIndexesCurrencyRating(QWidget* source, QList<int> indexe
 {
     if (m_isCorrection || !fromSource(source, indexes, {ratingView}))
         return;
-    m_idCurrencyRating = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_currency_rating"),
-                                                     QStringLiteral("currency_rating"), indexes.first(), ratingColumns);
+    QString error;
+    const int key = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_currency_rating"),
+                                                QStringLiteral("currency_rating"), indexes.first(), ratingColumns,
+                                                &error);
+    if (!tookIn(tr("Nie można dodać kursu waluty do dokumentu"), error))
+        return;
+    m_idCurrencyRating = replaceWorkingRow(QStringLiteral("__invoice_currency_rating"), m_idCurrencyRating, key);
     setCurrencyRating();
 }
 
@@ -196,7 +228,10 @@ void MInvoiceDlg::doDropIndexesProduct(QWidget* source, QList<int> indexes, int 
     defaults.docKind = m_docKind;
     defaults.buyerReduct = m_buyerReduct;
     defaults.amountDiscount = MOptions::option(QStringLiteral("DEFAULT_PRICE_REDUCT")).toInt() != 0;
-    const QList<int> keys = MInvoiceIntake::takeProducts(indexes, defaults, index2);
+    QString error;
+    const QList<int> keys = MInvoiceIntake::takeProducts(indexes, defaults, index2, &error);
+    if (!tookIn(tr("Nie można dodać pozycji do dokumentu"), error))
+        return;
     if (index2 <= 0)
         for (int key : keys)
             m_productIds.insert(key, key);
@@ -213,6 +248,8 @@ void MInvoiceDlg::doDropIndexesInvoice(QWidget* source, QList<int> indexes, int 
         return;
     const MInvoiceIntake::JoinResult result =
         MInvoiceIntake::takeJoins(indexes, m_idInvoice, m_invoiceJoinIds.keys(), index2);
+    if (!tookIn(tr("Nie można dołączyć dokumentu"), result.errorText))
+        return;
     if (index2 <= 0)
         for (int key : result.keys)
             m_invoiceJoinIds.insert(key, key);
@@ -306,10 +343,32 @@ void MInvoiceDlg::doActionInvoiceChange()
         doDropIndexesInvoice(table, {id}, join);
 }
 
+void MInvoiceDlg::removeWorkingRows()
+{
+    // Closed with the main window, the connection may be gone already; the
+    // next start empties the working tables then.
+    if (!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen())
+        return;
+    QMap<QString, QList<int>> keys;
+    if (m_idSeller > 0)
+        keys[QStringLiteral("__invoice_seller")] << m_idSeller;
+    for (int buyer : {m_idBuyer, m_idBuyer2})
+        if (buyer > 0)
+            keys[QStringLiteral("__invoice_buyer")] << buyer;
+    if (m_idCurrencyRating > 0)
+        keys[QStringLiteral("__invoice_currency_rating")] << m_idCurrencyRating;
+    if (!m_productIds.isEmpty())
+        keys[QStringLiteral("__invoice_product_misc")] = m_productIds.keys();
+    if (!m_invoiceJoinIds.isEmpty())
+        keys[QStringLiteral("__invoice_join")] = m_invoiceJoinIds.keys();
+    if (!keys.isEmpty())
+        MInvoiceWorkingCopies::remove(keys);
+}
+
 void MInvoiceDlg::doActionSellerDelete()
 {
     if (m_idSeller > 0) {
-        QSqlQuery().exec(QStringLiteral("DELETE FROM __invoice_seller WHERE __id = ") + QString::number(m_idSeller));
+        removeWorkingRow(QStringLiteral("__invoice_seller"), m_idSeller);
         m_idSeller = 0;
         m_idSellerBase = 0;
         setSeller();
@@ -320,7 +379,7 @@ void MInvoiceDlg::doActionSellerDelete()
 void MInvoiceDlg::doActionBuyerDelete()
 {
     if (m_idBuyer > 0) {
-        QSqlQuery().exec(QStringLiteral("DELETE FROM __invoice_buyer WHERE __id = ") + QString::number(m_idBuyer));
+        removeWorkingRow(QStringLiteral("__invoice_buyer"), m_idBuyer);
         m_idBuyer = 0;
         setBuyer();
     }
@@ -330,7 +389,7 @@ void MInvoiceDlg::doActionBuyerDelete()
 void MInvoiceDlg::doActionBuyer2Delete()
 {
     if (m_idBuyer2 > 0) {
-        QSqlQuery().exec(QStringLiteral("DELETE FROM __invoice_buyer WHERE __id = ") + QString::number(m_idBuyer2));
+        removeWorkingRow(QStringLiteral("__invoice_buyer"), m_idBuyer2);
         m_idBuyer2 = 0;
         setBuyer2();
     }
@@ -340,33 +399,29 @@ void MInvoiceDlg::doActionBuyer2Delete()
 void MInvoiceDlg::doActionCurrencyRatingDelete()
 {
     if (m_idCurrencyRating > 0 && !m_isCorrection) {
-        QSqlQuery().exec(QStringLiteral("DELETE FROM __invoice_currency_rating WHERE __id = ")
-                         + QString::number(m_idCurrencyRating));
+        removeWorkingRow(QStringLiteral("__invoice_currency_rating"), m_idCurrencyRating);
         m_idCurrencyRating = 0;
         setCurrencyRating();
     }
     setEnabledActions();
 }
 
+void MInvoiceDlg::removeWorkingRow(const QString& table, int key)
+{
+    // A row left behind is no longer read, and the next start empties the table.
+    MInvoiceWorkingCopies::remove({{table, {key}}});
+}
+
 void MInvoiceDlg::removeSelected(QTableView* list, const char* field, const QString& table, QMap<int, int>* keys)
 {
-    const QList<int> selected = selectedKeys(list, field);
-    const bool removed = MSqlTransaction::run([&] {
-        QSqlQuery query;
-        for (int key : selected) {
-            if (key <= 0)
-                continue;
-            const QString error = MSqlTransaction::exec(query, QStringLiteral("DELETE FROM ") + table
-                                                                   + QStringLiteral(" WHERE __id = ")
-                                                                   + QString::number(key));
-            if (!error.isEmpty())
-                return error;
-        }
-        return QString();
-    });
-    if (removed)
-        for (int key : selected)
-            keys->remove(key);
+    QList<int> selected;
+    for (int key : selectedKeys(list, field))
+        if (key > 0)
+            selected << key;
+    if (selected.isEmpty() || !MInvoiceWorkingCopies::remove({{table, selected}}).isEmpty())
+        return;
+    for (int key : qAsConst(selected))
+        keys->remove(key);
 }
 
 void MInvoiceDlg::doActionProductDelete()

@@ -6,6 +6,7 @@
 #include "data/MInvoiceWorkingCopies.h"
 #include "data/MNumberText.h"
 #include "data/MOptions.h"
+#include "data/MSqlTransaction.h"
 #include "views/MFormState.h"
 #include "views/MTextEdit.h"
 
@@ -73,11 +74,15 @@ const QString documentRowSql = QStringLiteral(
     "IFNULL(strftime('%Y-%m-%d', date_payed_all), ''), id_currency_rating, contract_text FROM invoice WHERE id = ");
 
 // The first column of the first row of `sql`; invalid when there is none.
-QVariant firstValue(const QString& sql)
+// `errorText` (when given and still empty) receives the reason of a failed read.
+QVariant firstValue(const QString& sql, QString* errorText = nullptr)
 {
     QSqlQuery query;
-    if (query.exec(sql) && query.next())
+    const QString error = MSqlTransaction::exec(query, sql);
+    if (error.isEmpty() && query.next())
         return query.value(0);
+    if (errorText && errorText->isEmpty())
+        *errorText = error;
     return QVariant();
 }
 
@@ -105,6 +110,9 @@ void MInvoiceDlg::setIdRecord(int id, bool copy)
         loadDocument(id, copy);
     else
         loadNewDocument();
+    // Such an editor is not shown: its working rows go when it is deleted.
+    if (!m_loadError.isEmpty())
+        return;
 
     if (m_docKind != 11 && m_docKind != 12)
         updateBuyerTabs();
@@ -131,121 +139,166 @@ void MInvoiceDlg::setIdRecord(int id, bool copy)
     m_loadedForm = MFormState::read(this);
 }
 
+QString MInvoiceDlg::loadError() const
+{
+    return m_loadError;
+}
+
+bool MInvoiceDlg::failLoad(const QString& step, const QString& reason)
+{
+    if (m_loadError.isEmpty())
+        m_loadError = reason.isEmpty() ? step : step + QStringLiteral(": ") + reason;
+    return false;
+}
+
 void MInvoiceDlg::loadDocument(int id, bool copy)
 {
     QSqlQuery query;
-    const bool found = query.exec(documentRowSql + QString::number(id)) && query.next();
-    if (found) {
-        const QSqlRecord row = query.record();
-        auto value = [&row](int column) { return row.value(column); };
-        m_invoiceIndexPeriod = value(IndexFormat).toInt();
-        if (m_docKind < 0) {
-            m_docKind = value(Kind).toInt();
-            if (copy && MDocKinds::isCorrection(m_docKind))
-                m_docKind = m_docKind == 12 ? 11 : 0;
-        }
-        if (MDocKinds::isCorrection(m_docKind))
-            m_isCorrection = true;
-        m_placePut->setText(value(PlacePut).toString());
-        if (!copy) {
-            m_datePut->setDate(dateOf(value(DatePut)));
-            m_dateSell->setDate(dateOf(value(DateSell)));
-            m_datePay->setDate(dateOf(value(DatePay)));
-        } else if (m_isCorrection) {
-            m_dateSell->setDate(dateOf(value(DateSell)));
-        }
-        m_payText->setText(value(PayText).toString());
-        m_payFormText->setText(value(PayFormText).toString());
-        m_additional->setPlainText(value(Additional).toString());
-
-        const int idSeller = value(IdSeller).toInt();
-        if (idSeller > 0) {
-            m_idSeller = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_seller"),
-                                                     QStringLiteral("invoice_seller"), idSeller);
-            m_idSellerBase = value(IdSellerBase).toInt();
-        }
-        if (value(IdBuyer).toInt() > 0) {
-            m_idBuyer = MInvoiceWorkingCopies::copyBuyer(QStringLiteral("invoice_buyer"),
-                                                         QStringLiteral("invoice_buyer_address"),
-                                                         value(IdBuyer).toInt());
-            setBuyer();
-        }
-        if (value(IdBuyer2).toInt() > 0) {
-            m_idBuyer2 = MInvoiceWorkingCopies::copyBuyer(QStringLiteral("invoice_buyer"),
-                                                          QStringLiteral("invoice_buyer_address"),
-                                                          value(IdBuyer2).toInt());
-            setBuyer2();
-        }
-        if (value(IdEndText).toInt() > 0)
-            m_endText->setPlainText(
-                firstValue(QStringLiteral("SELECT content FROM invoice_end_text WHERE id = ") + value(IdEndText).toString())
-                    .toString());
-        if (value(IdEndText2).toInt() > 0)
-            m_endText2->setPlainText(
-                firstValue(QStringLiteral("SELECT content FROM invoice_end_text WHERE id = ") + value(IdEndText2).toString())
-                    .toString());
-        if (value(IdCurrencyRating).toInt() > 0) {
-            m_idCurrencyRating = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_currency_rating"),
-                                                             QStringLiteral("invoice_currency_rating"),
-                                                             value(IdCurrencyRating).toInt());
-            setCurrencyRating();
-        }
-
-        // The order matters: a handler run by one field may change a later one.
-        selectComboText(m_currency, QStringLiteral("SELECT symbol FROM currency WHERE id = ")
-                                        + QString::number(value(IdCurrency).toInt()));
-        (value(CountFromNetto).toInt() == 0 ? m_priceBrutto : m_priceNetto)->setChecked(true);
-        (value(ReductPercent).toInt() == 0 ? m_reductAmount : m_reductPercent)->setChecked(true);
-        m_summaryCount->setCurrentIndex(value(SummaryCount).toInt());
-        m_hideVat->setChecked(value(HideVat).toInt() != 0);
-        const int idPayForm = value(IdPayForm).toInt();
-        const QVariant payForm =
-            firstValue(QStringLiteral("SELECT basic_form FROM pay_form WHERE id = ") + QString::number(idPayForm));
-        if (payForm.isValid()) {
-            loadPayForms(idPayForm);
-            m_payForm->setCurrentIndex(
-                m_payForm->findText(payForm.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
-        }
-        m_payed->setChecked(value(Payed).toInt() != 0);
-        m_payInDays->setChecked(value(DayPeriod).toInt() != 0);
-        m_dayPeriod->setValue(int(dateOf(value(DatePut)).daysTo(dateOf(value(DatePay)))));
-        m_firstInvoiceNumber->setValue(value(InvoiceIndex).toInt());
-        m_invoiceIndexText->setText(value(IndexString).toString());
-        if (m_idSeller > 0)
-            setSeller();
-        m_dateSellInMonths->setChecked(value(DateSellInMonths).toInt() != 0);
-        m_contractText->setText(value(ContractText).toString());
-        if (m_docKind != 11 && m_docKind != 12)
-            selectComboText(m_buyerKind, QStringLiteral("SELECT name FROM invoice_buyer_kind WHERE id = ")
-                                             + QString::number(value(BuyerKind).toInt()));
-
-        if (!copy)
-            loadPaymentState(row);
-        if (m_isCorrection) {
-            const int parent = m_idParentInvoice > 0 ? m_idParentInvoice : value(IdParent).toInt();
-            m_bruttoGlobalParent =
-                firstValue(QStringLiteral("SELECT global_brutto FROM invoice WHERE id = ") + QString::number(parent))
-                    .toDouble();
-        }
+    const QString rowError = MSqlTransaction::exec(query, documentRowSql + QString::number(id));
+    if (!rowError.isEmpty()) {
+        failLoad(tr("Nie można odczytać dokumentu"), rowError);
+        return;
     }
+    if (query.next() && !loadDocumentRow(query.record(), copy))
+        return;
 
-    const QList<int> lines = MInvoiceWorkingCopies::copyLines(id, m_docKind == 9);
+    QString error;
+    const QList<int> lines = MInvoiceWorkingCopies::copyLines(id, m_docKind == 9, &error);
+    if (!error.isEmpty()) {
+        failLoad(tr("Nie można skopiować pozycji dokumentu"), error);
+        return;
+    }
     for (int line : lines)
         m_productIds.insert(line, line);
     setProducts();
-    const QList<int> joins = MInvoiceWorkingCopies::copyJoins(id);
+    const QList<int> joins = MInvoiceWorkingCopies::copyJoins(id, &error);
+    if (!error.isEmpty()) {
+        failLoad(tr("Nie można skopiować dokumentów powiązanych"), error);
+        return;
+    }
     for (int join : joins)
         m_invoiceJoinIds.insert(join, join);
     setInvoiceJoin();
 
-    if (m_isCorrection)
-        m_correctReason->setPlainText(
-            firstValue(QStringLiteral("SELECT cm.correct_reason FROM invoice_correct_misc cm WHERE cm.id_invoice = ")
-                       + QString::number(id))
-                .toString());
+    if (m_isCorrection) {
+        const QVariant reason = firstValue(
+            QStringLiteral("SELECT cm.correct_reason FROM invoice_correct_misc cm WHERE cm.id_invoice = ")
+                + QString::number(id),
+            &error);
+        if (!error.isEmpty())
+            failLoad(tr("Nie można odczytać przyczyny korekty"), error);
+        m_correctReason->setPlainText(reason.toString());
+    }
 }
 
-void MInvoiceDlg::loadPaymentState(const QSqlRecord& row)
+bool MInvoiceDlg::loadDocumentRow(const QSqlRecord& row, bool copy)
+{
+    auto value = [&row](int column) { return row.value(column); };
+    m_invoiceIndexPeriod = value(IndexFormat).toInt();
+    if (m_docKind < 0) {
+        m_docKind = value(Kind).toInt();
+        if (copy && MDocKinds::isCorrection(m_docKind))
+            m_docKind = m_docKind == 12 ? 11 : 0;
+    }
+    if (MDocKinds::isCorrection(m_docKind))
+        m_isCorrection = true;
+    m_placePut->setText(value(PlacePut).toString());
+    if (!copy) {
+        m_datePut->setDate(dateOf(value(DatePut)));
+        m_dateSell->setDate(dateOf(value(DateSell)));
+        m_datePay->setDate(dateOf(value(DatePay)));
+    } else if (m_isCorrection) {
+        m_dateSell->setDate(dateOf(value(DateSell)));
+    }
+    m_payText->setText(value(PayText).toString());
+    m_payFormText->setText(value(PayFormText).toString());
+    m_additional->setPlainText(value(Additional).toString());
+
+    QString error;
+    const int idSeller = value(IdSeller).toInt();
+    if (idSeller > 0) {
+        m_idSeller = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_seller"), QStringLiteral("invoice_seller"),
+                                                 idSeller, QStringLiteral("*"), &error);
+        if (!error.isEmpty())
+            return failLoad(tr("Nie można skopiować danych sprzedawcy"), error);
+        m_idSellerBase = value(IdSellerBase).toInt();
+    }
+    if (value(IdBuyer).toInt() > 0) {
+        m_idBuyer = MInvoiceWorkingCopies::copyBuyer(QStringLiteral("invoice_buyer"),
+                                                     QStringLiteral("invoice_buyer_address"), value(IdBuyer).toInt(),
+                                                     &error);
+        if (!error.isEmpty())
+            return failLoad(tr("Nie można skopiować danych nabywcy"), error);
+        setBuyer();
+    }
+    if (value(IdBuyer2).toInt() > 0) {
+        m_idBuyer2 = MInvoiceWorkingCopies::copyBuyer(QStringLiteral("invoice_buyer"),
+                                                      QStringLiteral("invoice_buyer_address"),
+                                                      value(IdBuyer2).toInt(), &error);
+        if (!error.isEmpty())
+            return failLoad(tr("Nie można skopiować danych drugiego nabywcy"), error);
+        setBuyer2();
+    }
+    if (value(IdEndText).toInt() > 0)
+        m_endText->setPlainText(
+            firstValue(QStringLiteral("SELECT content FROM invoice_end_text WHERE id = ") + value(IdEndText).toString(),
+                       &error)
+                .toString());
+    if (value(IdEndText2).toInt() > 0)
+        m_endText2->setPlainText(
+            firstValue(QStringLiteral("SELECT content FROM invoice_end_text WHERE id = ") + value(IdEndText2).toString(),
+                       &error)
+                .toString());
+    if (!error.isEmpty())
+        return failLoad(tr("Nie można odczytać tekstów dokumentu"), error);
+    if (value(IdCurrencyRating).toInt() > 0) {
+        m_idCurrencyRating = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_currency_rating"),
+                                                         QStringLiteral("invoice_currency_rating"),
+                                                         value(IdCurrencyRating).toInt(), QStringLiteral("*"), &error);
+        if (!error.isEmpty())
+            return failLoad(tr("Nie można skopiować kursu waluty"), error);
+        setCurrencyRating();
+    }
+
+    // The order matters: a handler run by one field may change a later one.
+    error = selectComboText(m_currency, QStringLiteral("SELECT symbol FROM currency WHERE id = ")
+                                            + QString::number(value(IdCurrency).toInt()));
+    (value(CountFromNetto).toInt() == 0 ? m_priceBrutto : m_priceNetto)->setChecked(true);
+    (value(ReductPercent).toInt() == 0 ? m_reductAmount : m_reductPercent)->setChecked(true);
+    m_summaryCount->setCurrentIndex(value(SummaryCount).toInt());
+    m_hideVat->setChecked(value(HideVat).toInt() != 0);
+    const int idPayForm = value(IdPayForm).toInt();
+    const QVariant payForm =
+        firstValue(QStringLiteral("SELECT basic_form FROM pay_form WHERE id = ") + QString::number(idPayForm), &error);
+    if (payForm.isValid()) {
+        loadPayForms(idPayForm);
+        m_payForm->setCurrentIndex(m_payForm->findText(payForm.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+    m_payed->setChecked(value(Payed).toInt() != 0);
+    m_payInDays->setChecked(value(DayPeriod).toInt() != 0);
+    m_dayPeriod->setValue(int(dateOf(value(DatePut)).daysTo(dateOf(value(DatePay)))));
+    m_firstInvoiceNumber->setValue(value(InvoiceIndex).toInt());
+    m_invoiceIndexText->setText(value(IndexString).toString());
+    if (m_idSeller > 0)
+        setSeller();
+    m_dateSellInMonths->setChecked(value(DateSellInMonths).toInt() != 0);
+    m_contractText->setText(value(ContractText).toString());
+    if (error.isEmpty() && m_docKind != 11 && m_docKind != 12)
+        error = selectComboText(m_buyerKind, QStringLiteral("SELECT name FROM invoice_buyer_kind WHERE id = ")
+                                                 + QString::number(value(BuyerKind).toInt()));
+
+    if (error.isEmpty() && !copy)
+        error = loadPaymentState(row);
+    if (error.isEmpty() && m_isCorrection) {
+        const int parent = m_idParentInvoice > 0 ? m_idParentInvoice : value(IdParent).toInt();
+        m_bruttoGlobalParent =
+            firstValue(QStringLiteral("SELECT global_brutto FROM invoice WHERE id = ") + QString::number(parent), &error)
+                .toDouble();
+    }
+    return error.isEmpty() || failLoad(tr("Nie można odczytać dokumentu"), error);
+}
+
+QString MInvoiceDlg::loadPaymentState(const QSqlRecord& row)
 {
     if (row.value(IsPayed).toInt() == 1) {
         m_isPayed->setChecked(true);
@@ -260,8 +313,9 @@ void MInvoiceDlg::loadPaymentState(const QSqlRecord& row)
     else
         m_isPayed->setEnabled(true);
     const int idPartForm = row.value(IdPayFormPart).toInt();
+    QString error;
     const QVariant partForm =
-        firstValue(QStringLiteral("SELECT second_form FROM pay_form WHERE id = ") + QString::number(idPartForm));
+        firstValue(QStringLiteral("SELECT second_form FROM pay_form WHERE id = ") + QString::number(idPartForm), &error);
     if (partForm.isValid()) {
         loadPartPayForms(idPartForm);
         m_payFormPart->setCurrentIndex(
@@ -279,40 +333,50 @@ void MInvoiceDlg::loadPaymentState(const QSqlRecord& row)
         m_showDatePayedAll->setChecked(true);
         m_datePayedAll->setDate(dateOf(row.value(DatePayedAll)));
     }
+    return error;
 }
 
 void MInvoiceDlg::loadNewDocument()
 {
-    selectComboText(m_currency,
-                    QStringLiteral("SELECT symbol FROM currency WHERE id = ") + QString::number(m_idCurrency));
+    QString error = selectComboText(m_currency, QStringLiteral("SELECT symbol FROM currency WHERE id = ")
+                                                    + QString::number(m_idCurrency));
 
     const int seller = MOptions::option(QStringLiteral("ID_RECORD_DEFAULT_SELLER")).toInt();
-    if (firstValue(QStringLiteral("SELECT id FROM seller WHERE id = ") + QString::number(seller)).isValid()) {
+    if (firstValue(QStringLiteral("SELECT id FROM seller WHERE id = ") + QString::number(seller), &error).isValid()) {
         m_idSeller = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_seller"), QStringLiteral("seller s"),
-                                                 seller, MInvoiceWorkingCopies::sellerColumns());
+                                                 seller, MInvoiceWorkingCopies::sellerColumns(), &error);
+        if (!error.isEmpty()) {
+            failLoad(tr("Nie można skopiować danych sprzedawcy"), error);
+            return;
+        }
         m_idSellerBase = seller;
         setSeller();
         if (m_placePut->text().isEmpty())
             m_placePut->setText(firstValue(QStringLiteral("SELECT city FROM __invoice_seller WHERE __id = ")
-                                           + QString::number(m_idSeller))
+                                               + QString::number(m_idSeller),
+                                           &error)
                                     .toString());
     }
 
     const int endText = MOptions::option(QStringLiteral("ID_RECORD_DEFAULT_ENDTEXT")).toInt();
     const QVariant content =
-        firstValue(QStringLiteral("SELECT content FROM end_text WHERE id = ") + QString::number(endText));
+        firstValue(QStringLiteral("SELECT content FROM end_text WHERE id = ") + QString::number(endText), &error);
     if (content.isValid())
         m_endText->setPlainText(content.toString());
 
     if (m_docKind == 15)
         m_hideVat->setChecked(true);
+    if (!error.isEmpty())
+        failLoad(tr("Nie można odczytać danych nowego dokumentu"), error);
 }
 
-void MInvoiceDlg::selectComboText(QComboBox* combo, const QString& sql)
+QString MInvoiceDlg::selectComboText(QComboBox* combo, const QString& sql)
 {
-    const QVariant text = firstValue(sql);
+    QString error;
+    const QVariant text = firstValue(sql, &error);
     if (text.isValid())
         combo->setCurrentIndex(combo->findText(text.toString(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+    return error;
 }
 
 void MInvoiceDlg::applyBuyerDefaults(int idBuyer)

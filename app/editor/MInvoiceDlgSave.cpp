@@ -8,7 +8,9 @@
 
 void MInvoiceDlg::clickOk(bool /*b*/)
 {
-    if (MDbFileGuard::refuses(this) || !validate())
+    // A document that did not load whole is refused by the save itself, before
+    // a check of the form could blame on the user what the load left out.
+    if (MDbFileGuard::refuses(this) || (m_loadError.isEmpty() && !validate()))
         return;
     const MDocumentSave::Result result = MDocumentSave::save(saveState());
     if (!result.ok()) {

@@ -33,6 +33,7 @@ MDocumentSaveState MInvoiceDlg::saveState() const
     state.numberText = m_invoiceIndexText->text();
     state.lines = m_productIds.keys();
     state.joins = m_invoiceJoinIds.keys();
+    state.loadError = m_loadError;
 
     state.endText = m_endText->toPlainText();
     state.endText2 = m_endText2->toPlainText();

@@ -1,5 +1,7 @@
 #include "MMessageBox.h"
 
+#include "data/MSqlErrorText.h"
+
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QQueue>
@@ -105,12 +107,14 @@ QList<MMessageBox::Shown> MMessageBox::takeShown()
 }
 
 QMessageBox::StandardButton MMessageBox::show(QMessageBox::Icon icon, QWidget* parent, const QString& title,
-                                              const QString& text, QMessageBox::StandardButtons buttons,
+                                              const QString& fullText, QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton)
 {
+    QString details;
+    const QString text = MSqlErrorText::withoutDetails(fullText, &details);
     Seam& s = seam();
     if (s.automatic) {
-        s.shown.append({icon, title, text});
+        s.shown.append({icon, title, text, details});
         if (!s.answers.isEmpty()) {
             const Answer answer = s.answers.dequeue();
             if (answer.whenAsked)
@@ -121,6 +125,7 @@ QMessageBox::StandardButton MMessageBox::show(QMessageBox::Icon icon, QWidget* p
     }
 
     const std::unique_ptr<QMessageBox> box(createBox(icon, parent, title, text, buttons, defaultButton));
+    box->setDetailedText(details);
     return QMessageBox::StandardButton(box->exec());
 }
 

@@ -10,6 +10,8 @@
 
 // Every message box of the program goes through here, so that tests can
 // answer a box in advance and read what the user would have been told.
+// SQLite's own texts that a database error put into the text
+// (MSqlErrorText) are shown apart, in the box's details.
 class MMessageBox
 {
 public:
@@ -18,6 +20,7 @@ public:
         QMessageBox::Icon icon;
         QString title;
         QString text;
+        QString details;
     };
 
     static QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text,

@@ -303,7 +303,7 @@ void TestEndTextDbView::deleteAsksAndKeepsTheDefaultOption()
     QCOMPARE(shown.first().text, QStringLiteral("Na pewno usunąć tekst końcowy o identyfikatorze 3?"));
     if (refused) {
         QCOMPARE(shown.last().icon, QMessageBox::Critical);
-        QVERIFY2(shown.last().text.contains(QStringLiteral("odmowa")), qPrintable(shown.last().text));
+        QVERIFY2(shown.last().details.contains(QStringLiteral("odmowa")), qPrintable(shown.last().details));
     }
     QCOMPARE(listIds(m_view->tableView()).size(), left);
     QCOMPARE(MTestDatabase::count(QStringLiteral("end_text")), left);

@@ -183,7 +183,9 @@ void TestEndTextDlg::refusedWriteKeepsTheDialogOpen()
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Critical);
-    QVERIFY2(shown.first().text.contains(reason), qPrintable(shown.first().text));
+    // The program's own reason in the sentence, the database's in the details.
+    const QString told = shown.first().text + QLatin1Char('\n') + shown.first().details;
+    QVERIFY2(told.contains(reason), qPrintable(told));
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(content()->toPlainText(), QStringLiteral("Wpisany tekst"));
     QVERIFY(m_owner->notices.isEmpty());

@@ -325,7 +325,8 @@ void TestProductCatalogs::failedWriteChangesNothingAndStaysOpen()
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Critical);
-    QVERIFY(shown.first().text.contains(QStringLiteral("baza zablokowana")));
+    // The database's own reason, in the box's details.
+    QVERIFY(shown.first().details.contains(QStringLiteral("baza zablokowana")));
     QVERIFY(dialog->isVisible());
     QVERIFY(m_owner->notices.isEmpty());
     QCOMPARE(catalogs() + QLatin1Char('/') + memberships(), before);

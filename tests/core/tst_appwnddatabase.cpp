@@ -7,6 +7,7 @@
 #include "views/MMessageBox.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,8 @@ private slots:
     void defaultSettingsAskFirst();
     void newerDatabaseEndsTheStart();
     void writesBesideAnOpenList();
+    void importThatStoresNothingLeavesTheFile_data();
+    void importThatStoresNothingLeavesTheFile();
 };
 
 void TestAppWndDatabase::initTestCase()
@@ -172,6 +175,47 @@ void TestAppWndDatabase::writesBesideAnOpenList()
     QVERIFY(QMetaObject::invokeMethod(&window, "doRepairDb2"));
     QVERIFY(MMessageBox::takeShown().isEmpty());
     QVERIFY(list->canFetchMore() || list->rowCount() > 0);
+}
+
+void TestAppWndDatabase::importThatStoresNothingLeavesTheFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("an empty file") << QByteArray();
+    QTest::newRow("a file of comments") << QByteArray("-- nic\n\n-- VERSION 2.0\n");
+    QTest::newRow("lines the import refuses") << QByteArray("DROP TABLE invoice;\nUPDATE _version SET num_major = 1;\n");
+    QTest::newRow("lines that fail") << QByteArray("INSERT INTO nie_ma (a) VALUES (1);\n"
+                                                   "INSERT INTO vat (id, name) VALUES (1, 'zdublowana');\n");
+}
+
+void TestAppWndDatabase::importThatStoresNothingLeavesTheFile()
+{
+    QFETCH(QByteArray, content);
+    MAppWnd window;
+    QVERIFY(!window.hasEnded());
+    // Rows of the working tables, as an earlier edit of the session leaves them.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO __count_price (netto, vat) VALUES (1, 23)")));
+
+    const QString path = MAppWnd::pathTemp + QStringLiteral("temp/nothing.sql");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+    const auto fileMd5 = [] {
+        QFile database(QSqlDatabase::database().databaseName());
+        return database.open(QIODevice::ReadOnly)
+            ? QCryptographicHash::hash(database.readAll(), QCryptographicHash::Md5)
+            : QByteArray();
+    };
+    const QByteArray before = fileMd5();
+    QVERIFY(!before.isEmpty());
+
+    MMessageBox::takeShown();
+    MFileDialog::setNextFileName(path);
+    QVERIFY(QMetaObject::invokeMethod(&window, "doImport"));
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().title, QStringLiteral("Importuj do bazy"));
+    QCOMPARE(fileMd5(), before);
 }
 
 INVOICE_TEST_MAIN(TestAppWndDatabase)

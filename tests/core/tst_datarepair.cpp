@@ -1,9 +1,13 @@
+#include "MBenchDatabase.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFullDisk.h"
 #include "MTestReadLock.h"
 #include "data/MDataRepair.h"
+#include "data/MDbOpening.h"
 #include "data/MOptions.h"
 #include "data/MSqlScriptRunner.h"
+#include "data/MSqliteHandle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +16,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
+
+#include <memory>
 
 // The data repair on databases made by the schema script: the steps that
 // run on every repair on a current database, and the version-bound steps on
@@ -35,6 +43,9 @@ private slots:
     void secondRepairChangesNothing();
     void changedSavedDocumentsAreListed();
     void failedCommitKeepsNothing();
+    void fullFileKeepsAllOrNothing_data();
+    void fullFileKeepsAllOrNothing();
+    void anotherProgramsWriteLockEndsTheRepairAtOnce();
 
 private:
     QString tempPath() const { return m_dir.path() + QStringLiteral("/"); }
@@ -52,6 +63,17 @@ namespace {
 
 const QString buyerSizes = QStringLiteral("COLUMN_SIZE_BUYER_DB_VIEW");
 const QString thirteenColumns = QStringLiteral("10;11;12;13;14;15;16;17;18;19;20;21;22");
+
+// Every row of every table of the default connection's file.
+QStringList everyTable()
+{
+    return MTestDatabase::tableRows(MTestDatabase::rows(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name")));
+}
+
+const QString totalsSql = QStringLiteral(
+    "SELECT id, printf('%.2f|%.2f|%.2f|%.2f', global_netto, global_vat, global_brutto, global_brutto_part) "
+    "FROM invoice ORDER BY id");
 
 } // namespace
 
@@ -391,6 +413,132 @@ void TestDataRepair::failedCommitKeepsNothing()
     QCOMPARE(MOptions::option(buyerSizes), thirteenColumns);
     QVERIFY2(QSqlQuery().exec(QStringLiteral("begin")), "no transaction is left open");
     QVERIFY(QSqlQuery().exec(QStringLiteral("rollback")));
+}
+
+void TestDataRepair::fullFileKeepsAllOrNothing_data()
+{
+    // -1: the file may not grow by a single page; otherwise it lies on a small
+    // file system with that much room left.
+    QTest::addColumn<int>("freeKilobytes");
+    QTest::newRow("the file at its page limit") << -1;
+    QTest::newRow("50 KB left on the disk") << 50;
+    QTest::newRow("400 KB left on the disk") << 400;
+    QTest::newRow("1.5 MB left on the disk") << 1536;
+    QTest::newRow("3.2 MB left on the disk") << 3277;
+}
+
+// 3 000 documents of which 1 000 carry wrong totals: the repair ends either
+// with every total right or, told as not saved, with the file as it was.
+void TestDataRepair::fullFileKeepsAllOrNothing()
+{
+    QFETCH(int, freeKilobytes);
+    MTestDatabase::close();
+    const QString generated = m_dir.filePath(QStringLiteral("generated.db3"));
+    if (!QFile::exists(generated)) {
+        MBenchDatabase::Size size;
+        size.documents = 3000;
+        size.buyers = 300;
+        size.products = 300;
+        QVERIFY(MBenchDatabase::generate(generated, tempPath(), size));
+    }
+
+    std::unique_ptr<MTestFullDisk> disk;
+    // The file system is let go only once the database on it is closed.
+    const auto closeFirst = qScopeGuard([&disk] {
+        if (disk)
+            MTestDatabase::close();
+    });
+    QString path = m_dir.filePath(QStringLiteral("limited.db3"));
+    if (freeKilobytes >= 0) {
+        disk = std::make_unique<MTestFullDisk>(m_dir.filePath(QStringLiteral("small")),
+                                               int(QFileInfo(generated).size() / 1024) + 8192);
+        if (!disk->isMounted())
+            QSKIP("this machine does not let the test mount a small file system");
+        path = m_dir.filePath(QStringLiteral("small/Invoice.db3"));
+    }
+    QFile::remove(path);
+    QVERIFY(QFile::copy(generated, path));
+    QVERIFY(MTestDatabase::connect(path));
+    const QStringList rightTotals = MTestDatabase::rows(totalsSql);
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "UPDATE invoice SET global_netto = global_netto + 1, global_brutto = 0, global_brutto_part = 7 "
+        "WHERE id IN (SELECT id_invoice FROM invoice_product_misc GROUP BY id_invoice ORDER BY id_invoice DESC "
+        "LIMIT 1000)")));
+    QVERIFY(MTestDatabase::rows(totalsSql) != rightTotals);
+    const QStringList before = everyTable();
+
+    // The program's own connection, with its cache and locking.
+    MDataMessage failure;
+    QVERIFY2(MDbOpening::createConnection(path, &failure), qPrintable(failure.text));
+    MOptions::loadOptions();
+    if (disk)
+        QVERIFY(disk->leave(freeKilobytes));
+    else
+        QVERIFY(MTestDatabase::exec(QStringLiteral("PRAGMA max_page_count = %1")
+                                        .arg(MTestDatabase::value(QStringLiteral("PRAGMA page_count")).toInt())));
+
+    const MDataRepair::Result result = MDataRepair::run(0, tempPath());
+    if (disk)
+        QVERIFY(disk->makeRoom());
+
+    // As the next start reads the file.
+    QVERIFY(MTestDatabase::connect(path));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    if (result.undone) {
+        QVERIFY2(!result.firstError.isEmpty(), "the user is told why");
+        QCOMPARE(everyTable(), before);
+    } else {
+        QVERIFY2(result.ok(), qPrintable(result.firstError));
+        QCOMPARE(MTestDatabase::rows(totalsSql), rightTotals);
+    }
+    if (freeKilobytes < 0)
+        QVERIFY2(result.undone, "a file that cannot grow cannot take the repair");
+}
+
+void TestDataRepair::anotherProgramsWriteLockEndsTheRepairAtOnce()
+{
+    MTestDatabase::insert(QStringLiteral("product"),
+                          {{"netto_price", "100"}, {"brutto_price", "0"}, {"vat", 23}, {"count_from_netto", 1}});
+    seller();
+    MOptions::loadOptions();
+    const QStringList before = everyTable();
+
+    // Another program is writing: its transaction holds the file's write lock.
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other program"));
+    other.setDatabaseName(QSqlDatabase::database().databaseName());
+    QVERIFY(other.open());
+    const auto closeOther = qScopeGuard([&other] {
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other program"));
+    });
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+    // Each wait for the lock is counted and given up at once, as the busy
+    // wait gives up in the end.
+    int waits = 0;
+    sqlite3* db = MSqliteHandle::of(QSqlDatabase::database());
+    sqlite3_busy_handler(
+        db,
+        [](void* counter, int tries) {
+            if (tries == 0)
+                ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &waits);
+    const MDataRepair::Result result = MDataRepair::run(0, tempPath());
+    sqlite3_busy_handler(db, nullptr, nullptr);
+
+    QVERIFY(result.undone);
+    QVERIFY2(result.firstError.contains(QStringLiteral("baza danych jest używana przez inny program")),
+             qPrintable(result.firstError));
+    QCOMPARE(waits, 1);
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("ROLLBACK")));
+    QCOMPARE(everyTable(), before);
+
+    // Once the other program is done, the repair goes through.
+    QVERIFY(!repair(0, tempPath()).undone);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT brutto_price FROM product")).toDouble(), 123.0);
 }
 
 INVOICE_TEST_MAIN(TestDataRepair)

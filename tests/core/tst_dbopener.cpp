@@ -97,7 +97,10 @@ MDbOpener::Steps TestDbOpener::recordingSteps()
         if (!suffix.isEmpty() && !m_calls.backupFails && copy.open(QIODevice::WriteOnly))
             copy.write("kopia");
     };
-    steps.repairDb = [this](int numLastDb) { m_calls.repairs.append(numLastDb); };
+    steps.repairDb = [this](int numLastDb) {
+        m_calls.repairs.append(numLastDb);
+        return QString();
+    };
     steps.cleanDisk = [this] { ++m_calls.cleanDisks; };
     return steps;
 }
@@ -212,7 +215,8 @@ void TestDbOpener::failedScriptKeepsOldVersion()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Critical);
     QCOMPARE(shown.first().title, QStringLiteral("Błąd aktualizacji bazy danych"));
-    QVERIFY2(shown.first().text.contains(QStringLiteral("dysk tylko do odczytu")), qPrintable(shown.first().text));
+    QVERIFY2(shown.first().text.contains(QStringLiteral("Błąd: wiersz ")), qPrintable(shown.first().text));
+    QCOMPARE(shown.first().details, QStringLiteral("dysk tylko do odczytu"));
     const QString copy = QDir::toNativeSeparators(m_dir->filePath(QStringLiteral("Invoice_v250.db3")));
     QCOMPARE(shown.first().text.contains(QStringLiteral("kopia sprzed aktualizacji jest w pliku ") + copy), copyMade);
     QCOMPARE(shown.first().text.contains(QStringLiteral("kopii sprzed aktualizacji program nie zapisał")), !copyMade);

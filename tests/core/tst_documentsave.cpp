@@ -3,6 +3,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestFullScans.h"
 #include "data/MDocumentSave.h"
+#include "data/MSqlErrorText.h"
 #include "data/MInvoiceCopies.h"
 #include "data/MRecompute.h"
 
@@ -43,6 +44,8 @@ private slots:
     void failureLeavesEverything();
     void failureTellsTheDatabaseReason_data();
     void failureTellsTheDatabaseReason();
+    void incompleteWorkingStateIsRefused_data();
+    void incompleteWorkingStateIsRefused();
     void correctionReason();
 
 private:
@@ -673,22 +676,27 @@ void TestDocumentSave::failureTellsTheDatabaseReason_data()
 {
     QTest::addColumn<QString>("refusingTable"); // empty: the disk runs full
     QTest::addColumn<QString>("step");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("reason");  // in Polish, in the box's text
+    QTest::addColumn<QString>("details"); // SQLite's own, in the box's details
 
+    // A refusal of a trigger has no sentence of its own: its code is told.
+    const QString refused = QStringLiteral("błąd bazy danych (kod 19)");
     QTest::newRow("closing text copy refused") << "invoice_end_text" << "Nie można zapisać tekstu końcowego."
-                                               << "odmowa zapisu";
+                                               << refused << "odmowa zapisu";
     QTest::newRow("seller copy refused") << "invoice_seller" << "Nie można zapisać danych sprzedawcy."
-                                         << "odmowa zapisu";
-    QTest::newRow("buyer copy refused") << "invoice_buyer" << "Nie można zapisać danych nabywcy." << "odmowa zapisu";
+                                         << refused << "odmowa zapisu";
+    QTest::newRow("buyer copy refused") << "invoice_buyer" << "Nie można zapisać danych nabywcy." << refused
+                                        << "odmowa zapisu";
     QTest::newRow("contact address copy refused") << "invoice_buyer_address"
-                                                  << "Nie można zapisać adresu kontaktowego nabywcy."
+                                                  << "Nie można zapisać adresu kontaktowego nabywcy." << refused
                                                   << "odmowa zapisu";
     QTest::newRow("product copy refused") << "invoice_product"
-                                          << "Nie można zapisać towaru/usługi pozycji dokumentu." << "odmowa zapisu";
+                                          << "Nie można zapisać towaru/usługi pozycji dokumentu." << refused
+                                          << "odmowa zapisu";
     // The disk fails whichever part comes first: the save names the document
-    // and the cause, in Polish before SQLite's own words.
-    QTest::newRow("full disk") << "" << "Nie można zapisać dokumentu."
-                               << "brak miejsca na dysku (database or disk is full)";
+    // and the cause, in Polish, with SQLite's own words apart.
+    QTest::newRow("full disk") << "" << "Nie można zapisać dokumentu." << "brak miejsca na dysku"
+                               << "database or disk is full";
 }
 
 void TestDocumentSave::failureTellsTheDatabaseReason()
@@ -696,6 +704,7 @@ void TestDocumentSave::failureTellsTheDatabaseReason()
     QFETCH(QString, refusingTable);
     QFETCH(QString, step);
     QFETCH(QString, reason);
+    QFETCH(QString, details);
 
     std::unique_ptr<MTestFullDisk> disk;
     // The file system is let go only once the database on it is closed.
@@ -724,8 +733,51 @@ void TestDocumentSave::failureTellsTheDatabaseReason()
 
     const MDocumentSave::Result failed = MDocumentSave::save(state);
     QVERIFY(!failed.ok());
-    QVERIFY2(failed.errorText.contains(step + QStringLiteral("\n\n") + reason), qPrintable(failed.errorText));
+    QString told;
+    const QString text = MSqlErrorText::withoutDetails(failed.errorText, &told);
+    QVERIFY2(text.endsWith(step + QStringLiteral("\n\n") + reason), qPrintable(failed.errorText));
+    QCOMPARE(told, details);
     QVERIFY2(!failed.errorText.contains(QStringLiteral("Unable to fetch row")), qPrintable(failed.errorText));
+}
+
+void TestDocumentSave::incompleteWorkingStateIsRefused_data()
+{
+    QTest::addColumn<QString>("loadError");
+    QTest::addColumn<bool>("joinGone");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a document that did not load whole")
+        << "Nie można skopiować pozycji dokumentu: brak miejsca na dysku" << false
+        << "Dokument nie został w całości wczytany do edycji.\n\nNie można skopiować pozycji dokumentu: brak "
+           "miejsca na dysku";
+    QTest::newRow("a joined document whose working row is gone") << "" << true
+                                                                  << "Nie można odczytać dokumentów powiązanych.";
+}
+
+void TestDocumentSave::incompleteWorkingStateIsRefused()
+{
+    QFETCH(QString, loadError);
+    QFETCH(bool, joinGone);
+    QFETCH(QString, told);
+
+    const int advance = save(document(19));
+    QVERIFY(advance > 0);
+    MDocumentSaveState state = document(23);
+    state.sellerKey = seller();
+    state.buyerKey = buyer();
+    state.lines << line(product(true, "10.00", 23), "2");
+    state.joins << insert(QStringLiteral("INSERT INTO __invoice_join (id_invoice_join) VALUES (%1)").arg(advance));
+    if (joinGone)
+        state.joins << state.joins.first() + 1;
+    state.loadError = loadError;
+    const QString before = everything();
+
+    const MDocumentSave::Result refused = MDocumentSave::save(state);
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.errorText.startsWith(QStringLiteral("Dokument nie został zapisany; baza danych pozostała bez "
+                                                         "zmian.\n")),
+             qPrintable(refused.errorText));
+    QVERIFY2(refused.errorText.endsWith(told), qPrintable(refused.errorText));
+    QCOMPARE(everything(), before);
 }
 
 void TestDocumentSave::correctionReason()

@@ -1,9 +1,11 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFullDisk.h"
 #include "MTestReadLock.h"
 #include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
 #include "data/MDbFileIdentity.h"
+#include "data/MDocumentChanges.h"
 #include "data/MSqlImporter.h"
 #include "views/MMessageBox.h"
 
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -42,6 +45,7 @@ private slots:
     void badLineImportsTheRest();
     void fileCannotEndTheTransaction_data();
     void fileCannotEndTheTransaction();
+    void fileCannotTouchTheProgramsTemporaryTables();
     void reportCountsWhatWasStored();
     void conflictRollbackLeavesNothing();
     void secondImportAddsNoDuplicates();
@@ -49,6 +53,7 @@ private slots:
     void folderRemovedDuringTheImportIsTold();
     void importPastItsBoundAsksFirst_data();
     void importPastItsBoundAsksFirst();
+    void boundOfANearlyFullDiskIsToldInKilobytes();
     void missingFileIsReported();
     void dataIsRepairedAfterImport();
     void changesToRowsThatWereThereAreAskedFirst_data();
@@ -279,8 +284,9 @@ void TestSqlImport::badLineImportsTheRest()
     QVERIFY2(box.text.contains(QStringLiteral("z błędami")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("Wykonane polecenia: 2.")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("Polecenia zakończone błędem: 1 (pierwszy: wiersz 2: polecenie nie "
-                                              "zostało wykonane: table buyer has no column named nie_ma_takiej)")),
+                                              "zostało wykonane: błąd bazy danych (kod 1))")),
              qPrintable(box.text));
+    QCOMPARE(box.details, QStringLiteral("table buyer has no column named nie_ma_takiej"));
 }
 
 void TestSqlImport::fileCannotEndTheTransaction_data()
@@ -334,6 +340,39 @@ void TestSqlImport::fileCannotEndTheTransaction()
     QVERIFY(QSqlQuery().exec(QStringLiteral("rollback")));
     // The program's own statements keep their rights after the import.
     QVERIFY(QSqlQuery().exec(QStringLiteral("CREATE TEMP TABLE after_import (a)")));
+}
+
+void TestSqlImport::fileCannotTouchTheProgramsTemporaryTables()
+{
+    // The journal of changed documents that an open document list keeps.
+    QVERIFY(MDocumentChanges::mark(QSqlDatabase::database()) >= 0);
+    const QString path = writeFile(lines({
+        "INSERT INTO temp.document_change (serial, id) VALUES (9223372036854775807, NULL);",
+        "INSERT INTO document_change (serial, id) VALUES (9223372036854775806, NULL);",
+        "DELETE FROM temp.document_change;",
+        "SELECT count(*) FROM temp.document_change;",
+        // The program's own trigger still journals the document a line adds.
+        "INSERT INTO invoice (id, invoice_kind, invoice_index_string, date_put, date_sell, date_pay, time_create, "
+        "time_modify) VALUES (7, 0, 'FV 7', '2024-03-05 00:00:00', '2024-03-05 00:00:00', '2024-03-19 00:00:00', "
+        "'2024-03-05', '2024-03-05');",
+    }));
+    const MSqlImport::Report report = import(path);
+    QVERIFY(report.run.committed);
+    QCOMPARE(report.run.executed, 1);
+    QCOMPARE(report.run.errors, 4);
+    QVERIFY2(report.run.firstError.startsWith(QStringLiteral("wiersz 1: plik importu nie może zmieniać")),
+             qPrintable(report.run.firstError));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id FROM invoice")), QStringList{"7"});
+    const auto journalled = [] {
+        return MTestDatabase::value(QStringLiteral("SELECT count(*) FROM temp.document_change WHERE id = 7")).toInt();
+    };
+    QVERIFY(journalled() > 0);
+    QVERIFY(MTestDatabase::value(QStringLiteral("SELECT max(serial) FROM temp.document_change")).toLongLong() < 1000);
+
+    // The next change of a document is journalled as ever, not refused as if the disk were full.
+    const int before = journalled();
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET payed = 1 WHERE id = 7")));
+    QVERIFY(journalled() > before);
 }
 
 void TestSqlImport::reportCountsWhatWasStored()
@@ -500,6 +539,37 @@ void TestSqlImport::importPastItsBoundAsksFirst()
     // The bound is the import's alone: the program writes past it afterwards.
     QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO end_text (content, time_create, time_modify) "
                                                "SELECT hex(randomblob(3000000)), '2024-01-01', '2024-01-01'")));
+}
+
+// The import may add a tenth of the room left on the disk: on a nearly full one, some kilobytes.
+void TestSqlImport::boundOfANearlyFullDiskIsToldInKilobytes()
+{
+    MTestFullDisk disk(m_dir.filePath(QStringLiteral("small")), 4096);
+    if (!disk.isMounted())
+        QSKIP("this machine does not let the test mount a small file system");
+    const auto closeFirst = qScopeGuard([] { MTestDatabase::close(); });
+    QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("small/Invoice.db3"))));
+    QVERIFY(disk.leave(300));
+    const QString path = writeFile(lines({
+        "INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+        "SELECT x + 1 FROM n WHERE x < 10) SELECT hex(randomblob(5000)), '2024-01-01', '2024-01-01' FROM n;",
+    }));
+
+    QStringList asked;
+    MImportWatch::Control control;
+    control.confirm = [&asked](const QString& question) {
+        asked << question;
+        return false;
+    };
+    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + "/", control);
+    QCOMPARE(asked.size(), 1);
+    const QRegularExpression told(QStringLiteral("dodałby do bazy danych ponad [1-9][0-9]* KB, a na dysku zostało "
+                                                 "mało wolnego miejsca\\. Czy mimo to"));
+    QVERIFY2(told.match(asked.first()).hasMatch(), qPrintable(asked.first()));
+    QVERIFY2(report.box().text.contains(QStringLiteral(" KB, a na dysku zostało mało wolnego miejsca. Baza danych nie "
+                                                       "została zmieniona.")),
+             qPrintable(report.box().text));
+    QVERIFY(disk.makeRoom());
 }
 
 void TestSqlImport::missingFileIsReported()

@@ -1,6 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
 #include "MTestReadLock.h"
+#include "data/MSqlErrorText.h"
 #include "data/MSqlScriptRunner.h"
 
 #include <QCoreApplication>
@@ -240,7 +241,10 @@ void TestSqlScriptRunner::repeatFailuresAreToldFromErrors()
     QCOMPARE(result.errors, 3);
     QCOMPARE(result.repeatFailures, 1);
     QCOMPARE(result.executed, 2);
-    QCOMPARE(result.firstError, QStringLiteral("wiersz 2: polecenie nie zostało wykonane: no such table: missing"));
+    QString details;
+    QCOMPARE(MSqlErrorText::withoutDetails(result.firstError, &details),
+             QStringLiteral("wiersz 2: polecenie nie zostało wykonane: błąd bazy danych (kod 1)"));
+    QCOMPARE(details, QStringLiteral("no such table: missing"));
     // Failing lines are skipped; the rest is committed.
     QCOMPARE(names(), (QStringList{"every run", "every run", "before the errors", "after the errors"}));
 }

@@ -3,7 +3,9 @@
 #include "MTestFullDisk.h"
 #include "MTestReadLock.h"
 #include "data/MOptions.h"
+#include "data/MSqlErrorText.h"
 #include "data/MSqlTransaction.h"
+#include "data/MSqlValue.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,6 +30,10 @@ private slots:
     void unownedTransactionIsEndedAndTheWriteRefused();
     void failedCommitIsRolledBack_data();
     void failedCommitIsRolledBack();
+    void workStopsWhereSqliteEndedItsTransaction_data();
+    void workStopsWhereSqliteEndedItsTransaction();
+    void reasonsArePolishWithSqlitesTextApart_data();
+    void reasonsArePolishWithSqlitesTextApart();
 
 private:
     QTemporaryDir m_dir;
@@ -224,6 +230,98 @@ void TestSqlTransaction::failedCommitIsRolledBack()
                  QStringLiteral("2,3"));
     QVERIFY(MTestDatabase::connect(path()));
     QCOMPARE(joinIds(), QStringLiteral("2,3"));
+}
+
+void TestSqlTransaction::workStopsWhereSqliteEndedItsTransaction_data()
+{
+    // What the work tries after SQLite rolled its transaction back by itself.
+    QTest::addColumn<QString>("next");
+    QTest::newRow("its next statement") << "statement";
+    QTest::newRow("work nested in it") << "run";
+    QTest::newRow("an option") << "option";
+}
+
+void TestSqlTransaction::workStopsWhereSqliteEndedItsTransaction()
+{
+    QFETCH(QString, next);
+    MOptions::loadOptions();
+    // The file may not grow: a row that needs pages of its own fails as on a
+    // full disk, and SQLite then rolls back the whole transaction (a single
+    // row, with no statement journal to undo it alone).
+    QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TABLE spill (a)")));
+    const int pages = sqlValue(QStringLiteral("PRAGMA page_count")).toInt();
+    QVERIFY(QSqlQuery().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+
+    QString afterwards;
+    QString error;
+    const bool stored = MSqlTransaction::run(
+        [&]() -> QString {
+            QSqlQuery query;
+            QString failure = MSqlTransaction::exec(query, QStringLiteral("INSERT INTO __invoice_join (id) VALUES (1)"));
+            if (!failure.isEmpty())
+                return QStringLiteral("the first row: ") + failure;
+            failure = MSqlTransaction::exec(
+                query, QStringLiteral("INSERT INTO spill (a) VALUES (randomblob(20000))"));
+            if (failure.isEmpty())
+                return QStringLiteral("the file grew past its limit");
+            if (next == QLatin1String("statement"))
+                afterwards = MSqlTransaction::exec(query, QStringLiteral("INSERT INTO __invoice_join (id) VALUES (3)"));
+            else if (next == QLatin1String("run"))
+                MSqlTransaction::run([] { return work(false); }, &afterwards);
+            else
+                MOptions::setOption(QStringLiteral("NAME_INVOICE_TEST"), QStringLiteral("zapisana"), &afterwards);
+            // A careless work that went on as if nothing had happened.
+            return QString();
+        },
+        &error);
+
+    QVERIFY(!stored);
+    QVERIFY2(error.contains(QStringLiteral("brak miejsca na dysku")), qPrintable(error));
+    QVERIFY2(afterwards.startsWith(QStringLiteral("baza danych wycofała całą zmianę")), qPrintable(afterwards));
+    QVERIFY(MSqlTransaction::isIdle());
+    QVERIFY(QSqlQuery().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+    // Nothing of the work is in the file, as a fresh connection reads it.
+    QVERIFY(MTestDatabase::connect(path()));
+    QCOMPARE(joinIds(), QString());
+    QCOMPARE(MTestDatabase::storedOption(QStringLiteral("NAME_INVOICE_TEST")), QStringLiteral("<absent>"));
+    QVERIFY2(MSqlTransaction::run([] { return work(false); }, &error), qPrintable(error));
+    QCOMPARE(joinIds(), QStringLiteral("2,3"));
+}
+
+void TestSqlTransaction::reasonsArePolishWithSqlitesTextApart_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QString>("polish");
+
+    QTest::newRow("a full disk") << 13 << "database or disk is full" << "brak miejsca na dysku";
+    QTest::newRow("a lock, by its extended code") << 261 << "database is locked"
+                                                  << "baza danych jest używana przez inny program";
+    QTest::newRow("a code without a sentence of its own") << 2067 << "UNIQUE constraint failed: vat.id"
+                                                          << "błąd bazy danych (kod 2067)";
+    QTest::newRow("a text with quotes and brackets") << 1 << "near \"(\": syntax error <x>"
+                                                     << "błąd bazy danych (kod 1)";
+    QTest::newRow("an unknown code without a text") << 20 << "" << "błąd bazy danych (kod 20)";
+}
+
+void TestSqlTransaction::reasonsArePolishWithSqlitesTextApart()
+{
+    QFETCH(int, code);
+    QFETCH(QString, original);
+    QFETCH(QString, polish);
+
+    const QString reason = MSqlErrorText::reason(code, original);
+    QString details;
+    QCOMPARE(MSqlErrorText::withoutDetails(reason, &details), polish);
+    QCOMPARE(details, original);
+    // Put into a sentence, and escaped into rich text, it comes apart the same way.
+    const QString sentence = QStringLiteral("Nie można zapisać <b>x</b>.<br>Błąd: %1.").arg(reason.toHtmlEscaped());
+    QCOMPARE(MSqlErrorText::withoutDetails(sentence, &details),
+             QStringLiteral("Nie można zapisać <b>x</b>.<br>Błąd: %1.").arg(polish));
+    QCOMPARE(details, original);
+    // Read as plain text, SQLite's text is still there, for support.
+    if (!original.isEmpty())
+        QVERIFY2(reason.contains(original), qPrintable(reason));
 }
 
 INVOICE_TEST_MAIN(TestSqlTransaction)

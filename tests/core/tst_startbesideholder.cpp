@@ -58,6 +58,8 @@ private:
     bool hold(const QString& lock, double seconds = 0);
     // Tells the other program to let go; true once it has ended its transaction.
     bool letGo();
+    // True once the holder has ended; it may have ended, and been seen to, already.
+    bool holderEnded();
     // The holder's next line of output, trimmed; empty when none came in time.
     QByteArray nextLine();
     // Starts the window and, while a read of its own runs beside it (a filter
@@ -178,6 +180,11 @@ bool TestStartBesideHolder::letGo()
     return m_holder.write("\n") == 1 && nextLine() == "released";
 }
 
+bool TestStartBesideHolder::holderEnded()
+{
+    return m_holder.state() == QProcess::NotRunning || m_holder.waitForFinished(10000);
+}
+
 QByteArray TestStartBesideHolder::nextLine()
 {
     // A line may already wait in the buffer, or come in several reads.
@@ -244,7 +251,7 @@ void TestStartBesideHolder::closingLeavesTheFileAsItWas()
     m_window.reset();
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     m_holder.kill();
-    QVERIFY(m_holder.waitForFinished(5000));
+    QVERIFY(holderEnded());
     QCOMPARE(md5(dbFile()), before);
 }
 
@@ -266,7 +273,7 @@ void TestStartBesideHolder::writesAfterTryingAgainAreInTheFile()
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked.first().text.contains(QStringLiteral("jest używany przez inny program")),
              qPrintable(asked.first().text));
-    QVERIFY(m_holder.waitForFinished(10000));
+    QVERIFY(holderEnded());
     // The start emptied the working tables and left no transaction open.
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_join")), 0);
     // The day's copy, made beside the window once the start is done.
@@ -344,7 +351,7 @@ void TestStartBesideHolder::tryingAgainPastAnExclusiveLockOpensTheWindow()
     QVERIFY2(asked.first().text.contains(QDir::toNativeSeparators(dbFile()) + QStringLiteral(" jest używany przez "
                                                                                              "inny program")),
              qPrintable(asked.first().text));
-    QVERIFY(m_holder.waitForFinished(10000));
+    QVERIFY(holderEnded());
     QVERIFY(MSqlTransaction::isIdle());
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_join")), 0);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(MProgramPaths::dailyBackupFile()), 15000);
@@ -395,7 +402,7 @@ void TestStartBesideHolder::repairBesideAReaderIsUndoneThenStored()
     QCOMPARE(md5(dbFile()), before);
 
     QVERIFY(letGo());
-    QVERIFY(m_holder.waitForFinished(10000));
+    QVERIFY(holderEnded());
     repair->trigger();
     for (const MMessageBox::Shown& box : MMessageBox::takeShown())
         QVERIFY2(box.icon == QMessageBox::Information, qPrintable(box.text));
@@ -423,7 +430,7 @@ void TestStartBesideHolder::readerFoundAfterAReadDoesNotStopTheWindow()
 
     // Once the other program is done, the file is the window's alone again.
     QVERIFY(letGo());
-    QVERIFY(m_holder.waitForFinished(10000));
+    QVERIFY(holderEnded());
     QTRY_COMPARE_WITH_TIMEOUT(MTestDatabase::readApart(dbFile(), "SELECT count(*) FROM invoice"),
                               QStringLiteral("busy"), 5000);
     QString error;

@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
 
     const QString tempPath = QString::fromLocal8Bit(argv[2]);
     MDbOpening::Steps steps;
-    steps.repairDb = [&tempPath](int numLastDb) { MDataRepair::run(numLastDb, tempPath); };
+    steps.repairDb = [&tempPath](int numLastDb) { return MDataRepair::run(numLastDb, tempPath).firstError; };
     MDbOpening(tempPath, steps).open();
     std::fprintf(stderr, "the repair ended without adding a unit\n");
     return 5;

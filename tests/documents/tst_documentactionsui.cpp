@@ -45,6 +45,8 @@ private slots:
     void contextMenuFollowsKindAndSelection_data();
     void contextMenuFollowsKindAndSelection();
     void editOfGoneDocumentReloadsOnly();
+    void documentThatDidNotLoadWholeOpensNoEditor_data();
+    void documentThatDidNotLoadWholeOpensNoEditor();
     void deleteRefusesReferencedDocuments_data();
     void deleteRefusesReferencedDocuments();
     void deleteOfDuplicateNamesItsParent();
@@ -358,6 +360,78 @@ void TestDocumentActionDialogs::editOfGoneDocumentReloadsOnly()
     }
 }
 
+void TestDocumentActionDialogs::documentThatDidNotLoadWholeOpensNoEditor_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("table"); // the working table whose write fails
+    QTest::addColumn<int>("passing");   // writes of it that still land
+    QTest::addColumn<QString>("told");  // title and first sentence of the box
+    QTest::addColumn<QString>("step");
+
+    const QString edit = QStringLiteral("Edycja dokumentu: Nie można otworzyć dokumentu nr FV 1/2024 do edycji. "
+                                        "Dokument pozostał bez zmian.");
+    const QString copy = QStringLiteral("Kopia dokumentu: Nie można utworzyć kopii dokumentu nr FV 1/2024.");
+    const QString lines = QStringLiteral("Nie można skopiować pozycji dokumentu");
+    QTest::newRow("edit, the second line") << 0 << "doDocEdit" << "__invoice_product_misc" << 1 << edit << lines;
+    QTest::newRow("edit, the seller") << 0 << "doDocEdit" << "__invoice_seller" << 0 << edit
+                                      << "Nie można skopiować danych sprzedawcy";
+    QTest::newRow("copy, a product of a line") << 0 << "doDocCopy" << "__invoice_product" << 1 << copy << lines;
+    QTest::newRow("copy, the buyer") << 0 << "doDocCopy" << "__invoice_buyer" << 0 << copy
+                                     << "Nie można skopiować danych nabywcy";
+    QTest::newRow("copy of a final invoice, its joined advance") << 23 << "doDocCopy" << "__invoice_join" << 0
+                                                                 << copy
+                                                                 << "Nie można skopiować dokumentów powiązanych";
+    QTest::newRow("correction, the second line") << 0 << "doDocCorrect" << "__invoice_product_misc" << 1
+                                                  << "Korekta dokumentu: Nie można wystawić korekty dokumentu nr "
+                                                     "FV 1/2024."
+                                                  << lines;
+}
+
+// A document whose lines, parties or joins cannot all be copied into the
+// working tables is never shown with less than the file holds.
+void TestDocumentActionDialogs::documentThatDidNotLoadWholeOpensNoEditor()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, action);
+    QFETCH(QString, table);
+    QFETCH(int, passing);
+    QFETCH(QString, told);
+    QFETCH(QString, step);
+
+    const int buyer = int(MTestDatabase::insert(QStringLiteral("invoice_buyer"), {{"firm", "Klient"}}));
+    const int id = document(kind, 0, 1, {{"id_buyer", buyer}, {"invoice_index_string", "FV 1/2024"}});
+    for (const char* price : {"100", "200"}) {
+        const int product = int(MTestDatabase::insert(
+            QStringLiteral("invoice_product"),
+            {{"name", "Usługa"}, {"netto_price", price}, {"vat", 23}, {"vat_text", "23%"}, {"count_from_netto", 1}}));
+        MTestDatabase::insert(QStringLiteral("invoice_product_misc"),
+                              {{"id_invoice", id}, {"id_product", product}, {"amount", "1"}});
+    }
+    MTestDatabase::insert(QStringLiteral("invoice_join"), {{"id_invoice", id}, {"id_invoice_join", id + 100}});
+    QVERIFY(list(7, id));
+    const QString before = everyRow();
+    const QString workingTables = QStringLiteral(
+        "SELECT (SELECT count(*) FROM __invoice_seller) + (SELECT count(*) FROM __invoice_buyer) + "
+        "(SELECT count(*) FROM __invoice_buyer_address) + (SELECT count(*) FROM __invoice_product) + "
+        "(SELECT count(*) FROM __invoice_product_misc) + (SELECT count(*) FROM __invoice_join)");
+    const int working = MTestDatabase::value(workingTables).toInt();
+    QVERIFY(MTestDatabase::failWritesAfter(QStringLiteral("INSERT"), table, passing));
+    const auto stopFailing = qScopeGuard([] { MTestDatabase::stopFailingWrites(); });
+
+    QVERIFY(QMetaObject::invokeMethod(m_window->tabMain()->currentWidget(), qPrintable(action)));
+    QVERIFY(!dialog<MInvoiceDlg>());
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QCOMPARE(QString(shown.first().title + QStringLiteral(": ") + shown.first().text),
+             QString(told + QStringLiteral("\n\n") + step + QStringLiteral(": błąd bazy danych (kod 19)")));
+    QCOMPARE(shown.first().details, QStringLiteral("write stopped by the test"));
+    QCOMPARE(everyRow(), before);
+    // What was copied before the failure went with the editor.
+    QCOMPARE(MTestDatabase::value(workingTables).toInt(), working);
+}
+
 void TestDocumentActionDialogs::deleteRefusesReferencedDocuments_data()
 {
     QTest::addColumn<QString>("reference");
@@ -427,7 +501,7 @@ void TestDocumentActionDialogs::deleteFailingLateLeavesEverything()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.at(1).icon, QMessageBox::Critical);
     QVERIFY2(shown.at(1).text.contains(QStringLiteral("FV 3/2024")), qPrintable(shown.at(1).text));
-    QVERIFY2(shown.at(1).text.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(1).text));
+    QVERIFY2(shown.at(1).details.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(1).details));
     QCOMPARE(everyRow(), before);
     QVERIFY(view->loadedRowOfId(id) >= 0);
 }
@@ -554,7 +628,7 @@ void TestDocumentActionDialogs::failedDuplicateWriteStaysOpen()
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
-    QVERIFY2(shown.at(0).text.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(0).text));
+    QVERIFY2(shown.at(0).details.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(0).details));
     QVERIFY(dialog->isVisible());
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 1);
 }
@@ -716,7 +790,9 @@ void TestDocumentActionDialogs::errorCheckReportsFindingsItCouldNotStore()
     QVERIFY(dialog);
     const QString note = dialog->m_note->text();
     QVERIFY2(!note.contains(QStringLiteral("Nie znaleziono problemów")), qPrintable(note));
-    QVERIFY2(note.contains(QStringLiteral("Nie udało się zapisać wyników sprawdzania: dysk pełny")), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("Nie udało się zapisać wyników sprawdzania: błąd bazy danych (kod 19)")),
+             qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("dysk pełny")), qPrintable(note));
     QCOMPARE(dialog->m_tabs->count(), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_error_id")), 0);
     delete dialog;

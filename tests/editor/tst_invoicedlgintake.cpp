@@ -256,8 +256,8 @@ void TestInvoiceDlgIntake::removeSelectedLines()
     QCOMPARE(lineTexts(editor, 2), lines);
     QCOMPARE(editor->m_productIds.size(), lines.size());
     QCOMPARE(editor->m_bruttoGlobal, brutto);
-    // The product copies stay behind, unreferenced.
-    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_product")), 3);
+    // A removed line's product copy goes with it.
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_product")), lines.size());
 }
 
 void TestInvoiceDlgIntake::reverseChargeTotals_data()

@@ -43,6 +43,8 @@ private slots:
     void lineNoticeSelectsLine();
     void missingSnapshotLeavesNoKey_data();
     void missingSnapshotLeavesNoKey();
+    void closedEditorLeavesNoWorkingRows_data();
+    void closedEditorLeavesNoWorkingRows();
     void newDocumentDefaults_data();
     void newDocumentDefaults();
     void creatorLoadsDefaults();
@@ -334,6 +336,60 @@ void TestInvoiceDlgLoad::missingSnapshotLeavesNoKey()
     QCOMPARE(dlg->m_idBuyer, 0);
     QCOMPARE(dlg->m_idBuyer2, 0);
     QCOMPARE(dlg->m_idCurrencyRating, 0);
+}
+
+void TestInvoiceDlgLoad::closedEditorLeavesNoWorkingRows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<bool>("lineRemoved");
+    QTest::newRow("edited") << 0 << false << false;
+    QTest::newRow("copied") << 0 << true << false;
+    QTest::newRow("corrected") << 2 << true << false;
+    QTest::newRow("edited, a line removed first") << 0 << false << true;
+}
+
+// Each editor of a session takes its document's rows into the working
+// tables; they are given back when it closes, not at the next start.
+void TestInvoiceDlgLoad::closedEditorLeavesNoWorkingRows()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, copy);
+    QFETCH(bool, lineRemoved);
+    const auto working = [] {
+        QStringList counts;
+        for (const char* table : {"__invoice_seller", "__invoice_buyer", "__invoice_buyer_address",
+                                  "__invoice_currency_rating", "__invoice_product", "__invoice_product_misc",
+                                  "__invoice_join"})
+            counts << QString::number(MTestDatabase::count(QLatin1String(table)));
+        return counts.join(QLatin1Char(' '));
+    };
+    const int rating = int(MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
+                                                 {{"bank_name", "NBP"}, {"currency_value", "4.25"}}));
+    const int id = document(0, QDate(2024, 1, 30),
+                            {{"id_seller", m_seller}, {"id_buyer", m_buyer}, {"id_buyer2", m_buyer},
+                             {"id_currency_rating", rating}});
+    MTestDatabase::insert(QStringLiteral("invoice_join"), {{"id_invoice", id}, {"id_invoice_join", id + 100}});
+    const QString before = working();
+
+    MInvoiceDlg* dlg = editor(kind);
+    if (kind == 2) {
+        dlg->setDocKind(2);
+        dlg->setIdRecordParent(id);
+    }
+    dlg->setIdRecord(id, copy);
+    QCOMPARE(dlg->loadError(), QString());
+    QVERIFY(working() != before);
+    if (lineRemoved) {
+        const int products = MTestDatabase::count(QStringLiteral("__invoice_product"));
+        dlg->m_productList->selectRow(0);
+        QVERIFY(QMetaObject::invokeMethod(dlg, "doActionProductDelete"));
+        QCOMPARE(dlg->m_productIds.size(), 1);
+        // The line's product copy goes with it.
+        QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_product")), products - 1);
+    }
+    delete dlg;
+    QCOMPARE(working(), before);
 }
 
 void TestInvoiceDlgLoad::newDocumentDefaults_data()

@@ -545,7 +545,8 @@ void TestBuyerDlg::failedWriteKeepsDialogOpen()
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Critical);
-    QVERIFY(shown.first().text.contains(QStringLiteral("dysk pełny")));
+    // The database's own reason, in the box's details.
+    QVERIFY(shown.first().details.contains(QStringLiteral("dysk pełny")));
     QVERIFY(m_dialog->isVisible());
     QVERIFY(m_owner->notices.isEmpty());
     QCOMPARE(field<QLineEdit>("firm")->text(), QStringLiteral("Nowa firma"));

@@ -305,7 +305,7 @@ void TestSellerDbView::deleteAsksAndKeepsTheDefaultOption()
         QVERIFY2(shown.last().text.startsWith(QStringLiteral("Nie udało się usunąć sprzedawcy o identyfikatorze 3. "
                                                              "Dane w bazie pozostały bez zmian.")),
                  qPrintable(shown.last().text));
-        QVERIFY2(shown.last().text.contains(QStringLiteral("odmowa")), qPrintable(shown.last().text));
+        QVERIFY2(shown.last().details.contains(QStringLiteral("odmowa")), qPrintable(shown.last().details));
     }
     QCOMPARE(firms().size(), left);
     QCOMPARE(MTestDatabase::count(QStringLiteral("seller")), left);

@@ -755,7 +755,8 @@ void TestSellerDlg::failedWriteKeepsDialogAndStoredData()
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Critical);
-    QVERIFY(shown.first().text.contains(QStringLiteral("odmowa")));
+    // The database's own reason, in the box's details.
+    QVERIFY(shown.first().details.contains(QStringLiteral("odmowa")));
     QVERIFY(m_owner->notices.isEmpty());
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(field<QLineEdit>("firm")->text(), QStringLiteral("Nowa nazwa"));

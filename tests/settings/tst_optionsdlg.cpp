@@ -788,7 +788,7 @@ void TestOptionsDlg::failedWriteStoresNothingAndKeepsTheDialog()
     QCOMPARE(told.size(), 1);
     QCOMPARE(told.first().icon, QMessageBox::Critical);
     QCOMPARE(told.first().title, QStringLiteral("Opcje"));
-    QVERIFY2(told.first().text.contains(reason), qPrintable(told.first().text));
+    QVERIFY2(told.first().details.contains(reason), qPrintable(told.first().details));
     QVERIFY(dialog.isVisible());
     QCOMPARE(storedState(), before);
     QCOMPARE(MOptions::option(QStringLiteral("SHOW_LOGO")), QStringLiteral("1"));

@@ -45,6 +45,13 @@ void MTestFullDisk::fill()
     }
 }
 
+bool MTestFullDisk::leave(int kilobytes)
+{
+    fill();
+    QFile filler(QDir(m_folder).filePath(QStringLiteral("filler")));
+    return filler.size() >= qint64(kilobytes) * 1024 && filler.resize(filler.size() - qint64(kilobytes) * 1024);
+}
+
 bool MTestFullDisk::makeRoom()
 {
     return QFile::remove(QDir(m_folder).filePath(QStringLiteral("filler")));

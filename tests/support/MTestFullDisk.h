@@ -18,6 +18,8 @@ public:
     bool isMounted() const;
     // Takes every byte left on the disk with a filler file.
     void fill();
+    // Takes all but `kilobytes` of the space left, with the same filler file.
+    bool leave(int kilobytes);
     // Gives the filler's bytes back; false when its file could not be removed.
     bool makeRoom();
     // Puts an older file of `fileName` in the folder and keeps the folder's
