@@ -1,0 +1,214 @@
+#include "MFreshHome.h"
+#include "MTestBoxClicks.h"
+#include "MTestDatabase.h"
+#include "MTestEnvironment.h"
+#include "core/MAppWnd.h"
+#include "core/MSplash.h"
+#include "resources/MResources.h"
+#include "views/MMessageBox.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+#include <sqlite3.h>
+
+// The real window with its real message boxes, each answered by a click on its
+// window as a person answers it.
+class TestQuestionsByHand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startQuestionsStandClearOfTheSplash_data();
+    void startQuestionsStandClearOfTheSplash();
+
+private:
+    // The database the window opens, made before it, with one sales document.
+    void makeDatabase();
+
+    QScopedPointer<MFreshHome> m_home;
+    std::unique_ptr<MAppWnd> m_window;
+    int m_document = 0;
+};
+
+namespace {
+
+QByteArray md5(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5)
+                                          : QByteArray();
+}
+
+QString dbFile()
+{
+    return MAppWnd::pathData + QStringLiteral("data/Invoice.db3");
+}
+
+QString describe(const MTestBoxClicks::Met& met)
+{
+    return QStringLiteral("%1 (active %2, covered %3, answered by the click %4)")
+        .arg(met.text)
+        .arg(met.active)
+        .arg(met.covered)
+        .arg(met.answered);
+}
+
+// The box met was clear to read and to answer.
+bool clear(const MTestBoxClicks::Met& met)
+{
+    return met.active && !met.covered && met.answered;
+}
+
+MSplash* visibleSplash()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* splash = qobject_cast<MSplash*>(widget); splash && splash->isVisible())
+            return splash;
+    }
+    return nullptr;
+}
+
+// Another program with the file open: reading it inside a transaction, as a
+// database viewer does, or in the middle of a write, as a backup tool's own copy does.
+class OtherProgram
+{
+public:
+    ~OtherProgram() { letGo(); }
+
+    bool hold(const QString& path, const QString& lock)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return false;
+        const char* sql = lock == QLatin1String("read")
+                              ? "BEGIN; SELECT count(*) FROM invoice;"
+                              : "BEGIN IMMEDIATE; INSERT INTO _options (id, content) VALUES ('HOLDER', 'x');";
+        return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+    void letGo()
+    {
+        if (!m_db)
+            return;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace
+
+void TestQuestionsByHand::initTestCase()
+{
+    initInvoiceResources();
+    // Every box waits for a click; the file dialogs keep their answers given in advance.
+    MMessageBox::setAutomatic(false);
+}
+
+void TestQuestionsByHand::init()
+{
+    m_home.reset(new MFreshHome);
+    QVERIFY(m_home->isValid());
+    MAppWnd::initPaths();
+}
+
+void TestQuestionsByHand::cleanup()
+{
+    m_window.reset();
+    MTestDatabase::close();
+}
+
+void TestQuestionsByHand::makeDatabase()
+{
+    QVERIFY(MTestDatabase::build(dbFile()));
+    MTestDatabase::insert(QStringLiteral("invoice_seller"),
+                          {{"firm", "Morva"}, {"invoice_index_format_text", "FV [nr]/[rrrr]"}});
+    MTestDatabase::insert(QStringLiteral("invoice_buyer"), {{"firm", "Księgarnia Świt"}, {"city", "Gdańsk"}});
+    MTestDatabase::insert(QStringLiteral("buyer"), {{"id", 1}, {"firm", "Księgarnia Świt"}});
+    m_document = int(MTestDatabase::insert(
+        QStringLiteral("invoice"),
+        {{"invoice_kind", 0}, {"invoice_index", 1}, {"id_seller", 1}, {"id_buyer", 1}, {"id_seller_base", 1},
+         {"id_pay_form", 2}, {"date_put", "2024-03-05 00:00:00"}, {"date_sell", "2024-03-05 00:00:00"},
+         {"date_pay", "2024-03-19 00:00:00"}}));
+    MTestDatabase::close();
+}
+
+void TestQuestionsByHand::startQuestionsStandClearOfTheSplash_data()
+{
+    QTest::addColumn<QString>("file");   // what keeps the start from opening it
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("opens");
+
+    const QString used = QStringLiteral("jest używany przez inny program");
+    QTest::newRow("another program reads it, Zamknij") << "read" << int(QMessageBox::Close) << used << false;
+    QTest::newRow("another program writes to it, Ponów once it is done")
+        << "write" << int(QMessageBox::Retry) << used << true;
+    QTest::newRow("written by a newer program") << "newer" << int(QMessageBox::Ok)
+                                                << "Nie można otwierać bazy stworzonej przez program w późniejszej "
+                                                   "wersji."
+                                                << false;
+    QTest::newRow("damaged header") << "damaged" << int(QMessageBox::Ok) << "jest uszkodzony" << false;
+}
+
+// A question or message of the start is met with no splash over it: the splash
+// stays on top of every window, and a box under it can be neither read nor answered.
+void TestQuestionsByHand::startQuestionsStandClearOfTheSplash()
+{
+    QFETCH(QString, file);
+    QFETCH(int, answer);
+    QFETCH(QString, told);
+    QFETCH(bool, opens);
+
+    makeDatabase();
+    OtherProgram other;
+    if (file == QLatin1String("newer")) {
+        QVERIFY(MTestDatabase::connect(dbFile()));
+        QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE _version SET num_major = 2, num_minor = 60")));
+        QCOMPARE(MTestDatabase::versionRow().left(4), QStringLiteral("2.60"));
+        MTestDatabase::close();
+    } else if (file == QLatin1String("damaged")) {
+        // A write version in the header that no SQLite writes.
+        QFile damaged(dbFile());
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QVERIFY(damaged.seek(18));
+        QVERIFY(damaged.putChar(char(9)));
+    } else {
+        QVERIFY(other.hold(dbFile(), file));
+    }
+    const QByteArray before = md5(dbFile());
+
+    MTestBoxClicks clicks;
+    clicks.answer(QMessageBox::StandardButton(answer), 0, [&other] { other.letGo(); });
+    m_window = std::make_unique<MAppWnd>();
+
+    const QList<MTestBoxClicks::Met> met = clicks.met();
+    QCOMPARE(met.size(), 1);
+    QVERIFY2(met.first().text.contains(told), qPrintable(met.first().text));
+    QVERIFY2(clear(met.first()), qPrintable(describe(met.first())));
+    QCOMPARE(m_window->hasEnded(), !opens);
+    // The splash is back for the rest of the opening, or gone with the start.
+    QCOMPARE(visibleSplash() != nullptr, opens);
+    if (opens) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->isVisible(), 15000);
+        QTRY_VERIFY(!visibleSplash());
+    } else {
+        m_window.reset();
+        MTestDatabase::close();
+        QCOMPARE(md5(dbFile()), before);
+    }
+}
+
+INVOICE_TEST_MAIN(TestQuestionsByHand)
+#include "tst_questionsbyhand.moc"
