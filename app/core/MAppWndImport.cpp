@@ -25,7 +25,9 @@ void MAppWnd::doImport()
     if (MDbFileGuard::refuses(this))
         return;
     const MSqlImport::Report report = MSqlImport::importFile(path, pathTemp, this);
-    doCleanDb();
+    // An import that stored nothing leaves the file as it was, byte for byte.
+    if (report.run.committed)
+        doCleanDb();
     reloadOpenLists();
     MSqlImport::showReport(this, report);
 }

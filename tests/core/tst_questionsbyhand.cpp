@@ -4,11 +4,15 @@
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
 #include "core/MSplash.h"
+#include "data/MDbStartReads.h"
 #include "resources/MResources.h"
+#include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -17,7 +21,7 @@
 #include <sqlite3.h>
 
 // The real window with its real message boxes, each answered by a click on its
-// window as a person answers it.
+// window as a person answers it: the start's questions and the import's question.
 class TestQuestionsByHand : public QObject
 {
     Q_OBJECT
@@ -29,10 +33,14 @@ private slots:
 
     void startQuestionsStandClearOfTheSplash_data();
     void startQuestionsStandClearOfTheSplash();
+    void importQuestionStandsClearOfItsProgress();
 
 private:
     // The database the window opens, made before it, with one sales document.
     void makeDatabase();
+    // Starts the window and waits until it shows and its start's reads and copy are done.
+    bool startWindow();
+    QAction* action(const QString& text) const;
 
     QScopedPointer<MFreshHome> m_home;
     std::unique_ptr<MAppWnd> m_window;
@@ -144,6 +152,28 @@ void TestQuestionsByHand::makeDatabase()
     MTestDatabase::close();
 }
 
+bool TestQuestionsByHand::startWindow()
+{
+    m_window = std::make_unique<MAppWnd>();
+    if (m_window->hasEnded())
+        return false;
+    // The day's check and copy run among the start's reads.
+    QElapsedTimer started;
+    started.start();
+    while ((!m_window->isVisible() || MDbStartReads::active()) && started.elapsed() < 30000)
+        QTest::qWait(50);
+    return m_window->isVisible() && !MDbStartReads::active();
+}
+
+QAction* TestQuestionsByHand::action(const QString& text) const
+{
+    for (QAction* candidate : m_window->findChildren<QAction*>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
 void TestQuestionsByHand::startQuestionsStandClearOfTheSplash_data()
 {
     QTest::addColumn<QString>("file");   // what keeps the start from opening it
@@ -208,6 +238,38 @@ void TestQuestionsByHand::startQuestionsStandClearOfTheSplash()
         MTestDatabase::close();
         QCOMPARE(md5(dbFile()), before);
     }
+}
+
+// The progress box of an import never stands over the import's question, not even
+// when it comes up late: "Nie" is clicked like any button and the file stays as it was.
+void TestQuestionsByHand::importQuestionStandsClearOfItsProgress()
+{
+    makeDatabase();
+    QVERIFY(startWindow());
+    const QString sql = m_home->path() + QStringLiteral("/zmiana.sql");
+    QFile file(sql);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("UPDATE buyer SET firm = 'Zmieniona';\r\n") > 0);
+    file.close();
+    const QByteArray before = md5(dbFile());
+
+    MTestBoxClicks clicks;
+    // Looked at for longer than the progress box waits before it shows itself.
+    clicks.answer(QMessageBox::No, 1500);
+    clicks.answer(QMessageBox::Ok);
+    MFileDialog::setNextFileName(sql);
+    QAction* import = action(QStringLiteral("Importuj do bazy"));
+    QVERIFY(import);
+    import->trigger();
+
+    const QList<MTestBoxClicks::Met> met = clicks.met();
+    QCOMPARE(met.size(), 2);
+    QVERIFY2(met.at(0).text.contains(QStringLiteral("Czy zapisać zmiany z importu?")), qPrintable(met.at(0).text));
+    QVERIFY2(clear(met.at(0)), qPrintable(describe(met.at(0))));
+    // The report that follows names the file.
+    QVERIFY2(met.at(1).text.contains(QDir::toNativeSeparators(sql)), qPrintable(met.at(1).text));
+    QVERIFY2(clear(met.at(1)), qPrintable(describe(met.at(1))));
+    QCOMPARE(md5(dbFile()), before);
 }
 
 INVOICE_TEST_MAIN(TestQuestionsByHand)
