@@ -5,15 +5,27 @@
 #include "core/MAppWnd.h"
 #include "core/MSplash.h"
 #include "data/MDbStartReads.h"
+#include "documents/MInvoiceDbView.h"
+#include "documents/MInvoicePaymentDlg.h"
+#include "editor/MInvoiceDlg.h"
 #include "resources/MResources.h"
+#include "settings/MProgramInfoDlg.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
+#include "views/MTabWidget.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlDatabase>
 #include <QtTest>
 
 #include <memory>
@@ -21,7 +33,8 @@
 #include <sqlite3.h>
 
 // The real window with its real message boxes, each answered by a click on its
-// window as a person answers it: the start's questions and the import's question.
+// window as a person answers it: the start's questions, the import's question and
+// the copy of the database into another folder.
 class TestQuestionsByHand : public QObject
 {
     Q_OBJECT
@@ -34,6 +47,8 @@ private slots:
     void startQuestionsStandClearOfTheSplash_data();
     void startQuestionsStandClearOfTheSplash();
     void importQuestionStandsClearOfItsProgress();
+    void copiedDatabaseIsUsedAtOnce_data();
+    void copiedDatabaseIsUsedAtOnce();
 
 private:
     // The database the window opens, made before it, with one sales document.
@@ -41,6 +56,11 @@ private:
     // Starts the window and waits until it shows and its start's reads and copy are done.
     bool startWindow();
     QAction* action(const QString& text) const;
+    template <typename Dialog>
+    Dialog* dialog() const
+    {
+        return m_window->findChild<Dialog*>();
+    }
 
     QScopedPointer<MFreshHome> m_home;
     std::unique_ptr<MAppWnd> m_window;
@@ -270,6 +290,133 @@ void TestQuestionsByHand::importQuestionStandsClearOfItsProgress()
     QVERIFY2(met.at(1).text.contains(QDir::toNativeSeparators(sql)), qPrintable(met.at(1).text));
     QVERIFY2(clear(met.at(1)), qPrintable(describe(met.at(1))));
     QCOMPARE(md5(dbFile()), before);
+}
+
+void TestQuestionsByHand::copiedDatabaseIsUsedAtOnce_data()
+{
+    QTest::addColumn<bool>("editing"); // an editor holds changes not saved
+    QTest::addColumn<int>("discard");  // the answer to the editor's question
+    QTest::addColumn<bool>("copied");
+
+    QTest::newRow("nothing open") << false << int(QMessageBox::NoButton) << true;
+    QTest::newRow("editor's changes given up") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("editor's changes kept") << true << int(QMessageBox::No) << false;
+}
+
+// A copy of the database into another folder is the database from then on: the
+// program starts again on it at once, and writes nothing more to the file it left,
+// so that nothing done afterwards is lost. An editor's changes are not given up unasked.
+void TestQuestionsByHand::copiedDatabaseIsUsedAtOnce()
+{
+    QFETCH(bool, editing);
+    QFETCH(int, discard);
+    QFETCH(bool, copied);
+
+    makeDatabase();
+    QVERIFY(startWindow());
+    const QString left = dbFile();
+    const QString base = m_home->path() + QStringLiteral("/firma");
+    QVERIFY(QDir().mkpath(base));
+    const QString copy = base + QStringLiteral("/data/Invoice.db3");
+
+    m_window->loadTab(7);
+    auto* sales = qobject_cast<MInvoiceDbView*>(m_window->tabMain()->currentWidget());
+    QVERIFY(sales);
+    if (editing) {
+        sales->reloadView(7, m_document);
+        QVERIFY(QMetaObject::invokeMethod(sales, "doDocEdit"));
+        QVERIFY(dialog<MInvoiceDlg>());
+        // A text field of its own, not the editing line of a date or a choice.
+        QLineEdit* field = nullptr;
+        for (QLineEdit* edit : dialog<MInvoiceDlg>()->findChildren<QLineEdit*>()) {
+            if (!field && edit->isEnabled() && !edit->isReadOnly()
+                && !qobject_cast<QAbstractSpinBox*>(edit->parentWidget())
+                && !qobject_cast<QComboBox*>(edit->parentWidget()))
+                field = edit;
+        }
+        QVERIFY(field);
+        field->setText(field->text() + QStringLiteral(" Sopot"));
+    }
+
+    QByteArray leftAtTheCopy;
+    MTestBoxClicks clicks;
+    clicks.answer(QMessageBox::Yes);
+    if (editing)
+        clicks.answer(QMessageBox::StandardButton(discard));
+    if (copied)
+        clicks.answer(QMessageBox::Ok, 0, [&] { leftAtTheCopy = md5(left); });
+    MFileDialog::setNextFileName(base);
+    action(QStringLiteral("Katalogi programu"))->trigger();
+    auto* folders = dialog<MProgramInfoDlg>();
+    QVERIFY(folders);
+    QPushButton* change = nullptr;
+    for (QPushButton* button : folders->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("Zmień"))
+            change = button;
+    }
+    QVERIFY(change);
+    QTest::mouseClick(change, Qt::LeftButton);
+
+    const QList<MTestBoxClicks::Met> met = clicks.met();
+    QCOMPARE(met.size(), (editing ? 2 : 1) + (copied ? 1 : 0));
+    for (const MTestBoxClicks::Met& box : met)
+        QVERIFY2(clear(box), qPrintable(describe(box)));
+    QVERIFY2(met.first().text.contains(QStringLiteral("nie ma bazy danych")), qPrintable(met.first().text));
+    if (editing)
+        QVERIFY2(met.at(1).text.contains(QStringLiteral("Czy zamknąć bez zapisania zmian?")), qPrintable(met.at(1).text));
+    QSettings settings(MAppWnd::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("database/path")).toString(),
+             copied ? base + QStringLiteral("/") : MAppWnd::pathData);
+    if (!copied) {
+        // The editor and the program go on as they were, on the same file.
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(dialog<MInvoiceDlg>()->isVisible());
+        QVERIFY(m_window->isVisible());
+        return;
+    }
+
+    QVERIFY2(met.last().text.contains(QStringLiteral("została skopiowana")), qPrintable(met.last().text));
+    QTRY_VERIFY(!m_window->isVisible());
+    QVERIFY(m_window->restartRequested());
+    QCOMPARE(md5(left), leftAtTheCopy);
+
+    // The program as it starts again: a payment there is in the copy.
+    m_window.reset();
+    MTestDatabase::close();
+    QVERIFY(startWindow());
+    QCOMPARE(MAppWnd::pathDbFile, copy);
+    m_window->loadTab(7);
+    sales = qobject_cast<MInvoiceDbView*>(m_window->tabMain()->currentWidget());
+    QVERIFY(sales);
+    sales->reloadView(7, m_document);
+    QAction* payed = action(QStringLiteral("Kontrola płatności"));
+    QTRY_VERIFY(payed->isEnabled());
+    payed->trigger();
+    auto* payment = dialog<MInvoicePaymentDlg>();
+    QVERIFY(payment);
+    for (QCheckBox* box : payment->findChildren<QCheckBox*>()) {
+        if (box->text() == QStringLiteral("Zapłacone"))
+            QTest::mouseClick(box, Qt::LeftButton);
+    }
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : payment->findChildren<QPushButton*>()) {
+        if (button->text().trimmed() == QStringLiteral("OK"))
+            ok = button;
+    }
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(clicks.met().size() == met.size());
+    m_window->close();
+    m_window.reset();
+    MTestDatabase::close();
+
+    QVERIFY(startWindow());
+    QCOMPARE(MAppWnd::pathDbFile, copy);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT is_payed FROM invoice WHERE id = %1").arg(m_document)).toInt(),
+             1);
+    m_window.reset();
+    MTestDatabase::close();
+    QCOMPARE(md5(left), leftAtTheCopy);
 }
 
 INVOICE_TEST_MAIN(TestQuestionsByHand)
