@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QLocale>
+#include <QProcess>
 #include <QTranslator>
 
 #include <cstdio>
@@ -108,5 +109,13 @@ int main(int argc, char* argv[])
     app.setStyleSheet(styleSheet(listFontSize()));
 
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
-    return app.exec();
+    const int result = app.exec();
+    if (wnd.restartRequested()) {
+        app.releaseGuard();
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
+            MMessageBox::critical(nullptr, QStringLiteral("morva FAKTURY"),
+                                  QCoreApplication::translate("main", "Nie można ponownie uruchomić programu. "
+                                                                      "Uruchom go jeszcze raz samodzielnie."));
+    }
+    return result;
 }

@@ -115,6 +115,17 @@ bool MAppWnd::hasEnded() const
     return m_ended;
 }
 
+bool MAppWnd::restartRequested() const
+{
+    return m_restartRequested;
+}
+
+void MAppWnd::restartProgram()
+{
+    m_restartRequested = true;
+    close();
+}
+
 void MAppWnd::applyStyle()
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -209,11 +220,14 @@ void MAppWnd::closeEvent(QCloseEvent* event)
             m_splash->close();
     }
     // One commit for both: each commit waits for the disk, and the user waits for the close.
-    MSqlTransaction::run([this] {
-        setOption(QStringLiteral("MAIN_WINDOW_GEOMETRY"), QString::fromLatin1(saveGeometry().toHex()));
-        setOption(QStringLiteral("MAIN_WINDOW_STATE"), QString::fromLatin1(saveState(0).toHex()));
-        return QString();
-    });
+    // Closed for a restart on another database, the program writes nothing more to this one.
+    if (!m_restartRequested) {
+        MSqlTransaction::run([this] {
+            setOption(QStringLiteral("MAIN_WINDOW_GEOMETRY"), QString::fromLatin1(saveGeometry().toHex()));
+            setOption(QStringLiteral("MAIN_WINDOW_STATE"), QString::fromLatin1(saveState(0).toHex()));
+            return QString();
+        });
+    }
     closeInvoiceDlg();
     doCleanDisk();
     event->accept();

@@ -77,6 +77,8 @@ public:
     // True when the window ended the program while it was being built (missing
     // data folder, database of a newer version); main must not enter the event loop then.
     bool hasEnded() const;
+    // True when the window was closed to start the program again (restartProgram).
+    bool restartRequested() const;
 
     // Copies the database file to data/backup once a day and, with a suffix,
     // once per suffix; an existing copy is never replaced.
@@ -95,6 +97,8 @@ public:
     MTabWidget* tabMain() const override;
     MDoYouKnowWidget* doYouKnowWidget() const;
     void applyOptions() override;
+    bool closeInvoiceEditor() override;
+    void restartProgram() override;
 
 public slots:
     void doCleanDb();
@@ -167,6 +171,7 @@ private:
     int m_splashMilliseconds = 0;
     bool m_refused = false;
     bool m_ended = false;
+    bool m_restartRequested = false;
     bool m_tabsRestored = false;
     bool m_dbFileLostTold = false;
     bool m_dailyCheckDue = false;

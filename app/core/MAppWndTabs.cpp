@@ -252,6 +252,15 @@ void MAppWnd::showRecordDialog(QDialog* dialog)
     dialog->show();
 }
 
+bool MAppWnd::closeInvoiceEditor()
+{
+    QDialog* editor = invoiceDlg();
+    if (!editor || !editor->isVisible())
+        return true;
+    editor->reject();
+    return !editor->isVisible();
+}
+
 QDialog* MAppWnd::invoiceDlg() const
 {
     const QList<QDialog*> dialogs = findChildren<QDialog*>();

@@ -22,16 +22,18 @@ MImportProgress::MImportProgress(QWidget* parent, const QString& fileName)
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
     m_dialog.setValue(0);
-    QCoreApplication::instance()->installEventFilter(this);
+    holdTimers(true);
 }
 
 MImportProgress::~MImportProgress()
 {
-    QCoreApplication::instance()->removeEventFilter(this);
+    holdTimers(false);
 }
 
 bool MImportProgress::keepGoing(double done)
 {
+    // The lines go on after a question that was answered with "Tak".
+    holdTimers(true);
     m_dialog.setValue(qBound(0, int(done * steps), steps - 1));
     QCoreApplication::processEvents();
     return !m_dialog.wasCanceled();
@@ -39,8 +41,22 @@ bool MImportProgress::keepGoing(double done)
 
 void MImportProgress::finish()
 {
-    QCoreApplication::instance()->removeEventFilter(this);
+    holdTimers(false);
+    // The dialog shows itself once its minimum duration has passed; reset() stops
+    // that timer, which would otherwise bring it up over the question a moment later.
+    m_dialog.reset();
     m_dialog.hide();
+}
+
+void MImportProgress::holdTimers(bool hold)
+{
+    if (hold == m_holdingTimers)
+        return;
+    m_holdingTimers = hold;
+    if (hold)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 bool MImportProgress::eventFilter(QObject* watched, QEvent* event)

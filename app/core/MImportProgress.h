@@ -17,12 +17,16 @@ public:
 
     // Shows `done` (0 to 1) and lets the dialog answer; false once the user cancelled.
     bool keepGoing(double done);
-    // Takes the dialog away before a question or the report.
+    // Takes the dialog away before a question or the report; it stays away until
+    // the next keepGoing().
     void finish();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void holdTimers(bool hold);
+
     QProgressDialog m_dialog;
+    bool m_holdingTimers = false;
 };

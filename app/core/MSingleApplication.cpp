@@ -108,6 +108,14 @@ bool MSingleApplication::isRunning() const
     return m_running;
 }
 
+void MSingleApplication::releaseGuard()
+{
+    // Closing the server removes its socket; the last process to detach removes the segment.
+    delete m_localServer;
+    m_localServer = nullptr;
+    m_sharedMemory.detach();
+}
+
 bool MSingleApplication::sendMessage(const QString& message) const
 {
     if (!m_running)

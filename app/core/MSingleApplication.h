@@ -18,6 +18,9 @@ public:
 
     bool isRunning() const;
     bool sendMessage(const QString& message) const;
+    // Gives the guard up while the process still runs, so that a start made now
+    // becomes the running instance instead of finding this one.
+    void releaseGuard();
 
     // The name of the local server for `key` when the temporary folder is `tempPath`: on Unix
     // the socket file beside the key in that folder, or a short path of its own where that

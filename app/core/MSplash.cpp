@@ -3,12 +3,19 @@
 #include "data/MProgramVersion.h"
 #include "views/MListFont.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
 MSplash::MSplash(const QPixmap& pixmap, Qt::WindowFlags f)
     : QSplashScreen(pixmap, f)
 {
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+MSplash::~MSplash()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void MSplash::drawContents(QPainter* painter)
@@ -32,4 +39,22 @@ void MSplash::drawContents(QPainter* painter)
 void MSplash::mousePressEvent(QMouseEvent* event)
 {
     event->ignore();
+}
+
+bool MSplash::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide)
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (type == QEvent::Show) {
+        if (widget && widget != this && widget->isWindow() && widget->windowModality() != Qt::NonModal) {
+            // Hidden before the window itself shows, so that it comes up clear of the splash.
+            m_modalWindows.insert(watched);
+            hide();
+        }
+    } else if (m_modalWindows.remove(watched) && m_modalWindows.isEmpty()) {
+        show();
+    }
+    return false;
 }

@@ -177,14 +177,24 @@ void MInvoiceDbView::doDocDelete()
     if (!confirmDeletion(tr("Potwierdzenie usunięcia dokumentu"), tr("Na pewno usunąć dokument nr %1?").arg(number))
         || MDbFileGuard::refuses(this))
         return;
+    const int row = tableView()->currentIndex().row();
     QString error;
     if (!MDocumentDelete::remove(id, &error)) {
         QString text = tr("Nie udało się usunąć dokumentu nr %1. Dane w bazie pozostały bez zmian.").arg(number);
         if (!error.isEmpty())
             text += QStringLiteral("\n\n") + error;
         MMessageBox::critical(this, tr("Błąd usuwania"), text);
+        reloadView(m_viewKind, 0);
+        return;
     }
     reloadView(m_viewKind, 0);
+    // Nothing of the selection is left: the row that took the deleted one's place in the
+    // list's order is the next one, or the row before it when the deleted one was last.
+    if (selectedRowCount() == 0 && row >= 0) {
+        tableView()->selectRowAt(row);
+        if (!hasCurrentIndex() && row > 0)
+            tableView()->selectRowAt(row - 1);
+    }
 }
 
 void MInvoiceDbView::doIsPayed()

@@ -11,6 +11,7 @@
 #include "views/MAppServices.h"
 #include "views/MFileDialog.h"
 #include "views/MPrintDialog.h"
+#include "views/MSidePaneArea.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -61,19 +62,20 @@ void MInvoiceRegisterView::initWidget()
 
     m_filter = new MFilterRegisterView(this);
     m_filter->initWidget();
-    m_filter->setVisible(MOptions::option(QStringLiteral("FILTER_SHOW_INVOICE_REGISTER_VIEW")) == QLatin1String("1"));
+    m_filterArea = new MSidePaneArea(m_filter, this);
+    m_filterArea->setVisible(MOptions::option(QStringLiteral("FILTER_SHOW_INVOICE_REGISTER_VIEW")) == QLatin1String("1"));
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(m_filter, 0, 0);
+    layout->addWidget(m_filterArea, 0, 0);
     layout->setColumnMinimumWidth(1, 3);
     layout->addWidget(m_preview, 0, 2);
 }
 
 void MInvoiceRegisterView::doShowFilter(bool show)
 {
-    m_filter->setVisible(show);
+    m_filterArea->setVisible(show);
     MOptions::setOption(QStringLiteral("FILTER_SHOW_INVOICE_REGISTER_VIEW"), show ? QStringLiteral("1") : QStringLiteral("0"));
 }
 

@@ -8,6 +8,7 @@ class MDocTemplate;
 class MFilterRegisterView;
 class MGenerateDlg;
 class MInvoiceRegisterPrintPreview;
+class MSidePaneArea;
 class QTimer;
 
 // The tab of the VAT register of sales: the filter on the left, the register's
@@ -60,6 +61,8 @@ private:
     void dropRun();
 
     MFilterRegisterView* m_filter = nullptr;
+    // The filter as the tab shows it, scrolling on a low screen.
+    MSidePaneArea* m_filterArea = nullptr;
     MDocTemplate* m_docTemplate = nullptr;
     MGenerateDlg* m_generateDlg = nullptr;
     QString m_pdfFileName;

@@ -4,6 +4,7 @@
 #include "data/MSqlitePolish.h"
 #include "data/MSqlTransaction.h"
 #include "views/MAppServices.h"
+#include "views/MSidePaneArea.h"
 #include "views/MFilterDbView.h"
 #include "views/MListFont.h"
 #include "views/MListNames.h"
@@ -86,7 +87,7 @@ void MRecordDbView::initWidget()
     auto* layout = new QGridLayout(this);
     m_filterView = new MFilterDbView(this);
     m_filterView->initWidget();
-    m_sidePane = createSidePane(m_filterView);
+    m_sidePane = new MSidePaneArea(createSidePane(m_filterView), this);
     m_sidePane->setVisible(isOption(QStringLiteral("FILTER_SHOW_") + optionSuffix(), "1"));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "data/MDbBackup.h"
 #include "data/MProgramPaths.h"
+#include "views/MAppServices.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
@@ -141,25 +142,41 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
     if (choice == DataChoice::Cancelled)
         return;
 
-    showFolder(m_dataButton, base + QStringLiteral("/data"));
-
     QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("database/path"), QString(base + QLatin1Char('/')));
+    const QString inUse = QDir::toNativeSeparators(MProgramPaths::pathData + QStringLiteral("data"));
+    if (choice == DataChoice::Copied) {
+        // The restart below must find the copy's folder in the settings.
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            MMessageBox::critical(this, tr("Katalogi programu"),
+                                  tr("Nie można zapisać pliku ustawień %1. Program nadal korzysta z bazy danych "
+                                     "w katalogu %2.")
+                                      .arg(QDir::toNativeSeparators(settings.fileName()), inUse));
+            return;
+        }
+    }
 
-    // The open database stays in use: the user must know that the change waits for a restart.
+    showFolder(m_dataButton, base + QStringLiteral("/data"));
+
     const QString folder = QDir::toNativeSeparators(base + QStringLiteral("/data"));
     QString text;
     switch (choice) {
     case DataChoice::Copied:
-        text = tr("Bieżąca baza danych została skopiowana do katalogu %1. Program będzie korzystał z tej kopii po "
-                  "ponownym uruchomieniu. Uruchom go ponownie przed dalszą pracą: do tego czasu pracuje na "
-                  "dotychczasowej bazie, a zmiany wprowadzone w niej nie trafią do kopii.")
-                   .arg(folder);
-        break;
+        // Work done on the database left behind would be missing from the copy: the
+        // program starts again on the copy at once.
+        MMessageBox::information(this, tr("Katalogi programu"),
+                                 tr("Bieżąca baza danych została skopiowana do katalogu %1. Program uruchomi się "
+                                    "teraz ponownie i będzie korzystał z tej kopii.")
+                                     .arg(folder));
+        done(0);
+        if (MAppServices* window = appServices())
+            window->restartProgram();
+        return;
     case DataChoice::Empty:
         text = tr("Po ponownym uruchomieniu program zacznie w katalogu %1 pustą bazę danych. Dotychczasowa baza "
                   "pozostaje bez zmian w katalogu %2.")
-                   .arg(folder, QDir::toNativeSeparators(MProgramPaths::pathData + QStringLiteral("data")));
+                   .arg(folder, inUse);
         break;
     default:
         text = tr("Program będzie korzystał z bazy danych w katalogu %1 po ponownym uruchomieniu. "
@@ -167,6 +184,7 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
                    .arg(folder);
         break;
     }
+    // The open database stays in use: the user must know that the change waits for a restart.
     MMessageBox::information(this, tr("Katalogi programu"), text);
 }
 
@@ -192,7 +210,7 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
         this, title,
         tr("W katalogu %1 nie ma bazy danych. Po zmianie program zacząłby w nim od pustej bazy, bez dotychczasowych "
            "dokumentów i kartotek.\n\n"
-           "Tak – skopiuj tam bieżącą bazę danych i korzystaj z kopii.\n"
+           "Tak – skopiuj tam bieżącą bazę danych; program uruchomi się ponownie i będzie korzystał z kopii.\n"
            "Nie – zacznij tam pustą bazę danych; dotychczasowa baza pozostaje na swoim miejscu.\n"
            "Anuluj – nie zmieniaj katalogu bazy danych.")
             .arg(folder),
@@ -200,6 +218,9 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
     if (answer == QMessageBox::No)
         return DataChoice::Empty;
     if (answer != QMessageBox::Yes)
+        return DataChoice::Cancelled;
+    // The restart closes the editor: its changes are given up only when the user says so.
+    if (MAppServices* window = appServices(); window && !window->closeInvoiceEditor())
         return DataChoice::Cancelled;
 
     if (!QDir().mkpath(base + QStringLiteral("/data/backup"))) {
@@ -214,6 +235,11 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
         return DataChoice::Cancelled;
     }
     return DataChoice::Copied;
+}
+
+MAppServices* MProgramInfoDlg::appServices() const
+{
+    return qobject_cast<MAppServices*>(parentWidget());
 }
 
 void MProgramInfoDlg::clickClose(bool /*checked*/)

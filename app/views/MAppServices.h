@@ -37,6 +37,12 @@ public:
     virtual void doFinishedInvoiceDlg(int result) = 0;
     // The options dialog stored new options: the tips panel and the operations follow them.
     virtual void applyOptions() = 0;
+    // Closes the invoice editor as its own "Anuluj" does, asking first when it holds changes;
+    // false when the user keeps it open. True when no editor is open.
+    virtual bool closeInvoiceEditor() = 0;
+    // Ends the program at once, storing nothing more in its database, and starts it again:
+    // the new start opens the database folder set now.
+    virtual void restartProgram() = 0;
 };
 
 Q_DECLARE_INTERFACE(MAppServices, "morva.faktury.MAppServices")

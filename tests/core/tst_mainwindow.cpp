@@ -2,6 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
+#include "core/MListTab.h"
 #include "core/MSplash.h"
 #include "data/MSqliteHandle.h"
 #include "resources/MResources.h"
@@ -42,6 +43,8 @@ private slots:
     void importStartsInDocumentsThenInTheLastFolder();
     void closingATabSelectsThePreviousOne();
     void closingStoresGeometryAndEmptiesTemporaryFiles();
+    void windowFitsALowScreen_data();
+    void windowFitsALowScreen();
     void copiesOfKilledBackupsAreRemovedAtStart();
     void missingDataFolderEndsAfterTheFoldersDialog();
     void newerDatabaseIsRefused();
@@ -246,6 +249,40 @@ void TestMainWindow::closingStoresGeometryAndEmptiesTemporaryFiles()
         QCOMPARE(stored.value(0).toString(), MAppWnd::option(key));
     }
     QVERIFY(!QFile::exists(tempFile));
+}
+
+void TestMainWindow::windowFitsALowScreen_data()
+{
+    QTest::addColumn<bool>("narrow");
+
+    QTest::newRow("as wide as the screen") << false;
+    // The tips strip grows as its lines get shorter.
+    QTest::newRow("as narrow as it goes") << true;
+}
+
+// With every list open, the window can be made as low as its screen, and the tips
+// strip is then still inside it: the lists' side panes scroll instead of holding
+// the window up. Run also at 150 % scaling, where the screen is lower still.
+void TestMainWindow::windowFitsALowScreen()
+{
+    QFETCH(bool, narrow);
+
+    MAppWnd wnd;
+    QTRY_VERIFY_WITH_TIMEOUT(wnd.isVisible(), 5000);
+    for (const MListTab& tab : MListTab::all())
+        wnd.loadTab(tab.kind);
+    QCOMPARE(wnd.tabMain()->count(), MListTab::all().size());
+    QVERIFY(wnd.doYouKnowWidget()->isVisible());
+
+    const QRect screen = wnd.screen()->availableGeometry();
+    const int frame = wnd.frameGeometry().height() - wnd.geometry().height();
+    wnd.showNormal();
+    wnd.resize(narrow ? 1 : screen.width() - 20, screen.height() - frame);
+    QApplication::processEvents();
+    QVERIFY2(wnd.frameGeometry().height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 > %2").arg(wnd.frameGeometry().height()).arg(screen.height())));
+    const QWidget* tips = wnd.doYouKnowWidget();
+    QVERIFY(tips->mapTo(&wnd, QPoint(0, tips->height())).y() <= wnd.height());
 }
 
 // Backups killed while copying, into the data folder's backups and into the

@@ -55,9 +55,13 @@ private slots:
     void segmentHeldByAnotherProgramDoesNotStopTheStart();
     void twoStartsAtOnceLeaveOneInstance_data();
     void twoStartsAtOnceLeaveOneInstance();
+    // Last: this process gives its guard up.
+    void startAfterTheGuardIsGivenUpRuns();
 
 private:
     void checkHoldsTheGuard(QProcess* program, const QString& tempDir);
+    // A start in `tempDir` holds the guard; it is killed and its guard released afterwards.
+    void nextStartHoldsTheGuard(const QString& tempDir);
     QProcess* startProgram(const QString& tempDir, bool automaticDialogs);
     static bool instanceAnswers(const QString& tempDir);
     static void releaseGuard(const QString& tempDir);
@@ -159,14 +163,7 @@ void TestSingleApplication::startAfterAKilledInstanceTakesTheGuardOver()
     QVERIFY(first->waitForFinished(5000));
     QVERIFY(!instanceAnswers(tempDir));
 
-    QProcess* next = startProgram(tempDir, true);
-    checkHoldsTheGuard(next, tempDir);
-    if (QTest::currentTestFailed())
-        return;
-
-    next->kill();
-    QVERIFY(next->waitForFinished(5000));
-    releaseGuard(tempDir);
+    nextStartHoldsTheGuard(tempDir);
 }
 
 // The guard's System V key comes from a few bits of a file's inode, so another
@@ -228,6 +225,28 @@ void TestSingleApplication::twoStartsAtOnceLeaveOneInstance()
     QVERIFY(staying->waitForFinished(5000));
     if (foreignSegment)
         foreign->detach();
+    releaseGuard(tempDir);
+}
+
+// A program that starts itself again gives the guard up first: the new start
+// becomes the running instance instead of ending as a second one.
+void TestSingleApplication::startAfterTheGuardIsGivenUpRuns()
+{
+    const QString tempDir = QDir::tempPath();
+    m_app->releaseGuard();
+    QVERIFY(!instanceAnswers(tempDir));
+    nextStartHoldsTheGuard(tempDir);
+}
+
+void TestSingleApplication::nextStartHoldsTheGuard(const QString& tempDir)
+{
+    QProcess* next = startProgram(tempDir, true);
+    checkHoldsTheGuard(next, tempDir);
+    if (QTest::currentTestFailed())
+        return;
+
+    next->kill();
+    QVERIFY(next->waitForFinished(5000));
     releaseGuard(tempDir);
 }
 

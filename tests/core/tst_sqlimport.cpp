@@ -64,6 +64,7 @@ private slots:
     void runawayLineIsEnded();
     void cancelEndsARunningLine();
     void progressHoldsOtherTimersWhileALineRuns();
+    void progressStepsAsideForAQuestionOnly();
 
 private:
     // Two stored documents, the first with two lines and the second with one.
@@ -100,6 +101,20 @@ QByteArray fileMd5(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5)
                                           : QByteArray();
 }
+
+// A window with a timer that fires as often as it may, as the main window's timers do beside an import.
+struct WindowTimer
+{
+    WindowTimer()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++fired; });
+    }
+
+    QWidget widget;
+    QTimer timer;
+    int fired = 0;
+};
 
 MMessageBox::Shown onlyBox()
 {
@@ -788,24 +803,42 @@ void TestSqlImport::cancelEndsARunningLine()
 // of the window waits until the dialog is done; its own "Anuluj" works.
 void TestSqlImport::progressHoldsOtherTimersWhileALineRuns()
 {
-    QWidget window;
-    int fired = 0;
-    QTimer timer;
-    timer.setInterval(0);
-    connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
+    WindowTimer window;
     {
-        MImportProgress progress(&window, QStringLiteral("dane.sql"));
-        timer.start();
+        MImportProgress progress(&window.widget, QStringLiteral("dane.sql"));
+        window.timer.start();
         QVERIFY(progress.keepGoing(0.1));
         QVERIFY(progress.keepGoing(0.2));
-        QCOMPARE(fired, 0);
-        auto* dialog = window.findChild<QProgressDialog*>();
+        QCOMPARE(window.fired, 0);
+        auto* dialog = window.widget.findChild<QProgressDialog*>();
         QVERIFY(dialog);
         dialog->cancel();
         QVERIFY(!progress.keepGoing(0.3));
         progress.finish();
     }
-    QTRY_VERIFY(fired > 0);
+    QTRY_VERIFY(window.fired > 0);
+}
+
+// While a question of the import is open the progress dialog is away and the window's
+// timers run; once the lines go on after it, the dialog holds them again.
+void TestSqlImport::progressStepsAsideForAQuestionOnly()
+{
+    WindowTimer window;
+    MImportProgress progress(&window.widget, QStringLiteral("dane.sql"));
+    auto* dialog = window.widget.findChild<QProgressDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(progress.keepGoing(0.1));
+
+    progress.finish();
+    window.timer.start();
+    QTRY_VERIFY(window.fired > 0);
+    QVERIFY(!dialog->isVisible());
+
+    QVERIFY(progress.keepGoing(0.5));
+    window.fired = 0;
+    QVERIFY(progress.keepGoing(0.6));
+    QCOMPARE(window.fired, 0);
+    progress.finish();
 }
 
 INVOICE_TEST_MAIN(TestSqlImport)

@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
@@ -51,6 +52,8 @@ private slots:
     void deleteRefusesReferencedDocuments();
     void deleteOfDuplicateNamesItsParent();
     void deleteFailingLateLeavesEverything();
+    void deleteOffersTheRowThatTookItsPlace_data();
+    void deleteOffersTheRowThatTookItsPlace();
     void newDuplicateGoesToItsList_data();
     void newDuplicateGoesToItsList();
     void editedDuplicateKeepsItsKind();
@@ -504,6 +507,45 @@ void TestDocumentActionDialogs::deleteFailingLateLeavesEverything()
     QVERIFY2(shown.at(1).details.contains(QStringLiteral("zablokowane")), qPrintable(shown.at(1).details));
     QCOMPARE(everyRow(), before);
     QVERIFY(view->loadedRowOfId(id) >= 0);
+}
+
+void TestDocumentActionDialogs::deleteOffersTheRowThatTookItsPlace_data()
+{
+    QTest::addColumn<int>("order");    // of the gross amounts
+    QTest::addColumn<int>("deleted");  // gross amount of the deleted document
+    QTest::addColumn<int>("selected"); // gross amount of the document selected after it
+
+    QTest::newRow("middle row, ascending") << int(Qt::AscendingOrder) << 200 << 300;
+    QTest::newRow("middle row, descending") << int(Qt::DescendingOrder) << 200 << 100;
+    QTest::newRow("first row") << int(Qt::AscendingOrder) << 100 << 200;
+    QTest::newRow("last row: the one before it") << int(Qt::DescendingOrder) << 100 << 200;
+}
+
+// After a delete the list offers the document that took the deleted one's place in
+// its order, as the next one to look at.
+void TestDocumentActionDialogs::deleteOffersTheRowThatTookItsPlace()
+{
+    QFETCH(int, order);
+    QFETCH(int, deleted);
+    QFETCH(int, selected);
+
+    QMap<int, int> ids;
+    int index = 0;
+    for (int amount : {200, 100, 300})
+        ids.insert(amount, document(0, 0, ++index, {{"global_brutto", amount}}));
+    MInvoiceDbView* view = list(7, 0);
+    QVERIFY(view);
+    // Gross total: the list's column 15.
+    view->tableView()->horizontalHeader()->setSortIndicator(15, Qt::SortOrder(order));
+    view->reloadView(7, ids.value(deleted));
+    QCOMPARE(view->currentId(), ids.value(deleted));
+
+    MMessageBox::setNextAnswer(QMessageBox::Yes);
+    view->doDocDelete();
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 2);
+    QCOMPARE(view->loadedRowOfId(ids.value(deleted)), -1);
+    QCOMPARE(view->selectedRowCount(), 1);
+    QCOMPARE(view->currentId(), ids.value(selected));
 }
 
 void TestDocumentActionDialogs::newDuplicateGoesToItsList_data()

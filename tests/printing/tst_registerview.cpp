@@ -460,12 +460,12 @@ void TestRegisterView::windowCommandsReachTheRegisterTab()
 
     // "Filtracja" hides and shows the panel and remembers it.
     auto* filter = registerTab->findChild<MFilterRegisterView*>();
-    QVERIFY(!filter->isHidden());
+    QVERIFY(filter->isVisibleTo(registerTab));
     action(QStringLiteral("Filtracja"))->trigger();
-    QVERIFY(filter->isHidden());
+    QVERIFY(!filter->isVisibleTo(registerTab));
     QCOMPARE(MAppWnd::option(QStringLiteral("FILTER_SHOW_INVOICE_REGISTER_VIEW")), QStringLiteral("0"));
     action(QStringLiteral("Filtracja"))->trigger();
-    QVERIFY(!filter->isHidden());
+    QVERIFY(filter->isVisibleTo(registerTab));
     QCOMPARE(MAppWnd::option(QStringLiteral("FILTER_SHOW_INVOICE_REGISTER_VIEW")), QStringLiteral("1"));
 
     // Coming back to the tab draws the last register again.

@@ -8,6 +8,8 @@
 #include "views/MMessageBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -30,6 +32,7 @@ private slots:
     void longFolderFitsInsideItsButton();
     void folderWithoutDatabase_data();
     void folderWithoutDatabase();
+    void copyThatCannotBeRememberedIsTold();
 
 private:
     QString storedDataPath() const;
@@ -259,6 +262,31 @@ void TestProgramInfo::folderWithoutDatabase()
         QSqlDatabase::removeDatabase(QStringLiteral("copy"));
         QCOMPARE(firm, database);
     }
+}
+
+// The program would start again on the copy: when the settings cannot name it, the
+// user is told and the program stays on its database.
+void TestProgramInfo::copyThatCannotBeRememberedIsTold()
+{
+    const QString settingsFile = MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini");
+    QVERIFY(QFile::remove(settingsFile));
+    QVERIFY(QDir().mkpath(settingsFile));
+    const QString base = m_dir->filePath(QStringLiteral("nowa"));
+    QVERIFY(QDir().mkpath(base));
+    MProgramInfoDlg dialog(nullptr);
+    const QString buttonBefore = dataButton(dialog)->text();
+
+    MFileDialog::setNextFileName(base);
+    MMessageBox::setNextAnswer(QMessageBox::Yes);
+    dialog.clickPathDataChange(false);
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last().icon, QMessageBox::Critical);
+    QVERIFY2(shown.last().text.contains(QDir::toNativeSeparators(settingsFile)), qPrintable(shown.last().text));
+    QVERIFY2(shown.last().text.contains(QDir::toNativeSeparators(MProgramPaths::pathData + QStringLiteral("data"))),
+             qPrintable(shown.last().text));
+    QCOMPARE(dataButton(dialog)->text(), buttonBefore);
 }
 
 INVOICE_TEST_MAIN(TestProgramInfo)
