@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <climits>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -379,7 +381,7 @@ bool MSqlListRows::atEnd() const
 
 bool MSqlListRows::canLocate() const
 {
-    return m_seek && (m_ordered || !m_sorted) && m_columnCount > 0;
+    return (m_sorted || m_seek) && m_columnCount > 0;
 }
 
 int MSqlListRows::locate(const QVariant& id)
@@ -387,8 +389,14 @@ int MSqlListRows::locate(const QVariant& id)
     QVariantList key;
     if (!canLocate())
         return -1;
-    if (m_ordered)
-        return m_ids.indexOf(id);
+    if (m_sorted) {
+        // The ids alone, read to their end by one sort, show where the record stands.
+        const int row = m_ids.indexOf(id);
+        if (row >= 0 || m_atEnd)
+            return row;
+        readUpTo(INT_MAX);
+        return m_ids.indexOf(id, pageSize);
+    }
     if (!keyOf(id, &key))
         return -1;
     const MListKeyset keyset = m_seek->keyset(key);
