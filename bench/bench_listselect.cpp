@@ -109,6 +109,32 @@ bool currentInView(MBenchView& view)
     return row.isValid() && table->viewport()->rect().intersects(row);
 }
 
+// From the order `from` with `deepId` selected: the re-sort to `order`, which must keep
+// it selected and in view, then a save and the refresh that selects the saved document;
+// gives the saved document's id.
+int resortAndSave(MBenchView& view, int from, const QPair<int, const char*>& order, int deepId, int* serial,
+                  Figures* resort, Figures* refresh)
+{
+    setSort(view, from);
+    view.setIdSelected(deepId);
+    QApplication::processEvents();
+    resort->located << milliseconds([&] {
+        setSort(view, order.first);
+        QApplication::processEvents();
+    });
+    if (currentId(view) != deepId || !currentInView(view))
+        std::fprintf(stderr, "the re-sort by %s lost document %d (%d)\n", order.second, deepId, currentId(view));
+    MDocumentSaveState state = MBenchDocument::compose(20, {0, false, 0, false}, ++*serial);
+    const int id = MDocumentSave::save(state).id;
+    refresh->located << milliseconds([&] {
+        view.reloadView(7, id);
+        QApplication::processEvents();
+    });
+    if (currentId(view) != id || !currentInView(view))
+        std::fprintf(stderr, "the saved document %d is not selected in view (%d)\n", id, currentId(view));
+    return id;
+}
+
 // The orders that indexes give, each with the everyday actions: the re-sort to it from
 // the order by id (by issue date for the order by id) with `deepId` selected, a save and the refresh that selects the saved
 // document, `deepId` selected and a document that the list does not show. Beside them
@@ -122,25 +148,7 @@ void indexedOrders(MBenchView& view, int runs, int deepId, int* serial)
     for (const auto& order : orders) {
         Figures resort, refresh, deep, hidden;
         for (int run = 0; run < runs; ++run) {
-            // The re-sort comes from the order by id, or to it from the order by issue date.
-            setSort(view, order.first == 0 ? 8 : 0);
-            view.setIdSelected(deepId);
-            QApplication::processEvents();
-            resort.located << milliseconds([&] {
-                setSort(view, order.first);
-                QApplication::processEvents();
-            });
-            if (currentId(view) != deepId || !currentInView(view))
-                std::fprintf(stderr, "the re-sort by %s lost document %d (%d)\n", order.second, deepId,
-                             currentId(view));
-            MDocumentSaveState state = MBenchDocument::compose(20, {0, false, 0, false}, ++*serial);
-            const int id = MDocumentSave::save(state).id;
-            refresh.located << milliseconds([&] {
-                view.reloadView(7, id);
-                QApplication::processEvents();
-            });
-            if (currentId(view) != id || !currentInView(view))
-                std::fprintf(stderr, "the saved document %d is not selected in view (%d)\n", id, currentId(view));
+            const int id = resortAndSave(view, order.first == 0 ? 8 : 0, order, deepId, serial, &resort, &refresh);
             deep.located << milliseconds([&] {
                 view.setIdSelected(deepId);
                 QApplication::processEvents();
@@ -181,26 +189,8 @@ void unindexedOrders(MBenchView& view, int runs, int deepId, int* serial)
     QVector<qint64> memory;
     for (const auto& order : orders) {
         Figures resort, refresh;
-        for (int run = 0; run < runs; ++run) {
-            setSort(view, 0);
-            view.setIdSelected(deepId);
-            QApplication::processEvents();
-            resort.located << milliseconds([&] {
-                setSort(view, order.first);
-                QApplication::processEvents();
-            });
-            if (currentId(view) != deepId || !currentInView(view))
-                std::fprintf(stderr, "the re-sort by %s lost document %d (%d)\n", order.second, deepId,
-                             currentId(view));
-            MDocumentSaveState state = MBenchDocument::compose(20, {0, false, 0, false}, ++*serial);
-            const int id = MDocumentSave::save(state).id;
-            refresh.located << milliseconds([&] {
-                view.reloadView(7, id);
-                QApplication::processEvents();
-            });
-            if (currentId(view) != id || !currentInView(view))
-                std::fprintf(stderr, "the saved document %d is not selected in view (%d)\n", id, currentId(view));
-        }
+        for (int run = 0; run < runs; ++run)
+            resortAndSave(view, 0, order, deepId, serial, &resort, &refresh);
         memory.append(MBenchFigures::statusKib("VmRSS"));
         // The references after the list's cases, so that their memory is not the list's.
         const QString statement = view.firstPageSql();

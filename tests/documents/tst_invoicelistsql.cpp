@@ -132,6 +132,18 @@ bool insertDocument(int id, int kind, int parent)
     return query.exec();
 }
 
+// The list of `viewKind` with `condition` and the product-name search `product`, sorted.
+MInvoiceListSql sortedList(int viewKind, const QString& condition, const QString& product, int column, bool descending)
+{
+    MInvoiceListSql sql;
+    sql.viewKind = viewKind;
+    sql.mainCondition = condition;
+    sql.productTerm = product;
+    sql.sortColumn = column;
+    sql.descending = descending;
+    return sql;
+}
+
 QStringList ids(const QList<QStringList>& rows)
 {
     QStringList ids;
@@ -356,12 +368,7 @@ void TestInvoiceListSql::mergedArmsKeepTheOrder()
 
     for (int column = 0; column <= 18; ++column) {
         for (const bool descending : {false, true}) {
-            MInvoiceListSql sql;
-            sql.viewKind = viewKind;
-            sql.mainCondition = condition;
-            sql.productTerm = product;
-            sql.sortColumn = column;
-            sql.descending = descending;
+            MInvoiceListSql sql = sortedList(viewKind, condition, product, column, descending);
             const QList<QStringList> merged = rows(sql.statement(MInvoiceListSql::FullList));
             const QStringList mergedIds = ids(rows(sql.statement(MInvoiceListSql::IdsOnly)));
             sql.sortWholeUnion = true;
@@ -466,12 +473,7 @@ void TestInvoiceListSql::keyedSidesFollowTheList()
     };
     for (int column = 0; column <= 18; ++column) {
         for (const bool descending : {false, true}) {
-            MInvoiceListSql sql;
-            sql.viewKind = viewKind;
-            sql.mainCondition = condition;
-            sql.productTerm = product;
-            sql.sortColumn = column;
-            sql.descending = descending;
+            const MInvoiceListSql sql = sortedList(viewKind, condition, product, column, descending);
             MInvoiceListSql whole = sql;
             whole.sortWholeUnion = true;
             const QStringList listed = ids(rows(whole.statement(MInvoiceListSql::FullList)));
@@ -633,9 +635,7 @@ void TestInvoiceListSql::duplicatesFollowTheirParentsDates()
     const auto listsFollow = [] {
         for (const int column : {9, 11}) {
             for (const bool descending : {false, true}) {
-                MInvoiceListSql sql;
-                sql.sortColumn = column;
-                sql.descending = descending;
+                MInvoiceListSql sql = sortedList(7, QString(), QString(), column, descending);
                 const QString merged = sql.statement(MInvoiceListSql::FullList);
                 sql.sortWholeUnion = true;
                 const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
