@@ -632,7 +632,15 @@ void TestInvoiceListSql::duplicatesFollowTheirParentsDates()
     QFETCH(bool, elsewhere);
     QFETCH(bool, undone);
 
-    const auto listsFollow = [] {
+    // The ids with the sale and due dates shown: the other columns do not hang on the
+    // table, and the days overdue grow at midnight.
+    const auto datedRows = [](const QString& sql) {
+        QList<QStringList> dated;
+        for (const QStringList& row : rows(sql))
+            dated << QStringList{row.at(0), row.at(9), row.at(11)};
+        return dated;
+    };
+    const auto listsFollow = [&datedRows] {
         for (const int column : {9, 11}) {
             for (const bool descending : {false, true}) {
                 MInvoiceListSql sql = sortedList(7, QString(), QString(), column, descending);
@@ -640,8 +648,8 @@ void TestInvoiceListSql::duplicatesFollowTheirParentsDates()
                 sql.sortWholeUnion = true;
                 const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
                     + (descending ? " descending" : " ascending");
-                if (!merged.contains(QLatin1String("temp.duplicate_date")) || rows(merged).isEmpty()
-                    || rows(merged) != rows(sql.statement(MInvoiceListSql::FullList)))
+                if (!merged.contains(QLatin1String("temp.duplicate_date")) || datedRows(merged).isEmpty()
+                    || datedRows(merged) != datedRows(sql.statement(MInvoiceListSql::FullList)))
                     return where;
             }
         }
