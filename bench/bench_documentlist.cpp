@@ -1,9 +1,9 @@
 // The sales list on a generated database of 100 000 documents: the first rows under
-// the default sort, by number, by sale date and by due date (descending), the searches by tax number and by product name, the
-// sorts by buyer in Polish order and by gross amount (orders that no index gives: the
-// list sorts their ids once and reads the rows by id, the bare statement sorts its
-// first rows; the resident memory is printed as the list's sort leaves it) and the
-// row of one id, each as the list runs it (the
+// the default sort, by number, by sale date and by due date (descending), the searches
+// by tax number and by product name, the sorts by buyer in Polish order and by gross
+// amount (orders that no index gives: the list sorts their ids once and reads the rows
+// by id, the bare statement sorts its first rows; the resident memory is printed as the
+// list's sort leaves it) and the row of one id, each as the list runs it (the
 // list's own statement through its model, the first 256 rows read as shown) beside the
 // same statement run bare through the SQLite API on the same connection (its first
 // 256 rows stepped, every column read as text); then the quick view of one and of

@@ -136,9 +136,9 @@ int resortAndSave(MBenchView& view, int from, const QPair<int, const char*>& ord
 }
 
 // The orders that indexes give, each with the everyday actions: the re-sort to it from
-// the order by id (by issue date for the order by id) with `deepId` selected, a save and the refresh that selects the saved
-// document, `deepId` selected and a document that the list does not show. Beside them
-// the order's own first page stepped bare.
+// the order by id (by issue date for the order by id) with `deepId` selected, a save
+// and the refresh that selects the saved document, `deepId` selected and a document
+// that the list does not show. Beside them the order's own first page stepped bare.
 void indexedOrders(MBenchView& view, int runs, int deepId, int* serial)
 {
     std::printf("orders with an index; ms, median of %d; bare = the order's first page stepped bare\n", runs);

@@ -24,7 +24,8 @@ QString duplicateKinds()
 // The rows of the duplicates that `condition` (on alias i) picks.
 QString rowsOf(const QString& condition)
 {
-    return QStringLiteral("INSERT INTO temp.duplicate_date (id, kind, date_sell, date_pay) SELECT i.id, i.invoice_kind, ")
+    return QStringLiteral("INSERT INTO temp.duplicate_date (id, kind, date_sell, date_pay) "
+                          "SELECT i.id, i.invoice_kind, ")
         + MInvoiceListSql::saleDate(QStringLiteral("p")) + QStringLiteral(", ")
         + MInvoiceListSql::dueDate(QStringLiteral("p"))
         + QStringLiteral(" FROM main.invoice i LEFT JOIN main.invoice p ON p.id = i.id_parent_invoice "
@@ -80,7 +81,8 @@ bool rewrite(const QSqlDatabase& db, const QVariantList& ids)
 
 bool storeMark(const QSqlDatabase& db, const MDocumentChanges::Mark& mark)
 {
-    return run(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS duplicate_date_mark (serial INTEGER, version INTEGER)"))
+    return run(db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS duplicate_date_mark "
+                                  "(serial INTEGER, version INTEGER)"))
         && run(db, QStringLiteral("DELETE FROM temp.duplicate_date_mark"))
         && run(db, QStringLiteral("INSERT INTO temp.duplicate_date_mark (serial, version) VALUES (:serial, :version)"),
                mark);
