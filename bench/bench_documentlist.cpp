@@ -1,9 +1,9 @@
 // The sales list on a generated database of 100 000 documents: the first rows under
-// the default sort and by number, the searches by tax number and by product name, the
-// sorts by buyer in Polish order and by gross amount (orders that no index gives: the
-// list sorts their ids once and reads the rows by id, the bare statement sorts its
-// first rows; the resident memory is printed as the list's sort leaves it) and the
-// row of one id, each as the list runs it (the
+// the default sort, by number, by sale date and by due date (descending), the searches
+// by tax number and by product name, the sorts by buyer in Polish order and by gross
+// amount (orders that no index gives: the list sorts their ids once and reads the rows
+// by id, the bare statement sorts its first rows; the resident memory is printed as the
+// list's sort leaves it) and the row of one id, each as the list runs it (the
 // list's own statement through its model, the first 256 rows read as shown) beside the
 // same statement run bare through the SQLite API on the same connection (its first
 // 256 rows stepped, every column read as text); then the quick view of one and of
@@ -97,6 +97,8 @@ const QList<ListCase>& listCases()
     static const QList<ListCase> cases = {
         {QStringLiteral("by-id"), {QStringLiteral("COLUMN_SORT_=0;0")}},
         {QStringLiteral("by-number"), {QStringLiteral("COLUMN_SORT_=1;0")}},
+        {QStringLiteral("by-sale-date"), {QStringLiteral("COLUMN_SORT_=9;0")}},
+        {QStringLiteral("by-due-date"), {QStringLiteral("COLUMN_SORT_=11;1")}},
         {QStringLiteral("tax-number"),
          {QStringLiteral("SEARCH_SWITCH_=1"), QStringLiteral("FILTER_SEARCH_COLUMN_=19"),
           QStringLiteral("FILTER_SEARCH_TEXT_=123-4")}},
@@ -226,7 +228,8 @@ int main(int argc, char* argv[])
             }
         } else {
             out << "  case             list (model)             bare statement          list / bare\n";
-            const QStringList names = {"by-id", "by-number", "tax-number", "product-name", "buyer", "gross",
+            const QStringList names = {"by-id", "by-number", "by-sale-date", "by-due-date", "tax-number",
+                                       "product-name", "buyer", "gross",
                                        "row-of-id", "quick-view-one", "quick-view-1000"};
             for (const QString& name : names) {
                 Work work;

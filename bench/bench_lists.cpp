@@ -1,4 +1,4 @@
-// Times the record lists on 10 000 and 100 000 buyers and as many products, each
+// Times the record lists on 10 000, 30 000 and 100 000 buyers and as many products, each
 // figure beside its reference in the same run, in pairs taken in turn (the machine
 // is noisy). The lists are the program's own views (MBuyerDbView, MProductDbView)
 // with their own statements and model, built as the main window opens a tab:
@@ -6,16 +6,19 @@
 //   beside the list's own ids-only statement sorted alone;
 // - the first rows of a buyer list opened right after a fully read one was closed,
 //   beside the same list opened on its own;
+// - a buyer in the middle of the list sorted by name saved, and the list's refresh
+//   that selects it, its screen painted, beside the list's statement read whole;
 // - the product list re-queried sorted by name, its first screen painted, beside
 //   the same statement shown through Qt's plain query model;
 // - a CSV export of every buyer, beside the sqlite3 shell exporting the same
 //   query, and how much the process's peak memory grows while it writes.
 // Prints medians with the smallest and largest of the runs.
 //
-// Usage: bench_lists [rows ...] [-n runs]   (default: 10000 100000, 7 runs)
+// Usage: bench_lists [rows ...] [-n runs]   (default: 10000 30000 100000, 7 runs)
 
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
+#include "data/MSqlTransaction.h"
 #include "MTestRecordList.h"
 #include "catalog/MProductDbView.h"
 #include "data/MOptions.h"
@@ -38,6 +41,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -219,6 +223,34 @@ double idsSortedAloneMs(const QString& sql)
     return rows > 0 ? elapsedMs(timer) : -1;
 }
 
+// Time of the save of buyer `id` as its dialog writes it, and of the list's refresh that
+// selects it (the main window's change notice), its screen painted.
+double saveRefreshMs(MBuyerDbView* view, int id)
+{
+    QElapsedTimer timer;
+    timer.start();
+    MSqlTransaction::run([id] {
+        QSqlQuery save;
+        save.prepare(QStringLiteral("UPDATE buyer SET phone = phone, time_modify = current_timestamp WHERE id = :id"));
+        save.bindValue(QStringLiteral(":id"), id);
+        return MSqlTransaction::exec(save);
+    });
+    view->reloadView(3, id);
+    view->tableView()->grab();
+    if (view->currentId() != id)
+        std::fprintf(stderr, "the saved buyer %d is not selected (%d)\n", id, view->currentId());
+    return elapsedMs(timer);
+}
+
+// The list's statement read whole, every column stepped bare.
+double wholeReadMs(const QString& sql)
+{
+    QElapsedTimer timer;
+    timer.start();
+    MBenchFigures::bareRows(sql, -1);
+    return elapsedMs(timer);
+}
+
 // Time of the product list's re-query (as after a change in its filter panel), its
 // first screen painted.
 double productsRequeryMs(MProductDbView* view)
@@ -350,6 +382,20 @@ bool measure(int rowCount, int runs, QTextStream& out)
     out << "  the same list on its own                " << spread(fresh) << "\n";
     out << "  ratio, aim <= 1.5                       " << spread(ratios(afterRead, fresh), 2) << "\n";
 
+    {
+        auto buyers = openBuyers(nameColumn);
+        const QString wholeSql = buyers->buildSqlQuery(false, false);
+        QSqlQuery middle;
+        middle.exec(idsByName + QStringLiteral(" LIMIT 1 OFFSET %1").arg(rowCount / 2));
+        const int id = middle.next() ? middle.value(0).toInt() : 0;
+        QVector<double> save, whole;
+        paired(runs, [&] { return saveRefreshMs(buyers.get(), id); }, [&] { return wholeReadMs(wholeSql); }, &save,
+               &whole);
+        out << "  buyers: one in the middle saved by name " << spread(save) << "\n";
+        out << "  the list's statement read whole         " << spread(whole) << "\n";
+        out << "  ratio                                   " << spread(ratios(save, whole), 2) << "\n";
+    }
+
     auto products = openList<MProductDbView>(QStringLiteral("PRODUCT_DB_VIEW"), nameColumn);
     const QString productSql = products->buildSqlQuery(false, false);
     QVector<double> requery, plain;
@@ -407,7 +453,7 @@ int main(int argc, char* argv[])
             counts.append(args.at(i).toInt());
     }
     if (counts.isEmpty())
-        counts = { 10000, 100000 };
+        counts = { 10000, 30000, 100000 };
 
     out << "bench_lists\n";
     for (const int count : qAsConst(counts)) {

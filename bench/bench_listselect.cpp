@@ -109,6 +109,74 @@ bool currentInView(MBenchView& view)
     return row.isValid() && table->viewport()->rect().intersects(row);
 }
 
+// From the order `from` with `deepId` selected: the re-sort to `order`, which must keep
+// it selected and in view, then a save and the refresh that selects the saved document;
+// gives the saved document's id.
+int resortAndSave(MBenchView& view, int from, const QPair<int, const char*>& order, int deepId, int* serial,
+                  Figures* resort, Figures* refresh)
+{
+    setSort(view, from);
+    view.setIdSelected(deepId);
+    QApplication::processEvents();
+    resort->located << milliseconds([&] {
+        setSort(view, order.first);
+        QApplication::processEvents();
+    });
+    if (currentId(view) != deepId || !currentInView(view))
+        std::fprintf(stderr, "the re-sort by %s lost document %d (%d)\n", order.second, deepId, currentId(view));
+    MDocumentSaveState state = MBenchDocument::compose(20, {0, false, 0, false}, ++*serial);
+    const int id = MDocumentSave::save(state).id;
+    refresh->located << milliseconds([&] {
+        view.reloadView(7, id);
+        QApplication::processEvents();
+    });
+    if (currentId(view) != id || !currentInView(view))
+        std::fprintf(stderr, "the saved document %d is not selected in view (%d)\n", id, currentId(view));
+    return id;
+}
+
+// The orders that indexes give, each with the everyday actions: the re-sort to it from
+// the order by id (by issue date for the order by id) with `deepId` selected, a save
+// and the refresh that selects the saved document, `deepId` selected and a document
+// that the list does not show. Beside them the order's own first page stepped bare.
+void indexedOrders(MBenchView& view, int runs, int deepId, int* serial)
+{
+    std::printf("orders with an index; ms, median of %d; bare = the order's first page stepped bare\n", runs);
+    std::printf("  %-28s %18s %8s\n", "case", "list (x bare)", "bare");
+    const QList<QPair<int, const char*>> orders = {
+        {0, "id"}, {8, "issue date"}, {9, "sale date"}, {11, "due date"}};
+    for (const auto& order : orders) {
+        Figures resort, refresh, deep, hidden;
+        for (int run = 0; run < runs; ++run) {
+            const int id = resortAndSave(view, order.first == 0 ? 8 : 0, order, deepId, serial, &resort, &refresh);
+            deep.located << milliseconds([&] {
+                view.setIdSelected(deepId);
+                QApplication::processEvents();
+            });
+            if (currentId(view) != deepId || !currentInView(view))
+                std::fprintf(stderr, "the deep document %d is not selected in view (%d)\n", deepId,
+                             currentId(view));
+            hidden.located << milliseconds([&] {
+                view.setIdSelected(id + 1000000);
+                QApplication::processEvents();
+            });
+        }
+        const QString statement = view.firstPageSql();
+        for (int run = 0; run < runs; ++run) {
+            const double bare = milliseconds([&] { bareRows(statement, 256); });
+            for (Figures* figures : {&resort, &refresh, &deep, &hidden})
+                figures->bare << bare;
+        }
+        const QString name = QLatin1String(order.second);
+        print(qPrintable(QStringLiteral("re-sort by ") + name), resort);
+        print(qPrintable(QStringLiteral("refresh after a save, ") + name), refresh);
+        print(qPrintable(QStringLiteral("select a deep one, ") + name), deep);
+        print(qPrintable(QStringLiteral("select a hidden one, ") + name), hidden);
+    }
+    setSort(view, 0);
+    QApplication::processEvents();
+}
+
 // The orders that no index gives, each after the re-sort by id with `deepId` selected:
 // the re-sort to it, a save and the refresh that selects the saved document.
 void unindexedOrders(MBenchView& view, int runs, int deepId, int* serial)
@@ -121,26 +189,8 @@ void unindexedOrders(MBenchView& view, int runs, int deepId, int* serial)
     QVector<qint64> memory;
     for (const auto& order : orders) {
         Figures resort, refresh;
-        for (int run = 0; run < runs; ++run) {
-            setSort(view, 0);
-            view.setIdSelected(deepId);
-            QApplication::processEvents();
-            resort.located << milliseconds([&] {
-                setSort(view, order.first);
-                QApplication::processEvents();
-            });
-            if (currentId(view) != deepId || !currentInView(view))
-                std::fprintf(stderr, "the re-sort by %s lost document %d (%d)\n", order.second, deepId,
-                             currentId(view));
-            MDocumentSaveState state = MBenchDocument::compose(20, {0, false, 0, false}, ++*serial);
-            const int id = MDocumentSave::save(state).id;
-            refresh.located << milliseconds([&] {
-                view.reloadView(7, id);
-                QApplication::processEvents();
-            });
-            if (currentId(view) != id || !currentInView(view))
-                std::fprintf(stderr, "the saved document %d is not selected in view (%d)\n", id, currentId(view));
-        }
+        for (int run = 0; run < runs; ++run)
+            resortAndSave(view, 0, order, deepId, serial, &resort, &refresh);
         memory.append(MBenchFigures::statusKib("VmRSS"));
         // The references after the list's cases, so that their memory is not the list's.
         const QString statement = view.firstPageSql();
@@ -157,6 +207,45 @@ void unindexedOrders(MBenchView& view, int runs, int deepId, int* serial)
     for (int i = 0; i < orders.size(); ++i)
         std::printf("resident memory after the list's sorts by %s: %.1f MB\n", orders.at(i).second,
                     memory.at(i) / 1024.0);
+}
+
+// The list sorted by buyer, refreshed after `changes` documents spread over it have moved
+// to another buyer: up to a bound the list puts them into its kept order one by one,
+// past it the list sorts them all again. Beside it one full sort of the list's statement.
+void placedChanges(MBenchView& view, int runs, const QList<int>& counts)
+{
+    std::printf("refresh by buyer after documents changed; ms, median of %d; sort = one full sort of the "
+                "list's statement, stepped bare\n",
+                runs);
+    std::printf("  %-28s %18s %8s\n", "case", "list (x sort)", "sort");
+    setSort(view, 5);
+    QApplication::processEvents();
+    const QString statement = view.firstPageSql();
+    const int documents = scalar(QStringLiteral("SELECT COUNT(*) FROM invoice"));
+    const int buyers = scalar(QStringLiteral("SELECT MAX(id) FROM invoice_buyer"));
+    int round = 0;
+    for (const int changes : counts) {
+        Figures refresh;
+        for (int run = 0; run < runs; ++run) {
+            ++round;
+            QSqlQuery move;
+            move.exec(QStringLiteral("UPDATE invoice SET id_buyer = 1 + (id_buyer + %1) % %2 WHERE id IN "
+                                     "(SELECT id FROM invoice WHERE id % %3 = %4 LIMIT %5)")
+                          .arg(round)
+                          .arg(buyers)
+                          .arg(qMax(1, documents / changes))
+                          .arg(round % qMax(1, documents / changes))
+                          .arg(changes));
+            refresh.located << milliseconds([&] {
+                view.refreshFilter();
+                QApplication::processEvents();
+            });
+            refresh.bare << milliseconds([&] { bareRows(statement, -1); });
+        }
+        print(qPrintable(QStringLiteral("%1 documents changed").arg(changes)), refresh);
+    }
+    setSort(view, 0);
+    QApplication::processEvents();
 }
 
 } // namespace
@@ -287,7 +376,9 @@ int main(int argc, char* argv[])
     print("re-sort by id", resortId);
     if (ways.contains(QStringLiteral("located"))) {
         view.located = true;
+        indexedOrders(view, runs, deepId, &serial);
         unindexedOrders(view, runs, deepId, &serial);
+        placedChanges(view, runs, {10, 100, 1000});
     }
     for (auto entry = growth.cbegin(); entry != growth.cend(); ++entry)
         std::printf("resident memory grown over the %s cases: %.1f MB\n", qPrintable(entry.key()),

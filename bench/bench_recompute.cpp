@@ -119,7 +119,7 @@ double secondsOnCopy(const QString& source, const QString& copy, const std::func
 {
     QFile::remove(copy);
     if (!QFile::copy(source, copy) || !MDbOpener::createConnection(copy)
-        || (journal && MDocumentChanges::mark(QSqlDatabase::database()) < 0)) {
+        || (journal && !MDocumentChanges::mark(QSqlDatabase::database()).isKnown())) {
         std::fprintf(stderr, "cannot open a copy of %s\n", qPrintable(source));
         std::exit(1);
     }

@@ -1,14 +1,16 @@
 #include "MDocumentChanges.h"
 
+#include "data/MSqliteHandle.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 namespace {
 
-// More changes than this are cheaper to sort again than to put in one by one.
-const int changesAtMost = 500;
 // The journal keeps at least the last `kept` entries once it holds twice as many.
 const qint64 kept = 10000;
 
@@ -20,24 +22,31 @@ struct Trigger
     const char* ids; // the changed document ids, a SELECT or VALUES
 };
 
-// NULL stands for every document.
+// NULL stands for every document. An INSERT OR REPLACE deletes the row it replaces
+// without its delete trigger: an insert counts for the documents that name the new id.
 const Trigger triggers[] = {
     {"invoice_insert", "INSERT", "invoice", "VALUES (new.id)"},
     {"invoice_update", "UPDATE", "invoice", "VALUES (old.id), (new.id)"},
     {"invoice_delete", "DELETE", "invoice", "VALUES (old.id)"},
+    {"buyer_insert", "INSERT", "invoice_buyer",
+     "SELECT id FROM main.invoice WHERE id_buyer = new.id OR id_buyer2 = new.id"},
     {"buyer_update", "UPDATE", "invoice_buyer",
      "SELECT id FROM main.invoice WHERE id_buyer IN (old.id, new.id) OR id_buyer2 IN (old.id, new.id)"},
     {"buyer_delete", "DELETE", "invoice_buyer",
      "SELECT id FROM main.invoice WHERE id_buyer = old.id OR id_buyer2 = old.id"},
+    {"seller_insert", "INSERT", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller = new.id"},
     {"seller_update", "UPDATE", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller IN (old.id, new.id)"},
     {"seller_delete", "DELETE", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller = old.id"},
     {"base_insert", "INSERT", "seller", "VALUES (NULL)"},
     {"base_update", "UPDATE", "seller", "VALUES (NULL)"},
     {"base_delete", "DELETE", "seller", "VALUES (NULL)"},
+    {"payform_insert", "INSERT", "pay_form", "VALUES (NULL)"},
     {"payform_update", "UPDATE", "pay_form", "VALUES (NULL)"},
     {"payform_delete", "DELETE", "pay_form", "VALUES (NULL)"},
+    {"kind_insert", "INSERT", "invoice_kind", "VALUES (NULL)"},
     {"kind_update", "UPDATE", "invoice_kind", "VALUES (NULL)"},
     {"kind_delete", "DELETE", "invoice_kind", "VALUES (NULL)"},
+    {"currency_insert", "INSERT", "currency", "VALUES (NULL)"},
     {"currency_update", "UPDATE", "currency", "VALUES (NULL)"},
     {"currency_delete", "DELETE", "currency", "VALUES (NULL)"},
 };
@@ -79,57 +88,85 @@ bool install(const QSqlDatabase& db)
     return true;
 }
 
+bool inTransaction(const QSqlDatabase& db)
+{
+    sqlite3* handle = MSqliteHandle::of(db);
+    return !handle || sqlite3_get_autocommit(handle) == 0;
+}
+
 } // namespace
 
 namespace MDocumentChanges {
 
-qint64 mark(const QSqlDatabase& db)
+Mark mark(const QSqlDatabase& db)
 {
+    if (inTransaction(db))
+        return Mark();
     if (!complete(db)) {
         if (!install(db) || !complete(db))
-            return -1;
+            return Mark();
         // Changes made while a trigger was missing are not in the journal: the marks
         // taken before them see a change of all.
         QSqlQuery all(db);
         if (!all.exec(QStringLiteral("INSERT INTO temp.document_change (id) VALUES (NULL)")))
-            return -1;
+            return Mark();
     }
     bool ok = false;
+    const qint64 version = scalar(db, QStringLiteral("PRAGMA data_version"), &ok);
+    if (!ok)
+        return Mark();
     const qint64 last = scalar(db, QStringLiteral("SELECT IFNULL(MAX(serial), 0) FROM temp.document_change"), &ok);
     if (!ok)
-        return -1;
+        return Mark();
     if (last - scalar(db, QStringLiteral("SELECT IFNULL(MIN(serial), 0) FROM temp.document_change")) > 2 * kept) {
         QSqlQuery trim(db);
         trim.prepare(QStringLiteral("DELETE FROM temp.document_change WHERE serial <= :last"));
         trim.bindValue(QStringLiteral(":last"), last - kept);
         if (!trim.exec())
-            return -1;
+            return Mark();
     }
-    return last;
+    Mark mark;
+    mark.serial = last;
+    mark.version = version;
+    return mark;
 }
 
-bool changedSince(const QSqlDatabase& db, qint64 mark, QVariantList* ids)
+bool changedSince(const QSqlDatabase& db, const Mark& mark, int most, QVariantList* ids)
 {
     ids->clear();
-    if (mark < 0 || !complete(db))
+    bool ok = false;
+    if (!mark.isKnown() || !complete(db) || scalar(db, QStringLiteral("PRAGMA data_version"), &ok) != mark.version
+        || !ok)
         return false;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     // The serials run without gaps (AUTOINCREMENT): a first serial past the mark's next
     // means that the entries after the mark were trimmed.
-    query.prepare(QStringLiteral("SELECT COUNT(*), COUNT(id), (SELECT MIN(serial) FROM temp.document_change) "
-                                 "FROM temp.document_change WHERE serial > :mark"));
-    query.bindValue(QStringLiteral(":mark"), mark);
+    query.prepare(QStringLiteral("SELECT MIN(serial) FROM temp.document_change"));
     if (!query.exec() || !query.next())
         return false;
-    const qint64 entries = query.value(0).toLongLong();
-    if (entries != query.value(1).toLongLong() || entries > changesAtMost)
+    if (!query.value(0).isNull() && query.value(0).toLongLong() > mark.serial + 1)
         return false;
-    const qint64 first = query.value(2).isNull() ? mark + 1 : query.value(2).toLongLong();
-    if (first > mark + 1)
+    query.finish();
+
+    // Many entries may name few documents (a document saved again and again): the
+    // documents are counted, as far as `most` needs.
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT id FROM temp.document_change "
+                                 "WHERE serial > :mark LIMIT :most)"));
+    query.bindValue(QStringLiteral(":mark"), mark.serial);
+    query.bindValue(QStringLiteral(":most"), qint64(most) + 1);
+    if (!query.exec() || !query.next())
         return false;
-    if (entries == 0)
+    const qint64 documents = query.value(0).toLongLong();
+    query.finish();
+    if (documents > most)
+        return false;
+    if (documents == 0)
         return true;
+    query.prepare(QStringLiteral("SELECT 1 FROM temp.document_change WHERE serial > :mark AND id IS NULL LIMIT 1"));
+    query.bindValue(QStringLiteral(":mark"), mark.serial);
+    if (!query.exec() || query.next())
+        return false;
     query.finish();
 
     // Duplicates show the data of the document they duplicate, corrections the difference
@@ -139,11 +176,16 @@ bool changedSince(const QSqlDatabase& db, qint64 mark, QVariantList* ids)
         "children(id) AS (SELECT i.id FROM main.invoice i WHERE i.id_parent_invoice IN changed) "
         "SELECT id FROM changed UNION SELECT id FROM children "
         "UNION SELECT i.id FROM main.invoice i WHERE i.id_parent_invoice IN children"));
-    query.bindValue(QStringLiteral(":mark"), mark);
+    query.bindValue(QStringLiteral(":mark"), mark.serial);
     if (!query.exec())
         return false;
-    while (query.next())
+    while (query.next()) {
         ids->append(query.value(0));
+        if (ids->size() > most) {
+            ids->clear();
+            return false;
+        }
+    }
     return true;
 }
 

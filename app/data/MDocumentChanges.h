@@ -8,14 +8,29 @@ class QSqlDatabase;
 // that a document list kept in its order can put in only the documents that changed
 // instead of sorting all of them again. A change of a table that many documents show
 // (sellers, payment forms, document kinds, currencies) counts as a change of all.
+// The triggers see only their own connection: a commit of another connection (another
+// program writing the file) counts as a change of all as well.
 namespace MDocumentChanges {
 
-// The journal's position now, the triggers made when missing; -1 when they cannot be made.
-qint64 mark(const QSqlDatabase& db);
+// Where the data stood when a mark was taken.
+struct Mark
+{
+    qint64 serial = -1;  // the journal's position
+    qint64 version = -1; // the connection's count of other connections' commits (PRAGMA data_version)
+
+    // False for a mark that tells nothing: every row may have changed since.
+    bool isKnown() const { return serial >= 0; }
+};
+
+// The mark of the data as they stand now, the triggers made when missing. Unknown when
+// the triggers cannot be made, and inside an open transaction: its writes may yet be
+// undone, and with them the journal's entries that the mark counts.
+Mark mark(const QSqlDatabase& db);
 
 // The ids of the documents whose list rows may have changed since `mark`: those changed,
 // added or deleted, and the duplicates and corrections that show their data. False when
-// any row may have changed (a change of all, too many changes, a journal not kept all along).
-bool changedSince(const QSqlDatabase& db, qint64 mark, QVariantList* ids);
+// any row may have changed (a change of all, another connection's commit, a journal not
+// kept all along) and when more than `most` documents did.
+bool changedSince(const QSqlDatabase& db, const Mark& mark, int most, QVariantList* ids);
 
 } // namespace MDocumentChanges

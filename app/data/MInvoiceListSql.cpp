@@ -1,7 +1,9 @@
 #include "MInvoiceListSql.h"
 
+#include "data/MDuplicateDates.h"
+
 #include <QCoreApplication>
-#include <QSqlQuery>
+#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 
@@ -89,14 +91,17 @@ QString amount(Family family, const QString& column)
     return QString();
 }
 
-QStringList selectList(Family family, bool sortByPayment)
+// With `keptDates` (duplicates only) the id and the sale and due dates come from the
+// table of the duplicates' dates, aliased dk.
+QStringList selectList(Family family, bool sortByPayment, bool keptDates = false)
 {
     const bool duplicate = family == Duplicates || family == CorrectionDuplicates;
     const QString src = duplicate ? QStringLiteral("i2.") : QStringLiteral("i.");
+    const QString source = src.left(src.size() - 1);
     const QString netto = amount(family, QStringLiteral("global_netto"));
     const QString brutto = amount(family, QStringLiteral("global_brutto"));
     QStringList columns = {
-        QStringLiteral("i.id AS idx"),
+        keptDates ? QStringLiteral("dk.id AS idx") : QStringLiteral("i.id AS idx"),
         src + QStringLiteral("invoice_index_string AS _invoice_index_string_"),
         QStringLiteral("ik.basic_form || CASE WHEN ik.second_form = '' THEN '' ELSE ' (' || ik.second_form || ')' "
                        "END AS _doc_kind_"),
@@ -107,13 +112,13 @@ QStringList selectList(Family family, bool sortByPayment)
         QStringLiteral("b2.firm AS _buyer2_firm_"),
         src + QStringLiteral("place_put AS _place_put_"),
         QStringLiteral("strftime('%Y-%m-%d', i.date_put) AS _date_put_"),
-        QStringLiteral("CASE WHEN %1date_sell_in_months = 1 THEN strftime('%Y-%m', %1date_sell) "
-                       "ELSE strftime('%Y-%m-%d', %1date_sell) END AS _date_sell_")
-            .arg(src),
+        (keptDates ? QStringLiteral("dk.date_sell") : MInvoiceListSql::saleDate(source))
+            + QStringLiteral(" AS _date_sell_"),
         QStringLiteral("CASE WHEN ") + src + QStringLiteral("payed = 1 THEN ") + quoted(tr("zapłacono"))
             + QStringLiteral(" || (CASE WHEN pf.id > 0 THEN ' ' || pf.second_form ELSE '' END) "
                              "ELSE pf.basic_form END AS _basic_form_"),
-        QStringLiteral("strftime('%Y-%m-%d', ") + src + QStringLiteral("date_pay) AS _date_pay_"),
+        (keptDates ? QStringLiteral("dk.date_pay") : MInvoiceListSql::dueDate(source))
+            + QStringLiteral(" AS _date_pay_"),
         (duplicate ? duplicatePaymentText() : paymentText()) + QStringLiteral(" AS _date_payed_"),
         QStringLiteral("CASE WHEN ") + src
             + QStringLiteral("count_from_netto = 1 THEN 'netto' ELSE 'brutto' END AS _count_from_netto_"),
@@ -187,11 +192,11 @@ bool namesAlias(const QString& text, const QString& alias)
     return false;
 }
 
-// With `parentFirst` (duplicates only) the rows are reached from their parents, in
-// the order that the parents are read, and a duplicate without its parent is left out.
-// Given `usedBy`, the joins that it does not name are left out: each joins a table by
-// its key, so it never adds or removes a row, but a count would still read it.
-QString fromClause(Family family, bool parentFirst = false, const QString& usedBy = QString())
+// With `keptDates` (duplicates only) the rows are reached from the table of the
+// duplicates' dates, in the order of its index. Given `usedBy`, the joins that it does
+// not name are left out: each joins a table by its key, so it never adds or removes a
+// row, but a count would still read it.
+QString fromClause(Family family, bool keptDates = false, const QString& usedBy = QString())
 {
     const bool duplicate = family == Duplicates || family == CorrectionDuplicates;
     const QString src = duplicate ? QStringLiteral("i2.") : QStringLiteral("i.");
@@ -213,11 +218,13 @@ QString fromClause(Family family, bool parentFirst = false, const QString& usedB
     const bool withI3 = family == CorrectionDuplicates && used(QStringLiteral("i3"));
     const bool withI2 = family != Documents && (used(QStringLiteral("i2")) || withI3 || namesAlias(joined, QStringLiteral("i2")));
     QString from;
-    if (parentFirst)
-        from = QStringLiteral("FROM invoice i2 CROSS JOIN invoice i ON i.id_parent_invoice = i2.id ");
-    else
+    if (!keptDates)
         from = QStringLiteral("FROM invoice i ");
-    if (withI2 && !parentFirst)
+    else if (withI2 || used(QStringLiteral("i")) || namesAlias(joined, QStringLiteral("i")))
+        from = QStringLiteral("FROM temp.duplicate_date dk CROSS JOIN invoice i ON i.id = dk.id ");
+    else
+        from = QStringLiteral("FROM temp.duplicate_date dk ");
+    if (withI2)
         from += QStringLiteral("LEFT JOIN invoice i2 ON i2.id = i.id_parent_invoice ");
     if (withI3)
         from += QStringLiteral("LEFT JOIN invoice i3 ON i3.id = i2.id_parent_invoice ");
@@ -278,6 +285,18 @@ QString MInvoiceListSql::localToday()
     return QStringLiteral("date('now', 'localtime')");
 }
 
+QString MInvoiceListSql::saleDate(const QString& alias)
+{
+    return QStringLiteral("CASE WHEN %1.date_sell_in_months = 1 THEN strftime('%Y-%m', %1.date_sell) "
+                          "ELSE strftime('%Y-%m-%d', %1.date_sell) END")
+        .arg(alias);
+}
+
+QString MInvoiceListSql::dueDate(const QString& alias)
+{
+    return QStringLiteral("strftime('%Y-%m-%d', %1.date_pay)").arg(alias);
+}
+
 QString MInvoiceListSql::statement(Head head) const
 {
     QString sql;
@@ -298,10 +317,15 @@ QString MInvoiceListSql::statement(Head head) const
     // that kind, and the arms are merged: the first rows come without the others being
     // read. Sorted outside, the whole union is built and sorted before its first row.
     const bool merged = !order.isEmpty() && !sortWholeUnion;
+    // A duplicate's sale and due dates are its parent's: sorted or counted by them, its
+    // family is read in their order from the table of those dates, when it can be had.
+    const bool byParentsDate = (sortColumn == 9 || sortColumn == 11) && (merged || head == CountOnly);
+    const bool keptDates = byParentsDate && MDuplicateDates::refresh(QSqlDatabase::database());
     QStringList arms;
     for (int family = Documents; family <= CorrectionDuplicates; ++family) {
         const Family f = static_cast<Family>(family);
-        QStringList columns = selectList(f, sortByPayment);
+        const bool fromKeptDates = keptDates && (f == Duplicates || f == CorrectionDuplicates);
+        QStringList columns = selectList(f, sortByPayment, fromKeptDates);
         if (head != FullList)
             columns = usedColumns(columns, named);
         const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QLatin1Char(' ');
@@ -314,30 +338,18 @@ QString MInvoiceListSql::statement(Head head) const
             ? QString()
             : QStringLiteral(" AND (") + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(") ");
         const QString kinds = kindSet(viewKind, family);
-        const bool duplicate = f == Duplicates || f == CorrectionDuplicates;
-        if (merged && duplicate && (sortColumn == 9 || sortColumn == 11) && rowsOfKinds(kinds) >= parentFirstFrom) {
-            // A duplicate's sale and due dates are its parent's: its family is read
-            // from the parents in the order of the index on that date, and only the
-            // duplicates whose parent is gone are sorted on their own. Reading the
-            // parents pays for the many documents between a few duplicates, so a
-            // small family is sorted whole instead.
-            arms << select + fromClause(f, true) + QStringLiteral("WHERE i.invoice_kind IN (") + kinds
-                    + QStringLiteral(") ") + condition;
-            arms << select + fromClause(f) + QStringLiteral("WHERE i.invoice_kind IN (") + kinds
-                    + QStringLiteral(") AND i2.id IS NULL ") + condition;
-            continue;
-        }
+        const QString kindColumn = fromKeptDates ? QStringLiteral("dk.kind") : QStringLiteral("i.invoice_kind");
         if (head == CountOnly) {
             // Counted arm by arm, each count reads only the index of its condition and the
             // tables it names, instead of handing every row on through the union.
             arms << QStringLiteral("(SELECT COUNT(*) FROM (") + select
-                    + fromClause(f, false, select + condition) + QStringLiteral("WHERE i.invoice_kind IN (")
-                    + kinds + QStringLiteral(") ") + condition + QStringLiteral("))");
+                    + fromClause(f, fromKeptDates, select + condition) + QStringLiteral("WHERE ") + kindColumn
+                    + QStringLiteral(" IN (") + kinds + QStringLiteral(") ") + condition + QStringLiteral("))");
             continue;
         }
         for (const QString& kind : merged ? kinds.split(QLatin1Char(',')) : QStringList{kinds})
-            arms << select + fromClause(f) + QStringLiteral("WHERE i.invoice_kind IN (") + kind
-                    + QStringLiteral(") ") + condition;
+            arms << select + fromClause(f, fromKeptDates) + QStringLiteral("WHERE ") + kindColumn
+                    + QStringLiteral(" IN (") + kind + QStringLiteral(") ") + condition;
     }
     if (head == CountOnly)
         return sql + arms.join(QStringLiteral(" + "));
@@ -413,15 +425,6 @@ QStringList MInvoiceListSql::sideStatements(const MListKeyset& keyset, MListKeys
         statements << list.statement(count ? CountOnly : FullList);
     }
     return statements;
-}
-
-int MInvoiceListSql::rowsOfKinds(const QString& kinds)
-{
-    QSqlQuery count;
-    if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE invoice_kind IN (") + kinds + QLatin1Char(')'))
-        || !count.next())
-        return 0;
-    return count.value(0).toInt();
 }
 
 QString MInvoiceListSql::orderBy() const

@@ -10,8 +10,8 @@
 // A sorted list has one arm per kind of document, each sorted on its own and merged
 // with the others, so that the first rows of the list do not wait for the whole
 // union: by id, number, issue, sale or due date every arm reads its rows in the order
-// of an index; the duplicates, whose sale and due dates are their parents', through
-// their parents when they are many.
+// of an index; the duplicates, whose sale and due dates are their parents', in the
+// order of the connection's table of those dates (MDuplicateDates).
 struct MInvoiceListSql
 {
     // KeyOnly: the values of the order's terms, unsorted.
@@ -28,9 +28,6 @@ struct MInvoiceListSql
     // The whole union built and sorted before its first row: the plain form of the
     // list's order, which the merged form must give row for row (tests and benchmarks).
     bool sortWholeUnion = false;
-    // By sale or due date, the duplicates of a family of at least this many are read
-    // from their parents; fewer are sorted whole.
-    int parentFirstFrom = 1000;
 
     // The ids-only, count and key forms select only the columns that their conditions and
     // order name.
@@ -65,10 +62,11 @@ struct MInvoiceListSql
     static QString columnName(int column);
     // Today's date in local time as SQL; stored due dates are compared with it.
     static QString localToday();
+    // The list's texts of the sale and due dates of the document aliased `alias`.
+    static QString saleDate(const QString& alias);
+    static QString dueDate(const QString& alias);
 
 private:
     QString orderBy() const;
     MInvoiceListSql withCondition(const QString& condition) const;
-    // The documents of the kinds (a list of numbers) in the database, 0 when they cannot be counted.
-    static int rowsOfKinds(const QString& kinds);
 };

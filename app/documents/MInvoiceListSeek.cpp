@@ -54,16 +54,19 @@ QVariant MInvoiceListSeek::changeMark() const
     // journal does not follow.
     if (!m_list.productTerm.isEmpty())
         return QVariant();
-    const qint64 serial = MDocumentChanges::mark(QSqlDatabase::database());
-    if (serial < 0)
+    const MDocumentChanges::Mark mark = MDocumentChanges::mark(QSqlDatabase::database());
+    if (!mark.isKnown())
         return QVariant();
-    return QVariantList{serial, today()};
+    return QVariantList{mark.serial, mark.version, today()};
 }
 
-bool MInvoiceListSeek::changesSince(const QVariant& mark, QVariantList* ids) const
+bool MInvoiceListSeek::changesSince(const QVariant& mark, int most, QVariantList* ids) const
 {
     const QVariantList values = mark.toList();
-    if (values.size() != 2 || values.at(1) != today())
+    if (values.size() != 3 || values.at(2) != today())
         return false;
-    return MDocumentChanges::changedSince(QSqlDatabase::database(), values.at(0).toLongLong(), ids);
+    MDocumentChanges::Mark since;
+    since.serial = values.at(0).toLongLong();
+    since.version = values.at(1).toLongLong();
+    return MDocumentChanges::changedSince(QSqlDatabase::database(), since, most, ids);
 }

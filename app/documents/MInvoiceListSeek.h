@@ -15,9 +15,9 @@ public:
     QStringList sideSql(const MListKeyset& keyset, MListKeyset::Side side, bool count) const override;
     QString orderSql() const override;
     QString rowsSql(const QString& ids) const override;
-    // The document journal's position and today's date, which the payment texts count from.
+    // The document journal's mark and today's date, which the payment texts count from.
     QVariant changeMark() const override;
-    bool changesSince(const QVariant& mark, QVariantList* ids) const override;
+    bool changesSince(const QVariant& mark, int most, QVariantList* ids) const override;
 
 private:
     MInvoiceListSql m_list;

@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <climits>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -16,6 +18,12 @@
 namespace {
 
 const int pageSize = 256;
+// One record placed into a kept order (a search of about log2(rows) statements) costs
+// about as much as sorting this many records again, and a sort again costs as much as
+// placing `placedAnyway` records whatever the size (measured from 1 500 to 300 000
+// documents sorted by buyer).
+const int placingCostInRows = 300;
+const int placedAnyway = 16;
 
 // The id as an SQL literal, equal to the value it was read from.
 QString literal(const QVariant& id)
@@ -58,6 +66,13 @@ void releaseSortMemory(const QSqlDatabase& db)
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
+}
+
+// The most changed records put one by one into a kept order of `rows` records before
+// one sort of them all costs less: both grow with log2(rows), the sort also with rows.
+int placedAtMost(int rows)
+{
+    return placedAnyway + rows / placingCostInRows;
 }
 
 } // namespace
@@ -165,7 +180,7 @@ bool MSqlListRows::takeOrder(MSqlListRows* previous)
         return false;
     const QVariant mark = m_seek->changeMark();
     QVariantList changed;
-    if (!mark.isValid() || !m_seek->changesSince(previous->m_mark, &changed))
+    if (!mark.isValid() || !m_seek->changesSince(previous->m_mark, placedAtMost(previous->m_ids.size()), &changed))
         return false;
     m_ids = previous->m_ids;
     if (!placeChanged(changed)) {
@@ -366,7 +381,7 @@ bool MSqlListRows::atEnd() const
 
 bool MSqlListRows::canLocate() const
 {
-    return m_seek && (m_ordered || !m_sorted) && m_columnCount > 0;
+    return (m_sorted || m_seek) && m_columnCount > 0;
 }
 
 int MSqlListRows::locate(const QVariant& id)
@@ -374,8 +389,14 @@ int MSqlListRows::locate(const QVariant& id)
     QVariantList key;
     if (!canLocate())
         return -1;
-    if (m_ordered)
-        return m_ids.indexOf(id);
+    if (m_sorted) {
+        // The ids alone, read to their end by one sort, show where the record stands.
+        const int row = m_ids.indexOf(id);
+        if (row >= 0 || m_atEnd)
+            return row;
+        readUpTo(INT_MAX);
+        return m_ids.indexOf(id, pageSize);
+    }
     if (!keyOf(id, &key))
         return -1;
     const MListKeyset keyset = m_seek->keyset(key);

@@ -19,9 +19,11 @@ class QSqlQuery;
 // A list sorted in a total order (ending with its first column) reads only its first
 // column, the record ids, in the statement's order: the database sorts narrow rows,
 // and for the first page keeps only the first ids. The wide rows are read a page at
-// a time by id when they are first shown. Any other statement is read into the pages
-// in runs of rows positioned past the rows already read (LIMIT .. OFFSET ..), each
-// run twice as long as the one before.
+// a time by id when they are first shown. Such a list tells where a record stands from
+// its ids, read on to their end by one more sort when the record is not among the
+// first ones, never from the wide rows before it. Any other statement is read into
+// the pages in runs of rows positioned past the rows already read (LIMIT .. OFFSET ..),
+// each run twice as long as the one before.
 //
 // Given an MSqlListSeek, a list read in runs tells where a record stands with one
 // count and reads the rows around it by their order's keys: the rows before them stay
@@ -56,7 +58,7 @@ public:
     // Reads on until `wanted` rows are known or the statement ends.
     void readUpTo(int wanted);
 
-    // Whether locate() can find records.
+    // Whether locate() can find records without reading the wide rows before them.
     bool canLocate() const;
     // The row of the record whose first column is `id`, -1 when the list does not show
     // it; the rows around it are read, and the rows known reach past it.

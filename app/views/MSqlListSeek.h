@@ -42,10 +42,11 @@ public:
     // A mark of the data as they stand now; invalid when changes are not followed.
     virtual QVariant changeMark() const { return QVariant(); }
     // The ids of the records whose rows may have changed, come or gone since `mark`;
-    // false when any row may have.
-    virtual bool changesSince(const QVariant& mark, QVariantList* ids) const
+    // false when any row may have, or more than `most` rows.
+    virtual bool changesSince(const QVariant& mark, int most, QVariantList* ids) const
     {
         Q_UNUSED(mark)
+        Q_UNUSED(most)
         Q_UNUSED(ids)
         return false;
     }

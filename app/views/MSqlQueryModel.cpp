@@ -171,10 +171,12 @@ int MSqlQueryModel::locateRow(const QVariant& id)
         return -1;
     const int row = m_rows->locate(id);
     const int known = m_rows->count();
-    if (known > m_rowsShown) {
+    // The rows up to it and a page after it: a sorted list may know every id by now.
+    const int shown = row < 0 ? m_rowsShown : qMin(known, qMax(m_rowsShown, row + fetchStep + 1));
+    if (shown > m_rowsShown) {
         m_inserting = true;
-        beginInsertRows(QModelIndex(), m_rowsShown, known - 1);
-        m_rowsShown = known;
+        beginInsertRows(QModelIndex(), m_rowsShown, shown - 1);
+        m_rowsShown = shown;
         endInsertRows();
         m_inserting = false;
     }

@@ -1,8 +1,9 @@
 #include "MBenchDatabase.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestStatementTrace.h"
 #include "data/MDataRepair.h"
-#include "data/MSqliteHandle.h"
+#include "data/MSqlTransaction.h"
 #include "documents/MInvoiceDbView.h"
 #include "resources/MResources.h"
 #include "views/MSqlQueryModel.h"
@@ -16,8 +17,6 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sqlite3.h>
 
 #include <ctime>
 #include <memory>
@@ -42,6 +41,7 @@ private slots:
     void selectionSurvivesResorts();
     void keptOrderTakesChanges_data();
     void keptOrderTakesChanges();
+    void markInsideATransactionTellsNothing();
     void pagesHoldWhenTheDayChanges();
 
 private:
@@ -53,33 +53,6 @@ private:
 };
 
 namespace {
-
-// The statements that the default connection runs while it lives, and the rows they return.
-class MStatementTrace
-{
-public:
-    MStatementTrace()
-        : m_db(MSqliteHandle::of(QSqlDatabase::database()))
-    {
-        sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &MStatementTrace::traced, this);
-    }
-    ~MStatementTrace() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
-
-    QStringList statements;
-    int rows = 0;
-
-private:
-    static int traced(unsigned event, void* context, void* statement, void* /*detail*/)
-    {
-        auto* trace = static_cast<MStatementTrace*>(context);
-        if (event == SQLITE_TRACE_ROW)
-            ++trace->rows;
-        else
-            trace->statements << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
-        return 0;
-    }
-    sqlite3* m_db;
-};
 
 // A value as text, the days overdue of a payment text left out: they grow at midnight.
 QString dayless(const QVariant& value)
@@ -230,7 +203,7 @@ void TestInvoiceListLocate::selectionReadsOnlyAroundTheRow()
     auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     const int wanted = list.size() - 400;
     {
-        MStatementTrace trace;
+        MTestStatementTrace trace;
         QCOMPARE(model->locateRow(list.at(wanted).first().toInt()), wanted);
         // The keys, the count, the rows before and from it.
         QVERIFY2(trace.statements.size() <= 4, qPrintable(trace.statements.join(QLatin1Char('\n'))));
@@ -240,14 +213,14 @@ void TestInvoiceListLocate::selectionReadsOnlyAroundTheRow()
     }
     {
         // Read on after the window: one run from its last row's keys.
-        MStatementTrace trace;
+        MTestStatementTrace trace;
         model->fetchMore();
         for (const QString& sql : qAsConst(trace.statements))
             QVERIFY2(!sql.contains(QLatin1String("OFFSET")), qPrintable(sql));
         QVERIFY(trace.rows <= 1 + 256);
     }
     {
-        MStatementTrace trace;
+        MTestStatementTrace trace;
         QCOMPARE(model->locateRow(9999999), -1);
         QCOMPARE(trace.statements.size(), 1);
     }
@@ -283,55 +256,76 @@ void TestInvoiceListLocate::selectionSurvivesResorts()
 void TestInvoiceListLocate::keptOrderTakesChanges_data()
 {
     QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("elsewhere"); // written by another program, on a connection of its own
     QTest::addColumn<bool>("repaired");
     QTest::addColumn<bool>("sortedAgain");
 
     const QString document = QStringLiteral("(SELECT min(id) + 700 FROM invoice)");
     const QString parent = QStringLiteral("(SELECT max(id_parent_invoice) FROM invoice WHERE invoice_kind = 5 "
                                           "AND id_parent_invoice IN (SELECT id FROM invoice))");
-    QTest::newRow("nothing changed") << QStringList() << false << false;
+    QTest::newRow("nothing changed") << QStringList() << false << false << false;
     QTest::newRow("document moved to another buyer")
         << QStringList{QStringLiteral("UPDATE invoice SET id_buyer = (SELECT max(id) FROM invoice_buyer) WHERE id = ")
                        + document}
-        << false << false;
+        << false << false << false;
     QTest::newRow("buyer's copy renamed, its documents move")
         << QStringList{QStringLiteral("UPDATE invoice_buyer SET firm = 'Ąbc' WHERE id = (SELECT id_buyer FROM invoice "
                                       "WHERE id = ")
                        + document + QLatin1Char(')')}
-        << false << false;
+        << false << false << false;
     QTest::newRow("document with duplicates moved, they follow")
         << QStringList{QStringLiteral("UPDATE invoice SET id_buyer = (SELECT min(id) FROM invoice_buyer) WHERE id = ")
                        + parent}
-        << false << false;
+        << false << false << false;
     QTest::newRow("document added")
         << QStringList{QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = ") + document,
                        QStringLiteral("UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), id_buyer = 0"),
                        QStringLiteral("INSERT INTO invoice SELECT * FROM added"), QStringLiteral("DROP TABLE added")}
-        << false << false;
+        << false << false << false;
     QTest::newRow("document deleted")
-        << QStringList{QStringLiteral("DELETE FROM invoice WHERE id = ") + document + QStringLiteral(" + 1")} << false
-        << false;
+        << QStringList{QStringLiteral("DELETE FROM invoice WHERE id = ") + document + QStringLiteral(" + 1")}
+        << false << false << false;
     QTest::newRow("many documents changed")
-        << QStringList{QStringLiteral("UPDATE invoice SET place_put = place_put || ' ' WHERE id % 2 = 0")} << false
-        << true;
+        << QStringList{QStringLiteral("UPDATE invoice SET place_put = place_put || ' ' WHERE id % 2 = 0")}
+        << false << false << true;
     QTest::newRow("journal lost with a table made again")
         << QStringList{QStringLiteral("DROP TRIGGER temp.document_change_invoice_update"),
                        QStringLiteral("UPDATE invoice SET id_buyer = 0 WHERE id = ") + document}
-        << false << true;
+        << false << false << true;
     QTest::newRow("seller renamed: every row may change")
         << QStringList{QStringLiteral("UPDATE seller SET firm = firm || ' ' WHERE id = (SELECT min(id) FROM seller)")}
-        << false << true;
+        << false << false << true;
     // A line's quantity is no column that the journal watches; the repair then
     // rewrites the document's amounts, and every other document's.
     QTest::newRow("line changed, then the data repaired")
         << QStringList{QStringLiteral("UPDATE invoice_product_misc SET amount = amount + 7 WHERE id_invoice = ")
                        + document}
-        << true << true;
+        << false << true << true;
+    // Many entries of the journal for few documents.
+    QStringList saves;
+    for (int save = 0; save < 300; ++save)
+        saves << QStringLiteral("UPDATE invoice SET place_put = place_put WHERE id = ") + document;
+    QTest::newRow("one document saved again and again") << saves << false << false << false;
+    // An insert that replaces a row deletes it without its delete trigger.
+    QTest::newRow("buyer's copy replaced, its documents move")
+        << QStringList{QStringLiteral("INSERT OR REPLACE INTO invoice_buyer (id, firm, time_create, time_modify) "
+                                      "SELECT id, 'Ąaa', time_create, time_modify FROM invoice_buyer WHERE id = "
+                                      "(SELECT id_buyer FROM invoice WHERE id_buyer > 0 AND id > ")
+                       + document + QStringLiteral(" ORDER BY id LIMIT 1)")}
+        << false << false << false;
+    QTest::newRow("another program adds a document and moves one")
+        << QStringList{QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = ") + document,
+                       QStringLiteral("UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), id_buyer = "
+                                      "(SELECT min(id) FROM invoice_buyer)"),
+                       QStringLiteral("INSERT INTO invoice SELECT * FROM added"), QStringLiteral("DROP TABLE added"),
+                       QStringLiteral("UPDATE invoice SET id_buyer = (SELECT max(id) FROM invoice_buyer) WHERE id = ")
+                           + document + QStringLiteral(" + 5")}
+        << true << false << true;
     // After the repair's many entries the journal puts in single changes again.
     QTest::newRow("document moved after the repair")
         << QStringList{QStringLiteral("UPDATE invoice SET id_buyer = (SELECT min(id) FROM invoice_buyer) WHERE id = ")
                        + document}
-        << false << false;
+        << false << false << false;
 }
 
 // Opened again on the same statement, the list sorted by buyer keeps its order and puts
@@ -339,13 +333,19 @@ void TestInvoiceListLocate::keptOrderTakesChanges_data()
 void TestInvoiceListLocate::keptOrderTakesChanges()
 {
     QFETCH(QStringList, changes);
+    QFETCH(bool, elsewhere);
     QFETCH(bool, repaired);
     QFETCH(bool, sortedAgain);
 
     m_view->tableView()->selectionModel()->clear();
     sortBy(5, Qt::DescendingOrder);
     m_view->refreshFilter();
-    for (const QString& change : changes)
+    if (elsewhere) {
+        const QString error = MTestDatabase::writeApart(m_dir.filePath(QStringLiteral("Invoice.db3")),
+                                                        changes.join(QStringLiteral(";\n")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    for (const QString& change : elsewhere ? QStringList() : changes)
         QVERIFY2(MTestDatabase::exec(change), qPrintable(change));
     if (repaired) {
         const MDataRepair::Result repair = MDataRepair::run(0, m_dir.path() + QLatin1Char('/'));
@@ -355,11 +355,37 @@ void TestInvoiceListLocate::keptOrderTakesChanges()
     const QList<QStringList> list = wholeList();
     auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     {
-        MStatementTrace trace;
+        MTestStatementTrace trace;
         m_view->refreshFilter();
         // A sort of the ids steps through every row of the list.
         QCOMPARE(trace.rows >= list.size(), sortedAgain);
     }
+    while (model->canFetchMore())
+        model->fetchMore();
+    QCOMPARE(model->rowCount(), list.size());
+    for (int row = 0; row < list.size(); ++row)
+        QCOMPARE(modelRow(model, row), list.at(row));
+}
+
+// A list opened inside a transaction takes a mark that tells nothing: the transaction's
+// writes, and with them the journal's entries that the mark would count, may yet be
+// undone, and the entries written after it then come under the same numbers.
+void TestInvoiceListLocate::markInsideATransactionTellsNothing()
+{
+    m_view->tableView()->selectionModel()->clear();
+    sortBy(5, Qt::DescendingOrder);
+    m_view->refreshFilter();
+    QCOMPARE(MSqlTransaction::begin(), QString());
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_buyer = 0 WHERE id = "
+                                               "(SELECT min(id) + 400 FROM invoice)")));
+    m_view->refreshFilter();
+    QCOMPARE(MSqlTransaction::rollback(), QString());
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_buyer = 0 WHERE id = "
+                                               "(SELECT min(id) + 900 FROM invoice)")));
+    m_view->refreshFilter();
+
+    const QList<QStringList> list = wholeList();
+    auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     while (model->canFetchMore())
         model->fetchMore();
     QCOMPARE(model->rowCount(), list.size());

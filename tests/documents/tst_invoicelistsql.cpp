@@ -1,6 +1,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
 #include "data/MInvoiceListSql.h"
+#include "data/MSqlTransaction.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -38,6 +39,9 @@ private slots:
     void keyedSidesFollowTheList();
     void keyedSidesReadTheArmsFromTheKey_data();
     void keyedSidesReadTheArmsFromTheKey();
+    // Last: it changes the fixture.
+    void duplicatesFollowTheirParentsDates_data();
+    void duplicatesFollowTheirParentsDates();
 
 private:
     std::unique_ptr<MTestDatabase> m_db;
@@ -126,6 +130,18 @@ bool insertDocument(int id, int kind, int parent)
     query.bindValue(QStringLiteral(":created"), created);
     query.bindValue(QStringLiteral(":modified"), id % 2 ? created : QStringLiteral("2024-03-01 08:00:00"));
     return query.exec();
+}
+
+// The list of `viewKind` with `condition` and the product-name search `product`, sorted.
+MInvoiceListSql sortedList(int viewKind, const QString& condition, const QString& product, int column, bool descending)
+{
+    MInvoiceListSql sql;
+    sql.viewKind = viewKind;
+    sql.mainCondition = condition;
+    sql.productTerm = product;
+    sql.sortColumn = column;
+    sql.descending = descending;
+    return sql;
 }
 
 QStringList ids(const QList<QStringList>& rows)
@@ -350,74 +366,78 @@ void TestInvoiceListSql::mergedArmsKeepTheOrder()
     QFETCH(QString, condition);
     QFETCH(QString, product);
 
-    // The fixture's few duplicates are sorted whole by default; from 1 on, they are read from their parents.
-    for (const int parentFirstFrom : {MInvoiceListSql().parentFirstFrom, 1}) {
-        for (int column = 0; column <= 18; ++column) {
-            for (const bool descending : {false, true}) {
-                MInvoiceListSql sql;
-                sql.parentFirstFrom = parentFirstFrom;
-                sql.viewKind = viewKind;
-                sql.mainCondition = condition;
-                sql.productTerm = product;
-                sql.sortColumn = column;
-                sql.descending = descending;
-                const QList<QStringList> merged = rows(sql.statement(MInvoiceListSql::FullList));
-                const QStringList mergedIds = ids(rows(sql.statement(MInvoiceListSql::IdsOnly)));
-                sql.sortWholeUnion = true;
-                const QList<QStringList> whole = rows(sql.statement(MInvoiceListSql::FullList));
-                const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
-                    + (descending ? " descending" : " ascending") + ", parents first from "
-                    + QByteArray::number(parentFirstFrom);
-                QVERIFY2(whole.size() > 1, where.constData());
-                QVERIFY2(merged == whole, where.constData());
-                QVERIFY2(mergedIds == ids(whole), where.constData());
-            }
+    for (int column = 0; column <= 18; ++column) {
+        for (const bool descending : {false, true}) {
+            MInvoiceListSql sql = sortedList(viewKind, condition, product, column, descending);
+            const QList<QStringList> merged = rows(sql.statement(MInvoiceListSql::FullList));
+            const QStringList mergedIds = ids(rows(sql.statement(MInvoiceListSql::IdsOnly)));
+            sql.sortWholeUnion = true;
+            const QList<QStringList> whole = rows(sql.statement(MInvoiceListSql::FullList));
+            const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
+                + (descending ? " descending" : " ascending");
+            QVERIFY2(whole.size() > 1, where.constData());
+            QVERIFY2(merged == whole, where.constData());
+            QVERIFY2(mergedIds == ids(whole), where.constData());
         }
     }
 }
 
 // The plans of the sorts that indexes serve: no arm sorts its rows whole or reads a
-// table out of an index's order. By sale or due date the duplicates, whose dates are
-// their parents', are read from their parents in the order of the index on that date;
-// only those whose parent is gone are sorted whole, one arm for each family.
+// table out of an index's order. By sale or due date the duplicates, whose dates
+// are their parents', are read from the connection's table of those dates.
 void TestInvoiceListSql::indexedSortsReadTheArmsInOrder_data()
 {
     QTest::addColumn<int>("sortColumn");
     QTest::addColumn<bool>("descending");
-    QTest::addColumn<int>("wholeSorts");
+    QTest::addColumn<bool>("keptDates");
 
-    const int parentlessDuplicates = 2; // duplicates and duplicates of corrections
-    QTest::newRow("id") << 0 << false << 0;
-    QTest::newRow("id descending") << 0 << true << 0;
-    QTest::newRow("number") << 1 << false << 0;
-    QTest::newRow("number descending") << 1 << true << 0;
-    QTest::newRow("issue date") << 8 << false << 0;
-    QTest::newRow("sale date descending") << 9 << true << parentlessDuplicates;
-    QTest::newRow("due date") << 11 << false << parentlessDuplicates;
+    QTest::newRow("id") << 0 << false << false;
+    QTest::newRow("id descending") << 0 << true << false;
+    QTest::newRow("number") << 1 << false << false;
+    QTest::newRow("number descending") << 1 << true << false;
+    QTest::newRow("issue date") << 8 << false << false;
+    QTest::newRow("sale date descending") << 9 << true << true;
+    QTest::newRow("due date") << 11 << false << true;
 }
+
+// The steps of a plan that sort rows, that read a table whole and that search the
+// duplicates' dates; `fromKey` counts only searches that start at a key.
+struct MPlanSteps
+{
+    int sorts = 0;
+    int scans = 0;
+    int searches = 0;
+    int keptDates = 0;
+    int parents = 0;
+
+    void add(const QString& step, bool fromKey = false)
+    {
+        sorts += step.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")) ? 1 : 0;
+        scans += step.startsWith(QLatin1String("SCAN i")) || step.startsWith(QLatin1String("SCAN dk")) ? 1 : 0;
+        const bool keyed = !fromKey || step.contains(QLatin1Char('<')) || step.contains(QLatin1Char('>'));
+        searches += step.startsWith(QLatin1String("SEARCH ")) && keyed ? 1 : 0;
+        keptDates += step.startsWith(QLatin1String("SEARCH dk USING")) && keyed ? 1 : 0;
+        parents += step.startsWith(QLatin1String("SEARCH i2 ")) ? 1 : 0;
+    }
+};
 
 void TestInvoiceListSql::indexedSortsReadTheArmsInOrder()
 {
     QFETCH(int, sortColumn);
     QFETCH(bool, descending);
-    QFETCH(int, wholeSorts);
+    QFETCH(bool, keptDates);
 
     MInvoiceListSql sql;
     sql.sortColumn = sortColumn;
     sql.descending = descending;
-    sql.parentFirstFrom = 1;
     QSqlQuery plan;
     QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.statement(MInvoiceListSql::FullList)));
-    int sorts = 0;
-    int scans = 0;
-    while (plan.next()) {
-        const QString step = plan.value(3).toString();
-        sorts += step.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")) ? 1 : 0;
-        const bool inDateOrder = step.startsWith(QLatin1String("SCAN i2 USING INDEX invoice__date_"));
-        scans += step.startsWith(QLatin1String("SCAN i")) && !inDateOrder ? 1 : 0;
-    }
-    QCOMPARE(sorts, wholeSorts);
-    QCOMPARE(scans, 0);
+    MPlanSteps steps;
+    while (plan.next())
+        steps.add(plan.value(3).toString());
+    QCOMPARE(steps.sorts, 0);
+    QCOMPARE(steps.scans, 0);
+    QCOMPARE(steps.keptDates > 0, keptDates);
 }
 
 // Each list, sorted by every column both ways: for rows at its ends and inside, the count of the rows
@@ -451,71 +471,60 @@ void TestInvoiceListSql::keyedSidesFollowTheList()
         }
         return ids;
     };
-    for (const int parentFirstFrom : {MInvoiceListSql().parentFirstFrom, 1}) {
-        for (int column = 0; column <= 18; ++column) {
-            // Only the sale and due dates read duplicates from their parents.
-            if (parentFirstFrom == 1 && column != 9 && column != 11)
-                continue;
-            for (const bool descending : {false, true}) {
-                MInvoiceListSql sql;
-                sql.parentFirstFrom = parentFirstFrom;
-                sql.viewKind = viewKind;
-                sql.mainCondition = condition;
-                sql.productTerm = product;
-                sql.sortColumn = column;
-                sql.descending = descending;
-                MInvoiceListSql whole = sql;
-                whole.sortWholeUnion = true;
-                const QStringList listed = ids(rows(whole.statement(MInvoiceListSql::FullList)));
-                const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
-                    + (descending ? " descending" : " ascending") + ", parents first from "
-                    + QByteArray::number(parentFirstFrom);
-                QVERIFY2(listed.size() > 1, where.constData());
+    for (int column = 0; column <= 18; ++column) {
+        for (const bool descending : {false, true}) {
+            const MInvoiceListSql sql = sortedList(viewKind, condition, product, column, descending);
+            MInvoiceListSql whole = sql;
+            whole.sortWholeUnion = true;
+            const QStringList listed = ids(rows(whole.statement(MInvoiceListSql::FullList)));
+            const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
+                + (descending ? " descending" : " ascending");
+            QVERIFY2(listed.size() > 1, where.constData());
 
-                // The ends, their neighbours and a row between them that moves with the sort.
-                const int between = 2 + (column * 7 + (descending ? 3 : 0)) % qMax(1, listed.size() - 4);
-                for (const int row : {0, 1, between, listed.size() - 2, listed.size() - 1}) {
-                    const QByteArray at = where + ", row " + QByteArray::number(row);
-                    QSqlQuery key;
-                    key.prepare(sql.keyStatement());
-                    key.bindValue(QStringLiteral(":seek_id"), listed.at(row).toInt());
-                    QVERIFY2(key.exec() && key.next(), at.constData());
-                    QVariantList values;
-                    for (int term = 0; term < key.record().count(); ++term)
-                        values << key.value(term);
-                    const MListKeyset keyset = sql.keyset(values);
+            // The ends, their neighbours and a row between them that moves with the sort.
+            const int between = 2 + (column * 7 + (descending ? 3 : 0)) % qMax(1, listed.size() - 4);
+            for (const int row : {0, 1, between, listed.size() - 2, listed.size() - 1}) {
+                const QByteArray at = where + ", row " + QByteArray::number(row);
+                QSqlQuery key;
+                key.prepare(sql.keyStatement());
+                key.bindValue(QStringLiteral(":seek_id"), listed.at(row).toInt());
+                QVERIFY2(key.exec() && key.next(), at.constData());
+                QVariantList values;
+                for (int term = 0; term < key.record().count(); ++term)
+                    values << key.value(term);
+                const MListKeyset keyset = sql.keyset(values);
 
-                    QStringList counts = sql.sideStatements(keyset, MListKeyset::Before, true);
-                    int before = 0;
-                    for (const QString& count : sideIds(counts, keyset.values()))
-                        before += count.toInt();
-                    QVERIFY2(before == row, at.constData());
+                QStringList counts = sql.sideStatements(keyset, MListKeyset::Before, true);
+                int before = 0;
+                for (const QString& count : sideIds(counts, keyset.values()))
+                    before += count.toInt();
+                QVERIFY2(before == row, at.constData());
 
-                    QStringList nearestFirst = listed.mid(0, row);
-                    std::reverse(nearestFirst.begin(), nearestFirst.end());
-                    QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::Before, false), keyset.values())
-                                 == nearestFirst,
-                             at.constData());
-                    QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::From, false), keyset.values())
-                                 == listed.mid(row),
-                             at.constData());
-                    QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::After, false), keyset.values())
-                                 == listed.mid(row + 1),
-                             at.constData());
-                }
-
-                // A document that the list does not show has no keys.
-                QSqlQuery hidden;
-                hidden.prepare(sql.keyStatement());
-                hidden.bindValue(QStringLiteral(":seek_id"), 12345);
-                QVERIFY2(hidden.exec() && !hidden.next(), where.constData());
+                QStringList nearestFirst = listed.mid(0, row);
+                std::reverse(nearestFirst.begin(), nearestFirst.end());
+                QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::Before, false), keyset.values())
+                             == nearestFirst,
+                         at.constData());
+                QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::From, false), keyset.values())
+                             == listed.mid(row),
+                         at.constData());
+                QVERIFY2(sideIds(sql.sideStatements(keyset, MListKeyset::After, false), keyset.values())
+                             == listed.mid(row + 1),
+                         at.constData());
             }
+
+            // A document that the list does not show has no keys.
+            QSqlQuery hidden;
+            hidden.prepare(sql.keyStatement());
+            hidden.bindValue(QStringLiteral(":seek_id"), 12345);
+            QVERIFY2(hidden.exec() && !hidden.next(), where.constData());
         }
     }
 }
 
 // The plans of the sides of the sorts that indexes serve: each arm is searched in its
-// index from the key on, none sorts its rows whole or reads its table out of order.
+// index from the key on, none sorts its rows whole or reads its table out of order; the counts
+// read no document's parent, the duplicates' dates being kept with them.
 void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey_data()
 {
     indexedSortsReadTheArmsInOrder_data();
@@ -525,12 +534,11 @@ void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey()
 {
     QFETCH(int, sortColumn);
     QFETCH(bool, descending);
-    QFETCH(int, wholeSorts);
+    QFETCH(bool, keptDates);
 
     MInvoiceListSql sql;
     sql.sortColumn = sortColumn;
     sql.descending = descending;
-    sql.parentFirstFrom = 1;
     QSqlQuery key;
     key.prepare(sql.keyStatement());
     key.bindValue(QStringLiteral(":seek_id"), 17);
@@ -541,29 +549,127 @@ void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey()
     const MListKeyset keyset = sql.keyset(values);
 
     for (const MListKeyset::Side side : {MListKeyset::Before, MListKeyset::From, MListKeyset::After}) {
-        const QStringList statements = sql.sideStatements(keyset, side, false);
-        QVERIFY(!statements.isEmpty());
-        // The first segment holds the rows next to the key; the others (NULLs) are read only when it runs out.
-        QSqlQuery plan;
-        plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statements.first());
-        const QVariantMap bound = keyset.values();
-        for (auto value = bound.cbegin(); value != bound.cend(); ++value)
-            plan.bindValue(value.key(), value.value());
-        QVERIFY(plan.exec());
-        int sorts = 0;
-        int scans = 0;
-        int searches = 0;
-        while (plan.next()) {
-            const QString step = plan.value(3).toString();
-            sorts += step.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")) ? 1 : 0;
-            const bool inDateOrder = step.startsWith(QLatin1String("SCAN i2 USING INDEX invoice__date_"));
-            scans += step.startsWith(QLatin1String("SCAN i")) && !inDateOrder ? 1 : 0;
-            const bool fromKey = step.contains(QLatin1Char('<')) || step.contains(QLatin1Char('>'));
-            searches += step.startsWith(QLatin1String("SEARCH i")) && fromKey ? 1 : 0;
+        for (const bool count : {false, true}) {
+            const QStringList statements = sql.sideStatements(keyset, side, count);
+            QVERIFY(!statements.isEmpty());
+            // The first segment holds the rows next to the key; the others (NULLs) are read only when it runs out.
+            QSqlQuery plan;
+            plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statements.first());
+            const QVariantMap bound = keyset.values();
+            for (auto value = bound.cbegin(); value != bound.cend(); ++value)
+                plan.bindValue(value.key(), value.value());
+            QVERIFY(plan.exec());
+            MPlanSteps steps;
+            while (plan.next())
+                steps.add(plan.value(3).toString(), true);
+            QCOMPARE(steps.sorts, 0);
+            QCOMPARE(steps.scans, 0);
+            QVERIFY(steps.searches > 0);
+            QCOMPARE(steps.keptDates > 0, keptDates);
+            if (count)
+                QCOMPARE(steps.parents, 0);
         }
-        QCOMPARE(sorts, wholeSorts);
-        QCOMPARE(scans, 0);
-        QVERIFY(searches > 0);
+    }
+}
+
+// The lists sorted by sale or due date read the duplicates' dates from the connection's
+// table of them: after each change of a document, made here, by another program or in a
+// transaction that is then undone, the lists give the rows of the whole union sorted at
+// once, which reads the dates from the parents themselves.
+void TestInvoiceListSql::duplicatesFollowTheirParentsDates_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<bool>("elsewhere"); // written by another program, on a connection of its own
+    QTest::addColumn<bool>("undone");    // written in a transaction that is rolled back after the lists are read
+
+    // 49-59 duplicate 3-13, 61-69 duplicate the corrections 31-39, which correct 1-9.
+    QTest::newRow("parent's sale date moved")
+        << QStringList{QStringLiteral("UPDATE invoice SET date_sell = '2022-12-31 00:00:00', date_sell_in_months = 0 "
+                                      "WHERE id = 4")}
+        << false << false;
+    QTest::newRow("parent's sale date shown as a month")
+        << QStringList{QStringLiteral("UPDATE invoice SET date_sell_in_months = 1 - date_sell_in_months WHERE id = 6")}
+        << false << false;
+    QTest::newRow("parent's due date moved")
+        << QStringList{QStringLiteral("UPDATE invoice SET date_pay = '2025-06-01 00:00:00' WHERE id = 5")} << false
+        << false;
+    QTest::newRow("correction's dates moved, its duplicate follows")
+        << QStringList{QStringLiteral("UPDATE invoice SET date_sell = '2021-01-01 00:00:00', date_pay = "
+                                      "'2021-02-01 00:00:00' WHERE id = 33")}
+        << false << false;
+    QTest::newRow("duplicate given another parent")
+        << QStringList{QStringLiteral("UPDATE invoice SET id_parent_invoice = 20 WHERE id = 52")} << false << false;
+    QTest::newRow("parent deleted")
+        << QStringList{QStringLiteral("DELETE FROM invoice WHERE id = 7")} << false << false;
+    QTest::newRow("parent made again")
+        << QStringList{QStringLiteral("INSERT INTO invoice (id, invoice_kind, date_put, date_sell, date_pay, "
+                                      "time_create, time_modify) VALUES (7, 0, '2024-01-01 00:00:00', "
+                                      "'2020-07-07 00:00:00', '2020-08-08 00:00:00', '2024-01-01 10:00:00', "
+                                      "'2024-01-01 10:00:00')")}
+        << false << false;
+    QTest::newRow("duplicate added")
+        << QStringList{QStringLiteral("INSERT INTO invoice (id, invoice_kind, id_parent_invoice, date_put, date_sell, "
+                                      "date_pay, time_create, time_modify) VALUES (80, 5, 10, '2024-01-01 00:00:00', "
+                                      "'', '', '2024-01-01 10:00:00', '2024-01-01 10:00:00')")}
+        << false << false;
+    QTest::newRow("payment form renamed: everything written again")
+        << QStringList{QStringLiteral("UPDATE pay_form SET basic_form = basic_form"),
+                       QStringLiteral("UPDATE invoice SET date_sell = '2019-03-03 00:00:00' WHERE id = 8")}
+        << false << false;
+    QTest::newRow("another program moves a parent's dates")
+        << QStringList{QStringLiteral("UPDATE invoice SET date_sell = '2018-05-05 00:00:00', date_pay = "
+                                      "'2018-06-06 00:00:00' WHERE id = 9")}
+        << true << false;
+    QTest::newRow("parent's dates moved in a transaction that is undone")
+        << QStringList{QStringLiteral("UPDATE invoice SET date_sell = '2017-01-01 00:00:00', date_pay = "
+                                      "'2017-02-02 00:00:00' WHERE id = 10")}
+        << false << true;
+}
+
+void TestInvoiceListSql::duplicatesFollowTheirParentsDates()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(bool, elsewhere);
+    QFETCH(bool, undone);
+
+    // The ids with the sale and due dates shown: the other columns do not hang on the
+    // table, and the days overdue grow at midnight.
+    const auto datedRows = [](const QString& sql) {
+        QList<QStringList> dated;
+        for (const QStringList& row : rows(sql))
+            dated << QStringList{row.at(0), row.at(9), row.at(11)};
+        return dated;
+    };
+    const auto listsFollow = [&datedRows] {
+        for (const int column : {9, 11}) {
+            for (const bool descending : {false, true}) {
+                MInvoiceListSql sql = sortedList(7, QString(), QString(), column, descending);
+                const QString merged = sql.statement(MInvoiceListSql::FullList);
+                sql.sortWholeUnion = true;
+                const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
+                    + (descending ? " descending" : " ascending");
+                if (!merged.contains(QLatin1String("temp.duplicate_date")) || datedRows(merged).isEmpty()
+                    || datedRows(merged) != datedRows(sql.statement(MInvoiceListSql::FullList)))
+                    return where;
+            }
+        }
+        return QByteArray();
+    };
+    // The table of dates as it stands before the change.
+    QCOMPARE(listsFollow(), QByteArray());
+    if (undone)
+        QCOMPARE(MSqlTransaction::begin(), QString());
+    if (elsewhere) {
+        const QString error = MTestDatabase::writeApart(m_db->path(QStringLiteral("Invoice.db3")),
+                                                        changes.join(QStringLiteral(";\n")));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    for (const QString& change : elsewhere ? QStringList() : changes)
+        QVERIFY2(MTestDatabase::exec(change), qPrintable(change));
+    QCOMPARE(listsFollow(), QByteArray());
+    if (undone) {
+        QCOMPARE(MSqlTransaction::rollback(), QString());
+        QCOMPARE(listsFollow(), QByteArray());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "MTestContextMenu.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestStatementTrace.h"
 #include "data/MOptions.h"
 #include "parties/MBuyerDbView.h"
 #include "views/MFileDialog.h"
@@ -12,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -33,6 +35,8 @@ private slots:
     void listFollowsStoredState();
     void rowOfIdAgreesWithTheList_data();
     void rowOfIdAgreesWithTheList();
+    void savedBuyerIsSelectedInItsRow_data();
+    void savedBuyerIsSelectedInItsRow();
     void percentAndUnderscoreMatchOnlyThemselves();
     void contextMenuFollowsTheSelection_data();
     void contextMenuFollowsTheSelection();
@@ -233,6 +237,57 @@ void TestBuyerDbView::rowOfIdAgreesWithTheList()
     QVERIFY(model->rowCount() > 2);
     for (int row = 0; row < model->rowCount(); ++row)
         QCOMPARE(m_view->rowOfId(model->index(row, 0).data().toInt()), row);
+}
+
+void TestBuyerDbView::savedBuyerIsSelectedInItsRow_data()
+{
+    rowOfIdAgreesWithTheList_data();
+    QTest::newRow("by id descending") << QStringList{"COLUMN_SORT_BUYER_DB_VIEW=0;1"};
+}
+
+// After a buyer's dialog has saved it, the list read as it is shown (its first page
+// only) selects the buyer in the row where the list read whole has it, and shows it;
+// it reads the list's ids once, in order, and only the rows it shows.
+void TestBuyerDbView::savedBuyerIsSelectedInItsRow()
+{
+    QFETCH(QStringList, options);
+    const int buyers = 2000;
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO buyer (id, firm, nip, id_province, time_create, time_modify) "
+        "SELECT i, CASE i % 4 WHEN 0 THEN 'Ćma ' WHEN 1 THEN 'cegła ' WHEN 2 THEN 'Łąka ' ELSE 'łódź ' END "
+        "|| (i * 7919 % 1000), '', i % 17, 0, 0 FROM n")
+                                    .arg(buyers)));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO buyer_catalog_join (id_buyer, id_catalog) "
+                                               "SELECT id, 1 + id % 2 FROM buyer WHERE id > 6 AND id % 3 = 0")));
+    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("1"));
+    for (const QString& option : options)
+        MOptions::setOption(option.section('=', 0, 0), option.section('=', 1));
+    openView();
+    m_view->resize(900, 500);
+
+    QList<int> whole;
+    QSqlQuery query;
+    QVERIFY(query.exec(m_view->buildSqlQuery(false, true)));
+    while (query.next())
+        whole << query.value(0).toInt();
+    QVERIFY(whole.size() > 2);
+    for (const int row : {0, int(whole.size()) / 2, int(whole.size()) - 1}) {
+        const int id = whole.at(row);
+        QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE buyer SET phone = '22 100' WHERE id = %1").arg(id)));
+        MTestStatementTrace trace;
+        m_view->reloadView(3, id);
+        QCOMPARE(m_view->currentId(), id);
+        QCOMPARE(m_view->tableView()->currentIndex().row(), row);
+        const QRect shown = m_view->tableView()->visualRect(m_view->tableView()->currentIndex());
+        QVERIFY(m_view->tableView()->viewport()->rect().intersects(shown));
+        m_view->tableView()->grab();
+        // The ids once, and the shown rows' pages of 256: the first, the saved one's and its neighbour.
+        QVERIFY2(trace.rows <= whole.size() + 4 * 256, qPrintable(QString::number(trace.rows)));
+    }
+    // A buyer that the list does not show selects nothing.
+    m_view->reloadView(3, 99999);
+    QCOMPARE(m_view->currentId(), 0);
 }
 
 // "%" and "_" typed into the search stand for themselves: "Sa-bina" matches the pattern

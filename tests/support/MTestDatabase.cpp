@@ -317,6 +317,23 @@ QStringList MTestDatabase::unfinishedStatements()
     return statements;
 }
 
+QString MTestDatabase::writeApart(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    QString error;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        sqlite3_busy_timeout(db, 10000);
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
+            error = message ? QString::fromUtf8(message) : QStringLiteral("?");
+        sqlite3_free(message);
+    }
+    sqlite3_close_v2(db);
+    return error;
+}
+
 QString MTestDatabase::readApart(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;

@@ -103,6 +103,9 @@ public:
     // The first column of `sql` read on a read-only connection of its own to the
     // file `path`, as another program reads it; "busy" when the file is locked.
     static QString readApart(const QString& path, const char* sql);
+    // Runs `sql` (statements separated by ";") on a connection of its own to the file
+    // `path`, as another program writes it; empty text when all ran, else SQLite's message.
+    static QString writeApart(const QString& path, const QString& sql);
 
 private:
     // Runs the whole schema script on the default connection; false, with a warning, when it fails.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+struct sqlite3;
+
+// The statements that the default connection runs while it lives, and the rows they return.
+class MTestStatementTrace
+{
+public:
+    MTestStatementTrace();
+    ~MTestStatementTrace();
+    MTestStatementTrace(const MTestStatementTrace&) = delete;
+    MTestStatementTrace& operator=(const MTestStatementTrace&) = delete;
+
+    QStringList statements;
+    int rows = 0;
+
+private:
+    static int traced(unsigned event, void* context, void* statement, void* detail);
+
+    sqlite3* m_db;
+};
