@@ -360,7 +360,7 @@ void TestSqlImport::fileCannotEndTheTransaction()
 void TestSqlImport::fileCannotTouchTheProgramsTemporaryTables()
 {
     // The journal of changed documents that an open document list keeps.
-    QVERIFY(MDocumentChanges::mark(QSqlDatabase::database()) >= 0);
+    QVERIFY(MDocumentChanges::mark(QSqlDatabase::database()).isKnown());
     const QString path = writeFile(lines({
         "INSERT INTO temp.document_change (serial, id) VALUES (9223372036854775807, NULL);",
         "INSERT INTO document_change (serial, id) VALUES (9223372036854775806, NULL);",
