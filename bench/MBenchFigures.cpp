@@ -20,6 +20,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 
 namespace MBenchFigures {
@@ -80,6 +81,11 @@ void useOffscreen()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void useDecimalPoint()
+{
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 QString optionValue(const QStringList& args, const QString& name, const QString& fallback)

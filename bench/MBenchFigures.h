@@ -33,6 +33,11 @@ double milliseconds(const std::function<void()>& work);
 // before the application object is made.
 void useOffscreen();
 
+// Prints numbers with a decimal point whatever the desktop's locale: the application
+// object sets the C library's locale from the environment, and printf() follows it.
+// After the application object is made.
+void useDecimalPoint();
+
 // The value after `name` among the arguments ("--runs 3"), or `fallback`.
 QString optionValue(const QStringList& args, const QString& name, const QString& fallback = QString());
 

@@ -74,6 +74,7 @@ double makeDocument(QScriptEngine* engine, const QString& chosen, int size, int 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const QStringList args = app.arguments();

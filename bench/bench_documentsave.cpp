@@ -167,6 +167,7 @@ QStringList recomputeScans(int idInvoice)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QTemporaryDir dir;
     const QStringList args = app.arguments();

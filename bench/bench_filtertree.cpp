@@ -84,6 +84,7 @@ int main(int argc, char* argv[])
 {
     MBenchFigures::useOffscreen();
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const QStringList args = app.arguments();
     const int documents = MBenchFigures::optionValue(args, QStringLiteral("--documents"), QStringLiteral("10000")).toInt();

@@ -5,6 +5,7 @@
 //        (defaults 100000, 10000, 5000; FILE must not exist)
 
 #include "MBenchDatabase.h"
+#include "MBenchFigures.h"
 #include "resources/MResources.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();
     if (args.size() < 2 || QFileInfo::exists(args.at(1))) {

@@ -117,6 +117,7 @@ double seconds(const std::function<void()>& work)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();
     const int lines = args.value(1, QStringLiteral("200000")).toInt();

@@ -121,6 +121,7 @@ double timeQtAlone(QScriptEngine* engine, int idInvoice, const QString& file, in
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const QStringList args = app.arguments();

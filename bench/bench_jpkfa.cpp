@@ -26,6 +26,7 @@ using MBenchFigures::median;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();
     if (const int failed = MBenchFigures::openDatabaseAndOutput(args, "bench_jpkfa DATABASE OUTPUT_FOLDER [runs]"))

@@ -25,6 +25,7 @@ using MBenchFigures::median;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();
     if (const int failed = MBenchFigures::openDatabaseAndOutput(args, "bench_jpkvat DATABASE OUTPUT_FOLDER [runs]"))

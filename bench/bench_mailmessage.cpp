@@ -2,6 +2,7 @@
 // by block, as the SMTP client does while the connection drains. Prints the
 // growth of the process's peak memory over the file's size and the longest
 // single step, which is how long the window's thread is held at most.
+#include "MBenchFigures.h"
 #include "export/MMailMessage.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,7 @@ void resetPeak()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     constexpr qint64 fileSize = 20 * 1024 * 1024;
 
     QTemporaryDir folder;

@@ -3,6 +3,7 @@
 // and prints the growth of the process's peak memory over the file's size and
 // the longest time the event loop was held, which is how long the window
 // would stop answering.
+#include "MBenchFigures.h"
 #include "export/MMailSmtp.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,7 @@ private:
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     constexpr qint64 fileSize = 20 * 1024 * 1024;
 
     QTemporaryDir folder;

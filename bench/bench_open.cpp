@@ -98,6 +98,7 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs);
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();
     const int runs = qMax(1, args.value(2, QStringLiteral("5")).toInt());

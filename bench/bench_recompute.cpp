@@ -143,6 +143,7 @@ double secondsOnCopy(const QString& source, const QString& copy, const std::func
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QTemporaryDir dir;
     const QStringList args = app.arguments();

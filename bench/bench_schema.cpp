@@ -60,6 +60,7 @@ double runShell(const QString& dbFile, const QByteArray& statements)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
 

@@ -134,6 +134,7 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     MBenchFigures::useHome(home.path());
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     MMessageBox::setAutomatic(true);
     const QStringList args = app.arguments();

@@ -75,6 +75,7 @@ QStringList finalPages(const MDocTemplate* docTemplate)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const QStringList args = app.arguments();

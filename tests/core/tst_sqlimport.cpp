@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -137,6 +138,9 @@ void TestSqlImport::init()
 void TestSqlImport::cleanup()
 {
     MTestDatabase::close();
+    // Each test's files go with it: a small disk holds one test's at a time.
+    QVERIFY(QDir(m_dir.path()).removeRecursively());
+    QVERIFY(QDir().mkpath(m_dir.path()));
 }
 
 QString TestSqlImport::writeFile(const QByteArray& bytes)
@@ -516,20 +520,29 @@ void TestSqlImport::importPastItsBoundAsksFirst_data()
     QTest::newRow("answered yes") << true;
 }
 
-// One line that adds about 10 MB, where the import may add 2 MB without asking.
+// One line that adds three times what the import may add without asking.
 void TestSqlImport::importPastItsBoundAsksFirst()
 {
     QFETCH(bool, agreed);
+    const qint64 bound = qint64(1) << 20;
+    // The rows imported whole and the program's write after them, with room to spare: on a fuller
+    // disk the line would meet the disk's end before the bound.
+    const qint64 room = 8 * bound;
+    if (QStorageInfo(m_dir.path()).bytesAvailable() < room)
+        QSKIP(qPrintable(QStringLiteral("the temporary folder's disk has less than %1 MB free").arg(room >> 20)));
+    // Each row's text is twice its blob: 30 rows of a tenth of the bound each.
     const QString path = writeFile(lines({
         buyerLine.arg(1).arg("Pierwsza", "Kraków"),
-        "INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
-        "SELECT x + 1 FROM n WHERE x < 100) SELECT hex(randomblob(50000)), '2024-01-01', '2024-01-01' FROM n;",
+        QStringLiteral("INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 "
+                       "UNION ALL SELECT x + 1 FROM n WHERE x < 30) SELECT hex(randomblob(%1)), '2024-01-01', "
+                       "'2024-01-01' FROM n;")
+            .arg(bound / 20),
     }));
     const QByteArray before = fileMd5(QSqlDatabase::database().databaseName());
 
     QStringList asked;
     MImportWatch::Control control;
-    control.maxAddedBytes = qint64(2) << 20;
+    control.maxAddedBytes = bound;
     control.confirm = [&asked, agreed](const QString& question) {
         asked << question;
         return agreed;
@@ -537,23 +550,24 @@ void TestSqlImport::importPastItsBoundAsksFirst()
     const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + "/", control);
 
     QCOMPARE(asked.size(), 1);
-    QVERIFY2(asked.first().contains(QStringLiteral("dodałby do bazy danych ponad 2,0 MB")), qPrintable(asked.first()));
+    QVERIFY2(asked.first().contains(QStringLiteral("dodałby do bazy danych ponad 1,0 MB")), qPrintable(asked.first()));
     if (agreed) {
         QVERIFY2(report.ok(), qPrintable(report.message()));
-        QCOMPARE(MTestDatabase::count(QStringLiteral("end_text")), 100);
+        QCOMPARE(MTestDatabase::count(QStringLiteral("end_text")), 30);
         QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 1);
     } else {
         QVERIFY(!report.run.committed);
         QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
         QCOMPARE(fileMd5(QSqlDatabase::database().databaseName()), before);
         QCOMPARE(report.box().text,
-                 QStringLiteral("Import pliku %1 przerwano: dodałby do bazy danych ponad 2,0 MB. Baza danych nie "
+                 QStringLiteral("Import pliku %1 przerwano: dodałby do bazy danych ponad 1,0 MB. Baza danych nie "
                                 "została zmieniona.")
                      .arg(QDir::toNativeSeparators(path)));
     }
     // The bound is the import's alone: the program writes past it afterwards.
     QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO end_text (content, time_create, time_modify) "
-                                               "SELECT hex(randomblob(3000000)), '2024-01-01', '2024-01-01'")));
+                                               "SELECT hex(randomblob(%1)), '2024-01-01', '2024-01-01'")
+                                    .arg(bound)));
 }
 
 // The import may add a tenth of the room left on the disk: on a nearly full one, some kilobytes.
@@ -752,8 +766,10 @@ void TestSqlImport::runawayLineIsEnded_data()
 
     const QString endless = "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) ";
     QTest::newRow("an endless reading") << endless + "SELECT count(*) FROM n;" << true;
-    QTest::newRow("an endless writing") << "INSERT INTO country (name) " + endless + "SELECT 'x' || x FROM n;"
-                                        << false;
+    // A row now and then: the line meets its time long before the import's bound on what it adds,
+    // which on a small disk is small.
+    QTest::newRow("an endless writing")
+        << "INSERT INTO country (name) " + endless + "SELECT 'x' || x FROM n WHERE x % 1000 = 0;" << false;
 }
 
 // A line past its time is ended: a reading one as a failed line, a writing

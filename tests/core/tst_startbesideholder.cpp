@@ -53,13 +53,18 @@ private slots:
 
 private:
     static QString dbFile() { return MAppWnd::pathData + QStringLiteral("data/Invoice.db3"); }
-    // Starts the other program, holding the file as `lock` says for `seconds`,
-    // or until letGo() when 0; false when it did not take its lock.
-    bool hold(const QString& lock, double seconds = 0);
+    // Starts the other program, holding the file as `lock` says until letGo()
+    // or its end; false when it did not take its lock.
+    bool hold(const QString& lock);
     // Tells the other program to let go; true once it has ended its transaction.
     bool letGo();
-    // True once the holder has ended; it may have ended, and been seen to, already.
+    // True once the other program has ended well, also when the window's events
+    // have already seen it end (waitForFinished() then tells false).
     bool holderEnded();
+    // Holds the file as `lock` says and starts the window; the user answers the
+    // window's question with "Ponów" once the other program has let go. False
+    // when the other program did not take its lock or did not let go.
+    bool startTryingAgainAfterLetGo(const QString& lock);
     // The holder's next line of output, trimmed; empty when none came in time.
     QByteArray nextLine();
     // Starts the window and, while a read of its own runs beside it (a filter
@@ -88,7 +93,7 @@ namespace {
 // A read transaction as an SQLite browser keeps it, a write not yet
 // committed, or a commit under way (no reading at all).
 const char* const holderScript = R"py(
-import sqlite3, sys, time
+import sqlite3, sys
 db = sqlite3.connect(sys.argv[1], isolation_level=None)
 if sys.argv[2] == 'read':
     db.execute('BEGIN')
@@ -99,10 +104,7 @@ else:
     db.execute('BEGIN IMMEDIATE')
     db.execute("INSERT INTO _options (id, content) VALUES ('HOLDER', 'x')")
 print('held', flush=True)
-if float(sys.argv[3]) > 0:
-    time.sleep(float(sys.argv[3]))
-else:
-    sys.stdin.readline()
+sys.stdin.readline()
 db.execute('ROLLBACK')
 print('released', flush=True)
 )py";
@@ -168,10 +170,9 @@ void TestStartBesideHolder::cleanup()
     MMessageBox::takeShown();
 }
 
-bool TestStartBesideHolder::hold(const QString& lock, double seconds)
+bool TestStartBesideHolder::hold(const QString& lock)
 {
-    m_holder.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(holderScript), dbFile(), lock,
-                                               QString::number(seconds)});
+    m_holder.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(holderScript), dbFile(), lock});
     return nextLine() == "held";
 }
 
@@ -182,7 +183,20 @@ bool TestStartBesideHolder::letGo()
 
 bool TestStartBesideHolder::holderEnded()
 {
-    return m_holder.state() == QProcess::NotRunning || m_holder.waitForFinished(10000);
+    if (m_holder.state() != QProcess::NotRunning && !m_holder.waitForFinished(10000))
+        return false;
+    return m_holder.exitStatus() == QProcess::NormalExit && m_holder.exitCode() == 0;
+}
+
+bool TestStartBesideHolder::startTryingAgainAfterLetGo(const QString& lock)
+{
+    if (!hold(lock))
+        return false;
+    // Shared: an answer no box took stays queued beyond this test.
+    const auto released = std::make_shared<bool>(false);
+    MMessageBox::setNextAnswer(QMessageBox::Retry, [this, released] { *released = letGo(); });
+    m_window = std::make_unique<MAppWnd>();
+    return *released;
 }
 
 QByteArray TestStartBesideHolder::nextLine()
@@ -234,8 +248,7 @@ void TestStartBesideHolder::closingLeavesTheFileAsItWas()
 {
     QFETCH(QString, lock);
     const QByteArray before = md5(dbFile());
-    // Longer than any wait of the start.
-    QVERIFY(hold(lock, 30));
+    QVERIFY(hold(lock));
 
     MMessageBox::setNextAnswer(QMessageBox::Close);
     m_window = std::make_unique<MAppWnd>();
@@ -263,11 +276,8 @@ void TestStartBesideHolder::writesAfterTryingAgainAreInTheFile_data()
 void TestStartBesideHolder::writesAfterTryingAgainAreInTheFile()
 {
     QFETCH(QString, lock);
-    // Past the first wait of the start, let go during the second.
-    QVERIFY(hold(lock, 8));
-
-    MMessageBox::setNextAnswer(QMessageBox::Retry);
-    m_window = std::make_unique<MAppWnd>();
+    // Past the first wait of the start; the other program lets go while the user is asked.
+    QVERIFY(startTryingAgainAfterLetGo(lock));
     QVERIFY(!m_window->hasEnded());
     const QList<MMessageBox::Shown> asked = MMessageBox::takeShown();
     QCOMPARE(asked.size(), 1);
@@ -338,12 +348,7 @@ void TestStartBesideHolder::tryingAgainPastAnExclusiveLockOpensTheWindow()
     // A commit under way in the other program: the connection's own first
     // check cannot even read the file. The other program ends it while the
     // user is asked.
-    QVERIFY(hold(QStringLiteral("exclusive")));
-    // Shared: an answer no box took stays queued beyond this test.
-    const auto released = std::make_shared<bool>(false);
-    MMessageBox::setNextAnswer(QMessageBox::Retry, [this, released] { *released = letGo(); });
-    m_window = std::make_unique<MAppWnd>();
-    QVERIFY(*released);
+    QVERIFY(startTryingAgainAfterLetGo(QStringLiteral("exclusive")));
     QVERIFY(!m_window->hasEnded());
     const QList<MMessageBox::Shown> asked = MMessageBox::takeShown();
     QCOMPARE(asked.size(), 1);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -82,16 +83,28 @@ QString likeTerm(const QString& text)
     return QStringLiteral("p.name LIKE '%") + like + QStringLiteral("%' ESCAPE '\\' COLLATE POLISH ");
 }
 
+// The rows of `sql`, each value as text, without the days overdue: they grow at
+// midnight, which may pass between two reads that a test compares. They stand at the
+// end of a payment text and alone in the second key of the sort by payment.
 QList<QStringList> rows(const QString& sql)
 {
+    static const QRegularExpression days(QStringLiteral(" \\(\\d+ (dni|dzień)\\)$"));
     QList<QStringList> rows;
     QSqlQuery query;
     if (!query.exec(sql))
         return rows;
+    const int columns = query.record().count();
+    const int daysColumn = query.record().indexOf(QStringLiteral("_date_payed_2_"));
     while (query.next()) {
         QStringList row;
-        for (int column = 0; column < query.record().count(); ++column)
-            row << (query.isNull(column) ? QStringLiteral("<NULL>") : query.value(column).toString());
+        for (int column = 0; column < columns; ++column) {
+            if (query.isNull(column))
+                row << QStringLiteral("<NULL>");
+            else if (column == daysColumn)
+                row << QStringLiteral("<dni>");
+            else
+                row << query.value(column).toString().remove(days);
+        }
         rows << row;
     }
     return rows;

@@ -1,3 +1,4 @@
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
@@ -81,6 +82,9 @@ void TestChoosers::initTestCase()
     MTestDatabase::close();
     m_window.reset(new MAppWnd);
     QVERIFY(!m_window->hasEnded());
+    // The window shows once its splash has stood its time, and takes the keys from any
+    // chooser open then: the user opens them in the window shown.
+    QVERIFY(waitForActiveWindow(m_window.get()));
 }
 
 void TestChoosers::cleanupTestCase()
@@ -323,7 +327,7 @@ void TestChoosers::enterAtOnceActsOnFirstTile()
     QPointer<MNewDlg> dialog = new MNewDlg(m_window.get());
     dialog->loadList(viewKind, -1);
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QVERIFY(waitForActiveWindow(dialog));
     for (int press = 1; press < presses; ++press) {
         QVERIFY(pressReturn());
         QVERIFY(dialog && dialog->isVisible());
@@ -332,7 +336,7 @@ void TestChoosers::enterAtOnceActsOnFirstTile()
     QCOMPARE(QApplication::focusWidget(), dialog->listView());
     QVERIFY(!dialog->okButton()->isEnabled());
     QVERIFY(pressReturn());
-    QTRY_VERIFY(!dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, unreachableMilliseconds);
     auto* editor = m_window->findChild<MInvoiceDlg*>();
     QCOMPARE(editor ? editor->windowTitle() : QString(), editorTitle);
 }
@@ -341,9 +345,9 @@ void TestChoosers::enterAtOnceInOpenChooser()
 {
     QPointer<MOpenDlg> dialog = new MOpenDlg(m_window.get());
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QVERIFY(waitForActiveWindow(dialog));
     QVERIFY(pressReturn());
-    QTRY_VERIFY(!dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, unreachableMilliseconds);
     QCOMPARE(m_window->tabMain()->currentWidget()->accessibleName(), QStringLiteral("MInvoiceDbView_Sell"));
 }
 

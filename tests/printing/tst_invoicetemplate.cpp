@@ -1097,8 +1097,9 @@ void TestInvoiceTemplate::databaseTextPrintsAsText()
     const QStringList pages = printPages(id, 1, QStringLiteral("znaczniki"));
     QVERIFY(markup.nothingOpened());
 
-    QCOMPARE(pages.size(), 1);
-    QVERIFY(pages.first().contains(QStringLiteral("Do zapłaty: 1 234,56 PLN")));
+    // The markup names the picture by its path, as long as the temporary folder's: how many
+    // pages the wrapped texts take depends on the machine.
+    QVERIFY(pagesText(pages).contains(QStringLiteral("Do zapłaty: 1 234,56 PLN")));
     const QString letters = MTestPdf::drawnLetters(m_dir.filePath(QStringLiteral("znaczniki.pdf")));
     // Seller, buyer and its address, the line's name and unit.
     QVERIFY2(letters.count(markup.text().remove(QLatin1Char(' '))) == 5, qPrintable(letters));

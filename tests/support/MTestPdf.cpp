@@ -74,7 +74,13 @@ QString rawText(const QString& fileName)
     if (!process.waitForFinished() || process.exitCode() != 0)
         return QString();
     QString text = QString::fromUtf8(process.readAllStandardOutput());
-    return text.replace(QChar(0xfb01), QStringLiteral("fi")).replace(QChar(0xfb02), QStringLiteral("fl"));
+    // All of them, as a random name in a printed path may hold any: "ff", "ffi" too.
+    const QStringList letters = {QStringLiteral("ff"), QStringLiteral("fi"),  QStringLiteral("fl"),
+                                 QStringLiteral("ffi"), QStringLiteral("ffl"), QStringLiteral("st"),
+                                 QStringLiteral("st")};
+    for (int i = 0; i < letters.size(); ++i)
+        text.replace(QChar(0xfb00 + i), letters.at(i));
+    return text;
 }
 
 } // namespace
