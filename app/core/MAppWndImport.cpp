@@ -2,6 +2,7 @@
 
 #include "core/MLegacyExport.h"
 #include "core/MSqlImport.h"
+#include "data/MMemoryRelease.h"
 #include "views/MDbFileGuard.h"
 #include "views/MFileDialog.h"
 
@@ -27,5 +28,6 @@ void MAppWnd::doImport()
     const MSqlImport::Report report = MSqlImport::importFile(path, pathTemp, this);
     doCleanDb();
     reloadOpenLists();
+    MMemoryRelease::afterLargeWork();
     MSqlImport::showReport(this, report);
 }
