@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTextCodec>
 #include <QVector>
 
 #include <cstdio>
@@ -527,4 +529,49 @@ bool MBenchDatabase::growInvoice(int idInvoice, int lines)
                             .arg(lines - have)))
             return false;
     }
+}
+
+bool MBenchDatabase::writeImportFile(const QString& path, int lines, qint64 firstId)
+{
+    const int each = lines / 10;
+    const int documentLines = lines - 3 * each;
+    const qint64 base = firstId - 1;
+    const QStringList cities{"Łódź", "Kraków", "Gdańsk", "Zielona Góra", "Bielsko-Biała", "Żyrardów"};
+    QString text;
+    text.reserve(lines * 200);
+    const QString stamp = QStringLiteral("'2009-03-14 10:00:00', '2009-03-14 10:00:00'");
+    for (int i = 1; i <= each; ++i)
+        text += QStringLiteral("INSERT INTO buyer (id, firm, nip, address, city, zipcode, time_create, time_modify) "
+                               "VALUES (%1, 'Przedsiębiorstwo Usługowe „Źródło” nr %1', '%2', 'ul. Świętokrzyska %3', "
+                               "'%4', '00-%5', %6);\r\n")
+                    .arg(base + i)
+                    .arg(5260000000LL + i)
+                    .arg(i % 200 + 1)
+                    .arg(cities.at(i % cities.size()))
+                    .arg(i % 1000, 3, 10, QLatin1Char('0'))
+                    .arg(stamp);
+    for (int i = 1; i <= each; ++i)
+        text += QStringLiteral("INSERT INTO invoice_product (id, name, unit, netto_price, brutto_price, vat, vat_text, "
+                               "count_from_netto, time_create, time_modify) VALUES (%1, 'Usługa księgowa %1', 'godz.', "
+                               "%2.50, 0, 23, '23%', 1, %3);\r\n")
+                    .arg(base + i)
+                    .arg(i % 300 + 10)
+                    .arg(stamp);
+    for (int i = 1; i <= each; ++i)
+        text += QStringLiteral("INSERT INTO invoice (id, id_buyer, invoice_index, invoice_kind, date_put, date_sell, "
+                               "date_pay, place_put, time_create, time_modify) VALUES (%1, %2, %1, 0, '2009-03-14', "
+                               "'2009-03-14', '2009-03-28', 'Łódź', %3);\r\n")
+                    .arg(base + i)
+                    .arg(base + i % each + 1)
+                    .arg(stamp);
+    for (int i = 1; i <= documentLines; ++i)
+        text += QStringLiteral("INSERT INTO invoice_product_misc (id, id_invoice, id_product, amount, reduct) "
+                               "VALUES (%1, %2, %3, %4, 0);\r\n")
+                    .arg(base + i)
+                    .arg(base + i % each + 1)
+                    .arg(base + i % each + 1)
+                    .arg(i % 7 + 1);
+    QFile file(path);
+    const QByteArray bytes = QTextCodec::codecForName("Windows-1250")->fromUnicode(text);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

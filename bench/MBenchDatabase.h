@@ -47,6 +47,12 @@ public:
     };
     static JpkSelection jpkSelection(int count, const MJpkDates& dates);
 
+    // Writes an SQL file of `lines` INSERT lines as the converter writes its output
+    // (Windows-1250 text, CR LF line ends, one statement per line): a tenth each
+    // buyers, products and documents, the rest document lines, with ids from `firstId`
+    // on. False when it cannot be written.
+    static bool writeImportFile(const QString& path, int lines, qint64 firstId = 1);
+
     // The first plain PLN sales invoice with exactly `lines` lines, or 0.
     static int invoiceWithLines(int lines);
     // Appends copies of the invoice's own lines until it has `lines` of them and

@@ -120,6 +120,13 @@ qint64 statusKib(const char* field)
     return 0;
 }
 
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 int pdfPages(const QString& file)
 {
     QProcess process;

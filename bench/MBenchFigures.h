@@ -53,6 +53,9 @@ int openDatabaseAndOutput(const QStringList& args, const char* usage);
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
 qint64 statusKib(const char* field);
 
+// Starts a new peak: the kernel's high-water mark ("VmHWM") falls back to the present size.
+void resetPeak();
+
 // The page count pdfinfo gives for a PDF file; 0 when it cannot be read.
 int pdfPages(const QString& file);
 

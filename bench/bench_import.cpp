@@ -8,6 +8,7 @@
 //
 // Usage: bench_import [lines] [runs]
 
+#include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
@@ -22,86 +23,21 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTextCodec>
 
 #include <cstdio>
 #include <functional>
 
 using MBenchFigures::closeConnection;
 using MBenchFigures::median;
+using MBenchFigures::resetPeak;
+using MBenchFigures::statusKib;
 
 namespace {
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Starts a new peak: the kernel's high-water mark falls back to the present size.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 void fail(const char* what)
 {
     std::fprintf(stderr, "%s\n", what);
     std::exit(1);
-}
-
-// A tenth buyers, products and documents each, the rest document lines.
-void writeSqlFile(const QString& path, int lines)
-{
-    const int each = lines / 10;
-    const int documentLines = lines - 3 * each;
-    const QStringList cities{"Łódź", "Kraków", "Gdańsk", "Zielona Góra", "Bielsko-Biała", "Żyrardów"};
-    QString text;
-    text.reserve(lines * 200);
-    const QString stamp = QStringLiteral("'2009-03-14 10:00:00', '2009-03-14 10:00:00'");
-    for (int i = 1; i <= each; ++i)
-        text += QStringLiteral("INSERT INTO buyer (id, firm, nip, address, city, zipcode, time_create, time_modify) "
-                               "VALUES (%1, 'Przedsiębiorstwo Usługowe „Źródło” nr %1', '%2', 'ul. Świętokrzyska %3', "
-                               "'%4', '00-%5', %6);\r\n")
-                    .arg(i)
-                    .arg(5260000000LL + i)
-                    .arg(i % 200 + 1)
-                    .arg(cities.at(i % cities.size()))
-                    .arg(i % 1000, 3, 10, QLatin1Char('0'))
-                    .arg(stamp);
-    for (int i = 1; i <= each; ++i)
-        text += QStringLiteral("INSERT INTO invoice_product (id, name, unit, netto_price, brutto_price, vat, vat_text, "
-                               "count_from_netto, time_create, time_modify) VALUES (%1, 'Usługa księgowa %1', 'godz.', "
-                               "%2.50, 0, 23, '23%', 1, %3);\r\n")
-                    .arg(i)
-                    .arg(i % 300 + 10)
-                    .arg(stamp);
-    for (int i = 1; i <= each; ++i)
-        text += QStringLiteral("INSERT INTO invoice (id, id_buyer, invoice_index, invoice_kind, date_put, date_sell, "
-                               "date_pay, place_put, time_create, time_modify) VALUES (%1, %2, %1, 0, '2009-03-14', "
-                               "'2009-03-14', '2009-03-28', 'Łódź', %3);\r\n")
-                    .arg(i)
-                    .arg(i % each + 1)
-                    .arg(stamp);
-    for (int i = 1; i <= documentLines; ++i)
-        text += QStringLiteral("INSERT INTO invoice_product_misc (id, id_invoice, id_product, amount, reduct) "
-                               "VALUES (%1, %2, %3, %4, 0);\r\n")
-                    .arg(i)
-                    .arg(i % each + 1)
-                    .arg(i % each + 1)
-                    .arg(i % 7 + 1);
-    QFile file(path);
-    const QByteArray bytes = QTextCodec::codecForName("Windows-1250")->fromUnicode(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        fail("cannot write the SQL file");
 }
 
 double seconds(const std::function<void()>& work)
@@ -125,7 +61,8 @@ int main(int argc, char* argv[])
 
     QTemporaryDir dir;
     const QString sqlFile = dir.filePath(QStringLiteral("mirvole.sql"));
-    writeSqlFile(sqlFile, lines);
+    if (!MBenchDatabase::writeImportFile(sqlFile, lines))
+        fail("cannot write the SQL file");
     const QString empty = dir.filePath(QStringLiteral("empty.db3"));
     if (!MDbOpener::createConnection(empty) || !MSqlScriptRunner::run(QStringLiteral(":/sql/invoice.sql"), false).ok())
         fail("cannot make the database");

@@ -2,6 +2,7 @@
 
 #include "core/MLegacyExport.h"
 #include "core/MSqlImport.h"
+#include "data/MMemoryRelease.h"
 #include "views/MDbFileGuard.h"
 #include "views/MFileDialog.h"
 
@@ -29,5 +30,6 @@ void MAppWnd::doImport()
     if (report.stored())
         doCleanDb();
     reloadOpenLists();
+    MMemoryRelease::afterLargeWork();
     MSqlImport::showReport(this, report);
 }

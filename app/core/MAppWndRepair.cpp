@@ -2,6 +2,7 @@
 
 #include "data/MDataRepair.h"
 #include "data/MDocTemplateData.h"
+#include "data/MMemoryRelease.h"
 #include "views/MMessageBox.h"
 
 #include <QStringList>
@@ -21,6 +22,7 @@ void MAppWnd::doRepairDb2()
 {
     const MDataRepair::Result result = MDataRepair::run(dbNumMajor() * 1000 + dbNumMinor(), pathTemp);
     reloadOpenLists();
+    MMemoryRelease::afterLargeWork();
     if (result.undone) {
         MMessageBox::critical(this, tr("Napraw bazę"),
                               tr("Naprawa bazy danych nie została zapisana; baza danych pozostała bez zmian.<br>"

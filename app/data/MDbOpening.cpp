@@ -3,6 +3,7 @@
 #include "data/MDbFileIdentity.h"
 #include "data/MDbVersion.h"
 #include "data/MInvoiceCopies.h"
+#include "data/MMemoryRelease.h"
 #include "data/MOptions.h"
 #include "data/MProgramVersion.h"
 #include "data/MRoundCents.h"
@@ -271,6 +272,9 @@ MDbOpening::Outcome MDbOpening::open()
         m_steps.cleanDisk();
     writeSellerLogos(m_pathTemp);
     MInvoiceCopies::updateMd5();
+    // The check of every page and the upgrade's repair leave the whole file's pages behind.
+    if (upgradeDue || dailyBackupDue)
+        MMemoryRelease::afterLargeWork();
     return settled(path) ? Outcome::Opened : Outcome::Busy;
 }
 

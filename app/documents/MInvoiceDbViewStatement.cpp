@@ -1,6 +1,7 @@
 // The document list's statement of the selected documents.
 #include "documents/MInvoiceDbView.h"
 
+#include "data/MMemoryRelease.h"
 #include "data/MVatSummary.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MGenerateDlg.h"
@@ -77,6 +78,7 @@ void MInvoiceDbView::startDocSetSelectedRun()
         m_setSelectedPreview->docTemplatePreview()->setDocAborted(true);
     m_setSelectedPreview->updatePreview();
     m_finished = true;
+    MMemoryRelease::afterLargeWork();
 }
 
 void MInvoiceDbView::startDocSetSelectedTimeOut()

@@ -1,6 +1,7 @@
 #include "export/MJpkDlg.h"
 
 #include "data/MJpkSeller.h"
+#include "data/MMemoryRelease.h"
 #include "data/MOptions.h"
 #include "views/MFileDialog.h"
 
@@ -365,6 +366,7 @@ void MJpkDlg::clickOk(bool /*checked*/)
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".xml");
     writeFiles(fileName);
+    MMemoryRelease::afterLargeWork();
     done(0);
 }
 

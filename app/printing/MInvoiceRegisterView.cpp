@@ -1,5 +1,6 @@
 #include "printing/MInvoiceRegisterView.h"
 
+#include "data/MMemoryRelease.h"
 #include "data/MOptions.h"
 #include "data/MVatSummary.h"
 #include "printing/MDocTemplate.h"
@@ -42,6 +43,8 @@ MInvoiceRegisterView::~MInvoiceRegisterView()
 {
     MVatSummary::drop(m_docTemplate->getIdRecord());
     m_docTemplate->deleteLater();
+    // The preview's pages, a month's register taking tens of MB, go back once they are gone.
+    QTimer::singleShot(0, [] { MMemoryRelease::afterLargeWork(); });
 }
 
 void MInvoiceRegisterView::initWidget()
@@ -91,6 +94,9 @@ void MInvoiceRegisterView::loadRunIntoPreviewTemplate()
     m_docTemplate->setIdRecord(m_filter->buildRegisterData());
     if (previousRun != m_docTemplate->getIdRecord())
         MVatSummary::drop(previousRun);
+    // The period's documents were read to build the run: their pages are not kept
+    // beside the pages of the register laid out from it.
+    MMemoryRelease::afterLargeWork();
     m_docTemplate->setIdSellerBase(m_filter->idSellerBase());
     m_docTemplate->setDateFrom(m_filter->dateFrom());
     m_docTemplate->setDateTo(m_filter->dateTo());
@@ -185,6 +191,7 @@ void MInvoiceRegisterView::startDocPreviewRun()
     dropRun();
     m_preview->updatePreview();
     m_runFinished = 1;
+    MMemoryRelease::afterLargeWork();
 }
 
 void MInvoiceRegisterView::startDocPreviewTimeOut()
@@ -204,6 +211,7 @@ void MInvoiceRegisterView::startDocPrintRun()
     m_preview->startDocPrint();
     dropRun();
     m_runFinished = 1;
+    MMemoryRelease::afterLargeWork();
 }
 
 void MInvoiceRegisterView::startDocPrintTimeOut()
@@ -221,6 +229,7 @@ void MInvoiceRegisterView::startDocPrintPdfRun()
     m_preview->startDocPrintPdf(m_pdfFileName);
     dropRun();
     m_runFinished = 1;
+    MMemoryRelease::afterLargeWork();
 }
 
 void MInvoiceRegisterView::startDocPrintPdfTimeOut()

@@ -1,5 +1,6 @@
 #include "printing/MInvoiceSetSelectedPrintPreview.h"
 
+#include "data/MMemoryRelease.h"
 #include "data/MOptions.h"
 #include "data/MVatSummary.h"
 #include "printing/MDocTemplate.h"
@@ -55,6 +56,8 @@ MInvoiceSetSelectedPrintPreview::~MInvoiceSetSelectedPrintPreview()
         m_docTemplatePreview->deleteLater();
     }
     m_docTemplatePrint->deleteLater();
+    // The preview's pages go back once they are gone.
+    QTimer::singleShot(0, [] { MMemoryRelease::afterLargeWork(); });
 }
 
 MDocTemplate* MInvoiceSetSelectedPrintPreview::docTemplatePreview() const

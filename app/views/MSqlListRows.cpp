@@ -1,5 +1,6 @@
 #include "MSqlListRows.h"
 
+#include "data/MMemoryRelease.h"
 #include "views/MSqlListSeek.h"
 #include "views/MSqlRowPage.h"
 
@@ -10,10 +11,6 @@
 #include <QStringList>
 
 #include <climits>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -55,17 +52,6 @@ bool idIsKey(const QSqlDatabase& db, const QString& table)
             key.append(columns.value(1).toString());
     }
     return key.size() == 1 && key.first().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
-}
-
-// Gives back the memory of a sort of the whole list: SQLite's pages, kept and scratch,
-// and the heap that they leave free.
-void releaseSortMemory(const QSqlDatabase& db)
-{
-    QSqlQuery shrink(db);
-    shrink.exec(QStringLiteral("PRAGMA shrink_memory"));
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 // The most changed records put one by one into a kept order of `rows` records before
@@ -164,7 +150,7 @@ bool MSqlListRows::openOrdered(MSqlListRows* previous)
             m_ordered = false;
             return false;
         }
-        releaseSortMemory(m_db);
+        MMemoryRelease::afterSort(m_db);
     }
     m_count = m_ids.size();
     m_sorted = true;

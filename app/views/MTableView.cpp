@@ -1,5 +1,6 @@
 #include "MTableView.h"
 
+#include "data/MMemoryRelease.h"
 #include "data/MNumberText.h"
 #include "data/MOptions.h"
 #include "views/MDroppedRows.h"
@@ -205,6 +206,7 @@ void MTableView::exportCsv(QString sql)
 
     if (!writer.commit())
         MMessageBox::critical(this, tr("Eksport CSV"), writer.errorText());
+    MMemoryRelease::afterLargeWork();
 }
 
 void MTableView::mousePressEvent(QMouseEvent* event)
