@@ -263,7 +263,7 @@ void TestStartBesideHolder::closingLeavesTheFileAsItWas()
 
     m_window.reset();
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-    m_holder.kill();
+    QVERIFY(letGo());
     QVERIFY(holderEnded());
     QCOMPARE(md5(dbFile()), before);
 }
