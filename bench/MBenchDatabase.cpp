@@ -1,16 +1,16 @@
 #include "MBenchDatabase.h"
 
-#include "data/MDefaultOptions.h"
-#include "data/MDocumentNumber.h"
-#include "data/MInvoiceCopies.h"
-#include "data/MInvoiceNumbering.h"
-#include "data/MJpkKinds.h"
-#include "data/MOptions.h"
-#include "data/MProgramVersion.h"
-#include "data/MRecompute.h"
-#include "data/MRoundCents.h"
-#include "data/MSqlScriptRunner.h"
-#include "data/MSqlTransaction.h"
+#include "data/db/MDefaultOptions.h"
+#include "data/documents/MDocumentNumber.h"
+#include "data/db/MInvoiceCopies.h"
+#include "data/documents/MInvoiceNumbering.h"
+#include "data/tax/MJpkKinds.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramVersion.h"
+#include "data/documents/MRecompute.h"
+#include "data/db/MRoundCents.h"
+#include "data/db/MSqlScriptRunner.h"
+#include "data/db/MSqlTransaction.h"
 
 #include <QBuffer>
 #include <QDate>

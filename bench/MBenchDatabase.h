@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MJpkDates.h"
+#include "data/tax/MJpkDates.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MDocumentSave.h"
+#include "data/documents/MDocumentSave.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
-#include "data/MSqliteHandle.h"
+#include "data/db/MSqliteHandle.h"
 #include "printing/MTextPrinter.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -13,9 +13,9 @@
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 
-#include "data/MBatchPdfNames.h"
-#include "data/MOptions.h"
-#include "data/MProgramPaths.h"
+#include "data/paper/MBatchPdfNames.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramPaths.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"

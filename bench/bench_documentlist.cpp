@@ -38,8 +38,8 @@
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
-#include "data/MOptions.h"
-#include "data/MQuickViewHtml.h"
+#include "data/db/MOptions.h"
+#include "data/paper/MQuickViewHtml.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MSqlQueryModel.h"
 

@@ -22,7 +22,7 @@
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
-#include "data/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListSql.h"
 #include "views/MSqlQueryModel.h"
 
 #include <QApplication>

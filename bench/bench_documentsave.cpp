@@ -19,8 +19,8 @@
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
-#include "data/MDocumentSave.h"
-#include "data/MRecompute.h"
+#include "data/documents/MDocumentSave.h"
+#include "data/documents/MRecompute.h"
 #include "MBenchDatabase.h"
 #include "MTestFullScans.h"
 #include "resources/MResources.h"

@@ -13,7 +13,7 @@
 
 #include "core/MDbOpener.h"
 #include "core/MSqlImport.h"
-#include "data/MSqlScriptRunner.h"
+#include "data/db/MSqlScriptRunner.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

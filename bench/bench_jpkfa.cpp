@@ -11,7 +11,7 @@
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 
-#include "data/MJpkFaWriter.h"
+#include "data/tax/MJpkFaWriter.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

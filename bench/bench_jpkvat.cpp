@@ -11,7 +11,7 @@
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 
-#include "data/MJpkVatWriter.h"
+#include "data/tax/MJpkVatWriter.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

@@ -18,10 +18,10 @@
 
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
-#include "data/MSqlTransaction.h"
+#include "data/db/MSqlTransaction.h"
 #include "MTestRecordList.h"
 #include "catalog/MProductDbView.h"
-#include "data/MOptions.h"
+#include "data/db/MOptions.h"
 #include "parties/MBuyerDbView.h"
 #include "views/MFileDialog.h"
 #include "views/MSqlQueryModel.h"

@@ -21,7 +21,7 @@
 #include "MBenchDocument.h"
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
-#include "data/MOptions.h"
+#include "data/db/MOptions.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"

@@ -26,7 +26,7 @@
 #include "MBenchDocument.h"
 #include "MBenchFigures.h"
 #include "core/MAppWnd.h"
-#include "data/MMemoryRelease.h"
+#include "data/db/MMemoryRelease.h"
 #include "documents/MInvoiceDbView.h"
 #include "export/MJpkFaDlg.h"
 #include "export/MJpkVatDlg.h"

@@ -14,9 +14,9 @@
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
-#include "data/MDataRepair.h"
-#include "data/MDocumentChanges.h"
-#include "data/MRecompute.h"
+#include "data/documents/MDataRepair.h"
+#include "data/lists/MDocumentChanges.h"
+#include "data/documents/MRecompute.h"
 #include "MBenchDatabase.h"
 #include "resources/MResources.h"
 

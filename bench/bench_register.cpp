@@ -21,9 +21,9 @@
 
 #include "MBenchFigures.h"
 
-#include "data/MOptions.h"
-#include "data/MRegisterData.h"
-#include "data/MTaxPoint.h"
+#include "data/db/MOptions.h"
+#include "data/tax/MRegisterData.h"
+#include "data/tax/MTaxPoint.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"

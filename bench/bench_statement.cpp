@@ -17,8 +17,8 @@
 
 #include "MBenchFigures.h"
 
-#include "data/MOptions.h"
-#include "data/MVatSummary.h"
+#include "data/db/MOptions.h"
+#include "data/tax/MVatSummary.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MHtmlPages.h"

@@ -1,7 +1,7 @@
 #include "MCurrencyRatingDbView.h"
 
 #include "catalog/MCurrencyRatingDlg.h"
-#include "data/MCurrencyRatingFilter.h"
+#include "data/lists/MCurrencyRatingFilter.h"
 #include "views/MFilterConditions.h"
 #include "views/MSqlQueryModel.h"
 

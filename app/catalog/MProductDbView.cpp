@@ -3,7 +3,7 @@
 #include "catalog/MProductCatalogDlg.h"
 #include "catalog/MProductCatalogJoinDlg.h"
 #include "catalog/MProductDlg.h"
-#include "data/MSqlitePolish.h"
+#include "data/db/MSqlitePolish.h"
 #include "views/MFilterConditions.h"
 #include "views/MFilterDbView.h"
 #include "views/MSqlQueryModel.h"

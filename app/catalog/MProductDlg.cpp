@@ -1,7 +1,7 @@
 #include "MProductDlg.h"
 
-#include "data/MOptions.h"
-#include "data/MSqlitePolish.h"
+#include "data/db/MOptions.h"
+#include "data/db/MSqlitePolish.h"
 #include "records/MFormPage.h"
 #include "views/MComboBox.h"
 #include "views/MRateComboBox.h"

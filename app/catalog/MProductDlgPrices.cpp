@@ -1,7 +1,7 @@
 #include "MProductDlg.h"
 
-#include "data/MProductPrice.h"
-#include "data/MNumberText.h"
+#include "data/documents/MProductPrice.h"
+#include "data/tax/MNumberText.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 
 #include "core/MSplash.h"
 #include "core/MVersionCheck.h"
-#include "data/MDbBackup.h"
-#include "data/MDbStartReads.h"
-#include "data/MSqlTransaction.h"
+#include "data/db/MDbBackup.h"
+#include "data/db/MDbStartReads.h"
+#include "data/db/MSqlTransaction.h"
 #include "settings/MDoYouKnowWidget.h"
 #include "settings/MProgramInfoDlg.h"
 #include "views/MListFont.h"

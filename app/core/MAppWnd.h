@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/MDbDailyCheck.h"
-#include "data/MProgramVersion.h"
+#include "data/db/MDbDailyCheck.h"
+#include "data/db/MProgramVersion.h"
 #include "views/MAppServices.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "MAppWnd.h"
 
 #include "core/MDbOpener.h"
-#include "data/MDbFileIdentity.h"
-#include "data/MInvoiceCopies.h"
-#include "data/MProgramPaths.h"
+#include "data/db/MDbFileIdentity.h"
+#include "data/db/MInvoiceCopies.h"
+#include "data/db/MProgramPaths.h"
 #include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/MEnabledOperations.h"
 #include "core/MListTab.h"
-#include "data/MDbFileIdentity.h"
+#include "data/db/MDbFileIdentity.h"
 #include "views/MTabWidget.h"
 #include "views/MViewCall.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/MLegacyExport.h"
 #include "core/MSqlImport.h"
-#include "data/MMemoryRelease.h"
+#include "data/db/MMemoryRelease.h"
 #include "views/MDbFileGuard.h"
 #include "views/MFileDialog.h"
 

@@ -1,8 +1,8 @@
 #include "MAppWnd.h"
 
-#include "data/MDataRepair.h"
-#include "data/MDocTemplateData.h"
-#include "data/MMemoryRelease.h"
+#include "data/documents/MDataRepair.h"
+#include "data/paper/MDocTemplateData.h"
+#include "data/db/MMemoryRelease.h"
 #include "views/MMessageBox.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "MAppWnd.h"
 
-#include "data/MDbFileIdentity.h"
-#include "data/MDbStartReads.h"
-#include "data/MProgramPaths.h"
-#include "data/MSqliteHandle.h"
+#include "data/db/MDbFileIdentity.h"
+#include "data/db/MDbStartReads.h"
+#include "data/db/MProgramPaths.h"
+#include "data/db/MSqliteHandle.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>

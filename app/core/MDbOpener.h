@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MDbOpening.h"
+#include "data/db/MDbOpening.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MLegacyStaging.h"
+#include "data/import/MLegacyStaging.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "MSplash.h"
 
-#include "data/MProgramVersion.h"
+#include "data/db/MProgramVersion.h"
 #include "views/MListFont.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MSqlImporter.h"
+#include "data/import/MSqlImporter.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/MProgramVersion.h"
-#include "data/MVersionRequest.h"
+#include "data/db/MProgramVersion.h"
+#include "data/db/MVersionRequest.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "MFastView.h"
 
-#include "data/MQuickViewHtml.h"
+#include "data/paper/MQuickViewHtml.h"
 #include "records/MRecordDbView.h"
 #include "views/MTableView.h"
 

@@ -2,8 +2,8 @@
 
 #include "documents/MFastView.h"
 #include "documents/MInvoiceListSeek.h"
-#include "data/MInvoiceListSql.h"
-#include "data/MVatSummary.h"
+#include "data/lists/MInvoiceListSql.h"
+#include "data/tax/MVatSummary.h"
 #include "export/MJpkFaDlg.h"
 #include "export/MJpkVatDlg.h"
 #include "printing/MGenerateDlg.h"

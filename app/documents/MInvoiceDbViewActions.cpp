@@ -1,9 +1,9 @@
 #include "MInvoiceDbView.h"
 
-#include "data/MDocumentActions.h"
-#include "data/MDocKinds.h"
-#include "data/MDocumentDelete.h"
-#include "data/MDocumentNumber.h"
+#include "data/documents/MDocumentActions.h"
+#include "data/documents/MDocKinds.h"
+#include "data/documents/MDocumentDelete.h"
+#include "data/documents/MDocumentNumber.h"
 #include "documents/MInvoiceDuplicateDlg.h"
 #include "documents/MInvoiceErrorDlg.h"
 #include "documents/MInvoicePaymentDlg.h"

@@ -1,8 +1,8 @@
 // The document list's statement of the selected documents.
 #include "documents/MInvoiceDbView.h"
 
-#include "data/MMemoryRelease.h"
-#include "data/MVatSummary.h"
+#include "data/db/MMemoryRelease.h"
+#include "data/tax/MVatSummary.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MGenerateDlg.h"
 #include "printing/MInvoiceSetSelectedPrintPreview.h"

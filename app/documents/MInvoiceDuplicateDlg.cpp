@@ -1,7 +1,7 @@
 #include "MInvoiceDuplicateDlg.h"
 
-#include "data/MDocumentActions.h"
-#include "data/MInvoiceDuplicate.h"
+#include "data/documents/MDocumentActions.h"
+#include "data/documents/MInvoiceDuplicate.h"
 #include "documents/MOkCancelRow.h"
 #include "views/MDateEdit.h"
 #include "views/MMessageBox.h"

@@ -1,6 +1,6 @@
 #include "MInvoiceErrorDlg.h"
 
-#include "data/MInvoiceErrorRun.h"
+#include "data/documents/MInvoiceErrorRun.h"
 #include "printing/MDocTemplate.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"

@@ -1,6 +1,6 @@
 #include "MInvoiceListSeek.h"
 
-#include "data/MDocumentChanges.h"
+#include "data/lists/MDocumentChanges.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

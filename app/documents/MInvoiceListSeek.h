@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListSql.h"
 #include "views/MSqlListSeek.h"
 
 // The document lists' statement cut at a document's keys (MInvoiceListSql).

@@ -1,6 +1,6 @@
 #include "MInvoicePaymentDlg.h"
 
-#include "data/MPaymentControl.h"
+#include "data/documents/MPaymentControl.h"
 #include "documents/MOkCancelRow.h"
 #include "views/MDateEdit.h"
 #include "views/MDbFileGuard.h"

@@ -4,7 +4,7 @@
 
 #include "catalog/MCurrencyRatingDlg.h"
 #include "catalog/MProductDlg.h"
-#include "data/MDocKinds.h"
+#include "data/documents/MDocKinds.h"
 #include "parties/MBuyerDlg.h"
 #include "parties/MSellerDlg.h"
 #include "views/MAppServices.h"

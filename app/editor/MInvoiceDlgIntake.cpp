@@ -2,9 +2,9 @@
 // the add and "Zamień" actions, and their removal.
 #include "MInvoiceDlg.h"
 
-#include "data/MInvoiceIntake.h"
-#include "data/MInvoiceWorkingCopies.h"
-#include "data/MOptions.h"
+#include "data/documents/MInvoiceIntake.h"
+#include "data/documents/MInvoiceWorkingCopies.h"
+#include "data/db/MOptions.h"
 #include "views/MAppServices.h"
 #include "views/MListNames.h"
 #include "views/MMessageBox.h"

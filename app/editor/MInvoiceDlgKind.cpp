@@ -2,7 +2,7 @@
 // depend on the kind; the buyer tabs of the chosen buyer kind.
 #include "MInvoiceDlg.h"
 
-#include "data/MDocKinds.h"
+#include "data/documents/MDocKinds.h"
 #include "views/MHelpButton.h"
 #include "views/MTextEdit.h"
 

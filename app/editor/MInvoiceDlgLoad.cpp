@@ -2,11 +2,11 @@
 // its working copies; the buyer's default terms.
 #include "MInvoiceDlg.h"
 
-#include "data/MDocKinds.h"
-#include "data/MInvoiceWorkingCopies.h"
-#include "data/MNumberText.h"
-#include "data/MOptions.h"
-#include "data/MSqlTransaction.h"
+#include "data/documents/MDocKinds.h"
+#include "data/documents/MInvoiceWorkingCopies.h"
+#include "data/tax/MNumberText.h"
+#include "data/db/MOptions.h"
+#include "data/db/MSqlTransaction.h"
 #include "views/MFormState.h"
 #include "views/MTextEdit.h"
 

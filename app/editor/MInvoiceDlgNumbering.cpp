@@ -2,8 +2,8 @@
 // printed form from the seller copy's pattern.
 #include "MInvoiceDlg.h"
 
-#include "data/MDocumentNumber.h"
-#include "data/MInvoiceNumbering.h"
+#include "data/documents/MDocumentNumber.h"
+#include "data/documents/MInvoiceNumbering.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -4,9 +4,9 @@
 
 #include "MInvoiceJoinItemDelegate.h"
 #include "MInvoiceProductItemDelegate.h"
-#include "data/MDocKinds.h"
-#include "data/MNumberText.h"
-#include "data/MOptions.h"
+#include "data/documents/MDocKinds.h"
+#include "data/tax/MNumberText.h"
+#include "data/db/MOptions.h"
 #include "views/MDateEdit.h"
 #include "views/MHelpButton.h"
 #include "views/MTableView.h"

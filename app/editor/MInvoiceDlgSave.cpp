@@ -1,7 +1,7 @@
 // "OK": the checked document saved, the list told, the editor closed.
 #include "MInvoiceDlg.h"
 
-#include "data/MDocumentSave.h"
+#include "data/documents/MDocumentSave.h"
 #include "views/MAppServices.h"
 #include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"

@@ -2,9 +2,9 @@
 // payment, sale-date and currency widgets that follow each other.
 #include "MInvoiceDlg.h"
 
-#include "data/MInvoiceSummary.h"
-#include "data/MJpkKinds.h"
-#include "data/MNumberText.h"
+#include "data/documents/MInvoiceSummary.h"
+#include "data/tax/MJpkKinds.h"
+#include "data/tax/MNumberText.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
 #include "views/MTextEdit.h"

@@ -1,8 +1,8 @@
 // The document as the form would save it, and the checks before saving.
 #include "MInvoiceDlg.h"
 
-#include "data/MDocumentSave.h"
-#include "data/MInvoiceValidation.h"
+#include "data/documents/MDocumentSave.h"
+#include "data/documents/MInvoiceValidation.h"
 #include "views/MMessageBox.h"
 #include "views/MTableView.h"
 #include "views/MTextEdit.h"

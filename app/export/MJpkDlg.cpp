@@ -1,8 +1,8 @@
 #include "export/MJpkDlg.h"
 
-#include "data/MJpkSeller.h"
-#include "data/MMemoryRelease.h"
-#include "data/MOptions.h"
+#include "data/tax/MJpkSeller.h"
+#include "data/db/MMemoryRelease.h"
+#include "data/db/MOptions.h"
 #include "views/MFileDialog.h"
 
 #include <QCalendarWidget>

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QMap>
 
-#include "data/MJpkDates.h"
-#include "data/MTaxPoint.h"
+#include "data/tax/MJpkDates.h"
+#include "data/tax/MTaxPoint.h"
 
 class QComboBox;
 class QDateEdit;

@@ -1,6 +1,6 @@
 #include "export/MJpkFaDlg.h"
 
-#include "data/MJpkFaWriter.h"
+#include "data/tax/MJpkFaWriter.h"
 #include "views/MMessageBox.h"
 
 #include <QStringList>

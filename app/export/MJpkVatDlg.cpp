@@ -1,6 +1,6 @@
 #include "export/MJpkVatDlg.h"
 
-#include "data/MJpkVatWriter.h"
+#include "data/tax/MJpkVatWriter.h"
 #include "views/MMessageBox.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #include "MMailSendDlg.h"
 
-#include "data/MDocTemplateData.h"
-#include "data/MOptions.h"
-#include "data/MProgramVersion.h"
-#include "data/MScrambleText.h"
+#include "data/paper/MDocTemplateData.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramVersion.h"
+#include "data/paper/MScrambleText.h"
 #include "export/MMailSmtp.h"
 #include "views/MFormState.h"
 #include "views/MMessageBox.h"

@@ -1,7 +1,7 @@
 #include "MBuyerDbView.h"
 
-#include "data/MOptions.h"
-#include "data/MSqlValue.h"
+#include "data/db/MOptions.h"
+#include "data/db/MSqlValue.h"
 #include "parties/MBuyerCatalogDlg.h"
 #include "parties/MBuyerCatalogJoinDlg.h"
 #include "parties/MBuyerDlg.h"
@@ -9,7 +9,7 @@
 #include "views/MFilterConditions.h"
 #include "views/MFilterDbView.h"
 #include "views/MSqlQueryModel.h"
-#include "data/MSqlValue.h"
+#include "data/db/MSqlValue.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #include "MSellerBankRows.h"
 
-#include "data/MSqlErrorText.h"
-#include "data/MSqlTransaction.h"
+#include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlTransaction.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "MSellerDbView.h"
 
-#include "data/MSqlValue.h"
+#include "data/db/MSqlValue.h"
 #include "parties/MSellerDlg.h"
 #include "views/MFilterConditions.h"
 #include "views/MMessageBox.h"

@@ -1,7 +1,7 @@
 #include "MSellerLogo.h"
 
-#include "data/MProgramPaths.h"
-#include "data/MSqlErrorText.h"
+#include "data/db/MProgramPaths.h"
+#include "data/db/MSqlErrorText.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 #include "MDocTemplate.h"
 
-#include "data/MOptions.h"
-#include "data/MTextFunctions.h"
+#include "data/db/MOptions.h"
+#include "data/paper/MTextFunctions.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTextDocumentSettings.h"
 

@@ -1,9 +1,9 @@
 #include "MDocTemplate.h"
 
-#include "data/MDocTemplateData.h"
-#include "data/MNumberText.h"
-#include "data/MProgramVersion.h"
-#include "data/MTextFunctions.h"
+#include "data/paper/MDocTemplateData.h"
+#include "data/tax/MNumberText.h"
+#include "data/db/MProgramVersion.h"
+#include "data/paper/MTextFunctions.h"
 
 QString MDocTemplate::amountFormat(double d, int prec)
 {

@@ -1,12 +1,12 @@
 #include "MDocTemplate.h"
 
-#include "data/MOptions.h"
-#include "data/MProgramPaths.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramPaths.h"
 #include "parties/MSellerLogo.h"
-#include "data/MPaymentQr.h"
-#include "data/MPriceWords.h"
-#include "data/MQrCode.h"
-#include "data/MSellerLogoElement.h"
+#include "data/paper/MPaymentQr.h"
+#include "data/paper/MPriceWords.h"
+#include "data/paper/MQrCode.h"
+#include "data/paper/MSellerLogoElement.h"
 
 #include <QTextEdit>
 

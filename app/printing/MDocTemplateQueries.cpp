@@ -1,10 +1,10 @@
 #include "MDocTemplate.h"
 
-#include "data/MDocTemplateData.h"
-#include "data/MDocumentNumber.h"
-#include "data/MFinalRemainder.h"
-#include "data/MOptions.h"
-#include "data/MTextFunctions.h"
+#include "data/paper/MDocTemplateData.h"
+#include "data/documents/MDocumentNumber.h"
+#include "data/tax/MFinalRemainder.h"
+#include "data/db/MOptions.h"
+#include "data/paper/MTextFunctions.h"
 
 namespace {
 

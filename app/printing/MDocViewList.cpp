@@ -1,6 +1,6 @@
 #include "MDocViewList.h"
 
-#include "data/MOptions.h"
+#include "data/db/MOptions.h"
 #include "views/MListFont.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "printing/MFilterRegisterView.h"
 
-#include "data/MOptions.h"
-#include "data/MRegisterData.h"
+#include "data/db/MOptions.h"
+#include "data/tax/MRegisterData.h"
 #include "views/MDateEdit.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"

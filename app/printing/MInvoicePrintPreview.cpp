@@ -1,9 +1,9 @@
 #include "MInvoicePrintPreview.h"
 
-#include "data/MBatchPdfNames.h"
-#include "data/MDocViewRuns.h"
-#include "data/MOptions.h"
-#include "data/MProgramPaths.h"
+#include "data/paper/MBatchPdfNames.h"
+#include "data/paper/MDocViewRuns.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramPaths.h"
 #include "export/MMailSendDlg.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MPrinterMargins.h"

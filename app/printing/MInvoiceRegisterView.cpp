@@ -1,8 +1,8 @@
 #include "printing/MInvoiceRegisterView.h"
 
-#include "data/MMemoryRelease.h"
-#include "data/MOptions.h"
-#include "data/MVatSummary.h"
+#include "data/db/MMemoryRelease.h"
+#include "data/db/MOptions.h"
+#include "data/tax/MVatSummary.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MFilterRegisterView.h"
 #include "printing/MGenerateDlg.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MVatSummary.h"
+#include "data/tax/MVatSummary.h"
 
 #include <QString>
 

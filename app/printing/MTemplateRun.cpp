@@ -1,6 +1,6 @@
 #include "MTemplateRun.h"
 
-#include "data/MPdfFileWrite.h"
+#include "data/paper/MPdfFileWrite.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MHtmlPages.h"

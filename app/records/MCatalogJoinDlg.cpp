@@ -1,6 +1,6 @@
 #include "MCatalogJoinDlg.h"
 
-#include "data/MSqlitePolish.h"
+#include "data/db/MSqlitePolish.h"
 #include "views/ItemDelegateCatalogListView.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"

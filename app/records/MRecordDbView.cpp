@@ -1,8 +1,8 @@
 #include "MRecordDbView.h"
 
-#include "data/MOptions.h"
-#include "data/MSqlitePolish.h"
-#include "data/MSqlTransaction.h"
+#include "data/db/MOptions.h"
+#include "data/db/MSqlitePolish.h"
+#include "data/db/MSqlTransaction.h"
 #include "views/MAppServices.h"
 #include "views/MSidePaneArea.h"
 #include "views/MFilterDbView.h"

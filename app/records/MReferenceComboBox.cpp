@@ -1,6 +1,6 @@
 #include "MReferenceComboBox.h"
 
-#include "data/MSqlitePolish.h"
+#include "data/db/MSqlitePolish.h"
 
 #include <QSignalBlocker>
 #include <QSqlQuery>

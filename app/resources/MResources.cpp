@@ -1,6 +1,6 @@
 #include "MResources.h"
 
-#include "data/MDataResources.h"
+#include "data/db/MDataResources.h"
 
 #include <QtGlobal>
 

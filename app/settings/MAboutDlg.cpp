@@ -1,6 +1,6 @@
 #include "MAboutDlg.h"
 
-#include "data/MProgramVersion.h"
+#include "data/db/MProgramVersion.h"
 
 #include <QGridLayout>
 #include <QLabel>

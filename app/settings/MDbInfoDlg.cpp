@@ -1,9 +1,9 @@
 #include "MDbInfoDlg.h"
 
-#include "data/MDbBackup.h"
-#include "data/MDbInfo.h"
-#include "data/MOptions.h"
-#include "data/MProgramPaths.h"
+#include "data/db/MDbBackup.h"
+#include "data/db/MDbInfo.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramPaths.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 

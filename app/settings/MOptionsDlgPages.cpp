@@ -1,7 +1,7 @@
 #include "MOptionsDlg.h"
 
-#include "data/MOptions.h"
-#include "data/MScrambleText.h"
+#include "data/db/MOptions.h"
+#include "data/paper/MScrambleText.h"
 #include "views/MHelpButton.h"
 #include "views/MItemRoles.h"
 #include "views/MListFont.h"

@@ -1,8 +1,8 @@
 #include "MOptionsDlg.h"
 
-#include "data/MOptions.h"
-#include "data/MScrambleText.h"
-#include "data/MSqlTransaction.h"
+#include "data/db/MOptions.h"
+#include "data/paper/MScrambleText.h"
+#include "data/db/MSqlTransaction.h"
 #include "views/MAppServices.h"
 #include "views/MDbFileGuard.h"
 #include "views/MItemRoles.h"

@@ -1,7 +1,7 @@
 #include "MProgramInfoDlg.h"
 
-#include "data/MDbBackup.h"
-#include "data/MProgramPaths.h"
+#include "data/db/MDbBackup.h"
+#include "data/db/MProgramPaths.h"
 #include "views/MAppServices.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"

@@ -1,6 +1,6 @@
 #include "views/MDbFileGuard.h"
 
-#include "data/MDbFileIdentity.h"
+#include "data/db/MDbFileIdentity.h"
 #include "views/MAppServices.h"
 #include "views/MMessageBox.h"
 

@@ -1,6 +1,6 @@
 #include "MFileCsvWriter.h"
 
-#include "data/MFileWriteError.h"
+#include "data/db/MFileWriteError.h"
 
 #include <QSaveFile>
 

@@ -1,6 +1,6 @@
 #include "MFilterConditions.h"
 
-#include "data/MSqlitePolish.h"
+#include "data/db/MSqlitePolish.h"
 #include "views/MSqlQueryModel.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "MFilterDbView.h"
 
-#include "data/MInvoiceListSql.h"
-#include "data/MSqlitePolish.h"
-#include "data/MTextFunctions.h"
+#include "data/lists/MInvoiceListSql.h"
+#include "data/db/MSqlitePolish.h"
+#include "data/paper/MTextFunctions.h"
 
 // Each row of a tree query is one text: levels separated by a line feed, each level a label,
 // a tab and a value (or a label alone, its own value). The first level is the group with its

@@ -1,6 +1,6 @@
 #include "MHeaderTableView.h"
 
-#include "data/MOptions.h"
+#include "data/db/MOptions.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #include "MListCsvExport.h"
 
-#include "data/MSqliteHandle.h"
+#include "data/db/MSqliteHandle.h"
 #include "views/MFileCsvWriter.h"
-#include "data/MNumberText.h"
+#include "data/tax/MNumberText.h"
 #include "views/MSqlQueryModel.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "MMessageBox.h"
 
-#include "data/MSqlErrorText.h"
+#include "data/db/MSqlErrorText.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

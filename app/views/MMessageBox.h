@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MDataMessage.h"
+#include "data/db/MDataMessage.h"
 
 #include <QList>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "MSqlListRows.h"
 
-#include "data/MMemoryRelease.h"
+#include "data/db/MMemoryRelease.h"
 #include "views/MSqlListSeek.h"
 #include "views/MSqlRowPage.h"
 

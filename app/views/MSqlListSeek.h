@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MListKeyset.h"
+#include "data/lists/MListKeyset.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "MSqlQueryModel.h"
 
-#include "data/MNumberText.h"
+#include "data/tax/MNumberText.h"
 #include "views/MListFont.h"
 #include "views/MSqlListRows.h"
 

@@ -2,7 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "catalog/MProductDbView.h"
-#include "data/MOptions.h"
+#include "data/db/MOptions.h"
 #include "views/MFileDialog.h"
 #include "views/MFilterDbView.h"
 #include "views/MItemRoles.h"

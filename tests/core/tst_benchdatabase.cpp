@@ -1,12 +1,12 @@
 #include "MBenchDatabase.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MDocumentNumber.h"
-#include "data/MIdentifierCheck.h"
-#include "data/MJpkDates.h"
-#include "data/MJpkSelection.h"
-#include "data/MJpkSeller.h"
-#include "data/MRecompute.h"
+#include "data/documents/MDocumentNumber.h"
+#include "data/tax/MIdentifierCheck.h"
+#include "data/tax/MJpkDates.h"
+#include "data/tax/MJpkSelection.h"
+#include "data/tax/MJpkSeller.h"
+#include "data/documents/MRecompute.h"
 #include "resources/MResources.h"
 
 #include <QSqlQuery>

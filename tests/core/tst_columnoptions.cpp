@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 
-#include "data/MColumnOptions.h"
-#include "data/MOptions.h"
+#include "data/db/MColumnOptions.h"
+#include "data/db/MOptions.h"
 #include "MTestEnvironment.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
 #include "MTestReadLock.h"
-#include "data/MDataRepair.h"
-#include "data/MDbOpening.h"
-#include "data/MOptions.h"
-#include "data/MSqlScriptRunner.h"
-#include "data/MSqliteHandle.h"
+#include "data/documents/MDataRepair.h"
+#include "data/db/MDbOpening.h"
+#include "data/db/MOptions.h"
+#include "data/db/MSqlScriptRunner.h"
+#include "data/db/MSqliteHandle.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/MDbBackup.h"
+#include "data/db/MDbBackup.h"
 
 #include <QFile>
 #include <QSqlDatabase>

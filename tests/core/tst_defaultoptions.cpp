@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MDefaultOptions.h"
-#include "data/MOptions.h"
+#include "data/db/MDefaultOptions.h"
+#include "data/db/MOptions.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 #include "MTestFullDisk.h"
 #include "MTestDataEnvironment.h"
 #include "MTestFullScans.h"
-#include "data/MDocumentSave.h"
-#include "data/MSqlErrorText.h"
-#include "data/MInvoiceCopies.h"
-#include "data/MRecompute.h"
+#include "data/documents/MDocumentSave.h"
+#include "data/db/MSqlErrorText.h"
+#include "data/db/MInvoiceCopies.h"
+#include "data/documents/MRecompute.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

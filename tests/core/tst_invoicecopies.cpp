@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MInvoiceCopies.h"
+#include "data/db/MInvoiceCopies.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

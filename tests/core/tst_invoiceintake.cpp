@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
 #include "MTestFailedWrite.h"
-#include "data/MInvoiceIntake.h"
+#include "data/documents/MInvoiceIntake.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

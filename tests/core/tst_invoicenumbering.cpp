@@ -1,6 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/MInvoiceNumbering.h"
+#include "data/documents/MInvoiceNumbering.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/MInvoiceSummary.h"
+#include "data/documents/MInvoiceSummary.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

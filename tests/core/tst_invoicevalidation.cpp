@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
-#include "data/MInvoiceValidation.h"
+#include "data/documents/MInvoiceValidation.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

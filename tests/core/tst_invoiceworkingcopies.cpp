@@ -1,7 +1,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
 #include "MTestFailedWrite.h"
-#include "data/MInvoiceWorkingCopies.h"
+#include "data/documents/MInvoiceWorkingCopies.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

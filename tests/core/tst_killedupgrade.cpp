@@ -1,9 +1,9 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
 #include "MTestFullDisk.h"
-#include "data/MDataRepair.h"
-#include "data/MDbOpening.h"
-#include "data/MSqlValue.h"
+#include "data/documents/MDataRepair.h"
+#include "data/db/MDbOpening.h"
+#include "data/db/MSqlValue.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -4,7 +4,7 @@
 #include "core/MAppWnd.h"
 #include "core/MListTab.h"
 #include "core/MSplash.h"
-#include "data/MSqliteHandle.h"
+#include "data/db/MSqliteHandle.h"
 #include "resources/MResources.h"
 #include "settings/MDoYouKnowWidget.h"
 #include "settings/MProgramInfoDlg.h"

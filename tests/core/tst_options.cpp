@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 
-#include "data/MOptions.h"
+#include "data/db/MOptions.h"
 #include "MTestEnvironment.h"
 
 #include <QApplication>

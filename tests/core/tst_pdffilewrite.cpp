@@ -1,5 +1,5 @@
 #include "MTestDataEnvironment.h"
-#include "data/MPdfFileWrite.h"
+#include "data/paper/MPdfFileWrite.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "MFreshHome.h"
 #include "MTestEnvironment.h"
-#include "data/MProgramPaths.h"
+#include "data/db/MProgramPaths.h"
 
 #include <QApplication>
 #include <QDate>

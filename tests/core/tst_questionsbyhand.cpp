@@ -4,7 +4,7 @@
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
 #include "core/MSplash.h"
-#include "data/MDbStartReads.h"
+#include "data/db/MDbStartReads.h"
 #include "documents/MInvoiceDbView.h"
 #include "documents/MInvoicePaymentDlg.h"
 #include "editor/MInvoiceDlg.h"

@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
-#include "data/MRecompute.h"
+#include "data/documents/MRecompute.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
-#include "data/MRoundCents.h"
+#include "data/db/MRoundCents.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

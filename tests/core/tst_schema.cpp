@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MSqlScriptRunner.h"
+#include "data/db/MSqlScriptRunner.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "MTestReadLock.h"
 #include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
-#include "data/MDbFileIdentity.h"
-#include "data/MDocumentChanges.h"
-#include "data/MSqlImporter.h"
+#include "data/db/MDbFileIdentity.h"
+#include "data/lists/MDocumentChanges.h"
+#include "data/import/MSqlImporter.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
-#include "data/MSqlitePolish.h"
+#include "data/db/MSqlitePolish.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -1,5 +1,5 @@
 #include "MTestDataEnvironment.h"
-#include "data/MSqlLineReader.h"
+#include "data/db/MSqlLineReader.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
 #include "MTestReadLock.h"
-#include "data/MSqlErrorText.h"
-#include "data/MSqlScriptRunner.h"
+#include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlScriptRunner.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -2,10 +2,10 @@
 #include "MTestDatabase.h"
 #include "MTestFullDisk.h"
 #include "MTestReadLock.h"
-#include "data/MOptions.h"
-#include "data/MSqlErrorText.h"
-#include "data/MSqlTransaction.h"
-#include "data/MSqlValue.h"
+#include "data/db/MOptions.h"
+#include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlTransaction.h"
+#include "data/db/MSqlValue.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

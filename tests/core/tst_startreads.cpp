@@ -2,7 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
-#include "data/MDbStartReads.h"
+#include "data/db/MDbStartReads.h"
 #include "documents/MInvoiceDbView.h"
 #include "documents/MInvoicePaymentDlg.h"
 #include "resources/MResources.h"

@@ -1,6 +1,6 @@
 #include "MTestEnvironment.h"
 #include "core/MVersionCheck.h"
-#include "data/MProgramVersion.h"
+#include "data/db/MProgramVersion.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>

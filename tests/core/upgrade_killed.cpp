@@ -2,10 +2,10 @@
 // program does, and kills itself with SIGKILL as soon as the data repair
 // adds its first unit: a program killed in the middle of the repair.
 
-#include "data/MDataRepair.h"
-#include "data/MDataResources.h"
-#include "data/MDbOpening.h"
-#include "data/MSqliteHandle.h"
+#include "data/documents/MDataRepair.h"
+#include "data/db/MDataResources.h"
+#include "data/db/MDbOpening.h"
+#include "data/db/MSqliteHandle.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/MBatchPdfNames.h"
+#include "data/paper/MBatchPdfNames.h"
 
 #include <QtTest>
 

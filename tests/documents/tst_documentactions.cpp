@@ -1,10 +1,10 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/MDocumentActions.h"
-#include "data/MDocumentDelete.h"
-#include "data/MInvoiceDuplicate.h"
-#include "data/MInvoiceErrorRun.h"
-#include "data/MPaymentControl.h"
+#include "data/documents/MDocumentActions.h"
+#include "data/documents/MDocumentDelete.h"
+#include "data/documents/MInvoiceDuplicate.h"
+#include "data/documents/MInvoiceErrorRun.h"
+#include "data/documents/MPaymentControl.h"
 
 #include <QtTest>
 

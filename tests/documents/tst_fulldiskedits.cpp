@@ -3,7 +3,7 @@
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
 #include "core/MAppWnd.h"
-#include "data/MDocumentSave.h"
+#include "data/documents/MDocumentSave.h"
 #include "documents/MInvoiceDbView.h"
 #include "editor/MInvoiceDlg.h"
 #include "resources/MResources.h"

@@ -4,7 +4,7 @@
 #include "MTestFullDisk.h"
 #include "MTestPdf.h"
 #include "core/MAppWnd.h"
-#include "data/MBatchPdfNames.h"
+#include "data/paper/MBatchPdfNames.h"
 #include "documents/MInvoiceDbView.h"
 #include "export/MMailSendDlg.h"
 #include "printing/MDocPrintDlg.h"

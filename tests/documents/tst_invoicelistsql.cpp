@@ -1,7 +1,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/MInvoiceListSql.h"
-#include "data/MSqlTransaction.h"
+#include "data/lists/MInvoiceListSql.h"
+#include "data/db/MSqlTransaction.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/MVatSummary.h"
+#include "data/tax/MVatSummary.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 #include "MTestEnvironment.h"
 #include "MTestShownBoxes.h"
 #include "core/MAppWnd.h"
-#include "data/MDocumentSave.h"
+#include "data/documents/MDocumentSave.h"
 #include "editor/MInvoiceDlg.h"
 #include "resources/MResources.h"
 #include "views/MTabWidget.h"

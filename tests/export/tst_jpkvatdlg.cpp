@@ -2,7 +2,7 @@
 #include "MJpkTestFile.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MOptions.h"
+#include "data/db/MOptions.h"
 #include "export/MJpkVatDlg.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"

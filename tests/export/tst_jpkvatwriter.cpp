@@ -2,8 +2,8 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
-#include "data/MJpkVatWriter.h"
-#include "data/MRegisterData.h"
+#include "data/tax/MJpkVatWriter.h"
+#include "data/tax/MRegisterData.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MProgramPaths.h"
+#include "data/db/MProgramPaths.h"
 #include "parties/MSellerLogo.h"
 
 #include <QApplication>

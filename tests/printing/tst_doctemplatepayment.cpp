@@ -1,10 +1,10 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MOptions.h"
-#include "data/MProgramPaths.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramPaths.h"
 #include "parties/MSellerLogo.h"
 #include "printing/MDocTemplate.h"
-#include "data/MQrCode.h"
+#include "data/paper/MQrCode.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "MTestDataEnvironment.h"
-#include "data/MDocViewRuns.h"
+#include "data/paper/MDocViewRuns.h"
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
 #include "MTestDatabase.h"
 #include "MTestDocumentPdf.h"
 #include "MTestPdf.h"
-#include "data/MDefaultOptions.h"
-#include "data/MOptions.h"
-#include "data/MProgramPaths.h"
-#include "data/MQuickViewHtml.h"
-#include "data/MRecompute.h"
-#include "data/MRegisterData.h"
+#include "data/db/MDefaultOptions.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramPaths.h"
+#include "data/paper/MQuickViewHtml.h"
+#include "data/documents/MRecompute.h"
+#include "data/tax/MRegisterData.h"
 #include "resources/MResources.h"
 
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "MTestFullDisk.h"
 #include "MTestPdf.h"
 #include "core/MAppWnd.h"
-#include "data/MBatchPdfNames.h"
+#include "data/paper/MBatchPdfNames.h"
 #include "export/MMailSendDlg.h"
 #include "printing/MInvoicePrintPreview.h"
 #include "resources/MResources.h"

@@ -1,8 +1,8 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MQrDecode.h"
-#include "data/MPaymentQr.h"
-#include "data/MQrCode.h"
+#include "data/paper/MPaymentQr.h"
+#include "data/paper/MQrCode.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "MTestEnvironment.h"
-#include "data/MPriceWords.h"
+#include "data/paper/MPriceWords.h"
 
 #include <QApplication>
 #include <QProcess>

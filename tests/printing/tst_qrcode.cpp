@@ -1,6 +1,6 @@
 #include "MQrDecode.h"
 #include "MTestEnvironment.h"
-#include "data/MQrCode.h"
+#include "data/paper/MQrCode.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

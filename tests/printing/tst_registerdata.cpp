@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
-#include "data/MRegisterData.h"
+#include "data/tax/MRegisterData.h"
 
 #include <QCoreApplication>
 #include <QtTest>

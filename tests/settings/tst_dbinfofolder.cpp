@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MOptions.h"
-#include "data/MProgramPaths.h"
+#include "data/db/MOptions.h"
+#include "data/db/MProgramPaths.h"
 #include "resources/MResources.h"
 #include "settings/MDbInfoDlg.h"
 

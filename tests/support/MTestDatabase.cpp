@@ -1,12 +1,12 @@
 #include "MTestDatabase.h"
 
-#include "data/MDataResources.h"
-#include "data/MOptions.h"
-#include "data/MRoundCents.h"
-#include "data/MSqlitePolish.h"
-#include "data/MSqlScriptRunner.h"
-#include "data/MSqlValue.h"
-#include "data/MSqliteHandle.h"
+#include "data/db/MDataResources.h"
+#include "data/db/MOptions.h"
+#include "data/db/MRoundCents.h"
+#include "data/db/MSqlitePolish.h"
+#include "data/db/MSqlScriptRunner.h"
+#include "data/db/MSqlValue.h"
+#include "data/db/MSqliteHandle.h"
 
 #include <QFile>
 #include <QSqlDatabase>

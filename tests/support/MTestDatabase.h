@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/MSqlScriptRunner.h"
+#include "data/db/MSqlScriptRunner.h"
 
 #include <QString>
 #include <QStringList>

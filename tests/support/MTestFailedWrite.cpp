@@ -1,7 +1,7 @@
 #include "MTestFailedWrite.h"
 
 #include "MTestDatabase.h"
-#include "data/MSqlTransaction.h"
+#include "data/db/MSqlTransaction.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "MTestFullScans.h"
 
-#include "data/MSqliteHandle.h"
+#include "data/db/MSqliteHandle.h"
 
 #include <QSqlDatabase>
 

@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
-#include "data/MDocumentNumber.h"
+#include "data/documents/MDocumentNumber.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MSqlitePolish.h"
+#include "data/db/MSqlitePolish.h"
 #include "views/MFilterConditions.h"
 #include "views/MSqlQueryModel.h"
 

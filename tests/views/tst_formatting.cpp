@@ -1,10 +1,10 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/MNumberText.h"
-#include "data/MOptions.h"
-#include "data/MScrambleText.h"
-#include "data/MSqlValue.h"
-#include "data/MTextFunctions.h"
+#include "data/tax/MNumberText.h"
+#include "data/db/MOptions.h"
+#include "data/paper/MScrambleText.h"
+#include "data/db/MSqlValue.h"
+#include "data/paper/MTextFunctions.h"
 #include "views/MValidators.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "MTestDataEnvironment.h"
-#include "data/MIdentifierCheck.h"
+#include "data/tax/MIdentifierCheck.h"
 
 #include <QCoreApplication>
 #include <QtTest>

@@ -1,8 +1,0 @@
-#include "data/MDataResources.h"
-
-#include <QtGlobal>
-
-void initDataResources()
-{
-    Q_INIT_RESOURCE(sql);
-}

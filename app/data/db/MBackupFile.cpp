@@ -1,0 +1,54 @@
+#include "data/db/MBackupFile.h"
+
+#include "data/db/MFileReplace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool syncHandle(int handle)
+{
+#ifdef Q_OS_WIN
+    return _commit(handle) == 0;
+#else
+    return ::fsync(handle) == 0;
+#endif
+}
+
+// A rename is on the disk only once its folder is; Windows has no such step.
+void flushFolder(const QString& folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder)
+#else
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (handle < 0)
+        return;
+    ::fsync(handle);
+    ::close(handle);
+#endif
+}
+
+} // namespace
+
+bool MBackupFile::flush(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && syncHandle(file.handle());
+}
+
+bool MBackupFile::replace(const QString& temporary, const QString& target)
+{
+    if (!MFileReplace::rename(temporary, target))
+        return false;
+    flushFolder(QFileInfo(target).absolutePath());
+    return true;
+}

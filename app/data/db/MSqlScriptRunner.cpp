@@ -1,0 +1,369 @@
+#include "data/db/MSqlScriptRunner.h"
+
+#include "data/db/MDbVersion.h"
+#include "data/db/MProgramVersion.h"
+#include "data/db/MSqlFileEncoding.h"
+#include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlLineReader.h"
+#include "data/db/MSqlTransaction.h"
+#include "data/db/MSqliteHandle.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextCodec>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QLatin1String versionKeyword("VERSION");
+
+// Longer lines are no statements of the format; their bytes are never held.
+const int maxLineLength = 32 * 1024 * 1024;
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MSqlScriptRunner", text);
+}
+
+// The failures a repeated run of the schema script causes by design.
+bool isRepeatFailure(const QSqlError& error)
+{
+    const QString text = error.databaseText().trimmed();
+    return text.startsWith(QLatin1String("duplicate column name"))
+        || text.startsWith(QLatin1String("UNIQUE constraint failed"))
+        || text.endsWith(QLatin1String(" already exists"));
+}
+
+bool gateOpen(int block, const MSqlScriptRunner::Versions& versions)
+{
+    return block <= versions.program
+        && (versions.database == 0 || block <= versions.database)
+        && (versions.check == 0 || block <= versions.check);
+}
+
+bool isProtectedTable(const char* table)
+{
+    return table
+        && (sqlite3_strnicmp(table, "sqlite_", 7) == 0 || sqlite3_stricmp(table, "_version") == 0);
+}
+
+// What the authorizer lets through: the lines of a run with their rights,
+// the runner's own statements between them with all rights.
+struct Gate
+{
+    MSqlScriptRunner::Rights rights;
+    bool own = false;
+};
+
+// No line of a script may end, open or nest the run's transaction, nor
+// attach another file. An imported file may besides only read and change
+// rows, and not those of the version row, of SQLite's own tables or of the
+// program's temporary tables (the temp schema, whose rows tell the lists
+// what changed); the program's own temporary triggers on the tables an
+// imported line writes still write there.
+int scriptAuthorizer(void* data, int action, const char* first, const char*, const char* database,
+                     const char* trigger)
+{
+    const Gate& gate = *static_cast<const Gate*>(data);
+    if (gate.own)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    default:
+        break;
+    }
+    if (gate.rights == MSqlScriptRunner::Rights::Schema)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (!trigger && database && sqlite3_stricmp(database, "temp") == 0)
+            return SQLITE_DENY;
+        return action != SQLITE_READ && isProtectedTable(first) ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+// The authorizer for the lines of one run; the runner's own begin and commit run without it.
+class ScriptGuard
+{
+public:
+    ScriptGuard(sqlite3* db, MSqlScriptRunner::Rights rights)
+        : m_db(db)
+    {
+        m_gate.rights = rights;
+        if (m_db)
+            sqlite3_set_authorizer(m_db, scriptAuthorizer, &m_gate);
+    }
+    ~ScriptGuard()
+    {
+        if (m_db)
+            sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    }
+    ScriptGuard(const ScriptGuard&) = delete;
+    ScriptGuard& operator=(const ScriptGuard&) = delete;
+
+    // False once SQLite has ended the transaction: a failing statement with
+    // ON CONFLICT ROLLBACK, or an error that rolls back by itself (disk full).
+    bool transactionOpen() const { return !m_db || sqlite3_get_autocommit(m_db) == 0; }
+
+    // Runs one of the runner's own statements between the lines; false when it failed.
+    bool runOwn(const char* sql)
+    {
+        m_gate.own = true;
+        const bool ran = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_gate.own = false;
+        return ran;
+    }
+
+private:
+    sqlite3* m_db;
+    Gate m_gate;
+};
+
+} // namespace
+
+const int MSqlScriptRunner::programVersion = MProgramVersion::versionNumber;
+
+MSqlScriptRunner::Versions MSqlScriptRunner::databaseVersions(int program)
+{
+    Versions versions;
+    versions.program = program;
+    MDbVersion row;
+    QString error;
+    MDbVersion::read(&row, &error);
+    versions.database = row.number();
+    versions.check = row.checkNumber();
+    return versions;
+}
+
+MSqlScriptRunner::Result MSqlScriptRunner::run(const QString& path, bool localEncoding)
+{
+    return runFile(path, localEncoding, std::nullopt, Rights::Schema, nullptr);
+}
+
+MSqlScriptRunner::Result MSqlScriptRunner::run(const QString& path, bool localEncoding, const Versions& versions)
+{
+    return runFile(path, localEncoding, versions, Rights::Schema, nullptr);
+}
+
+int MSqlScriptRunner::headerVersion(const QString& trimmedLine)
+{
+    if (!trimmedLine.startsWith(QLatin1String("--")))
+        return -1;
+    const QString comment = trimmedLine.mid(2).trimmed();
+    if (!comment.startsWith(versionKeyword))
+        return -1;
+    const QString version = comment.mid(versionKeyword.size()).trimmed();
+    const int dot = version.indexOf(QLatin1Char('.'));
+    const int major = version.left(dot).toInt();
+    const int minor = dot < 0 ? 0 : version.mid(dot + 1).toInt();
+    return major * 1000 + minor;
+}
+
+MSqlScriptRunner::Result MSqlScriptRunner::runImport(const QString& path, LineObserver* observer)
+{
+    return runFile(path, true, std::nullopt, Rights::Import, observer);
+}
+
+MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool localEncoding,
+                                                   std::optional<Versions> versions, Rights rights,
+                                                   LineObserver* observer)
+{
+    Result result;
+    if (path.isEmpty())
+        return result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    result.opened = true;
+    const qint64 size = file.size();
+
+    // The encoding is told from the whole file before any line runs.
+    MSqlFileEncoding encoding;
+    if (localEncoding) {
+        MSqlLineReader reader(&file, size, maxLineLength);
+        QByteArray line;
+        MSqlLineReader::Status status;
+        while ((status = reader.next(&line)) != MSqlLineReader::Status::End) {
+            if (status == MSqlLineReader::Status::ReadError) {
+                result.readFailed = true;
+                result.firstError = tr("nie można odczytać pliku: %1").arg(file.errorString());
+                return result;
+            }
+            if (status == MSqlLineReader::Status::Line && !line.trimmed().startsWith("--"))
+                encoding.add(line);
+        }
+        if (!file.seek(0)) {
+            result.readFailed = true;
+            result.firstError = tr("nie można odczytać pliku: %1").arg(file.errorString());
+            return result;
+        }
+    }
+    const MSqlFileEncoding::Kind reading = localEncoding ? encoding.reading() : MSqlFileEncoding::Kind::Utf8;
+    if (localEncoding)
+        result.reading = MSqlFileEncoding::name(reading);
+    result.readingGuessed = encoding.isGuessed();
+
+    QSqlQuery query;
+    auto recordError = [&result](const QString& text) {
+        if (result.errors++ == 0)
+            result.firstError = text;
+    };
+    auto lineError = [&recordError](qint64 lineNumber, const QString& sentence, const QString& detail) {
+        recordError(tr("wiersz %1: %2").arg(lineNumber).arg(sentence)
+                    + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+    };
+
+    // Without a transaction of its own every line would be written at once
+    // and could not be undone: nothing runs then.
+    const QString begun = MSqlTransaction::begin();
+    if (!begun.isEmpty()) {
+        recordError(tr("nie można rozpocząć transakcji: %1").arg(begun));
+        result.committed = false;
+        return result;
+    }
+    if (!versions)
+        versions = databaseVersions();
+
+    QString lost; // why SQLite ended the transaction
+    {
+        ScriptGuard guard(MSqliteHandle::of(QSqlDatabase::database()), rights);
+        MSqlLineReader reader(&file, size, maxLineLength);
+        QByteArray bytes;
+        bool open = true;
+        for (;;) {
+            const MSqlLineReader::Status status = reader.next(&bytes);
+            if (status == MSqlLineReader::Status::End)
+                break;
+            if (status == MSqlLineReader::Status::ReadError) {
+                result.readFailed = true;
+                ++result.errors;
+                result.firstError = tr("nie można odczytać pliku do końca (wiersz %1): %2")
+                                        .arg(reader.lineNumber() + 1)
+                                        .arg(file.errorString());
+                break;
+            }
+            if (status == MSqlLineReader::Status::TooLong) {
+                if (open)
+                    lineError(reader.lineNumber(), tr("wiersz jest za długi, pominięto go"), QString());
+                continue;
+            }
+            const QByteArray trimmed = bytes.trimmed();
+            if (trimmed.isEmpty())
+                continue;
+            if (trimmed.startsWith("--") || trimmed.startsWith("\xEF\xBB\xBF--")) {
+                const int block = headerVersion(MSqlFileEncoding::decode(trimmed, MSqlFileEncoding::Kind::Utf8).trimmed());
+                if (block >= 0)
+                    open = gateOpen(block, *versions);
+                continue;
+            }
+            if (!open)
+                continue;
+            if (localEncoding && MSqlFileEncoding::isUnreadable(MSqlFileEncoding::classify(trimmed), reading)) {
+                lineError(reader.lineNumber(),
+                          tr("nie można odczytać tekstu wiersza w kodowaniu %1, w którym odczytano plik; "
+                             "pominięto go")
+                              .arg(MSqlFileEncoding::name(reading)),
+                          QString());
+                continue;
+            }
+            const QString statement = MSqlFileEncoding::decode(trimmed, reading).trimmed();
+            if (statement.isEmpty())
+                continue;
+            if (observer && !observer->lineStarts(file.pos(), size)) {
+                result.cancelled = true;
+                break;
+            }
+            // A line the observer refuses after it ran is undone alone.
+            const bool undoable = observer && guard.runOwn("SAVEPOINT import_line");
+            const bool ran = query.exec(statement);
+            const QSqlError error = query.lastError();
+            query.finish();
+            const QString refusal = observer ? observer->lineEnded(ran, statement) : QString();
+            if (observer && observer->cancelled()) {
+                result.cancelled = true;
+                break;
+            }
+            const QString interruption = observer ? observer->interruption() : QString();
+            if (ran && refusal.isEmpty()) {
+                ++result.executed;
+            } else if (ran) {
+                if (!undoable || !guard.runOwn("ROLLBACK TO import_line")) {
+                    lost = tr("wiersz %1: %2; nie można cofnąć jego zmian").arg(reader.lineNumber()).arg(refusal);
+                    break;
+                }
+                lineError(reader.lineNumber(), refusal, QString());
+            } else if (!interruption.isEmpty()) {
+                lineError(reader.lineNumber(), interruption, QString());
+            } else if (error.nativeErrorCode() == QString::number(SQLITE_AUTH)) {
+                lineError(reader.lineNumber(),
+                          rights == Rights::Import
+                              ? tr("plik importu nie może zmieniać budowy bazy, transakcji, wiersza wersji "
+                                   "ani tymczasowych tabel programu; polecenie pominięto")
+                              : tr("skrypt nie może sterować transakcją; polecenie pominięto"),
+                          MSqlErrorText::reason(error));
+            } else if (isRepeatFailure(error)) {
+                ++result.repeatFailures;
+            } else {
+                lineError(reader.lineNumber(), tr("polecenie nie zostało wykonane"), MSqlErrorText::reason(error));
+            }
+            if (!guard.transactionOpen()) {
+                lost = tr("wiersz %1: baza danych wycofała przy tym poleceniu całą transakcję: %2")
+                           .arg(reader.lineNumber())
+                           .arg(interruption.isEmpty() ? MSqlErrorText::reason(error) : interruption);
+                break;
+            }
+            if (undoable && !guard.runOwn("RELEASE import_line")) {
+                lost = tr("wiersz %1: nie można zakończyć zapisu wiersza").arg(reader.lineNumber());
+                break;
+            }
+        }
+        query.finish();
+    }
+    file.close();
+
+    if (result.cancelled) {
+        MSqlTransaction::rollback();
+        return result;
+    }
+    if (!lost.isEmpty() || result.readFailed) {
+        // SQLite rolled the whole run back by itself, or the file could not
+        // be read to its end: nothing of it stays, which is what the user
+        // must read first.
+        if (!lost.isEmpty()) {
+            ++result.errors;
+            result.firstError = lost;
+        }
+        MSqlTransaction::rollback();
+        result.committed = false;
+        return result;
+    }
+
+    if (observer && !observer->commitWanted()) {
+        MSqlTransaction::rollback();
+        result.declined = true;
+        return result;
+    }
+    const QString committed = MSqlTransaction::commit();
+    result.committed = committed.isEmpty();
+    if (!result.committed)
+        recordError(tr("nie można zatwierdzić zmian: %1").arg(committed));
+    return result;
+}

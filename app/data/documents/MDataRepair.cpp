@@ -1,0 +1,357 @@
+#include "data/documents/MDataRepair.h"
+
+#include "data/db/MColumnOptions.h"
+#include "data/documents/MDocumentNumber.h"
+#include "data/db/MOptions.h"
+#include "data/documents/MRecompute.h"
+#include "data/db/MSqlTransaction.h"
+#include "data/db/MSqlValue.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVector>
+
+namespace {
+
+// Runs the statements of one repair and keeps count of those that fail. A
+// failure on a row's content is skipped; one that the work cannot go past
+// (MSqlTransaction::cannotGoOn) stops the repair: no statement runs after it.
+class Statements
+{
+public:
+    bool exec(const QString& sql)
+    {
+        QSqlQuery query;
+        return exec(query, sql);
+    }
+
+    bool exec(QSqlQuery& prepared) { return !m_stopped && check(MSqlTransaction::exec(prepared)); }
+
+    bool exec(QSqlQuery& query, const QString& sql) { return !m_stopped && check(MSqlTransaction::exec(query, sql)); }
+
+    // The first column of every row, read to the end before anything is changed.
+    QVector<QVariant> column(const QString& sql)
+    {
+        QVector<QVariant> values;
+        QSqlQuery query;
+        query.setForwardOnly(true);
+        if (exec(query, sql))
+            while (query.next())
+                values << query.value(0);
+        return values;
+    }
+
+    void add(const MRecompute::Result& recompute)
+    {
+        if (recompute.failed > 0 && m_result.failed == 0)
+            m_result.firstError = recompute.firstError;
+        m_result.failed += recompute.failed;
+        m_stopped = m_stopped || recompute.stopped;
+    }
+
+    // True once a failure ended the repair: nothing of it may be kept.
+    bool stopped() const { return m_stopped; }
+
+    MDataRepair::Result& result() { return m_result; }
+
+    // A failure of the transaction itself, counted as a statement's.
+    void fail(const QString& reason)
+    {
+        if (m_result.failed++ == 0)
+            m_result.firstError = reason;
+    }
+
+private:
+    bool check(const QString& error)
+    {
+        if (error.isEmpty())
+            return true;
+        if (m_result.failed++ == 0)
+            m_result.firstError =
+                QCoreApplication::translate("MDataRepair", "polecenie naprawy nie zostało wykonane: %1").arg(error);
+        m_stopped = MSqlTransaction::cannotGoOn();
+        return false;
+    }
+
+    MDataRepair::Result m_result;
+    bool m_stopped = false;
+};
+
+// Documents of sellers of kind 1 become the VAT-MP kinds; the seller kind is retired.
+void retireSellerKindOne(Statements& statements)
+{
+    statements.exec(QStringLiteral(
+        "UPDATE invoice SET invoice_kind = CASE invoice_kind WHEN 0 THEN 3 WHEN 2 THEN 4 END "
+        "WHERE invoice_kind IN (0, 2) AND id_seller IN (SELECT id FROM invoice_seller WHERE id_kind = 1)"));
+    statements.exec(QStringLiteral("UPDATE invoice_seller SET id_kind = 0 WHERE id_kind = 1"));
+}
+
+// Sellers and their snapshots that name a numbering period but carry no
+// pattern text get the period's pattern.
+void fillPatternTexts(Statements& statements)
+{
+    for (const QString& table : {QStringLiteral("seller"), QStringLiteral("invoice_seller")})
+        statements.exec(QStringLiteral("UPDATE %1 SET invoice_index_format_text = "
+                                       "(SELECT f.name FROM invoice_index_format f WHERE f.id = %1.id_invoice_index_format) "
+                                       "WHERE invoice_index_format_text = '' AND id_invoice_index_format > 0 "
+                                       "AND id_invoice_index_format IN (SELECT id FROM invoice_index_format)")
+                            .arg(table));
+}
+
+// Numbers of documents whose pattern holds the month, and numbers never filled.
+void renumberDocuments(Statements& statements)
+{
+    QVector<QVariant> ids = statements.column(QStringLiteral(
+        "SELECT i.id FROM invoice i LEFT JOIN invoice_seller s ON s.id = i.id_seller "
+        "WHERE s.invoice_index_format_text LIKE '%[mm]%'"));
+    ids += statements.column(QStringLiteral("SELECT i.id FROM invoice i WHERE i.invoice_index_string = ''"));
+
+    QSqlQuery update;
+    update.prepare(QStringLiteral("UPDATE invoice SET invoice_index_string = :number WHERE id = :id"));
+    for (const QVariant& id : qAsConst(ids)) {
+        if (statements.stopped())
+            return;
+        // Empty, not NULL, for a document whose seller snapshot is gone: the column is NOT NULL.
+        const QString number = invoiceNumberById(id.toInt());
+        update.bindValue(QStringLiteral(":number"), number.isNull() ? QStringLiteral("") : number);
+        update.bindValue(QStringLiteral(":id"), id);
+        statements.exec(update);
+    }
+}
+
+// The VAT name of every product (or product snapshot) without one, and the
+// price that is missing next to the other one, computed in SQL through the
+// scratch table.
+void fillProductPrices(Statements& statements, const QString& table)
+{
+    struct Product
+    {
+        int id;
+        double rate;
+        int vatKind;
+        double netto;
+        double brutto;
+        bool fromNetto;
+    };
+    QVector<Product> products;
+    QSqlQuery select;
+    select.setForwardOnly(true);
+    statements.exec(select, QStringLiteral("SELECT p.id, p.vat, p.vat_kind, p.netto_price, p.brutto_price, "
+                                           "p.count_from_netto FROM %1 p WHERE p.vat_text = '' OR "
+                                           "(p.netto_price <> 0 AND p.brutto_price = 0) OR "
+                                           "(p.brutto_price <> 0 AND p.netto_price = 0)")
+                                .arg(table));
+    while (select.next())
+        products << Product{select.value(0).toInt(), select.value(1).toDouble(), select.value(2).toInt(),
+                            select.value(3).toDouble(), select.value(4).toDouble(), select.value(5).toInt() == 1};
+    select.finish();
+
+    QSqlQuery vatName;
+    vatName.prepare(QStringLiteral("SELECT name FROM vat WHERE val = :val AND kind = :kind"));
+    QSqlQuery updateBrutto;
+    updateBrutto.prepare(QStringLiteral("UPDATE %1 SET vat_text = :vat_text, brutto_price = :price WHERE id = :id")
+                             .arg(table));
+    QSqlQuery updateNetto;
+    updateNetto.prepare(QStringLiteral("UPDATE %1 SET vat_text = :vat_text, netto_price = :price WHERE id = :id")
+                            .arg(table));
+
+    for (const Product& product : qAsConst(products)) {
+        if (statements.stopped())
+            return;
+        vatName.bindValue(QStringLiteral(":val"), static_cast<int>(product.rate));
+        vatName.bindValue(QStringLiteral(":kind"), product.vatKind);
+        QString name(QLatin1String("")); // empty, not NULL: vat_text may not be NULL
+        if (statements.exec(vatName) && vatName.next())
+            name = vatName.value(0).toString();
+        vatName.finish();
+
+        const QString rate = QString::number(product.rate, 'f', 6);
+        const QString basis = QString::number(product.fromNetto ? product.netto : product.brutto, 'f', 6);
+        QSqlQuery insert;
+        if (!statements.exec(insert, product.fromNetto
+                                 ? QStringLiteral("INSERT INTO __count_price (netto, vat) VALUES (%1, %2)").arg(basis, rate)
+                                 : QStringLiteral("INSERT INTO __count_price (brutto, vat) VALUES (%1, %2)").arg(basis, rate)))
+            continue;
+        const QString scratchId = insert.lastInsertId().toString();
+        const QVariant computed =
+            sqlValue((product.fromNetto
+                          ? QStringLiteral("SELECT round(netto * (1.0 + vat / 100.0) + 0.0000000001, 2) ")
+                          : QStringLiteral("SELECT round(brutto / (1.0 + vat / 100.0) + 0.0000000001, 2) ")) +
+                     QStringLiteral("FROM __count_price WHERE id = ") + scratchId);
+        const double old = product.fromNetto ? product.brutto : product.netto;
+        const double price = computed.isNull() ? old : computed.toDouble();
+
+        QSqlQuery& update = product.fromNetto ? updateBrutto : updateNetto;
+        update.bindValue(QStringLiteral(":vat_text"), name);
+        update.bindValue(QStringLiteral(":price"), QString::number(price, 'f', 2));
+        update.bindValue(QStringLiteral(":id"), product.id);
+        statements.exec(update);
+    }
+}
+
+void addUnits(Statements& statements)
+{
+    statements.exec(QStringLiteral(
+        "INSERT OR IGNORE INTO product_unit (name) "
+        "SELECT p.unit FROM product p WHERE p.unit <> '' GROUP BY p.unit "
+        "UNION SELECT ip.unit FROM invoice_product ip WHERE ip.unit <> '' GROUP BY ip.unit"));
+}
+
+// Databases up to 2.07 kept the seller logos as files only.
+void storeSellerLogos(Statements& statements, const QString& tempPath)
+{
+    const QVector<QVariant> ids = statements.column(QStringLiteral(
+        "SELECT s.id FROM seller s LEFT JOIN seller_logo sl ON sl.id_seller = s.id WHERE sl.id_seller IS NULL"));
+    QSqlQuery insert;
+    insert.prepare(QStringLiteral("INSERT INTO seller_logo (id_seller, zoom, width, height, data) "
+                                  "VALUES (:id_seller, :zoom, :width, :height, :data)"));
+    for (const QVariant& id : ids) {
+        if (statements.stopped())
+            return;
+        const QString path = tempPath + QStringLiteral("template/logo/seller_") + id.toString() + QStringLiteral(".png");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = file.readAll();
+        file.close();
+        const QImage image(path);
+        insert.bindValue(QStringLiteral(":id_seller"), id);
+        insert.bindValue(QStringLiteral(":zoom"), 1);
+        insert.bindValue(QStringLiteral(":width"), image.width());
+        insert.bindValue(QStringLiteral(":height"), image.height());
+        insert.bindValue(QStringLiteral(":data"), data);
+        statements.exec(insert);
+    }
+}
+
+// Databases up to 2.11 kept one bank account in the seller row.
+void moveBankAccounts(Statements& statements)
+{
+    for (const QString& table : {QStringLiteral("invoice_buyer"), QStringLiteral("invoice_end_text"),
+                                QStringLiteral("invoice_product"), QStringLiteral("invoice_seller")})
+        statements.exec(QStringLiteral("UPDATE %1 SET id_md5 = '' WHERE id_md5 <> ''").arg(table));
+    statements.exec(QStringLiteral("INSERT INTO seller_bank (id_seller, bank, bank_account, is_default) "
+                                   "SELECT id, bank, bank_account, 1 FROM seller"));
+}
+
+// Every seller has at least one bank row, its default, made from the seller's own bank fields.
+void addDefaultBanks(Statements& statements)
+{
+    statements.exec(QStringLiteral(
+        "INSERT INTO seller_bank (id_seller, bank, bank_account, is_default) "
+        "SELECT s.id, s.bank, s.bank_account, 1 FROM seller s "
+        "WHERE NOT EXISTS (SELECT 1 FROM seller_bank sb WHERE sb.id_seller = s.id)"));
+}
+
+// The totals of every document before the recomputation, to tell afterwards
+// which saved documents it changed: such a document is already in the
+// buyer's hands, and the user must know that it needs a correction.
+const char* const totalsBeforeSql = R"SQL(
+CREATE TEMP TABLE repair_totals AS
+SELECT id, global_netto, global_vat, global_brutto, global_netto_part, global_vat_part, global_brutto_part
+FROM invoice
+)SQL";
+
+const char* const changedTotalsSql = R"SQL(
+SELECT IFNULL(k.basic_form, ''), i.invoice_index_string, substr(i.date_put, 1, 10), b.global_brutto, i.global_brutto
+FROM invoice i
+JOIN temp.repair_totals b ON b.id = i.id
+LEFT JOIN invoice_kind k ON k.id = i.invoice_kind
+WHERE b.global_netto IS NOT i.global_netto OR b.global_vat IS NOT i.global_vat
+    OR b.global_brutto IS NOT i.global_brutto OR b.global_netto_part IS NOT i.global_netto_part
+    OR b.global_vat_part IS NOT i.global_vat_part OR b.global_brutto_part IS NOT i.global_brutto_part
+ORDER BY i.date_put, i.invoice_index_string, i.id
+)SQL";
+
+QVector<MDataRepair::ChangedDocument> changedDocuments(Statements& statements)
+{
+    QVector<MDataRepair::ChangedDocument> documents;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (statements.exec(query, QString::fromLatin1(changedTotalsSql))) {
+        while (query.next())
+            documents.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                              query.value(3).toDouble(), query.value(4).toDouble()});
+    }
+    query.finish();
+    statements.exec(QStringLiteral("DROP TABLE temp.repair_totals"));
+    return documents;
+}
+
+void migrateOptions(int lastVersion)
+{
+    if (lastVersion <= 2014)
+        for (const char* view : {"BUYER_DB_VIEW", "INVOICE_BUY_DB_VIEW", "INVOICE_SELL_DB_VIEW", "SELLER_DB_VIEW"})
+            MColumnOptions::shiftColumnOptions(QLatin1String(view), 1, true);
+    if (lastVersion <= 2050) {
+        MColumnOptions::shiftColumnOptions(QStringLiteral("BUYER_DB_VIEW"), 11, false);
+        MColumnOptions::shiftColumnOptions(QStringLiteral("INVOICE_SELL_DB_VIEW"), 6, false);
+    }
+    // The document font size scale -2..+2 became 0..4.
+    const QString fontSizeDiff = MOptions::option(QStringLiteral("FONT_SIZE_DIFF"));
+    if (lastVersion <= 2047 && !fontSizeDiff.isEmpty())
+        MOptions::setOption(QStringLiteral("FONT_SIZE_DIFF"), QString::number(fontSizeDiff.toInt() + 2));
+}
+
+} // namespace
+
+MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
+{
+    Statements statements;
+    // Within a caller's transaction (the upgrade's, with the version row) the
+    // repair is a savepoint of it; without one, a transaction of its own.
+    const QString begun = MSqlTransaction::begin();
+    if (!begun.isEmpty()) {
+        statements.fail(begun);
+        statements.result().undone = true;
+        return statements.result();
+    }
+
+    retireSellerKindOne(statements);
+    fillPatternTexts(statements);
+    renumberDocuments(statements);
+    fillProductPrices(statements, QStringLiteral("product"));
+    fillProductPrices(statements, QStringLiteral("invoice_product"));
+    addUnits(statements);
+    statements.exec(QStringLiteral("DROP TABLE IF EXISTS temp.repair_totals"));
+    statements.exec(QString::fromLatin1(totalsBeforeSql));
+    if (!statements.stopped())
+        statements.add(MRecompute::recomputeAll());
+    QVector<ChangedDocument> changed = changedDocuments(statements);
+
+    if (lastVersion > 0) {
+        if (lastVersion <= 2007)
+            storeSellerLogos(statements, tempPath);
+        if (lastVersion <= 2011)
+            moveBankAccounts(statements);
+    }
+    addDefaultBanks(statements);
+
+    // An upgrade may have changed _options by SQL, and at the first opening
+    // the cache has not been filled yet.
+    MOptions::loadOptions();
+    if (lastVersion > 0 && !statements.stopped())
+        migrateOptions(lastVersion);
+    MOptions::loadOptions();
+
+    if (statements.stopped()) {
+        // SQLite may have undone it all already; whatever it kept goes too.
+        MSqlTransaction::rollback();
+        statements.result().undone = true;
+        MOptions::loadOptions();
+        return statements.result();
+    }
+    const QString ended = MSqlTransaction::commit();
+    if (!ended.isEmpty()) {
+        statements.fail(ended);
+        statements.result().undone = true;
+        MOptions::loadOptions();
+        changed.clear();
+    }
+    statements.result().changed = changed;
+    return statements.result();
+}

@@ -1,0 +1,388 @@
+#include "data/import/MImportWatch.h"
+
+#include "data/db/MSqliteHandle.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QStorageInfo>
+
+// The header declares the pre-update hook only for a library built with it,
+// as the system's SQLite is; without it the program does not link.
+#define SQLITE_ENABLE_PREUPDATE_HOOK
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The progress handler runs after this many steps of SQLite's machine.
+const int progressSteps = 1000;
+const qint64 pollMilliseconds = 50;
+// The largest amount the recomputation adds up to the cent: a double holds
+// 15 significant digits, so sums of such values with their cents stay exact.
+const double largestNumber = 1e12;
+// How much of a refused statement its message quotes.
+const int quotedLength = 200;
+// The most an import adds without asking, unless a tenth of the free space is less.
+const qint64 defaultBoundBytes = qint64(100) << 20;
+
+// A record and the rows that belong to it: a row whose record is gone is an orphan.
+struct RelationRow
+{
+    const char* child;
+    const char* column;
+    const char* parent;
+    const char* what;
+};
+
+const RelationRow relations[] = {
+    {"invoice_product_misc", "id_invoice", "invoice", QT_TRANSLATE_NOOP("MImportWatch", "pozycje bez dokumentu")},
+    {"invoice_product_misc", "id_product", "invoice_product",
+     QT_TRANSLATE_NOOP("MImportWatch", "pozycje bez swojego produktu")},
+    {"invoice_summary_vat", "id_invoice", "invoice",
+     QT_TRANSLATE_NOOP("MImportWatch", "podsumowania stawek VAT bez dokumentu")},
+    {"invoice_correct_misc", "id_invoice", "invoice",
+     QT_TRANSLATE_NOOP("MImportWatch", "przyczyny korekt bez dokumentu")},
+    {"invoice_join", "id_invoice", "invoice", QT_TRANSLATE_NOOP("MImportWatch", "powiązania bez dokumentu")},
+};
+
+qint64 countOf(sqlite3* db, const QByteArray& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    qint64 count = -1;
+    if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        count = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return count;
+}
+
+bool sameValue(sqlite3_value* a, sqlite3_value* b)
+{
+    const int type = sqlite3_value_type(a);
+    if (type != sqlite3_value_type(b))
+        return false;
+    switch (type) {
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(a) == sqlite3_value_int64(b);
+    case SQLITE_FLOAT:
+        return sqlite3_value_double(a) == sqlite3_value_double(b);
+    case SQLITE_NULL:
+        return true;
+    default:
+        return sqlite3_value_bytes(a) == sqlite3_value_bytes(b)
+            && std::memcmp(sqlite3_value_blob(a), sqlite3_value_blob(b), size_t(sqlite3_value_bytes(a))) == 0;
+    }
+}
+
+// The value as the message shows it when the recomputation cannot take it; empty when it can.
+QString unusable(sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: {
+        const qint64 number = sqlite3_value_int64(value);
+        return std::abs(double(number)) > largestNumber ? QString::number(number) : QString();
+    }
+    case SQLITE_FLOAT: {
+        const double number = sqlite3_value_double(value);
+        if (std::isfinite(number) && std::abs(number) <= largestNumber)
+            return QString();
+        return std::isinf(number) ? QString::fromLatin1(number > 0 ? "inf" : "-inf") : QString::number(number, 'g', 15);
+    }
+    case SQLITE_TEXT:
+        return QLatin1Char('\'')
+            + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)), sqlite3_value_bytes(value))
+            + QLatin1Char('\'');
+    case SQLITE_BLOB:
+        return QCoreApplication::translate("MImportWatch", "dane binarne");
+    default:
+        return QString();
+    }
+}
+
+// The free space of the disk that holds the database file; -1 when unknown.
+qint64 freeBytes(sqlite3* db)
+{
+    return QStorageInfo(QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "main"))).absolutePath()).bytesAvailable();
+}
+
+} // namespace
+
+MImportWatch::MImportWatch(const Control& control)
+    : m_control(control)
+{
+    m_db = MSqliteHandle::of(QSqlDatabase::database());
+    if (!m_db)
+        return;
+    // The schema gives amounts, prices, rates and quantities the type NUMBER(p, s).
+    sqlite3_stmt* statement = nullptr;
+    const char* sql = "SELECT m.name, c.cid, c.name FROM sqlite_master m JOIN pragma_table_info(m.name) c "
+                      "WHERE m.type = 'table' AND upper(c.type) LIKE 'NUMBER%'";
+    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            m_numberColumns[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))]
+                .append({sqlite3_column_int(statement, 1),
+                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)))});
+    }
+    sqlite3_finalize(statement);
+    m_orphansBefore = orphanCounts();
+    setBound();
+    sqlite3_preupdate_hook(m_db, &MImportWatch::preupdate, this);
+    sqlite3_progress_handler(m_db, progressSteps, &MImportWatch::progress, this);
+    m_pollClock.start();
+    m_lineClock.start();
+}
+
+MImportWatch::~MImportWatch()
+{
+    if (!m_db)
+        return;
+    sqlite3_preupdate_hook(m_db, nullptr, nullptr);
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (m_maxPagesBefore > 0)
+        countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(m_maxPagesBefore));
+}
+
+// SQLite's own limit of the file's pages stops the line that would pass the
+// bound, however many rows one statement makes (a recursive INSERT of blobs
+// grows the file by gigabytes); the line fails as on a full disk.
+void MImportWatch::setBound()
+{
+    if (m_control.maxAddedBytes < 0)
+        return;
+    m_boundBytes = m_control.maxAddedBytes;
+    if (m_boundBytes == 0) {
+        const qint64 free = freeBytes(m_db);
+        m_boundByDisk = free > 0 && free / 10 < defaultBoundBytes;
+        m_boundBytes = m_boundByDisk ? free / 10 : defaultBoundBytes;
+    }
+    const qint64 pageSize = countOf(m_db, "PRAGMA page_size");
+    const qint64 pages = countOf(m_db, "PRAGMA page_count");
+    m_maxPagesBefore = countOf(m_db, "PRAGMA max_page_count");
+    if (pageSize <= 0 || pages < 0 || m_maxPagesBefore <= 0) {
+        m_boundBytes = 0;
+        m_boundByDisk = false;
+        m_maxPagesBefore = 0;
+        return;
+    }
+    countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(pages + qMax<qint64>(1, m_boundBytes / pageSize)));
+}
+
+qint64 MImportWatch::boundBytes() const
+{
+    return m_boundBytes;
+}
+
+bool MImportWatch::boundByDisk() const
+{
+    return m_boundByDisk;
+}
+
+bool MImportWatch::pastBound() const
+{
+    return m_pastBound;
+}
+
+QVector<qint64> MImportWatch::orphanCounts() const
+{
+    QVector<qint64> counts;
+    for (const RelationRow& relation : relations)
+        counts << countOf(m_db, QByteArray("SELECT count(*) FROM ") + relation.child + " c WHERE NOT EXISTS "
+                                    "(SELECT 1 FROM " + relation.parent + " p WHERE p.id = c." + relation.column + ")");
+    return counts;
+}
+
+bool MImportWatch::poll()
+{
+    if (m_pollClock.elapsed() < pollMilliseconds)
+        return true;
+    m_pollClock.restart();
+    if (m_control.keepGoing && !m_control.keepGoing(m_done))
+        m_cancelled = true;
+    return !m_cancelled;
+}
+
+bool MImportWatch::lineStarts(qint64 position, qint64 size)
+{
+    m_done = size > 0 ? double(position) / double(size) : 1;
+    m_lineChanges.clear();
+    m_lineInserted.clear();
+    m_lineRefusal.clear();
+    m_interruption.clear();
+    m_lineClock.restart();
+    return poll();
+}
+
+QString MImportWatch::lineEnded(bool ran, const QString& statement)
+{
+    // A disk with room left: the line met the bound, not the disk's end.
+    if (!ran && m_boundBytes > 0 && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_FULL && freeBytes(m_db) > m_boundBytes) {
+        m_pastBound = true;
+        m_cancelled = true;
+        return QString();
+    }
+    if (!ran || !m_lineRefusal.isEmpty()) {
+        if (!ran || m_cancelled)
+            return QString();
+        const QString quoted =
+            statement.size() > quotedLength ? statement.left(quotedLength) + QStringLiteral("…") : statement;
+        return m_lineRefusal + tr("; polecenie pominięto: %1").arg(quoted);
+    }
+    for (auto it = m_lineChanges.cbegin(); it != m_lineChanges.cend(); ++it) {
+        Changes& total = m_changes[it.key()];
+        total.inserted += it->inserted;
+        total.updated += it->updated;
+        total.deleted += it->deleted;
+        total.existingUpdated += it->existingUpdated;
+        total.existingDeleted += it->existingDeleted;
+    }
+    for (auto it = m_lineInserted.cbegin(); it != m_lineInserted.cend(); ++it)
+        m_inserted[it.key()].unite(*it);
+    return QString();
+}
+
+QString MImportWatch::interruption() const
+{
+    return m_interruption;
+}
+
+bool MImportWatch::cancelled() const
+{
+    return m_cancelled;
+}
+
+void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* database, const char* table,
+                             qint64 oldKey, qint64 newKey)
+{
+    // SQLite's own tables (the AUTOINCREMENT counters) and the temporary ones are no data of the user.
+    if (qstrcmp(database, "main") != 0 || qstrncmp(table, "sqlite_", 7) == 0)
+        return;
+    auto* self = static_cast<MImportWatch*>(watch);
+    const QString name = QString::fromUtf8(table);
+    self->rowChanged(op, name, oldKey, newKey);
+    if (op != SQLITE_DELETE && self->m_lineRefusal.isEmpty())
+        self->checkValues(db, op, name);
+}
+
+void MImportWatch::rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey)
+{
+    Changes& line = m_lineChanges[table];
+    QSet<qint64>& lineInserted = m_lineInserted[table];
+    QSet<qint64>& inserted = m_inserted[table];
+    const bool own = lineInserted.contains(oldKey) || inserted.contains(oldKey);
+    switch (op) {
+    case SQLITE_INSERT:
+        ++line.inserted;
+        lineInserted.insert(newKey);
+        break;
+    case SQLITE_UPDATE:
+        ++line.updated;
+        if (!own)
+            ++line.existingUpdated;
+        else if (oldKey != newKey)
+            lineInserted.insert(newKey);
+        break;
+    case SQLITE_DELETE:
+        ++line.deleted;
+        if (!own)
+            ++line.existingDeleted;
+        break;
+    default:
+        break;
+    }
+}
+
+void MImportWatch::checkValues(sqlite3* db, int op, const QString& table)
+{
+    const auto columns = m_numberColumns.constFind(table);
+    if (columns == m_numberColumns.cend())
+        return;
+    for (const Column& column : *columns) {
+        sqlite3_value* value = nullptr;
+        if (sqlite3_preupdate_new(db, column.index, &value) != SQLITE_OK || !value)
+            continue;
+        // A value that was there before is not the import's to answer for.
+        sqlite3_value* old = nullptr;
+        if (op == SQLITE_UPDATE && sqlite3_preupdate_old(db, column.index, &old) == SQLITE_OK && old
+            && sameValue(old, value))
+            continue;
+        const QString shown = unusable(value);
+        if (!shown.isEmpty()) {
+            m_lineRefusal = tr("kolumna %1.%2 wymaga liczby zapisanej z kropką dziesiętną, o wartości "
+                               "bezwzględnej najwyżej %3, a polecenie wpisuje do niej %4")
+                                .arg(table, column.name, QString::number(qint64(largestNumber)), shown);
+            return;
+        }
+    }
+}
+
+int MImportWatch::progress(void* watch)
+{
+    auto* self = static_cast<MImportWatch*>(watch);
+    if (self->m_lineClock.elapsed() > self->m_control.lineMilliseconds) {
+        self->m_interruption = tr("polecenie trwało dłużej niż %1 s i zostało przerwane")
+                                   .arg(self->m_control.lineMilliseconds / 1000.0);
+        return 1;
+    }
+    if (!self->poll()) {
+        self->m_interruption = tr("import przerwano");
+        return 1;
+    }
+    return 0;
+}
+
+bool MImportWatch::commitWanted()
+{
+    // The lines are done; the counts below are the watch's own.
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    const QVector<qint64> after = orphanCounts();
+    m_orphans.clear();
+    for (int i = 0; i < after.size() && i < m_orphansBefore.size(); ++i) {
+        if (after[i] > m_orphansBefore[i])
+            m_orphans << tr(relations[i].what) + QStringLiteral(": ") + QString::number(after[i] - m_orphansBefore[i]);
+    }
+
+    QStringList existing;
+    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
+        if (it->existingUpdated > 0 || it->existingDeleted > 0)
+            existing << tr("%1: zmienione %2, usunięte %3")
+                            .arg(it.key())
+                            .arg(it->existingUpdated)
+                            .arg(it->existingDeleted);
+    }
+    if (existing.isEmpty() || !m_control.confirm)
+        return true;
+    QString question = tr("Import zmienia lub usuwa wiersze, które były w bazie danych przed nim:")
+                       + QStringLiteral("<br>") + existing.join(QStringLiteral("<br>"));
+    if (!m_orphans.isEmpty())
+        question += QStringLiteral("<br>") + tr("Po imporcie zostaną wiersze bez rekordu, do którego należą:")
+                    + QStringLiteral("<br>") + m_orphans.join(QStringLiteral("<br>"));
+    question += QStringLiteral("<br>")
+                + tr("Czy zapisać zmiany z importu? Wybierz „Nie”, aby baza danych pozostała bez zmian.");
+    return m_control.confirm(question);
+}
+
+QMap<QString, MImportWatch::Changes> MImportWatch::changes() const
+{
+    return m_changes;
+}
+
+QStringList MImportWatch::orphans() const
+{
+    return m_orphans;
+}
+
+QStringList MImportWatch::changeLines() const
+{
+    QStringList lines;
+    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
+        if (it->inserted > 0 || it->updated > 0 || it->deleted > 0)
+            lines << tr("%1: dodane %2, zmienione %3, usunięte %4")
+                         .arg(it.key())
+                         .arg(it->inserted)
+                         .arg(it->updated)
+                         .arg(it->deleted);
+    }
+    return lines;
+}

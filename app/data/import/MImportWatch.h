@@ -1,0 +1,122 @@
+#pragma once
+
+#include "data/db/MSqlScriptRunner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+struct sqlite3;
+
+// Watches the lines of an imported SQL file on the default connection,
+// through SQLite's pre-update hook and progress handler: counts the rows
+// each table gets, changes and loses (telling the rows that were there
+// before the import from its own), refuses a line that writes a value the
+// recomputation of the documents cannot take, keeps the window told of the
+// progress so that the user can cancel, ends a line that runs past its
+// time, and asks before committing changes to rows that were there before.
+class MImportWatch : public MSqlScriptRunner::LineObserver
+{
+    Q_DECLARE_TR_FUNCTIONS(MImportWatch)
+
+public:
+    struct Changes
+    {
+        qint64 inserted = 0;
+        qint64 updated = 0;
+        qint64 deleted = 0;
+        // Of `updated` and `deleted`, the rows that were in the database before the import.
+        qint64 existingUpdated = 0;
+        qint64 existingDeleted = 0;
+    };
+
+    struct Control
+    {
+        // Asked about every 50 ms with the part of the file done (0 to 1),
+        // also while a line runs; false cancels the import.
+        std::function<bool(double done)> keepGoing;
+        // Asked with a text of what would change, before a commit that
+        // changes or deletes rows that were there before; false keeps the
+        // database as it was.
+        std::function<bool(const QString& question)> confirm;
+        // A line that runs longer is ended and counts as failed.
+        int lineMilliseconds = 60000;
+        // What the import may add to the file before it stops as too large;
+        // 0: the smaller of 100 MB and a tenth of the disk's free space;
+        // below 0: no bound.
+        qint64 maxAddedBytes = 0;
+    };
+
+    // Installs the hooks on the default connection for the life of the watch.
+    explicit MImportWatch(const Control& control);
+    ~MImportWatch() override;
+    MImportWatch(const MImportWatch&) = delete;
+    MImportWatch& operator=(const MImportWatch&) = delete;
+
+    bool lineStarts(qint64 position, qint64 size) override;
+    QString lineEnded(bool ran, const QString& statement) override;
+    QString interruption() const override;
+    bool cancelled() const override;
+    bool commitWanted() override;
+
+    // The rows changed per table by the lines that stayed, by table name.
+    QMap<QString, Changes> changes() const;
+    // What the import left without the record it belongs to ("pozycje
+    // dokumentów bez dokumentu: 3"), counted before the commit.
+    QStringList orphans() const;
+    // One line per changed table: "invoice: dodane 2, zmienione 0, usunięte 1".
+    QStringList changeLines() const;
+    // The bound on what the import adds, in bytes; 0 without one.
+    qint64 boundBytes() const;
+    // True when the disk's free space set the bound, below its usual size.
+    bool boundByDisk() const;
+    // True when a line would have taken the file past the bound: the import
+    // was cancelled there.
+    bool pastBound() const;
+
+private:
+    struct Column
+    {
+        int index;
+        QString name;
+    };
+    static void preupdate(void* watch, sqlite3* db, int op, const char* database, const char* table,
+                          qint64 oldKey, qint64 newKey);
+    static int progress(void* watch);
+
+    void rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey);
+    void checkValues(sqlite3* db, int op, const QString& table);
+    bool poll();
+    QVector<qint64> orphanCounts() const;
+    void setBound();
+
+    Control m_control;
+    sqlite3* m_db = nullptr;
+    qint64 m_boundBytes = 0;
+    bool m_boundByDisk = false;
+    qint64 m_maxPagesBefore = 0;
+    bool m_pastBound = false;
+    // The columns of amounts, prices, rates and quantities, by table.
+    QHash<QString, QVector<Column>> m_numberColumns;
+    // The rows the import inserted, by table: changing them changes nothing that was there.
+    QHash<QString, QSet<qint64>> m_inserted;
+    QMap<QString, Changes> m_changes;
+    // What the running line did, kept apart until it stays.
+    QHash<QString, QSet<qint64>> m_lineInserted;
+    QMap<QString, Changes> m_lineChanges;
+    QString m_lineRefusal;
+    QString m_interruption;
+    bool m_cancelled = false;
+    double m_done = 0;
+    QElapsedTimer m_lineClock;
+    QElapsedTimer m_pollClock;
+    QVector<qint64> m_orphansBefore;
+    QStringList m_orphans;
+};

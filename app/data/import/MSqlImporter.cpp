@@ -1,0 +1,145 @@
+#include "data/import/MSqlImporter.h"
+
+#include "data/db/MDbOpening.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MSqlImport", text);
+}
+
+// A size as the user reads it: "100 MB", "2,5 MB", below a megabyte "40 KB".
+QString sizeText(qint64 bytes)
+{
+    if (bytes < (1 << 20))
+        return QString::number(qMax<qint64>(1, (bytes + 512) / 1024)) + QStringLiteral(" KB");
+    const double value = double(bytes) / double(1 << 20);
+    return QString::number(value, 'f', value < 10 ? 1 : 0).replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" MB");
+}
+
+// What the import would have added past its bound; a bound that the disk's
+// free space made small says so.
+QString pastBoundText(qint64 bytes, bool byDisk)
+{
+    return tr("dodałby do bazy danych ponad %1").arg(sizeText(bytes))
+        + (byDisk ? QStringLiteral(", ") + tr("a na dysku zostało mało wolnego miejsca") : QString());
+}
+
+// Each text on a line of its own, after a line end.
+QString htmlLines(const QStringList& texts)
+{
+    QString html;
+    for (const QString& text : texts)
+        html += QStringLiteral("<br>") + text.toHtmlEscaped();
+    return html;
+}
+
+} // namespace
+
+MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString& tempPath,
+                                              const MImportWatch::Control& control)
+{
+    Report report;
+    report.path = path;
+    MImportWatch::Control bounded = control;
+    for (;;) {
+        MImportWatch watch(bounded);
+        report.run = MSqlScriptRunner::runImport(path, &watch);
+        if (watch.pastBound()) {
+            const QString question =
+                tr("Import pliku %1 %2. Czy mimo to zaimportować go w całości?")
+                    .arg(QDir::toNativeSeparators(path).toHtmlEscaped(),
+                         pastBoundText(watch.boundBytes(), watch.boundByDisk()));
+            if (control.confirm && control.confirm(question)) {
+                bounded.maxAddedBytes = -1;
+                continue;
+            }
+            report.pastBound = watch.boundBytes();
+            report.pastBoundByDisk = watch.boundByDisk();
+        }
+        if (report.run.committed) {
+            report.changes = watch.changeLines();
+            report.orphans = watch.orphans();
+        }
+        break;
+    }
+    // A run that was rolled back, or that stored nothing, left nothing to
+    // repair: the file stays as it was, byte for byte.
+    if (report.run.opened && report.run.committed) {
+        if (report.stored())
+            report.repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), tempPath);
+        report.repaired = true;
+    }
+    return report;
+}
+
+QString MSqlImporter::Report::message() const
+{
+    const QString file = QDir::toNativeSeparators(path).toHtmlEscaped();
+    if (!run.opened)
+        return tr("Nie można otworzyć pliku %1.").arg(file);
+    if (pastBound > 0)
+        return tr("Import pliku %1 przerwano: %2. Baza danych nie została zmieniona.")
+            .arg(file, pastBoundText(pastBound, pastBoundByDisk));
+    if (run.cancelled)
+        return tr("Import pliku %1 przerwano. Baza danych nie została zmieniona.").arg(file);
+    if (run.declined)
+        return tr("Zmian z pliku %1 nie zapisano. Baza danych nie została zmieniona.").arg(file)
+               + (run.errors > 0 ? QStringLiteral("<br>") + tr("Polecenia zakończone błędem: %1 (pierwszy: %2).")
+                                                                .arg(run.errors)
+                                                                .arg(run.firstError.toHtmlEscaped())
+                                 : QString());
+    if (!run.committed)
+        return tr("Import pliku %1 nie powiódł się. Baza danych nie została zmieniona.<br>Błąd: %2")
+            .arg(file, run.firstError.toHtmlEscaped());
+
+    // Only the statements that ran changed the database; when none did, no data was saved.
+    const bool nothingStored = run.executed == 0 && run.errors > 0;
+    QString text = run.errors == 0 ? tr("Zaimportowano plik %1.").arg(file)
+                   : nothingStored ? tr("Z pliku %1 nie zaimportowano żadnych danych.").arg(file)
+                                   : tr("Zaimportowano plik %1 z błędami.").arg(file);
+    text += QStringLiteral("<br>") + tr("Wykonane polecenia: %1.").arg(run.executed);
+    if (run.readingGuessed)
+        text += QStringLiteral("<br>") +
+                tr("Nie można rozpoznać kodowania znaków pliku; odczytano go jako %1. Sprawdź polskie litery "
+                   "zaimportowanych danych.")
+                    .arg(run.reading);
+    if (!changes.isEmpty())
+        text += QStringLiteral("<br>") + tr("Zmienione wiersze tabel:") + htmlLines(changes);
+    if (!orphans.isEmpty())
+        text += QStringLiteral("<br>") + tr("Po imporcie zostały wiersze bez rekordu, do którego należą:")
+                + htmlLines(orphans);
+    if (run.repeatFailures > 0)
+        text += QStringLiteral("<br>") +
+                tr("Pominięte polecenia, których dane już są w bazie: %1.").arg(run.repeatFailures);
+    if (run.errors > 0)
+        text += QStringLiteral("<br>") +
+                (nothingStored ? tr("Polecenia zakończone błędem: %1 (pierwszy: %2). Żadne dane nie zostały zapisane.")
+                               : tr("Polecenia zakończone błędem: %1 (pierwszy: %2). Pominięto je, pozostałe dane "
+                                    "zostały zapisane."))
+                    .arg(run.errors)
+                    .arg(run.firstError.toHtmlEscaped());
+    if (!repair.ok())
+        text += QStringLiteral("<br>") +
+                tr("Błędy naprawy danych po imporcie: %1 (pierwszy: %2).")
+                    .arg(repair.failed)
+                    .arg(repair.firstError.toHtmlEscaped());
+    return text;
+}
+
+MDataMessage MSqlImporter::Report::box() const
+{
+    MDataMessage::Kind kind = MDataMessage::Kind::Critical;
+    if (ok() || run.cancelled || (run.declined && run.errors == 0))
+        kind = MDataMessage::Kind::Information;
+    else if (run.declined)
+        kind = MDataMessage::Kind::Warning;
+    else if (run.opened && run.committed)
+        kind = MDataMessage::Kind::Warning;
+    return {kind, tr("Importuj do bazy"), message()};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/db/MDataMessage.h"
+#include "data/documents/MDataRepair.h"
+#include "data/import/MImportWatch.h"
+#include "data/db/MSqlScriptRunner.h"
+
+#include <QString>
+#include <QStringList>
+
+// "Importuj do bazy": runs an SQL file of one statement per line (the
+// converter's output or any file in the same format) in one transaction,
+// decoded as UTF-8 or, when it is not valid UTF-8, as Windows-1250; then
+// repairs the data with the database's own version. Failing lines are
+// skipped; rows whose keys are already in the database are not imported
+// twice; a line that writes a value the recomputation cannot take is
+// refused (MImportWatch). Changes to rows that were there before the import
+// are committed only when the user agrees. The report tells the user what
+// ran, what it changed in each table, what it left without its document and
+// what failed.
+class MSqlImporter
+{
+public:
+    struct Report
+    {
+        QString path;
+        MSqlScriptRunner::Result run;
+        bool repaired = false; // the repair ran, or the committed run stored nothing to repair
+        MDataRepair::Result repair;
+        QStringList changes; // MImportWatch::changeLines() of the committed run
+        QStringList orphans; // MImportWatch::orphans() of the committed run
+        // The bound a line would have passed when the user did not let the
+        // import go on past it (nothing stays then); 0 otherwise.
+        qint64 pastBound = 0;
+        bool pastBoundByDisk = false; // the disk's free space set that bound
+
+        // Lines of the file are in the database: the run was committed and
+        // some of its lines ran.
+        bool stored() const { return run.committed && run.executed > 0; }
+        // The whole file ran, every line succeeded or found its rows already
+        // there, nothing was left without its document, and the repair succeeded.
+        bool ok() const { return run.ok() && run.committed && repaired && repair.ok() && orphans.isEmpty(); }
+        // The text shown to the user (rich text).
+        QString message() const;
+        // The report as the message titled "Importuj do bazy": information
+        // when everything was imported, a warning when lines failed, critical
+        // when nothing was imported.
+        MDataMessage box() const;
+    };
+
+    // tempPath: the folder of temporary and template files, for the repair.
+    // An import that would add more than the watch's bound stops, and
+    // control.confirm is asked whether to run it again without one.
+    static Report importFile(const QString& path, const QString& tempPath,
+                             const MImportWatch::Control& control = MImportWatch::Control());
+};

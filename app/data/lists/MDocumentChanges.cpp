@@ -1,0 +1,192 @@
+#include "MDocumentChanges.h"
+
+#include "data/db/MSqliteHandle.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+// The journal keeps at least the last `kept` entries once it holds twice as many.
+const qint64 kept = 10000;
+
+struct Trigger
+{
+    const char* name;
+    const char* event;
+    const char* table;
+    const char* ids; // the changed document ids, a SELECT or VALUES
+};
+
+// NULL stands for every document. An INSERT OR REPLACE deletes the row it replaces
+// without its delete trigger: an insert counts for the documents that name the new id.
+const Trigger triggers[] = {
+    {"invoice_insert", "INSERT", "invoice", "VALUES (new.id)"},
+    {"invoice_update", "UPDATE", "invoice", "VALUES (old.id), (new.id)"},
+    {"invoice_delete", "DELETE", "invoice", "VALUES (old.id)"},
+    {"buyer_insert", "INSERT", "invoice_buyer",
+     "SELECT id FROM main.invoice WHERE id_buyer = new.id OR id_buyer2 = new.id"},
+    {"buyer_update", "UPDATE", "invoice_buyer",
+     "SELECT id FROM main.invoice WHERE id_buyer IN (old.id, new.id) OR id_buyer2 IN (old.id, new.id)"},
+    {"buyer_delete", "DELETE", "invoice_buyer",
+     "SELECT id FROM main.invoice WHERE id_buyer = old.id OR id_buyer2 = old.id"},
+    {"seller_insert", "INSERT", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller = new.id"},
+    {"seller_update", "UPDATE", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller IN (old.id, new.id)"},
+    {"seller_delete", "DELETE", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller = old.id"},
+    {"base_insert", "INSERT", "seller", "VALUES (NULL)"},
+    {"base_update", "UPDATE", "seller", "VALUES (NULL)"},
+    {"base_delete", "DELETE", "seller", "VALUES (NULL)"},
+    {"payform_insert", "INSERT", "pay_form", "VALUES (NULL)"},
+    {"payform_update", "UPDATE", "pay_form", "VALUES (NULL)"},
+    {"payform_delete", "DELETE", "pay_form", "VALUES (NULL)"},
+    {"kind_insert", "INSERT", "invoice_kind", "VALUES (NULL)"},
+    {"kind_update", "UPDATE", "invoice_kind", "VALUES (NULL)"},
+    {"kind_delete", "DELETE", "invoice_kind", "VALUES (NULL)"},
+    {"currency_insert", "INSERT", "currency", "VALUES (NULL)"},
+    {"currency_update", "UPDATE", "currency", "VALUES (NULL)"},
+    {"currency_delete", "DELETE", "currency", "VALUES (NULL)"},
+};
+
+const int triggerCount = int(sizeof(triggers) / sizeof(triggers[0]));
+
+qint64 scalar(const QSqlDatabase& db, const QString& sql, bool* ok = nullptr)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const bool read = query.exec(sql) && query.next();
+    if (ok)
+        *ok = read;
+    return read ? query.value(0).toLongLong() : 0;
+}
+
+// Whether every trigger is in place: a table dropped and made again (an import) loses them.
+bool complete(const QSqlDatabase& db)
+{
+    return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' "
+                                     "AND name LIKE 'document\\_change\\_%' ESCAPE '\\'"))
+        == triggerCount;
+}
+
+bool install(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS document_change "
+                                   "(serial INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER)")))
+        return false;
+    for (const Trigger& trigger : triggers) {
+        const QString sql = QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS document_change_%1 AFTER %2 ON main.%3 "
+                                           "BEGIN INSERT INTO document_change (id) %4; END")
+                                .arg(QLatin1String(trigger.name), QLatin1String(trigger.event),
+                                     QLatin1String(trigger.table), QLatin1String(trigger.ids));
+        if (!query.exec(sql))
+            return false;
+    }
+    return true;
+}
+
+bool inTransaction(const QSqlDatabase& db)
+{
+    sqlite3* handle = MSqliteHandle::of(db);
+    return !handle || sqlite3_get_autocommit(handle) == 0;
+}
+
+} // namespace
+
+namespace MDocumentChanges {
+
+Mark mark(const QSqlDatabase& db)
+{
+    if (inTransaction(db))
+        return Mark();
+    if (!complete(db)) {
+        if (!install(db) || !complete(db))
+            return Mark();
+        // Changes made while a trigger was missing are not in the journal: the marks
+        // taken before them see a change of all.
+        QSqlQuery all(db);
+        if (!all.exec(QStringLiteral("INSERT INTO temp.document_change (id) VALUES (NULL)")))
+            return Mark();
+    }
+    bool ok = false;
+    const qint64 version = scalar(db, QStringLiteral("PRAGMA data_version"), &ok);
+    if (!ok)
+        return Mark();
+    const qint64 last = scalar(db, QStringLiteral("SELECT IFNULL(MAX(serial), 0) FROM temp.document_change"), &ok);
+    if (!ok)
+        return Mark();
+    if (last - scalar(db, QStringLiteral("SELECT IFNULL(MIN(serial), 0) FROM temp.document_change")) > 2 * kept) {
+        QSqlQuery trim(db);
+        trim.prepare(QStringLiteral("DELETE FROM temp.document_change WHERE serial <= :last"));
+        trim.bindValue(QStringLiteral(":last"), last - kept);
+        if (!trim.exec())
+            return Mark();
+    }
+    Mark mark;
+    mark.serial = last;
+    mark.version = version;
+    return mark;
+}
+
+bool changedSince(const QSqlDatabase& db, const Mark& mark, int most, QVariantList* ids)
+{
+    ids->clear();
+    bool ok = false;
+    if (!mark.isKnown() || !complete(db) || scalar(db, QStringLiteral("PRAGMA data_version"), &ok) != mark.version
+        || !ok)
+        return false;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // The serials run without gaps (AUTOINCREMENT): a first serial past the mark's next
+    // means that the entries after the mark were trimmed.
+    query.prepare(QStringLiteral("SELECT MIN(serial) FROM temp.document_change"));
+    if (!query.exec() || !query.next())
+        return false;
+    if (!query.value(0).isNull() && query.value(0).toLongLong() > mark.serial + 1)
+        return false;
+    query.finish();
+
+    // Many entries may name few documents (a document saved again and again): the
+    // documents are counted, as far as `most` needs.
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT id FROM temp.document_change "
+                                 "WHERE serial > :mark LIMIT :most)"));
+    query.bindValue(QStringLiteral(":mark"), mark.serial);
+    query.bindValue(QStringLiteral(":most"), qint64(most) + 1);
+    if (!query.exec() || !query.next())
+        return false;
+    const qint64 documents = query.value(0).toLongLong();
+    query.finish();
+    if (documents > most)
+        return false;
+    if (documents == 0)
+        return true;
+    query.prepare(QStringLiteral("SELECT 1 FROM temp.document_change WHERE serial > :mark AND id IS NULL LIMIT 1"));
+    query.bindValue(QStringLiteral(":mark"), mark.serial);
+    if (!query.exec() || query.next())
+        return false;
+    query.finish();
+
+    // Duplicates show the data of the document they duplicate, corrections the difference
+    // to the document they correct, duplicates of corrections both.
+    query.prepare(QStringLiteral(
+        "WITH changed(id) AS (SELECT DISTINCT id FROM temp.document_change WHERE serial > :mark), "
+        "children(id) AS (SELECT i.id FROM main.invoice i WHERE i.id_parent_invoice IN changed) "
+        "SELECT id FROM changed UNION SELECT id FROM children "
+        "UNION SELECT i.id FROM main.invoice i WHERE i.id_parent_invoice IN children"));
+    query.bindValue(QStringLiteral(":mark"), mark.serial);
+    if (!query.exec())
+        return false;
+    while (query.next()) {
+        ids->append(query.value(0));
+        if (ids->size() > most) {
+            ids->clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace MDocumentChanges
