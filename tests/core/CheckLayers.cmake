@@ -4,7 +4,9 @@
 # own folder and of the layers under it; a feature folder may include a header of
 # another feature folder only where the list of ties below names that header.
 # Nothing outside app/core and app/main.cpp includes a core/ header (the window's
-# own, core/MAppWnd.h, stays behind MAppServices).
+# own, core/MAppWnd.h, stays behind MAppServices). Inside app/data the rooms point
+# one way too: a file of a room includes the headers of its own room and of the
+# rooms under it.
 #   cmake -DSOURCE_DIR=<project folder> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.16)
 
@@ -17,6 +19,17 @@ foreach(feature ${features})
     set(below_${feature} data views records)
 endforeach()
 set(folders data views records core ${features})
+
+# The rooms of the data library and the rooms under each: db (the file and its
+# connection) under everything, documents over it, import, lists and tax side by
+# side over documents, paper (what printing takes) on top.
+set(data_rooms db documents import lists tax paper)
+set(under_db "")
+set(under_documents db)
+set(under_import db documents)
+set(under_lists db documents)
+set(under_tax db documents)
+set(under_paper db documents import lists tax)
 
 # The ties between feature folders, the only headers a feature folder includes from
 # another one, each line as "<folder>: <headers> | <why>".
@@ -57,6 +70,10 @@ foreach(source ${sources})
     if(folder STREQUAL "core")
         continue()
     endif()
+    set(room "")
+    if(source MATCHES "^app/data/([a-z]+)/")
+        set(room ${CMAKE_MATCH_1})
+    endif()
     file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+[\"<]")
     foreach(include ${includes})
         if(NOT include MATCHES "#[ \t]*include[ \t]+[\"<](\\.\\./)?([a-z]+)/([^\">]+)[\">]")
@@ -64,6 +81,16 @@ foreach(source ${sources})
         endif()
         set(included ${CMAKE_MATCH_2})
         set(header ${CMAKE_MATCH_2}/${CMAKE_MATCH_3})
+        if(room IN_LIST data_rooms AND header MATCHES "^data/([a-z]+)/")
+            set(other ${CMAKE_MATCH_1})
+            if(other IN_LIST data_rooms AND NOT other STREQUAL room AND NOT other IN_LIST under_${room})
+                if(room IN_LIST under_${other})
+                    list(APPEND offenders "${source} includes ${header}: data/${room} lies under data/${other}")
+                else()
+                    list(APPEND offenders "${source} includes ${header}: data/${room} and data/${other} stand side by side")
+                endif()
+            endif()
+        endif()
         if(NOT included IN_LIST folders OR included STREQUAL folder OR included IN_LIST below_${folder}
            OR header IN_LIST tied_${folder})
             continue()

@@ -1,0 +1,3 @@
+#include "MUpwardRoom.h"
+#include "data/db/MSqliteHandle.h"
+#include "data/documents/MDocumentSave.h"

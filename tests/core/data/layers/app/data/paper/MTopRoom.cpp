@@ -1,0 +1,5 @@
+#include "data/db/MOptions.h"
+#include "data/documents/MDocKinds.h"
+#include "data/import/MSqlImporter.h"
+#include "data/lists/MListKeyset.h"
+#include "data/tax/MVatSummary.h"
