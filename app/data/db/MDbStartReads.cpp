@@ -28,32 +28,6 @@ const int endRetryMilliseconds = 200;
 // How many virtual machine steps a read that yields makes between looks at its stop flag.
 const int stopLookSteps = 200;
 
-// The default connection whose locking the phase changed; null outside the phase.
-sqlite3* s_main = nullptr;
-bool s_accepting = false;
-// From open() until cancel(): reads that yield may open the phase again.
-bool s_besideWindow = false;
-int s_running = 0;
-// Reads of a phase that cancel() ended report to nobody.
-int s_generation = 0;
-bool s_noteShown = false;
-std::function<void(bool)> s_note;
-MDbStartReads::Hook s_beforeWork;
-
-// The connections of the reads not closed yet, each with its stop flag (null for a read that holds).
-QMutex s_readersMutex;
-QHash<sqlite3*, std::atomic<bool>*> s_readers;
-
-QThreadPool* pool()
-{
-    static QThreadPool* const readers = [] {
-        auto* created = new QThreadPool(QCoreApplication::instance());
-        created->setExpiryTimeout(1000);
-        return created;
-    }();
-    return readers;
-}
-
 sqlite3* defaultHandle()
 {
     return MSqliteHandle::of(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
@@ -64,17 +38,65 @@ int stopRequested(void* stop)
     return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0;
 }
 
+} // namespace
+
+// Where the reads stand: the phase beside the default connection, the reads under way
+// and the window's hooks. The workers touch only `readers` (under its mutex) and
+// `beforeWork`; everything else belongs to the window's thread.
+struct MDbStartReads::Phase
+{
+    // The default connection whose locking the phase changed; null outside the phase.
+    sqlite3* main = nullptr;
+    bool accepting = false;
+    // From open() until cancel(): reads that yield may open the phase again.
+    bool besideWindow = false;
+    int running = 0;
+    // Reads of a phase that cancel() ended report to nobody.
+    int generation = 0;
+    bool noteShown = false;
+    std::function<void(bool)> note;
+    Hook beforeWork;
+    // The connections of the reads not closed yet, each with its stop flag (null for a read that holds).
+    QMutex readersMutex;
+    QHash<sqlite3*, std::atomic<bool>*> readers;
+    // Made at the first read.
+    QThreadPool* workers = nullptr;
+
+    QThreadPool* pool();
+    bool enter();
+    void end();
+    void finishOne(int readGeneration);
+    bool begin(QObject* context, const Work& work, bool yields);
+    static int waitForReads(void* phase, int tries);
+};
+
+MDbStartReads::Phase& MDbStartReads::phase()
+{
+    static Phase reads;
+    return reads;
+}
+
+QThreadPool* MDbStartReads::Phase::pool()
+{
+    if (!workers) {
+        workers = new QThreadPool(QCoreApplication::instance());
+        workers->setExpiryTimeout(1000);
+    }
+    return workers;
+}
+
 // The default connection's busy handler during the phase. A read that yields is
 // told to stop and let go at once; a read that holds ends by itself, so the
 // write waits as long as it runs. With no read open the lock is another
 // program's, waited for as at any time.
-int waitForReads(void*, int tries)
+int MDbStartReads::Phase::waitForReads(void* phase, int tries)
 {
+    Phase& reads = *static_cast<Phase*>(phase);
     bool reading = false;
     bool holding = false;
     {
-        QMutexLocker lock(&s_readersMutex);
-        for (auto reader = s_readers.cbegin(); reader != s_readers.cend(); ++reader) {
+        QMutexLocker lock(&reads.readersMutex);
+        for (auto reader = reads.readers.cbegin(); reader != reads.readers.cend(); ++reader) {
             reading = true;
             if (reader.value())
                 reader.value()->store(true);
@@ -90,14 +112,14 @@ int waitForReads(void*, int tries)
         QThread::msleep(yieldStepMilliseconds);
         return 1;
     }
-    if (!s_noteShown && s_note) {
-        s_noteShown = true;
-        s_note(true);
+    if (!reads.noteShown && reads.note) {
+        reads.noteShown = true;
+        reads.note(true);
         // Runs once the window's thread is back in its event loop, after the write.
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            s_noteShown = false;
-            if (s_note)
-                s_note(false);
+        QTimer::singleShot(0, QCoreApplication::instance(), [&reads] {
+            reads.noteShown = false;
+            if (reads.note)
+                reads.note(false);
         });
     }
     QThread::msleep(waitStepMilliseconds);
@@ -106,65 +128,65 @@ int waitForReads(void*, int tries)
 
 // Lets readers beside the default connection: it keeps the file locked only
 // during its own transactions. False without a default connection.
-bool enterPhase()
+bool MDbStartReads::Phase::enter()
 {
     sqlite3* db = defaultHandle();
     if (!db)
         return false;
-    if (s_main)
-        return s_main == db;
+    if (main)
+        return main == db;
     // In NORMAL mode the lock held since the first write goes at the end of the next read.
     QSqlQuery query;
     query.exec(QStringLiteral("PRAGMA locking_mode = NORMAL"));
     query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     query.finish();
-    sqlite3_busy_handler(db, waitForReads, nullptr);
-    s_main = db;
+    sqlite3_busy_handler(db, &Phase::waitForReads, this);
+    main = db;
     return true;
 }
 
-void end()
+void MDbStartReads::Phase::end()
 {
-    if (s_running > 0 || s_accepting || !s_main)
+    if (running > 0 || accepting || !main)
         return;
-    if (defaultHandle() != s_main) {
-        s_main = nullptr;
+    if (defaultHandle() != main) {
+        main = nullptr;
         return;
     }
     // Inside a transaction the lock cannot be taken for good; it is tried again after it.
-    if (sqlite3_get_autocommit(s_main) == 0) {
-        QTimer::singleShot(endRetryMilliseconds, QCoreApplication::instance(), &end);
+    if (sqlite3_get_autocommit(main) == 0) {
+        QTimer::singleShot(endRetryMilliseconds, QCoreApplication::instance(), [this] { end(); });
         return;
     }
-    sqlite3_exec(s_main, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+    sqlite3_exec(main, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
     // Tried without waiting: another program that began to read meanwhile may keep
     // its read for long, and the window must not stand still for it at each try.
     // Ended without a commit, which a file that refuses writes would turn down; in
     // EXCLUSIVE mode the lock stays either way.
-    sqlite3_busy_timeout(s_main, 0);
-    const bool taken = sqlite3_exec(s_main, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_busy_timeout(s_main, MDbOpening::busyMilliseconds);
+    sqlite3_busy_timeout(main, 0);
+    const bool taken = sqlite3_exec(main, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(main, MDbOpening::busyMilliseconds);
     if (!taken) {
-        sqlite3_exec(s_main, "ROLLBACK", nullptr, nullptr, nullptr);
-        QTimer::singleShot(endRetryMilliseconds, QCoreApplication::instance(), &end);
+        sqlite3_exec(main, "ROLLBACK", nullptr, nullptr, nullptr);
+        QTimer::singleShot(endRetryMilliseconds, QCoreApplication::instance(), [this] { end(); });
         return;
     }
-    s_main = nullptr;
+    main = nullptr;
 }
 
-void finishOne(int generation)
+void MDbStartReads::Phase::finishOne(int readGeneration)
 {
-    if (generation != s_generation)
+    if (readGeneration != generation)
         return;
-    --s_running;
+    --running;
     end();
 }
 
 // Starts `work` on a worker, on a connection whose read lock is taken here.
-bool begin(QObject* context, const MDbStartReads::Work& work, bool yields)
+bool MDbStartReads::Phase::begin(QObject* context, const Work& work, bool yields)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(sqlite3_db_filename(s_main, "main"), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+    if (sqlite3_open_v2(sqlite3_db_filename(main, "main"), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
         || sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return false;
@@ -173,113 +195,115 @@ bool begin(QObject* context, const MDbStartReads::Work& work, bool yields)
     if (stop)
         sqlite3_progress_handler(db, stopLookSteps, stopRequested, stop.get());
     {
-        QMutexLocker lock(&s_readersMutex);
-        s_readers.insert(db, stop.get());
+        QMutexLocker lock(&readersMutex);
+        readers.insert(db, stop.get());
     }
-    ++s_running;
-    const int generation = s_generation;
+    ++running;
+    const int readGeneration = generation;
     const QPointer<QObject> receiver(context);
-    pool()->start([db, work, receiver, generation, stop] {
-        if (s_beforeWork)
-            s_beforeWork(stop.get());
+    pool()->start([this, db, work, receiver, readGeneration, stop] {
+        if (beforeWork)
+            beforeWork(stop.get());
         const std::function<void()> done = work(db);
         // Only read: a commit that fails has nothing to keep, but must not leave the read open.
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         {
-            QMutexLocker lock(&s_readersMutex);
-            s_readers.remove(db);
+            QMutexLocker lock(&readersMutex);
+            readers.remove(db);
         }
         sqlite3_close_v2(db);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [done, receiver, generation] {
-                if (generation == s_generation && receiver && done)
+            [this, done, receiver, readGeneration] {
+                if (readGeneration == generation && receiver && done)
                     done();
-                finishOne(generation);
+                finishOne(readGeneration);
             },
             Qt::QueuedConnection);
     });
     return true;
 }
 
-} // namespace
-
 void MDbStartReads::open()
 {
-    if (!enterPhase())
+    Phase& reads = phase();
+    if (!reads.enter())
         return;
-    s_accepting = true;
-    s_besideWindow = true;
+    reads.accepting = true;
+    reads.besideWindow = true;
 }
 
 void MDbStartReads::close()
 {
-    s_accepting = false;
-    end();
+    phase().accepting = false;
+    phase().end();
 }
 
 bool MDbStartReads::accepting()
 {
-    return s_accepting && s_main && defaultHandle() == s_main;
+    const Phase& reads = phase();
+    return reads.accepting && reads.main && defaultHandle() == reads.main;
 }
 
 bool MDbStartReads::active()
 {
-    return s_main != nullptr;
+    return phase().main != nullptr;
 }
 
 bool MDbStartReads::start(QObject* context, const Work& work)
 {
-    return accepting() && begin(context, work, false);
+    return accepting() && phase().begin(context, work, false);
 }
 
 bool MDbStartReads::startYielding(QObject* context, const Work& work)
 {
-    if (!s_besideWindow)
+    Phase& reads = phase();
+    if (!reads.besideWindow)
         return false;
-    if (!s_main) {
+    if (!reads.main) {
         sqlite3* db = defaultHandle();
         // Its locks cannot be given up inside a transaction.
-        if (!db || sqlite3_get_autocommit(db) == 0 || !enterPhase())
+        if (!db || sqlite3_get_autocommit(db) == 0 || !reads.enter())
             return false;
     }
-    if (defaultHandle() != s_main)
+    if (defaultHandle() != reads.main)
         return false;
-    if (begin(context, work, true))
+    if (reads.begin(context, work, true))
         return true;
-    end();
+    reads.end();
     return false;
 }
 
 void MDbStartReads::cancel()
 {
-    s_accepting = false;
+    Phase& reads = phase();
+    reads.accepting = false;
     {
-        QMutexLocker lock(&s_readersMutex);
-        for (auto reader = s_readers.cbegin(); reader != s_readers.cend(); ++reader) {
+        QMutexLocker lock(&reads.readersMutex);
+        for (auto reader = reads.readers.cbegin(); reader != reads.readers.cend(); ++reader) {
             if (reader.value())
                 reader.value()->store(true);
             sqlite3_interrupt(reader.key());
         }
     }
-    pool()->waitForDone();
-    s_besideWindow = false;
-    ++s_generation;
-    s_running = 0;
-    s_note = nullptr;
-    end();
-    s_main = nullptr;
+    reads.pool()->waitForDone();
+    reads.besideWindow = false;
+    ++reads.generation;
+    reads.running = 0;
+    reads.note = nullptr;
+    reads.end();
+    reads.main = nullptr;
 }
 
 void MDbStartReads::setWaitNote(const std::function<void(bool)>& note)
 {
-    s_note = note;
+    phase().note = note;
 }
 
 void MDbStartReads::setBeforeWork(const Hook& hook)
 {
-    s_beforeWork = hook;
+    phase().beforeWork = hook;
 }
 
 QStringList MDbStartReads::firstColumn(sqlite3* db, const QString& sql, Outcome* outcome)

@@ -67,4 +67,9 @@ public:
     // The first column of every row of `sql` as text; empty when it was not
     // read to its end, and then `outcome` (when given) tells why.
     static QStringList firstColumn(sqlite3* db, const QString& sql, Outcome* outcome = nullptr);
+
+private:
+    struct Phase;
+    // The one state of the reads, made at its first use and kept until the program ends.
+    static Phase& phase();
 };
