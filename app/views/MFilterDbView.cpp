@@ -500,9 +500,9 @@ void MFilterDbView::doClickedRefresh(bool /*b*/)
         storeOption(QStringLiteral("CATALOG_UNCHECKED_"), uncheckedCatalogIds(false));
     if (hasFilterTree()) {
         if (!m_treeCounting) {
-            const QStringList state = treeState(false);
+            const TreeState state = treeState(false);
             storeOption(QStringLiteral("FILTER_TREE_UNCHECKED_"), uncheckedKeysToStore(state));
-            storeOption(QStringLiteral("FILTER_TREE_EXPANDED_"), state.at(1));
+            storeOption(QStringLiteral("FILTER_TREE_EXPANDED_"), state.expanded);
         }
         storeOption(QStringLiteral("FILTER_TREE_SWITCH_"),
                     m_filterSwitch->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));

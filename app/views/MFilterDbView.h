@@ -90,6 +90,15 @@ private slots:
     void doTimeoutEnabledActionsTimer();
 
 private:
+    // The keys of the filter tree's items, each list ";"-joined in walk order.
+    struct TreeState
+    {
+        QString unchecked;
+        QString expanded;
+        // Every item's key; not stored.
+        QString all;
+    };
+
     // What the owner's accessible name gives (MFilterDbView.cpp).
     QString optionSuffix() const;
     bool hasCatalogs() const;
@@ -130,14 +139,15 @@ private:
     void showFilterTreeCounts(const QStringList& rows, bool stopped, int read);
     void installTreeModel(MSqlQueryTreeModel* model);
     void addSavedDocument(int savedId);
-    // The unchecked keys, the expanded keys and every key of the tree, in walk order.
-    QStringList treeState(bool apply);
-    QStringList subtreeState(QStandardItem* parent, const QString& prefix, bool apply);
+    // The tree's keys; with `apply` the stored state is put on the tree on the way.
+    TreeState treeState(bool apply);
+    TreeState subtreeState(QStandardItem* parent, const QString& prefix, bool apply);
     // The unchecked keys of treeState() that a refresh stores.
-    QString uncheckedKeysToStore(const QStringList& state) const;
-    void walkItem(QStandardItem* item, const QString& key, bool apply, QStringList& state);
-    QStringList storedTreeState() const;
-    void setStoredTreeState(const QStringList& state);
+    QString uncheckedKeysToStore(const TreeState& state) const;
+    void walkItem(QStandardItem* item, const QString& key, bool apply, TreeState& state);
+    // The unchecked and expanded keys stored at the last refresh.
+    TreeState storedTreeState() const;
+    void setStoredTreeState(const TreeState& state);
     void setStoredCatalogIds(const QString& ids);
     QString uncheckedCatalogIds(bool apply);
 

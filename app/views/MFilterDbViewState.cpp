@@ -20,6 +20,13 @@ void appendEntry(QString& list, const QString& entry)
     list += entry;
 }
 
+// Appends a list of entries unless it is empty.
+void appendEntries(QString& list, const QString& entries)
+{
+    if (!entries.isEmpty())
+        appendEntry(list, entries);
+}
+
 // Splits a stored list at ";"; empty parts are kept, so an empty text gives the one
 // member "", which matches no item.
 QMap<QString, bool> storedSet(const QString& text)
@@ -119,8 +126,12 @@ void MFilterDbView::showFilterTreeCounts(const QStringList& rows, bool stopped, 
     // The tree shown until now holds the stored state and the clicks since; an empty one, at
     // the start, holds nothing.
     const bool carried = !m_treeCounting;
-    const QStringList shown = carried ? treeState(false) : QStringList();
-    const QStringList carriedState = carried ? QStringList{uncheckedKeysToStore(shown), shown.at(1)} : QStringList();
+    TreeState carriedState;
+    if (carried) {
+        const TreeState shown = treeState(false);
+        carriedState.unchecked = uncheckedKeysToStore(shown);
+        carriedState.expanded = shown.expanded;
+    }
     m_countsDue = false;
     m_treeCounting = false;
     if (stopped) {
@@ -167,16 +178,16 @@ void MFilterDbView::addSavedDocument(int savedId)
     query.finish();
 }
 
-void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply, QStringList& state)
+void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply, TreeState& state)
 {
     const QModelIndex index = item->index();
     const int itemState = item->data(ItemRole::State).toInt();
     const bool expanded = m_filterTree->isExpanded(index);
     if (itemState == FilterTreeItemState::Unchecked)
-        appendEntry(state[0], key);
+        appendEntry(state.unchecked, key);
     if (expanded)
-        appendEntry(state[1], key);
-    appendEntry(state[2], key);
+        appendEntry(state.expanded, key);
+    appendEntry(state.all, key);
 
     if (apply) {
         if (itemState == FilterTreeItemState::Checked && m_storedUncheckedKeys.contains(key))
@@ -185,16 +196,15 @@ void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply
             m_filterTree->expand(index);
     }
 
-    const QStringList children = subtreeState(item, key, apply);
-    for (int part = 0; part < state.size(); ++part) {
-        if (!children.at(part).isEmpty())
-            appendEntry(state[part], children.at(part));
-    }
+    const TreeState children = subtreeState(item, key, apply);
+    appendEntries(state.unchecked, children.unchecked);
+    appendEntries(state.expanded, children.expanded);
+    appendEntries(state.all, children.all);
 }
 
-QStringList MFilterDbView::treeState(bool apply)
+MFilterDbView::TreeState MFilterDbView::treeState(bool apply)
 {
-    QStringList state{QString(), QString(), QString()};
+    TreeState state;
     if (!m_treeModel)
         return state;
     for (int row = 0; row < m_treeModel->rowCount(); ++row) {
@@ -204,9 +214,9 @@ QStringList MFilterDbView::treeState(bool apply)
     return state;
 }
 
-QStringList MFilterDbView::subtreeState(QStandardItem* parent, const QString& prefix, bool apply)
+MFilterDbView::TreeState MFilterDbView::subtreeState(QStandardItem* parent, const QString& prefix, bool apply)
 {
-    QStringList state{QString(), QString(), QString()};
+    TreeState state;
     if (!parent || !parent->index().isValid() || !parent->hasChildren())
         return state;
     for (int row = 0; row < parent->rowCount(); ++row) {
@@ -221,30 +231,33 @@ QStringList MFilterDbView::subtreeState(QStandardItem* parent, const QString& pr
     return state;
 }
 
-QString MFilterDbView::uncheckedKeysToStore(const QStringList& state) const
+QString MFilterDbView::uncheckedKeysToStore(const TreeState& state) const
 {
-    QString unchecked = state.at(0);
+    QString unchecked = state.unchecked;
     if (!m_countsDue)
         return unchecked;
     // The tree shown lacks the entries that the counts to come bring back: their stored
     // keys stay until the counted tree is shown.
-    const QMap<QString, bool> shown = storedSet(state.at(2));
-    for (const QString& key : storedTreeState().at(0).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QMap<QString, bool> shown = storedSet(state.all);
+    for (const QString& key : storedTreeState().unchecked.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (!shown.contains(key))
             appendEntry(unchecked, key);
     }
     return unchecked;
 }
 
-QStringList MFilterDbView::storedTreeState() const
+MFilterDbView::TreeState MFilterDbView::storedTreeState() const
 {
-    return {storedOption(QStringLiteral("FILTER_TREE_UNCHECKED_")), storedOption(QStringLiteral("FILTER_TREE_EXPANDED_"))};
+    TreeState state;
+    state.unchecked = storedOption(QStringLiteral("FILTER_TREE_UNCHECKED_"));
+    state.expanded = storedOption(QStringLiteral("FILTER_TREE_EXPANDED_"));
+    return state;
 }
 
-void MFilterDbView::setStoredTreeState(const QStringList& state)
+void MFilterDbView::setStoredTreeState(const TreeState& state)
 {
-    m_storedUncheckedKeys = storedSet(state.value(0));
-    m_storedExpandedKeys = storedSet(state.value(1));
+    m_storedUncheckedKeys = storedSet(state.unchecked);
+    m_storedExpandedKeys = storedSet(state.expanded);
 }
 
 void MFilterDbView::setStoredCatalogIds(const QString& ids)
@@ -300,7 +313,7 @@ void MFilterDbView::changedFilter(bool bEmit)
     if (hasCatalogs() && m_catalogSwitch && m_catalogSwitch->isChecked())
         m_catalogUnchecked = storedOption(QStringLiteral("CATALOG_UNCHECKED_"));
     if (hasFilterTree() && m_filterSwitch && m_filterSwitch->isChecked())
-        m_filterTreeUnchecked = storedTreeState().at(0);
+        m_filterTreeUnchecked = storedTreeState().unchecked;
 
     // Every owner the panel knows has refreshFilter(); another widget is not asked.
     if (bEmit && !optionSuffix().isEmpty())
