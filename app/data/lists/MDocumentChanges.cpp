@@ -1,11 +1,14 @@
 #include "MDocumentChanges.h"
 
 #include "data/db/MSqliteHandle.h"
+#include "data/lists/MInvoiceListSql.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <sqlite3.h>
 
@@ -16,42 +19,61 @@ const qint64 kept = 10000;
 
 struct Trigger
 {
-    const char* name;
-    const char* event;
-    const char* table;
-    const char* ids; // the changed document ids, a SELECT or VALUES
+    QString name;
+    QString event;
+    QString table;
+    QString ids; // the changed document ids, a SELECT or VALUES
 };
 
+// The documents' own triggers, then three for each table that the list rows show.
 // NULL stands for every document. An INSERT OR REPLACE deletes the row it replaces
 // without its delete trigger: an insert counts for the documents that name the new id.
-const Trigger triggers[] = {
-    {"invoice_insert", "INSERT", "invoice", "VALUES (new.id)"},
-    {"invoice_update", "UPDATE", "invoice", "VALUES (old.id), (new.id)"},
-    {"invoice_delete", "DELETE", "invoice", "VALUES (old.id)"},
-    {"buyer_insert", "INSERT", "invoice_buyer",
-     "SELECT id FROM main.invoice WHERE id_buyer = new.id OR id_buyer2 = new.id"},
-    {"buyer_update", "UPDATE", "invoice_buyer",
-     "SELECT id FROM main.invoice WHERE id_buyer IN (old.id, new.id) OR id_buyer2 IN (old.id, new.id)"},
-    {"buyer_delete", "DELETE", "invoice_buyer",
-     "SELECT id FROM main.invoice WHERE id_buyer = old.id OR id_buyer2 = old.id"},
-    {"seller_insert", "INSERT", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller = new.id"},
-    {"seller_update", "UPDATE", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller IN (old.id, new.id)"},
-    {"seller_delete", "DELETE", "invoice_seller", "SELECT id FROM main.invoice WHERE id_seller = old.id"},
-    {"base_insert", "INSERT", "seller", "VALUES (NULL)"},
-    {"base_update", "UPDATE", "seller", "VALUES (NULL)"},
-    {"base_delete", "DELETE", "seller", "VALUES (NULL)"},
-    {"payform_insert", "INSERT", "pay_form", "VALUES (NULL)"},
-    {"payform_update", "UPDATE", "pay_form", "VALUES (NULL)"},
-    {"payform_delete", "DELETE", "pay_form", "VALUES (NULL)"},
-    {"kind_insert", "INSERT", "invoice_kind", "VALUES (NULL)"},
-    {"kind_update", "UPDATE", "invoice_kind", "VALUES (NULL)"},
-    {"kind_delete", "DELETE", "invoice_kind", "VALUES (NULL)"},
-    {"currency_insert", "INSERT", "currency", "VALUES (NULL)"},
-    {"currency_update", "UPDATE", "currency", "VALUES (NULL)"},
-    {"currency_delete", "DELETE", "currency", "VALUES (NULL)"},
-};
+QVector<Trigger> makeTriggers()
+{
+    QVector<Trigger> made = {
+        {QStringLiteral("invoice_insert"), QStringLiteral("INSERT"), QStringLiteral("invoice"),
+         QStringLiteral("VALUES (new.id)")},
+        {QStringLiteral("invoice_update"), QStringLiteral("UPDATE"), QStringLiteral("invoice"),
+         QStringLiteral("VALUES (old.id), (new.id)")},
+        {QStringLiteral("invoice_delete"), QStringLiteral("DELETE"), QStringLiteral("invoice"),
+         QStringLiteral("VALUES (old.id)")},
+    };
+    // Each table once, with every column by which the documents name its rows.
+    QStringList tables;
+    QHash<QString, QStringList> keys;
+    QHash<QString, bool> copies;
+    for (const MInvoiceListSql::ShownTable& shown : MInvoiceListSql::shownTables()) {
+        const QString table = QLatin1String(shown.table);
+        if (!tables.contains(table))
+            tables << table;
+        keys[table] << QLatin1String(shown.key);
+        copies[table] = shown.documentCopy;
+    }
+    for (const QString& table : qAsConst(tables)) {
+        QStringList inserted, updated, deleted;
+        for (const QString& key : keys.value(table)) {
+            inserted << key + QStringLiteral(" = new.id");
+            updated << key + QStringLiteral(" IN (old.id, new.id)");
+            deleted << key + QStringLiteral(" = old.id");
+        }
+        const bool copy = copies.value(table);
+        const auto ids = [copy](const QStringList& conditions) -> QString {
+            if (!copy)
+                return QStringLiteral("VALUES (NULL)");
+            return QStringLiteral("SELECT id FROM main.invoice WHERE ") + conditions.join(QStringLiteral(" OR "));
+        };
+        made.append({table + QStringLiteral("_insert"), QStringLiteral("INSERT"), table, ids(inserted)});
+        made.append({table + QStringLiteral("_update"), QStringLiteral("UPDATE"), table, ids(updated)});
+        made.append({table + QStringLiteral("_delete"), QStringLiteral("DELETE"), table, ids(deleted)});
+    }
+    return made;
+}
 
-const int triggerCount = int(sizeof(triggers) / sizeof(triggers[0]));
+const QVector<Trigger>& triggers()
+{
+    static const QVector<Trigger> all = makeTriggers();
+    return all;
+}
 
 qint64 scalar(const QSqlDatabase& db, const QString& sql, bool* ok = nullptr)
 {
@@ -68,7 +90,7 @@ bool complete(const QSqlDatabase& db)
 {
     return scalar(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_temp_master WHERE type = 'trigger' "
                                      "AND name LIKE 'document\\_change\\_%' ESCAPE '\\'"))
-        == triggerCount;
+        == triggers().size();
 }
 
 bool install(const QSqlDatabase& db)
@@ -77,11 +99,10 @@ bool install(const QSqlDatabase& db)
     if (!query.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS document_change "
                                    "(serial INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER)")))
         return false;
-    for (const Trigger& trigger : triggers) {
+    for (const Trigger& trigger : triggers()) {
         const QString sql = QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS document_change_%1 AFTER %2 ON main.%3 "
                                            "BEGIN INSERT INTO document_change (id) %4; END")
-                                .arg(QLatin1String(trigger.name), QLatin1String(trigger.event),
-                                     QLatin1String(trigger.table), QLatin1String(trigger.ids));
+                                .arg(trigger.name, trigger.event, trigger.table, trigger.ids);
         if (!query.exec(sql))
             return false;
     }

@@ -200,20 +200,14 @@ QString fromClause(Family family, bool keptDates = false, const QString& usedBy 
 {
     const bool duplicate = family == Duplicates || family == CorrectionDuplicates;
     const QString src = duplicate ? QStringLiteral("i2.") : QStringLiteral("i.");
-    const QStringList joins = {
-        QStringLiteral("LEFT JOIN invoice_seller s ON s.id = %1id_seller "),
-        QStringLiteral("LEFT JOIN seller s2 ON s2.id = %1id_seller_base "),
-        QStringLiteral("LEFT JOIN invoice_buyer b ON b.id = %1id_buyer "),
-        QStringLiteral("LEFT JOIN invoice_buyer b2 ON b2.id = %1id_buyer2 "),
-        QStringLiteral("LEFT JOIN pay_form pf ON pf.id = %1id_pay_form "),
-        QStringLiteral("LEFT JOIN invoice_kind ik ON ik.id = i.invoice_kind "),
-        QStringLiteral("LEFT JOIN currency c ON c.id = %1id_currency "),
-    };
     const auto used = [&usedBy](const QString& alias) { return usedBy.isEmpty() || namesAlias(usedBy, alias); };
     QString joined;
-    for (const QString& join : joins) {
-        if (used(join.section(QLatin1Char(' '), 3, 3)))
-            joined += QString(join).replace(QLatin1String("%1"), src);
+    for (const MInvoiceListSql::ShownTable& shown : MInvoiceListSql::shownTables()) {
+        const QString alias = QLatin1String(shown.alias);
+        if (used(alias))
+            joined += QStringLiteral("LEFT JOIN %1 %2 ON %2.id = %3%4 ")
+                          .arg(QLatin1String(shown.table), alias, shown.byOwnDocument ? QStringLiteral("i.") : src,
+                               QLatin1String(shown.key));
     }
     const bool withI3 = family == CorrectionDuplicates && used(QStringLiteral("i3"));
     const bool withI2 = family != Documents && (used(QStringLiteral("i2")) || withI3 || namesAlias(joined, QStringLiteral("i2")));
@@ -264,6 +258,21 @@ QString productCondition(Family family, const QString& term)
 }
 
 } // namespace
+
+const QVector<MInvoiceListSql::ShownTable>& MInvoiceListSql::shownTables()
+{
+    static const QVector<ShownTable> tables = {
+        {"invoice_seller", "s", "id_seller", false, true},
+        {"seller", "s2", "id_seller_base", false, false},
+        {"invoice_buyer", "b", "id_buyer", false, true},
+        {"invoice_buyer", "b2", "id_buyer2", false, true},
+        {"pay_form", "pf", "id_pay_form", false, false},
+        // A duplicate shows its own kind.
+        {"invoice_kind", "ik", "invoice_kind", true, false},
+        {"currency", "c", "id_currency", false, false},
+    };
+    return tables;
+}
 
 QString MInvoiceListSql::kindSet(int viewKind, int family)
 {

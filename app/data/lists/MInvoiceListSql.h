@@ -3,6 +3,7 @@
 #include "data/lists/MListKeyset.h"
 
 #include <QString>
+#include <QVector>
 
 // The SQL of the document lists (sales and purchases): one UNION ALL over the four
 // families of documents. Corrections show their amounts as the difference to the
@@ -55,6 +56,24 @@ struct MInvoiceListSql
     // segment is one more condition on every arm, which still reads its kind in the
     // order of its index, from the key on.
     QStringList sideStatements(const MListKeyset& keyset, MListKeyset::Side side, bool count) const;
+
+    // A table whose rows the list shows beside the documents, joined as `alias` by its id to
+    // the document's column `key`: a duplicate's parent's, unless `byOwnDocument`. The
+    // document journal (MDocumentChanges) watches these tables, which a list kept in its
+    // order depends on.
+    struct ShownTable
+    {
+        const char* table;
+        const char* alias;
+        const char* key;
+        bool byOwnDocument;
+        // A row is a document's own copy, which few documents name: its change is a
+        // change of those documents. A row of another table many documents show: its
+        // change is a change of all.
+        bool documentCopy;
+    };
+    // In the order of the list's joins.
+    static const QVector<ShownTable>& shownTables();
 
     // The kind sets of one list: documents, corrections, duplicates, duplicates of corrections.
     static QString kindSet(int viewKind, int family);
