@@ -8,7 +8,7 @@
 #include "printing/MGenerateDlg.h"
 #include "printing/MInvoiceRegisterPrintPreview.h"
 #include "printing/MPrinterMargins.h"
-#include "printing/MTemplateRun.h"
+#include "printing/MStatementTemplate.h"
 #include "views/MAppServices.h"
 #include "views/MFileDialog.h"
 #include "views/MPrintDialog.h"
@@ -52,12 +52,7 @@ void MInvoiceRegisterView::initWidget()
     setAccessibleName(QStringLiteral("MInvoiceRegisterView"));
     m_generateDlg = new MGenerateDlg(this);
 
-    m_docTemplate->setPageOrientation(QPrinter::Landscape);
-    m_docTemplate->setTextEdit(nullptr, true);
-    m_docTemplate->setImportDeferred(true);
-    MPrinterMargins::applyTo(m_docTemplate);
-    m_docTemplate->isPaging(true);
-    MTemplateRun::setPageSize(m_docTemplate);
+    MStatementTemplate::preparePages(m_docTemplate, true);
 
     m_preview = new MInvoiceRegisterPrintPreview(m_appWnd, m_docTemplate->getPrinterClone(), m_docTemplate, this);
     m_preview->setZoomFactor(1.0);

@@ -7,6 +7,18 @@
 void MStatementTemplate::prepare(MDocTemplate* docTemplate, const MVatSummary::Sales& runs,
                                  const QString& docOpenName, bool ownTextEdit)
 {
+    preparePages(docTemplate, ownTextEdit);
+    docTemplate->setIdRecord(runs.runId);
+    docTemplate->setIdSummaryRecord(runs.summaryRunId);
+    docTemplate->setSummaryNote(runs.note);
+    docTemplate->setDocOpenName(docOpenName);
+    docTemplate->setDocAborted(false);
+    docTemplate->setDocGenerated(false);
+    docTemplate->setPageGenerated(1);
+}
+
+void MStatementTemplate::preparePages(MDocTemplate* docTemplate, bool ownTextEdit)
+{
     docTemplate->setPageOrientation(QPrinter::Landscape);
     docTemplate->setTextEdit(nullptr, ownTextEdit);
     // The pages are printed from the page list; the text edit takes them in
@@ -15,11 +27,4 @@ void MStatementTemplate::prepare(MDocTemplate* docTemplate, const MVatSummary::S
     MPrinterMargins::applyTo(docTemplate);
     docTemplate->isPaging(true);
     MTemplateRun::setPageSize(docTemplate);
-    docTemplate->setIdRecord(runs.runId);
-    docTemplate->setIdSummaryRecord(runs.summaryRunId);
-    docTemplate->setSummaryNote(runs.note);
-    docTemplate->setDocOpenName(docOpenName);
-    docTemplate->setDocAborted(false);
-    docTemplate->setDocGenerated(false);
-    docTemplate->setPageGenerated(1);
 }
