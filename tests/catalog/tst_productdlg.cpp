@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -424,9 +425,15 @@ void TestProductDlg::typedRatePicksThatRate()
     vat->setCurrentText(shown);
     QCOMPARE(vat->currentText(), shown);
     vat->setFocus();
-    for (const QString& keys : typed) {
-        QTest::qWait(QApplication::keyboardInputInterval() + 100);
-        QTest::keyClicks(vat, keys);
+    // Keys typed at once stay one search even when a loaded machine holds the test
+    // back between two of them; a pause past the interval starts a new one.
+    const int interval = QApplication::keyboardInputInterval();
+    const auto restoreInterval = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
+    QApplication::setKeyboardInputInterval(3000);
+    for (int i = 0; i < typed.size(); ++i) {
+        if (i > 0)
+            QTest::qWait(QApplication::keyboardInputInterval() + 100);
+        QTest::keyClicks(vat, typed.at(i));
     }
     QCOMPARE(vat->currentText(), picked);
 }
