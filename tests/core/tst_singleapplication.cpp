@@ -218,7 +218,8 @@ void TestSingleApplication::twoStartsAtOnceLeaveOneInstance()
     QProcess* staying = ended == first ? second : first;
     QCOMPARE(ended->exitCode(), 0);
     QVERIFY(QString::fromUtf8(ended->readAllStandardError()).contains(QStringLiteral("jest już uruchomiona")));
-    QVERIFY(instanceAnswers(tempDir));
+    // The other start may have taken the guard and not yet begun to listen.
+    QTRY_VERIFY_WITH_TIMEOUT(instanceAnswers(tempDir), 15000);
     QCOMPARE(staying->state(), QProcess::Running);
 
     staying->kill();
