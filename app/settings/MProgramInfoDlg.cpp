@@ -1,6 +1,7 @@
 #include "MProgramInfoDlg.h"
 
 #include "data/db/MDbBackup.h"
+#include "data/db/MOwnerAccess.h"
 #include "data/db/MProgramPaths.h"
 #include "views/MAppServices.h"
 #include "views/MFileDialog.h"
@@ -223,7 +224,8 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
     if (MAppServices* window = appServices(); window && !window->closeInvoiceEditor())
         return DataChoice::Cancelled;
 
-    if (!QDir().mkpath(base + QStringLiteral("/data/backup"))) {
+    if (!MOwnerAccess::makeFolder(base + QStringLiteral("/data"))
+        || !MOwnerAccess::makeFolder(base + QStringLiteral("/data/backup"))) {
         MMessageBox::critical(
             this, title, tr("Nie można utworzyć katalogu %1. Katalog bazy danych nie został zmieniony.").arg(folder));
         return DataChoice::Cancelled;

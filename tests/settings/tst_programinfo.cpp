@@ -250,6 +250,12 @@ void TestProgramInfo::folderWithoutDatabase()
     const QString copy = base + QStringLiteral("/data/Invoice.db3");
     QCOMPARE(QFileInfo(copy).isFile(), !database.isEmpty());
     if (!database.isEmpty()) {
+        // The folders made for the copy are the user's alone, and the copy has the database's mode.
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(base + QStringLiteral("/data")) & others, QFile::Permissions());
+        QCOMPARE(QFile::permissions(base + QStringLiteral("/data/backup")) & others, QFile::Permissions());
+        QCOMPARE(QFile::permissions(copy), QFile::permissions(databaseInUse));
         QString firm;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));

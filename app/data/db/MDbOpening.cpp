@@ -5,6 +5,7 @@
 #include "data/db/MInvoiceCopies.h"
 #include "data/db/MMemoryRelease.h"
 #include "data/db/MOptions.h"
+#include "data/db/MOwnerAccess.h"
 #include "data/db/MProgramVersion.h"
 #include "data/db/MRoundCents.h"
 #include "data/db/MSqlErrorText.h"
@@ -84,6 +85,9 @@ bool MDbOpening::createConnection(const QString& path, MDataMessage* failure, bo
                     tr("Nie można ustanowić połączenia z bazą danych.")};
         return false;
     }
+    // The file holds every customer and the mail password; SQLite gives its
+    // journal the same mode, and every copy of it takes the mode too (MDbBackup).
+    MOwnerAccess::restrict(path);
 
     // A file locked by another program, or no database at all, would fail
     // below as if the Polish layer were missing (locked: after long waits).

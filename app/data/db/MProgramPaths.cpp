@@ -1,6 +1,7 @@
 #include "data/db/MProgramPaths.h"
 
 #include "data/db/MDbBackup.h"
+#include "data/db/MOwnerAccess.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,6 +20,8 @@ QString MProgramPaths::pathDbFile;
 namespace {
 
 const QString programFolder = QStringLiteral("morva/varneli2");
+// The default folder of the user's copies of the database, under the documents folder.
+const QString copiesSubfolder = QStringLiteral("backup");
 
 QString writableLocation(QStandardPaths::StandardLocation primary, QStandardPaths::StandardLocation fallback)
 {
@@ -26,9 +29,23 @@ QString writableLocation(QStandardPaths::StandardLocation primary, QStandardPath
     return location.isEmpty() ? QStandardPaths::writableLocation(fallback) : location;
 }
 
+// Which of the folders that programFolderIn() makes only their owner may enter.
+enum class Privacy
+{
+    // The program's own folder and every subfolder: the database, its copies,
+    // the settings and the working files of documents.
+    Whole,
+    // Only the subfolder of the database's copies; the documents the user saves
+    // beside it stay as readable as the rest of the user's documents.
+    BackupOnly,
+};
+
 // Extends an existing base folder by the program's own folder (when that can be
-// made) and makes the given subfolders below it.
-QString programFolderIn(const QString& base, const QStringList& subfolders)
+// made) and makes the given subfolders below it. The private ones are kept to
+// their owner, also when an earlier start made them open to others; the base
+// folder itself is never changed, not even when it has to stand in for the
+// program's folder.
+QString programFolderIn(const QString& base, const QStringList& subfolders, Privacy privacy)
 {
     if (base.isEmpty() || !QDir(base).exists())
         return base;
@@ -37,10 +54,17 @@ QString programFolderIn(const QString& base, const QStringList& subfolders)
     QString folder = base;
     if (baseDir.exists(programFolder) || baseDir.mkpath(programFolder))
         folder = base + QLatin1Char('/') + programFolder + QLatin1Char('/');
+    // The base folder standing in for the program's is the user's own: it keeps its mode.
+    const bool ownFolder = folder != base;
 
+    if (ownFolder && privacy == Privacy::Whole)
+        MOwnerAccess::restrict(folder);
     for (const QString& subfolder : subfolders) {
-        if (!QDir(folder + subfolder).exists())
+        const QString path = folder + subfolder;
+        if (!QDir(path).exists())
             baseDir.mkpath(programFolder + QLatin1Char('/') + subfolder);
+        if (ownFolder && (privacy == Privacy::Whole || subfolder == copiesSubfolder))
+            MOwnerAccess::restrict(path);
     }
     return folder;
 }
@@ -48,12 +72,12 @@ QString programFolderIn(const QString& base, const QStringList& subfolders)
 // A standard base folder may be missing on a fresh account; it is made rather
 // than leaving the program without its folders.
 QString standardProgramFolder(QStandardPaths::StandardLocation primary, QStandardPaths::StandardLocation fallback,
-                              const QStringList& subfolders)
+                              const QStringList& subfolders, Privacy privacy)
 {
     const QString base = writableLocation(primary, fallback);
     if (!base.isEmpty())
         QDir().mkpath(base);
-    return programFolderIn(base, subfolders);
+    return programFolderIn(base, subfolders, privacy);
 }
 
 QString previousInstallation(const QString& installationDir)
@@ -79,27 +103,29 @@ bool isReadable(const QString& fileName)
 void MProgramPaths::initPaths(const QString& installationDir)
 {
     pathConfig = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation,
-                                       {QStringLiteral("config")});
+                                       {QStringLiteral("config")}, Privacy::Whole);
 
     QSettings settings(pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     const QString storedDataPath = settings.value(QStringLiteral("database/path"), QString()).toString();
 
     pathTemp = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation,
                                      {QStringLiteral("temp"), QStringLiteral("template"),
-                                      QStringLiteral("template/logo")});
+                                      QStringLiteral("template/logo")},
+                                     Privacy::Whole);
 
     if (storedDataPath.isEmpty()) {
         pathData = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation,
-                                         {QStringLiteral("data"), QStringLiteral("data/backup")});
+                                         {QStringLiteral("data"), QStringLiteral("data/backup")}, Privacy::Whole);
         if (QDir(pathData).exists())
             settings.setValue(QStringLiteral("database/path"), pathData);
     } else {
         // A folder the user chose is never made here: when it is missing (a
         // removed drive), the window reports it instead of starting on an empty one.
         pathData = storedDataPath;
+        // The chosen folder itself stays as the user has it; what the program keeps in it is private.
         if (QDir(pathData).exists()) {
-            QDir().mkpath(pathData + QStringLiteral("data"));
-            QDir().mkpath(pathData + QStringLiteral("data/backup"));
+            MOwnerAccess::makeFolder(pathData + QStringLiteral("data"));
+            MOwnerAccess::makeFolder(pathData + QStringLiteral("data/backup"));
         }
     }
 
@@ -107,12 +133,18 @@ void MProgramPaths::initPaths(const QString& installationDir)
     if (QDir(pathData).exists() && !QFile::exists(dbFile)) {
         const QString previous = previousInstallation(installationDir);
         const QString previousDbFile = previous + QStringLiteral("/data/Invoice.db3");
+        // The copy takes the old file's mode; the connection keeps the database to its owner.
         if (!previous.isEmpty() && isReadable(previousDbFile))
             QFile::copy(previousDbFile, dbFile);
     }
 
     pathDocuments = standardProgramFolder(QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation,
-                                          {QStringLiteral("pdf"), QStringLiteral("export"), QStringLiteral("backup")});
+                                          {QStringLiteral("pdf"), QStringLiteral("export"), copiesSubfolder},
+                                          Privacy::BackupOnly);
+
+    // The settings file is written in place once made, keeping the mode it has.
+    settings.sync();
+    MOwnerAccess::restrict(settings.fileName());
 }
 
 QString MProgramPaths::dailyBackupFile()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Folders and files that hold the business's data or the program's settings
+// (the database with its customers and the scrambled mail password, its
+// copies, the settings file), kept to the account that owns them: other
+// accounts of the machine may neither list nor read them. The process umask
+// stays as it is, so the documents the user saves keep their usual modes.
+// Only what the user owns is changed, and where the file system keeps no modes
+// (FAT, a network share) a refused change is no error: the folder or file
+// stays as the file system has it.
+class MOwnerAccess
+{
+public:
+    // Makes the folder `path` with its missing parents (they keep the usual
+    // mode) and keeps the folder itself to its owner; false when it is not there.
+    static bool makeFolder(const QString& path);
+
+    // Takes every permission of the group and of other accounts from the folder
+    // or file `path` when the user owns it; anything else stays untouched.
+    static void restrict(const QString& path);
+};
