@@ -3,16 +3,59 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 const int timeout = 1000;
+
+#ifdef Q_OS_UNIX
+QString userId()
+{
+    return QString::number(::geteuid());
+}
+
+// This user's, and closed to the group and to other accounts.
+bool isPrivate(const struct stat& status)
+{
+    return status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// The socket's folder counts only when it is a folder of this user's that no
+// other account may enter: another account may make a folder of its name in a
+// shared temporary folder first, but can then put no socket where this user's
+// starts look. With `make` a missing folder is made, and one of this user's
+// that was left open to others is closed again.
+bool userFolder(const QString& folder, bool make)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (make && ::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+    struct stat status;
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
+        return false;
+    if (isPrivate(status))
+        return true;
+    return make && ::chmod(path.constData(), S_IRWXU) == 0;
+}
+
+bool userSocket(const QString& serverName)
+{
+    struct stat status;
+    return userFolder(QFileInfo(serverName).path(), false)
+        && ::lstat(QFile::encodeName(serverName).constData(), &status) == 0 && S_ISSOCK(status.st_mode)
+        && status.st_uid == ::geteuid();
+}
+#endif
 
 } // namespace
 
@@ -21,7 +64,7 @@ MSingleApplication::MSingleApplication(int& argc, char** argv, const QString& ke
     , m_key(key)
     , m_serverName(serverName(key, QDir::tempPath()))
 {
-    m_sharedMemory.setKey(m_key);
+    m_sharedMemory.setKey(segmentKey(m_key));
 
     if (attachToLiveInstance()) {
         m_running = true;
@@ -29,7 +72,8 @@ MSingleApplication::MSingleApplication(int& argc, char** argv, const QString& ke
     }
     // The segment only finds a running instance quickly. On Unix its System V
     // key comes from a few bits of a file's inode, so a segment that cannot be
-    // created may belong to another program; the local server decides.
+    // created may belong to another program (or, for root, to another
+    // account, whose segments root may attach to); the local server decides.
     m_sharedMemory.create(1, QSharedMemory::ReadWrite);
     m_running = listen() == Claim::HeldByAnother;
 }
@@ -54,22 +98,38 @@ QString MSingleApplication::serverName(const QString& key, const QString& tempPa
     // The server is a socket file, and the path of a Unix socket holds only so
     // many bytes with its closing zero.
     const int longestPath = int(sizeof(sockaddr_un::sun_path)) - 1;
-    const QString beside = tempPath + QLatin1Char('/') + key;
+    const QString folder = key + QLatin1Char('-') + userId();
+    const QString beside = tempPath + QLatin1Char('/') + folder + QLatin1Char('/') + key;
     if (QFile::encodeName(beside).size() <= longestPath)
         return beside;
     // The shared-memory half of the guard lives in the temporary folder, so a
     // name of its own for each temporary folder keeps the two halves paired.
     const QByteArray folderHash =
         QCryptographicHash::hash(QFile::encodeName(tempPath), QCryptographicHash::Sha1).toHex().left(16);
-    return QStringLiteral("/tmp/") + key + QLatin1Char('-') + QString::fromLatin1(folderHash);
+    return QStringLiteral("/tmp/") + folder + QLatin1Char('-') + QString::fromLatin1(folderHash) + QLatin1Char('/')
+        + key;
 #else
     Q_UNUSED(tempPath)
     return key;
 #endif
 }
 
+QString MSingleApplication::segmentKey(const QString& key)
+{
+#ifdef Q_OS_UNIX
+    return key + QLatin1Char('-') + userId();
+#else
+    return key;
+#endif
+}
+
 bool MSingleApplication::instanceAnswers() const
 {
+#ifdef Q_OS_UNIX
+    // Only a socket of this user's own counts as a running instance.
+    if (!userSocket(m_serverName))
+        return false;
+#endif
     QLocalSocket socket;
     socket.connectToServer(m_serverName, QIODevice::WriteOnly);
     if (!socket.waitForConnected(timeout))
@@ -82,6 +142,14 @@ bool MSingleApplication::instanceAnswers() const
 // end with one instance whichever of them made the segment.
 MSingleApplication::Claim MSingleApplication::listen()
 {
+#ifdef Q_OS_UNIX
+    if (!userFolder(QFileInfo(m_serverName).path(), true)) {
+        // The program starts unguarded rather than be stopped by another account.
+        qWarning("The single-instance guard cannot use the folder %s: it is not the user's own",
+                 qPrintable(QFileInfo(m_serverName).path()));
+        return Claim::Failed;
+    }
+#endif
     m_localServer = new QLocalServer(this);
     connect(m_localServer, &QLocalServer::newConnection, this, &MSingleApplication::receiveMessage);
     if (m_localServer->listen(m_serverName))

@@ -8,7 +8,10 @@ class QLocalServer;
 
 // The application object, which is also the guard against a second running
 // instance and the channel over which a second start speaks to the first.
-// The key names both a shared-memory segment and a local server.
+// The key names both a shared-memory segment and a local server; on Unix both
+// carry the user's id, and the server's socket lies in a folder of the user's
+// own, so that another account can neither stop this one's start nor stand
+// in for its running instance.
 class MSingleApplication : public QApplication
 {
     Q_OBJECT
@@ -23,9 +26,11 @@ public:
     void releaseGuard();
 
     // The name of the local server for `key` when the temporary folder is `tempPath`: on Unix
-    // the socket file beside the key in that folder, or a short path of its own where that
-    // path would pass the system's limit of a socket's path.
+    // a socket in the folder "<key>-<user id>" in that folder, or in such a folder of a short
+    // path of its own under /tmp where that path would pass the system's limit of a socket's path.
     static QString serverName(const QString& key, const QString& tempPath);
+    // The key of the shared-memory segment for `key`: on Unix "<key>-<user id>".
+    static QString segmentKey(const QString& key);
 
 public slots:
     void receiveMessage();

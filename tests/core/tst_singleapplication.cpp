@@ -11,14 +11,19 @@
 
 #include <memory>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString key = QStringLiteral("___morva_invoice___");
 
-// True where the socket file beside the key in `tempDir` would pass the 108 bytes of a Unix socket's path.
+// True where the guard's socket for `tempDir` cannot lie in that folder, its path
+// passing the 108 bytes of a Unix socket's path.
 bool socketPathTooLong(const QString& tempDir)
 {
-    return QFile::encodeName(tempDir + QLatin1Char('/') + key).size() >= 108;
+    return !MSingleApplication::serverName(key, tempDir).startsWith(tempDir + QLatin1Char('/'));
 }
 
 // The shared memory the program's key names when its temporary folder is `tempDir`
@@ -27,7 +32,7 @@ std::unique_ptr<QSharedMemory> guardSegment(const QString& tempDir)
 {
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempDir));
-    auto memory = std::make_unique<QSharedMemory>(key);
+    auto memory = std::make_unique<QSharedMemory>(MSingleApplication::segmentKey(key));
     qputenv("TMPDIR", tmpdir);
     return memory;
 }
@@ -55,6 +60,7 @@ private slots:
     void segmentHeldByAnotherProgramDoesNotStopTheStart();
     void twoStartsAtOnceLeaveOneInstance_data();
     void twoStartsAtOnceLeaveOneInstance();
+    void guardOfAnotherAccountIsNoRunningCopy();
     // Last: this process gives its guard up.
     void startAfterTheGuardIsGivenUpRuns();
 
@@ -107,7 +113,7 @@ void TestSingleApplication::releaseGuard(const QString& tempDir)
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempDir));
     // Taking the lock over in Create mode removes it when the object goes.
-    QSystemSemaphore lock(key, 1, QSystemSemaphore::Create);
+    QSystemSemaphore lock(MSingleApplication::segmentKey(key), 1, QSystemSemaphore::Create);
     qputenv("TMPDIR", tmpdir);
     // The socket may lie outside the temporary folder.
     QLocalServer::removeServer(MSingleApplication::serverName(key, tempDir));
@@ -227,6 +233,54 @@ void TestSingleApplication::twoStartsAtOnceLeaveOneInstance()
     if (foreignSegment)
         foreign->detach();
     releaseGuard(tempDir);
+}
+
+// Another account of the machine makes, in the shared temporary folder, the
+// socket and the segment under the names this user's start would look for:
+// the start goes on to its window all the same.
+void TestSingleApplication::guardOfAnotherAccountIsNoRunningCopy()
+{
+    if (::geteuid() != 0)
+        QSKIP("acting as another account needs root, which may start a program as nobody");
+    const passwd* nobody = ::getpwnam("nobody");
+    QVERIFY2(nobody, "the account nobody is missing");
+
+    // Shared as /tmp is: anybody may make entries, only their owner removes them.
+    QTemporaryDir sharedTemp(QStringLiteral("/tmp/morva-XXXXXX"));
+    QVERIFY(sharedTemp.isValid());
+    const QString tempDir = sharedTemp.path();
+    QCOMPARE(::chmod(QFile::encodeName(tempDir).constData(), 01777), 0);
+    // The build folder need not be open to nobody; a copy in the shared folder is.
+    const QString helper = tempDir + QStringLiteral("/foreign_guard");
+    QVERIFY(QFile::copy(QStringLiteral(FOREIGN_GUARD), helper));
+    QCOMPARE(::chmod(QFile::encodeName(helper).constData(), 0755), 0);
+
+    QProcess foreign;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tempDir);
+    foreign.setProcessEnvironment(env);
+    foreign.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    foreign.start(QStringLiteral("setpriv"),
+                  {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                   QStringLiteral("--clear-groups"), helper, MSingleApplication::serverName(key, tempDir),
+                   MSingleApplication::segmentKey(key)});
+    QVERIFY2(foreign.waitForReadyRead(15000) && foreign.readAll().startsWith("ready"),
+             "the other account's program did not make its guard");
+    QFileInfo planted(MSingleApplication::serverName(key, tempDir));
+    QCOMPARE(planted.ownerId(), nobody->pw_uid);
+
+    QProcess* program = startProgram(tempDir, true);
+    // Past the guard the start makes its folders and its database.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(tempDir + QStringLiteral("/home/.local/share/morva/varneli2/data/Invoice.db3"))
+            || program->state() == QProcess::NotRunning,
+        15000);
+    const bool running = program->state() == QProcess::Running;
+    program->kill();
+    QVERIFY(program->waitForFinished(5000));
+    foreign.closeWriteChannel();
+    QVERIFY(foreign.waitForFinished(5000));
+    QVERIFY2(running, qPrintable(QString::fromUtf8(program->readAllStandardError())));
 }
 
 // A program that starts itself again gives the guard up first: the new start
