@@ -12,6 +12,9 @@ QString MDocTemplate::amountFormat(double d, int prec)
 
 QString MDocTemplate::escapeHtml(QString text)
 {
+    // The template joins a party's lines in one paragraph: a direction control
+    // left open in a field would turn every line printed after it.
+    text = closedDirectionControls(text);
     // A word wider than its column breaks anywhere (setTextEdit), but to find where, the
     // layout passes over the rest of the word for every line it fills: a word of 100 000
     // characters would take seconds. A break chance every few characters keeps it as

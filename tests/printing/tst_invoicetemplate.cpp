@@ -8,6 +8,7 @@
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
+#include "printing/MTextPrinter.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScriptEngine>
@@ -55,6 +57,8 @@ private slots:
     void measuredPagesPrintAsTheirHtml_data();
     void measuredPagesPrintAsTheirHtml();
     void databaseTextPrintsAsText();
+    void directionControlsEndWithTheirField_data();
+    void directionControlsEndWithTheirField();
     void paymentQrCodeDecodes();
     void resourceIsAsciiAndRepeatable();
 
@@ -75,6 +79,9 @@ private:
     MDocTemplate* pdfTemplate(const QString& fileName, int idRecord, int docView);
     // The pages of the printed document with the no-wrap marks read as blanks.
     QStringList printPages(int idRecord, int docView, const QString& name);
+    // The same of the document's preview, as its tab draws it, printed to a PDF file.
+    QStringList previewPages(int idRecord, const QString& name);
+    static QStringList pdfPages(const QString& fileName);
 
     MTestDatabase m_db;
     QTemporaryDir m_dir;
@@ -489,6 +496,33 @@ QStringList TestInvoiceTemplate::printPages(int idRecord, int docView, const QSt
     QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName, idRecord, docView));
     if (!MTemplateRun::print(&m_engine, docTemplate.data(), QStringLiteral(":/template/invoice.js"), nullptr))
         return {};
+    return pdfPages(fileName);
+}
+
+QStringList TestInvoiceTemplate::previewPages(int idRecord, const QString& name)
+{
+    const QString fileName = m_dir.filePath(name + QStringLiteral(".pdf"));
+    // As the document list lays a preview out: the whole document in its text edit.
+    MDocTemplate docTemplate(QPrinter::HighResolution, nullptr);
+    docTemplate.isPreview(true);
+    docTemplate.setTextEdit(nullptr, false);
+    const QScopedPointer<QTextEdit> textEdit(docTemplate.getTextEdit());
+    docTemplate.setPageMargins(10, 10, 10, 10);
+    docTemplate.isPaging(true);
+    docTemplate.setDocView(1);
+    docTemplate.setIdRecord(idRecord);
+    if (!MTemplateRun::run(&m_engine, &docTemplate, QStringLiteral(":/template/invoice.js"), nullptr))
+        return {};
+    const QScopedPointer<QPrinter> printer(docTemplate.getPrinterClone());
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(fileName);
+    if (!MTextPrinter::print(textEdit.data(), printer.data(), true))
+        return {};
+    return pdfPages(fileName);
+}
+
+QStringList TestInvoiceTemplate::pdfPages(const QString& fileName)
+{
     QStringList pages;
     const int count = MTestPdf::info(fileName, QStringLiteral("Pages")).toInt();
     for (int page = 1; page <= count; ++page) {
@@ -1103,6 +1137,126 @@ void TestInvoiceTemplate::databaseTextPrintsAsText()
     const QString letters = MTestPdf::drawnLetters(m_dir.filePath(QStringLiteral("znaczniki.pdf")));
     // Seller, buyer and its address, the line's name and unit.
     QVERIFY2(letters.count(markup.text().remove(QLatin1Char(' '))) == 5, qPrintable(letters));
+}
+
+void TestInvoiceTemplate::directionControlsEndWithTheirField_data()
+{
+    QTest::addColumn<QChar>("control");
+
+    QTest::newRow("LRE") << QChar(0x202A);
+    QTest::newRow("RLE") << QChar(0x202B);
+    QTest::newRow("PDF") << QChar(0x202C);
+    QTest::newRow("LRO") << QChar(0x202D);
+    QTest::newRow("RLO") << QChar(0x202E);
+    QTest::newRow("LRI") << QChar(0x2066);
+    QTest::newRow("RLI") << QChar(0x2067);
+    QTest::newRow("FSI") << QChar(0x2068);
+    QTest::newRow("PDI") << QChar(0x2069);
+}
+
+// Text pasted from a web page may end with an invisible direction control: every
+// line printed after the field still reads as stored, in the preview and in the PDF,
+// in the parties' columns and in the envelope's window.
+void TestInvoiceTemplate::directionControlsEndWithTheirField()
+{
+    QFETCH(QChar, control);
+
+    // Every field shown, the buyer's address also in the envelope's window; the
+    // options are given back when the test ends.
+    struct Options
+    {
+        QMap<QString, QString> before;
+        void set(const QString& key)
+        {
+            before.insert(key, MOptions::option(key));
+            MOptions::setOption(key, QStringLiteral("1"));
+        }
+        ~Options()
+        {
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                MOptions::setOption(it.key(), it.value());
+        }
+    } options;
+    for (const QString& side : {QStringLiteral("SELLER"), QStringLiteral("BUYER")}) {
+        for (const char* key : {"REGON", "PHONE", "FAX", "EMAIL", "WWW", "BANK", "BANK_ACCOUNT"})
+            options.set(side + QStringLiteral("_SHOW_FIELD_") + QLatin1String(key));
+    }
+    for (const char* key : {"FIT_TO_ENVELOPE_WINDOW_RIGHT", "FIT_TO_ENVELOPE_WINDOW_RIGHT_PDF",
+                            "FIT_TO_ENVELOPE_WINDOW_RIGHT_PREVIEW"})
+        options.set(QLatin1String(key));
+    const int id = storeVatInvoice();
+    const QMap<QString, QStringList> parties{
+        {QStringLiteral("invoice_seller"),
+         {QStringLiteral("regon=146146146"), QStringLiteral("phone=22 111 22 33"), QStringLiteral("fax=22 111 22 34"),
+          QStringLiteral("email=biuro@morva.pl"), QStringLiteral("www=morva.pl"), QStringLiteral("bank=Bank Wschodni"),
+          QStringLiteral("bank_account=61 1090 1014 0000 0712 1981 2874")}},
+        {QStringLiteral("invoice_buyer"),
+         {QStringLiteral("regon=350035003"), QStringLiteral("phone=12 222 33 44"), QStringLiteral("fax=12 222 33 45"),
+          QStringLiteral("email=hurt@kowalski.pl"), QStringLiteral("www=kowalski.pl"),
+          QStringLiteral("bank=Bank Zachodni"), QStringLiteral("bank_account=12 3456 7890")}}};
+    for (auto party = parties.cbegin(); party != parties.cend(); ++party) {
+        for (const QString& field : party.value()) {
+            QSqlQuery query;
+            query.prepare(QStringLiteral("UPDATE %1 SET %2 = :value").arg(party.key(), field.section('=', 0, 0)));
+            query.bindValue(QStringLiteral(":value"), field.section('=', 1));
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        // Every text field of the party ends with the control.
+        QSqlQuery columns(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE type LIKE 'VARCHAR%' "
+                                         "AND name <> 'id_md5'")
+                              .arg(party.key()));
+        while (columns.next()) {
+            QSqlQuery append;
+            append.prepare(QStringLiteral("UPDATE %1 SET %2 = %2 || :control WHERE %2 <> ''")
+                               .arg(party.key(), columns.value(0).toString()));
+            append.bindValue(QStringLiteral(":control"), QString(control));
+            QVERIFY2(append.exec(), qPrintable(append.lastError().text()));
+        }
+    }
+    QVERIFY(MTestDatabase::value(QStringLiteral("SELECT city FROM invoice_buyer")).toString().endsWith(control));
+
+    const QStringList seller{kSellerFirm,
+                             QStringLiteral("ul. Długa 5"),
+                             QStringLiteral("00-950 Warszawa"),
+                             QStringLiteral("NIP: 5260250274"),
+                             QStringLiteral("REGON: 146146146"),
+                             QStringLiteral("tel: 22 111 22 33"),
+                             QStringLiteral("fax: 22 111 22 34"),
+                             QStringLiteral("e-mail: biuro@morva.pl"),
+                             QStringLiteral("www: morva.pl"),
+                             QStringLiteral("Bank Wschodni"),
+                             QStringLiteral("61 1090 1014 0000 0712 1981 2874")};
+    const QStringList buyer{kBuyerFirm,
+                            QStringLiteral("ul. Polna 12"),
+                            QStringLiteral("30-001 Kraków"),
+                            QStringLiteral("NIP: 6770065406"),
+                            QStringLiteral("REGON: 350035003"),
+                            QStringLiteral("tel: 12 222 33 44"),
+                            QStringLiteral("fax: 12 222 33 45"),
+                            QStringLiteral("e-mail: hurt@kowalski.pl"),
+                            QStringLiteral("www: kowalski.pl"),
+                            QStringLiteral("Bank Zachodni"),
+                            QStringLiteral("12 3456 7890")};
+    const QList<QPair<QString, QStringList>> printouts{
+        {QStringLiteral("preview"), previewPages(id, QStringLiteral("kierunek-podglad"))},
+        {QStringLiteral("PDF"), printPages(id, 1, QStringLiteral("kierunek"))}};
+    for (const auto& printout : printouts) {
+        const QString text = pagesText(printout.second);
+        for (const QStringList& lines : {seller, buyer}) {
+            int from = 0;
+            for (const QString& line : lines) {
+                const int at = text.indexOf(line, from);
+                QVERIFY2(at >= 0, qPrintable(QStringLiteral("%1: «%2» not found after %3 in: %4")
+                                                 .arg(printout.first, line)
+                                                 .arg(from)
+                                                 .arg(text)));
+                from = at + line.size();
+            }
+        }
+        // The window's address and the buyer's column.
+        QVERIFY2(text.count(QStringLiteral("30-001 Kraków")) == 2, qPrintable(printout.first + QStringLiteral(": ") + text));
+        QVERIFY2(text.contains(QStringLiteral("Do zapłaty: 1 234,56 PLN")), qPrintable(text));
+    }
 }
 
 void TestInvoiceTemplate::paymentQrCodeDecodes()

@@ -36,6 +36,8 @@ private slots:
     void docViewName_data();
     void docViewName();
     void noWrapTextLeavesNoBlank();
+    void directionControlsEndWithTheText_data();
+    void directionControlsEndWithTheText();
     void monthName_data();
     void monthName();
     void sqlMonthNameCaseNamesEveryMonthInSql();
@@ -241,6 +243,43 @@ void TestFormatting::noWrapTextLeavesNoBlank()
     QCOMPARE(noWrapText(QStringLiteral("1 234,50 zł")), QStringLiteral("1") + span + "234,50" + span + "zł");
     QCOMPARE(noWrapText(QStringLiteral("bez")), QStringLiteral("bez"));
     QCOMPARE(noWrapText(QString()), QString());
+}
+
+void TestFormatting::directionControlsEndWithTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("closed");
+
+    // [ ] an embedding or override opened and its PDF, ( ) an isolate opened and its PDI;
+    // the letters name which: e LRE, E RLE, o LRO, O RLO, i LRI, I RLI, f FSI.
+    QTest::newRow("no control") << "Hurtownia Kowalski" << "Hurtownia Kowalski";
+    QTest::newRow("override left open") << "Kowalski O[" << "Kowalski O[]";
+    QTest::newRow("each kind left open") << "e[E[o[O[i(I(f(" << "e[E[o[O[i(I(f()))]]]]";
+    QTest::newRow("closed in the text") << "E[a]b I(c)d" << "E[a]b I(c)d";
+    QTest::newRow("a PDI closes the embeddings inside its isolate") << "i(O[a)b O[" << "i(O[a)b O[]";
+    QTest::newRow("a PDF inside a later isolate closes nothing") << "O[a I(b]c" << "O[a I(bc)]";
+    QTest::newRow("closers of nothing are dropped") << "]a)b" << "ab";
+    QTest::newRow("closer of an earlier field dropped") << "NIP: 123]" << "NIP: 123";
+}
+
+// What a field's text opens of the direction of text ends with it, however the
+// rest of the paragraph goes on.
+void TestFormatting::directionControlsEndWithTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, closed);
+
+    const auto controls = [](QString notation) {
+        const QList<QPair<QString, ushort>> marks{{QStringLiteral("e["), 0x202A}, {QStringLiteral("E["), 0x202B},
+                                                  {QStringLiteral("o["), 0x202D}, {QStringLiteral("O["), 0x202E},
+                                                  {QStringLiteral("i("), 0x2066}, {QStringLiteral("I("), 0x2067},
+                                                  {QStringLiteral("f("), 0x2068}, {QStringLiteral("]"), 0x202C},
+                                                  {QStringLiteral(")"), 0x2069}};
+        for (const auto& mark : marks)
+            notation.replace(mark.first, QString(QChar(mark.second)));
+        return notation;
+    };
+    QCOMPARE(closedDirectionControls(controls(text)), controls(closed));
 }
 
 void TestFormatting::monthName_data()

@@ -3,6 +3,9 @@
 #include "data/db/MOptions.h"
 
 #include <QCoreApplication>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +33,57 @@ QString translated(const char* text)
 }
 
 } // namespace
+
+QString closedDirectionControls(const QString& text)
+{
+    const QChar popEmbedding(0x202C);
+    const QChar popIsolate(0x2069);
+    auto isDirectionControl = [](QChar c) {
+        return (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isDirectionControl))
+        return text;
+
+    // The closing control each open embedding or isolate waits for, innermost last.
+    QVector<QChar> open;
+    QString closed;
+    closed.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case 0x202A: // LRE
+        case 0x202B: // RLE
+        case 0x202D: // LRO
+        case 0x202E: // RLO
+            open.append(popEmbedding);
+            break;
+        case 0x2066: // LRI
+        case 0x2067: // RLI
+        case 0x2068: // FSI
+            open.append(popIsolate);
+            break;
+        case 0x202C:
+            // Inside an isolate opened after the last embedding, a PDF closes nothing.
+            if (open.isEmpty() || open.last() != popEmbedding)
+                continue;
+            open.removeLast();
+            break;
+        case 0x2069: {
+            // A PDI closes the last isolate and every embedding opened inside it.
+            const int isolate = open.lastIndexOf(popIsolate);
+            if (isolate < 0)
+                continue;
+            open.resize(isolate);
+            break;
+        }
+        default:
+            break;
+        }
+        closed += c;
+    }
+    for (auto it = open.crbegin(); it != open.crend(); ++it)
+        closed += *it;
+    return closed;
+}
 
 QString docViewName(int docView, bool asKey)
 {

@@ -6,6 +6,12 @@
 // document's marking; empty for a marking without a name.
 QString docViewName(int docView, bool asKey);
 
+// `text` with every direction embedding, override and isolate (U+202A to U+202E,
+// U+2066 to U+2069) that it leaves open closed at its end, and a closing control
+// that closes nothing of its own dropped: the direction a field's text sets ends
+// with the field, whatever is printed after it in the same paragraph.
+QString closedDirectionControls(const QString& text);
+
 // Every blank becomes a transparent apostrophe, so an HTML renderer cannot break the line there.
 QString noWrapText(QString text);
 

@@ -37,6 +37,18 @@ function esc(text) {
     return doc.escapeHtml(String(text));
 }
 
+// The texts that are not blank, trimmed and each escaped on its own, joined by a
+// blank: a direction control pasted into one cannot turn the next.
+function joinedText(values) {
+    var parts = [];
+    for (var i = 0; i < values.length; ++i) {
+        var text = String(values[i]).replace(/^\s+|\s+$/g, '');
+        if (text !== '')
+            parts.push(esc(text));
+    }
+    return parts.join(' ');
+}
+
 function money(value) {
     return doc.noWrap(doc.moneyFormat(value, 2));
 }
@@ -191,19 +203,15 @@ function pageEnd() {
 function contactAddress() {
     var buyer = queryRow('SELECT firm, address, zipcode, city, id_address_contact FROM invoice_buyer WHERE id = ' +
                          num(inv.idBuyer), 5);
-    var lines = [buyer[0], buyer[1], (buyer[2] + ' ' + buyer[3]).replace(/^\s+|\s+$/g, '')];
+    var lines = [esc(buyer[0]), esc(buyer[1]), joinedText([buyer[2], buyer[3]])];
     if (num(buyer[4]) > 0) {
         var a = queryRow('SELECT name, address, zipcode, city FROM invoice_buyer_address WHERE id = ' + num(buyer[4]), 4);
-        lines = [];
-        if (String(a[0]) !== '')
-            lines.push(a[0]);
-        lines.push(a[1]);
-        lines.push((a[2] + ' ' + a[3]).replace(/^\s+|\s+$/g, ''));
+        lines = [esc(a[0]), esc(a[1]), joinedText([a[2], a[3]])];
     }
     var out = [];
     for (var i = 0; i < lines.length; ++i)
-        if (String(lines[i]) !== '')
-            out.push(esc(lines[i]));
+        if (lines[i] !== '')
+            out.push(lines[i]);
     return '<span style="' + fs(12) + '">' + out.join('<br>') + '</span>';
 }
 
@@ -334,7 +342,9 @@ function partyHtml(p, side, firstBuyer) {
     var always = function (value) { if (String(value) !== '') lines.push(esc(value)); };
     always(p[0]);
     always(p[1]);
-    always((p[2] + ' ' + p[3]).replace(/^\s+|\s+$/g, ''));
+    var place = joinedText([p[2], p[3]]);
+    if (place !== '')
+        lines.push(place);
     var country = shown('COUNTRY', p[13]) ? esc(p[13]) : '';
     var province = shown('PROVINCE', p[12]) ? 'woj. ' + esc(p[12]) : '';
     if (country !== '' && province !== '')
@@ -861,7 +871,7 @@ function permitLabel(key) {
 function personName(table, id) {
     var p = queryRow('SELECT permit_person_firstname, permit_person_secondname FROM ' + table + ' WHERE id = ' +
                      num(id), 2);
-    return esc((p[0] + ' ' + p[1]).replace(/^\s+|\s+$/g, ''));
+    return joinedText([p[0], p[1]]);
 }
 
 function endText(id) {

@@ -167,6 +167,18 @@ function esc(text) {
     return doc.escapeHtml(String(text));
 }
 
+// The texts that are not blank, trimmed and each escaped on its own, joined by a
+// blank: a direction control pasted into one cannot turn the next.
+function joinedText(values) {
+    var parts = [];
+    for (var i = 0; i < values.length; ++i) {
+        var text = String(values[i]).replace(/^\s+|\s+$/g, '');
+        if (text !== '')
+            parts.push(esc(text));
+    }
+    return parts.join(' ');
+}
+
 function partyCell(firm, taxId, isNip) {
     var html = esc(firm);
     if (taxId != '')
@@ -211,7 +223,7 @@ function documentRows(lp, d) {
     var totals = doc.getSqlQuery('SELECT SUM(ivs.netto), SUM(ivs.vat), SUM(ivs.brutto) FROM __invoice_vat_summary ivs ' +
         'WHERE ivs.id = ' + runId + ' AND ivs.id_invoice = ' + id);
     return groupRows(lp, [esc(d[2]) + '<br>' + esc(doc.getInvoiceNumStr(id)), esc(d[4]) + '<br>' + esc(d[5]),
-        partyCell(d[6], d[8], d[9]), esc(d[7]) + '<br>' + esc(d[10])], totals, rates);
+        partyCell(d[6], d[8], d[9]), esc(d[7]) + '<br>' + joinedText([d[10], d[11]])], totals, rates);
 }
 
 function summaryBlock() {
@@ -295,12 +307,12 @@ var documents = doc.getSqlQuery("SELECT i.id, i.id_parent_invoice, ik.basic_form
     "strftime('%Y-%m-%d', i.date_put), CASE WHEN i.date_sell_in_months = 1 THEN strftime('%Y-%m', i.date_sell) " +
     "ELSE strftime('%Y-%m-%d', i.date_sell) END, b.firm, b.address, " +
     "CASE WHEN b.nip <> '' THEN b.nip ELSE b.permit_person_pesel END, CASE WHEN b.nip <> '' THEN 1 ELSE 0 END, " +
-    "TRIM(b.zipcode || ' ' || b.city) FROM __invoice_vat_summary ivs LEFT JOIN invoice i ON ivs.id_invoice = i.id " +
+    "b.zipcode, b.city FROM __invoice_vat_summary ivs LEFT JOIN invoice i ON ivs.id_invoice = i.id " +
     "LEFT JOIN invoice_buyer b ON i.id_buyer = b.id LEFT JOIN invoice_kind ik ON i.invoice_kind = ik.id " +
     "WHERE ivs.id = " + runId + " AND i.id > 0 GROUP BY i.id " +
     "ORDER BY strftime('%Y-%m-%d', i.date_put), i.invoice_index ");
-// Eleven values a document: the address's second line comes last.
-var documentCount = doc.getListSize(documents) / 11;
+// Twelve values a document: the address's second line, zip code and city, comes last.
+var documentCount = doc.getListSize(documents) / 12;
 
 // The row groups of the documents with rate rows, built only as far as the
 // paging asks for them, with the abort check after each document; and the
@@ -312,7 +324,7 @@ var aborted = false;
 
 function blocksAvailable(wanted) {
     while (blocks.length < wanted && nextDocument < documentCount && !aborted) {
-        var d = documents.slice(11 * nextDocument, 11 * nextDocument + 11);
+        var d = documents.slice(12 * nextDocument, 12 * nextDocument + 12);
         ++nextDocument;
         var rows = documentRows(blocks.length + 1, d);
         if (rows != '') {
