@@ -24,7 +24,7 @@ public:
     static int dbCheckNumMajor() { return MDbOpening::dbCheckNumMajor(); }
     static int dbCheckNumMinor() { return MDbOpening::dbCheckNumMinor(); }
     static QString cleanDb() { return MDbOpening::cleanDb(); }
-    static void writeSellerLogos(const QString& pathTemp) { MDbOpening::writeSellerLogos(pathTemp); }
+    static QStringList writeSellerLogos(const QString& pathTemp) { return MDbOpening::writeSellerLogos(pathTemp); }
 
     MDbOpener(QWidget* parent, const QString& pathTemp, const Steps& steps);
 

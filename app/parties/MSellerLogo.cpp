@@ -64,14 +64,9 @@ QString MSellerLogo::workingPreviewPath(int idSeller)
     return logoPath(QStringLiteral("_seller_preview_"), idSeller);
 }
 
-int MSellerLogo::boundedZoom(int zoom)
-{
-    return qBound(1, zoom, 4);
-}
-
 QImage MSellerLogo::reduced(const QImage& image, int zoom)
 {
-    const int divisor = boundedZoom(zoom);
+    const int divisor = MSellerLogoSize::boundedZoom(zoom);
     return image.scaled(image.width() / divisor, image.height() / divisor, Qt::IgnoreAspectRatio,
                         Qt::FastTransformation);
 }
@@ -87,7 +82,7 @@ void MSellerLogo::load()
     query.prepare(QStringLiteral("SELECT zoom FROM seller_logo WHERE id_seller = :id_seller"));
     query.bindValue(QStringLiteral(":id_seller"), m_idSeller);
     if (query.exec() && query.next())
-        m_zoom = boundedZoom(query.value(0).toInt());
+        m_zoom = MSellerLogoSize::boundedZoom(query.value(0).toInt());
 
     removeWorking();
     const QString saved = savedPath(m_idSeller);
@@ -118,7 +113,7 @@ bool MSellerLogo::loadImage(const QString& fileName)
 
 void MSellerLogo::setZoom(int zoom)
 {
-    m_zoom = boundedZoom(zoom);
+    m_zoom = MSellerLogoSize::boundedZoom(zoom);
     if (!hasWorkingLogo())
         return;
     const QImage image(workingPath(m_idSeller));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/MSellerLogoSize.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -14,8 +16,8 @@ class MSellerLogo
 {
 public:
     // The largest preview that a document template can place.
-    static const int maxPreviewWidth = 400;
-    static const int maxPreviewHeight = 200;
+    static const int maxPreviewWidth = MSellerLogoSize::maxWidth;
+    static const int maxPreviewHeight = MSellerLogoSize::maxHeight;
 
     explicit MSellerLogo(int idSeller = 0);
 
@@ -24,9 +26,6 @@ public:
     static QString workingPath(int idSeller);
     static QString workingPreviewPath(int idSeller);
 
-    // The divisors offered are 1 to 4; a stored value outside them would divide by
-    // zero or shrink the preview to nothing, so it counts as the nearest one.
-    static int boundedZoom(int zoom);
     // Width and height each divided by the zoom, remainders dropped, aspect ratio not kept.
     static QImage reduced(const QImage& image, int zoom);
 

@@ -24,7 +24,7 @@ QString MDocTemplate::getHtmlLogo(int idSellerBase)
     if (MOptions::option(QStringLiteral("SHOW_LOGO")).toInt() != 1 || idSellerBase < 1)
         return QString();
     const QString file = m_preview ? MSellerLogo::savedPreviewPath(idSellerBase) : MSellerLogo::savedPath(idSellerBase);
-    return MSellerLogoElement::html(idSellerBase, file);
+    return MSellerLogoElement::html(idSellerBase, file, m_preview);
 }
 
 QString MDocTemplate::getQrcodeHtmlImage(QString str, int widthMM, int heightMM, int scale)

@@ -1,10 +1,12 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestPng.h"
 #include "core/MDbOpener.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -307,26 +309,46 @@ void TestDbOpener::fileIsCompactedWhenMuchIsFree()
 void TestDbOpener::sellerLogoFiles_data()
 {
     QTest::addColumn<int>("zoom");
-    QTest::addColumn<QSize>("preview");
-    QTest::newRow("reduced by two") << 2 << QSize(150, 50);
-    QTest::newRow("full size") << 1 << QSize(300, 100);
-    QTest::newRow("zoom zero taken as one") << 0 << QSize(300, 100);
-    QTest::newRow("zoom above the range taken as four") << 9 << QSize(75, 25);
-}
-
-void TestDbOpener::sellerLogoFiles()
-{
-    QFETCH(int, zoom);
-    QFETCH(QSize, preview);
+    QTest::addColumn<QSize>("stored"); // the width and height of the seller_logo row
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QSize>("preview"); // invalid: the logo is skipped
+    QTest::addColumn<QString>("note");
 
     QImage logo(300, 100, QImage::Format_RGB32);
     logo.fill(Qt::darkGreen);
     QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(logo.save(&buffer, "PNG"));
-    }
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+
+    const QSize stored(300, 100);
+    QTest::newRow("reduced by two") << 2 << stored << png << QSize(150, 50) << QString();
+    QTest::newRow("full size") << 1 << stored << png << QSize(300, 100) << QString();
+    QTest::newRow("zoom zero taken as one") << 0 << stored << png << QSize(300, 100) << QString();
+    QTest::newRow("zoom above the range taken as four") << 9 << stored << png << QSize(75, 25) << QString();
+    QTest::newRow("stored size that is not the image's") << 2 << QSize(5000, 5000) << png << QSize(150, 50)
+                                                         << QString();
+    // Decoded, these took 35 s and 2,1 GB, and 1,4 s and 280 MB, at every start.
+    QTest::newRow("a hundred bytes declaring 23000 × 23000")
+        << 1 << QSize(23000, 23000) << MTestPng::declaring(QSize(23000, 23000)) << QSize()
+        << QStringLiteral("„Z logo” (nr 7): obrazek logo ma 23000 × 23000 pikseli, a po zmniejszeniu (x1) może mieć "
+                          "najwyżej 400 × 200 pikseli");
+    QTest::newRow("16000 × 16000 with a small stored size")
+        << 4 << QSize(100, 50) << MTestPng::declaring(QSize(16000, 16000)) << QSize()
+        << QStringLiteral("„Z logo” (nr 7): obrazek logo ma 16000 × 16000 pikseli, a po zmniejszeniu (x4)");
+    QTest::newRow("no image") << 1 << stored << QByteArray("GIF89a") << QSize()
+                              << QStringLiteral("„Z logo” (nr 7): dane logo nie są obrazkiem");
+}
+
+// The logo files come from the image's own size, and a logo the seller dialog
+// could not have made is neither decoded nor written, with a note naming the seller.
+void TestDbOpener::sellerLogoFiles()
+{
+    QFETCH(int, zoom);
+    QFETCH(QSize, stored);
+    QFETCH(QByteArray, image);
+    QFETCH(QSize, preview);
+    QFETCH(QString, note);
 
     QVERIFY(MTestDatabase::create(dbPath(), 2053));
     QVERIFY(MTestDatabase::open(dbPath()));
@@ -334,9 +356,11 @@ void TestDbOpener::sellerLogoFiles()
     QVERIFY(query.exec(QStringLiteral("INSERT INTO seller (id, firm, time_create, time_modify) "
                                       "VALUES (7, 'Z logo', '', ''), (8, 'Bez logo', '', '')")));
     QVERIFY(query.prepare(QStringLiteral("INSERT INTO seller_logo (id_seller, zoom, width, height, data) "
-                                         "VALUES (7, :zoom, 300, 100, :data)")));
+                                         "VALUES (7, :zoom, :width, :height, :data)")));
     query.bindValue(QStringLiteral(":zoom"), zoom);
-    query.bindValue(QStringLiteral(":data"), png);
+    query.bindValue(QStringLiteral(":width"), stored.width());
+    query.bindValue(QStringLiteral(":height"), stored.height());
+    query.bindValue(QStringLiteral(":data"), image);
     QVERIFY(query.exec());
     query.finish();
     // A file left from an earlier start for a seller without a logo.
@@ -354,12 +378,23 @@ void TestDbOpener::sellerLogoFiles()
     };
     QCOMPARE(MDbOpener(nullptr, pathTemp(), steps).open(), MDbOpener::Outcome::Opened);
 
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QVERIFY(!QFile::exists(pathTemp() + QStringLiteral("template/logo/seller_8.png")));
+    if (!preview.isValid()) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().icon, QMessageBox::Warning);
+        QCOMPARE(shown.first().title, QStringLiteral("Logo sprzedawcy"));
+        QVERIFY2(shown.first().text.contains(note), qPrintable(shown.first().text));
+        QVERIFY(!QFile::exists(pathTemp() + QStringLiteral("template/logo/seller_7.png")));
+        QVERIFY(!QFile::exists(pathTemp() + QStringLiteral("template/logo/seller_preview_7.png")));
+        return;
+    }
+    QVERIFY(shown.isEmpty());
     QFile full(pathTemp() + QStringLiteral("template/logo/seller_7.png"));
     QVERIFY(full.open(QIODevice::ReadOnly));
-    QCOMPARE(full.readAll(), png);
+    QCOMPARE(full.readAll(), image);
     const QImage previewImage(pathTemp() + QStringLiteral("template/logo/seller_preview_7.png"));
     QCOMPARE(previewImage.size(), preview);
-    QVERIFY(!QFile::exists(pathTemp() + QStringLiteral("template/logo/seller_8.png")));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestPng.h"
 #include "MTestReadLock.h"
 #include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
@@ -61,6 +62,8 @@ private slots:
     void changesToRowsThatWereThereAreAskedFirst();
     void valuesTheRecomputationCannotTakeAreRefused_data();
     void valuesTheRecomputationCannotTakeAreRefused();
+    void logoLargerThanTheSellerDialogMakesIsRefused_data();
+    void logoLargerThanTheSellerDialogMakesIsRefused();
     void runawayLineIsEnded_data();
     void runawayLineIsEnded();
     void cancelEndsARunningLine();
@@ -757,6 +760,59 @@ void TestSqlImport::valuesTheRecomputationCannotTakeAreRefused()
     QVERIFY2(report.run.firstError.contains(QStringLiteral("; polecenie pominięto: ") + statement.left(30)),
              qPrintable(report.run.firstError));
     QCOMPARE(MTestDatabase::rows(written), before);
+}
+
+void TestSqlImport::logoLargerThanTheSellerDialogMakesIsRefused_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QString>("refusal");
+
+    const QString tooLarge =
+        QStringLiteral("obrazek logo ma %1 pikseli, a po zmniejszeniu (x%2) może mieć najwyżej 400 × 200 pikseli");
+    QTest::newRow("a hundred bytes declaring 23000 × 23000")
+        << 1 << MTestPng::declaring(QSize(23000, 23000)) << tooLarge.arg(QStringLiteral("23000 × 23000")).arg(1);
+    QTest::newRow("16000 × 16000 reduced four times") << 4 << MTestPng::declaring(QSize(16000, 16000))
+                                                      << tooLarge.arg(QStringLiteral("16000 × 16000")).arg(4);
+    QTest::newRow("one pixel too high at x2")
+        << 2 << MTestPng::declaring(QSize(800, 402)) << tooLarge.arg(QStringLiteral("800 × 402")).arg(2);
+    QTest::newRow("a zoom beyond the dialog's counts as x4")
+        << 9 << MTestPng::declaring(QSize(1604, 800)) << tooLarge.arg(QStringLiteral("1604 × 800")).arg(4);
+    QTest::newRow("no image") << 1 << QByteArray("<svg>")
+                              << QStringLiteral("dane logo nie są obrazkiem, którego wymiary można odczytać");
+    QTest::newRow("what the dialog makes at x3") << 3 << MTestPng::declaring(QSize(1200, 500)) << QString();
+    QTest::newRow("the largest at x4") << 4 << MTestPng::declaring(QSize(1603, 803)) << QString();
+}
+
+// Every start writes the stored logos and every printout places them: a logo the
+// seller dialog could not have made is refused with its reason, whatever width and
+// height the line stores, and the rest of the file is imported.
+void TestSqlImport::logoLargerThanTheSellerDialogMakesIsRefused()
+{
+    QFETCH(int, zoom);
+    QFETCH(QByteArray, image);
+    QFETCH(QString, refusal);
+
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO seller (id, firm, time_create, time_modify) "
+                                                "VALUES (3, 'Morva', '2010-05-01', '2010-05-01')")));
+    const QString statement = QStringLiteral("INSERT INTO seller_logo (id_seller, zoom, width, height, data) "
+                                             "VALUES (3, %1, 100, 50, X'%2');")
+                                  .arg(zoom)
+                                  .arg(QString::fromLatin1(image.toHex()));
+    const MSqlImport::Report report =
+        import(writeFile(lines({statement, buyerLine.arg(9).arg("Dziewiąta", "Sopot")})));
+
+    QVERIFY(report.run.committed);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 1);
+    if (refusal.isEmpty()) {
+        QVERIFY2(report.ok(), qPrintable(report.message()));
+        QCOMPARE(MTestDatabase::count(QStringLiteral("seller_logo")), 1);
+        return;
+    }
+    QCOMPARE(report.run.errors, 1);
+    QCOMPARE(report.run.firstError.left(report.run.firstError.indexOf(QStringLiteral("; polecenie pominięto: "))),
+             QStringLiteral("wiersz 1: logo sprzedawcy nr 3 (tabela seller_logo): ") + refusal);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("seller_logo")), 0);
 }
 
 void TestSqlImport::runawayLineIsEnded_data()

@@ -157,22 +157,40 @@ void TestDocTemplatePayment::logo_data()
     QTest::addColumn<bool>("preview");
     QTest::addColumn<bool>("fileWritten");
     QTest::addColumn<int>("idSeller");
+    QTest::addColumn<QSize>("stored"); // the width and height the seller_logo row says
+    QTest::addColumn<QSize>("image");  // the logo file's own
     QTest::addColumn<QString>("expected");
 
     const QString element = QStringLiteral("<img src=\"%1\" border=\"0\" width=\"%2\" height=\"%3\">");
     const QString saved = m_db.path(QStringLiteral("work/template/logo/seller_3.png"));
     const QString previewFile = m_db.path(QStringLiteral("work/template/logo/seller_preview_3.png"));
+    const QSize logo(300, 120);
 
-    QTest::newRow("zoom 2") << "1" << 2 << false << true << 3 << element.arg(saved).arg(150).arg(60);
-    QTest::newRow("zoom 1") << "1" << 1 << false << true << 3 << element.arg(saved).arg(300).arg(120);
-    QTest::newRow("zoom 4 drops remainders") << "1" << 4 << false << true << 3 << element.arg(saved).arg(75).arg(30);
-    QTest::newRow("zoom 0 counts as 1") << "1" << 0 << false << true << 3 << element.arg(saved).arg(300).arg(120);
-    QTest::newRow("preview run") << "1" << 2 << true << true << 3 << element.arg(previewFile).arg(150).arg(60);
-    QTest::newRow("option off") << "0" << 2 << false << true << 3 << QString();
-    QTest::newRow("option empty") << "" << 2 << false << true << 3 << QString();
-    QTest::newRow("no file") << "1" << 2 << false << false << 3 << QString();
-    QTest::newRow("no logo row") << "1" << 2 << false << true << 4 << QString();
-    QTest::newRow("no seller") << "1" << 2 << false << true << 0 << QString();
+    QTest::newRow("zoom 2") << "1" << 2 << false << true << 3 << logo << logo << element.arg(saved).arg(150).arg(60);
+    QTest::newRow("zoom 1") << "1" << 1 << false << true << 3 << logo << logo << element.arg(saved).arg(300).arg(120);
+    QTest::newRow("zoom 4 drops remainders")
+        << "1" << 4 << false << true << 3 << logo << logo << element.arg(saved).arg(75).arg(30);
+    QTest::newRow("zoom 0 counts as 1")
+        << "1" << 0 << false << true << 3 << logo << logo << element.arg(saved).arg(300).arg(120);
+    QTest::newRow("preview run")
+        << "1" << 2 << true << true << 3 << logo << logo << element.arg(previewFile).arg(150).arg(60);
+    QTest::newRow("option off") << "0" << 2 << false << true << 3 << logo << logo << QString();
+    QTest::newRow("option empty") << "" << 2 << false << true << 3 << logo << logo << QString();
+    QTest::newRow("no file") << "1" << 2 << false << false << 3 << logo << logo << QString();
+    QTest::newRow("no logo row") << "1" << 2 << false << true << 4 << logo << logo << QString();
+    QTest::newRow("no seller") << "1" << 2 << false << true << 0 << logo << logo << QString();
+    // A stored 5000 × 5000 once turned a one-page invoice into six pages.
+    QTest::newRow("stored size that is not the image's")
+        << "1" << 2 << false << true << 3 << QSize(5000, 5000) << logo << element.arg(saved).arg(150).arg(60);
+    QTest::newRow("stored size too small for the image")
+        << "1" << 1 << false << true << 3 << QSize(1, 1) << logo << element.arg(saved).arg(300).arg(120);
+    QTest::newRow("divisor that brings a large image in")
+        << "1" << 3 << false << true << 3 << QSize(1200, 500) << QSize(1200, 500)
+        << element.arg(saved).arg(400).arg(166);
+    QTest::newRow("image wider than the dialog makes") << "1" << 1 << false << true << 3 << QSize(300, 120)
+                                                       << QSize(401, 120) << QString();
+    QTest::newRow("image higher than the dialog makes") << "1" << 2 << false << true << 3 << QSize(300, 120)
+                                                        << QSize(300, 402) << QString();
 }
 
 void TestDocTemplatePayment::logo()
@@ -182,18 +200,22 @@ void TestDocTemplatePayment::logo()
     QFETCH(bool, preview);
     QFETCH(bool, fileWritten);
     QFETCH(int, idSeller);
+    QFETCH(QSize, stored);
+    QFETCH(QSize, image);
     QFETCH(QString, expected);
 
     MTestDatabase::insert(QStringLiteral("seller_logo"), {{QStringLiteral("id_seller"), 3},
                                                           {QStringLiteral("zoom"), zoom},
-                                                          {QStringLiteral("width"), 300},
-                                                          {QStringLiteral("height"), 120},
+                                                          {QStringLiteral("width"), stored.width()},
+                                                          {QStringLiteral("height"), stored.height()},
                                                           {QStringLiteral("data"), QByteArray("png")}});
     if (fileWritten) {
-        QImage image(300, 120, QImage::Format_RGB32);
-        image.fill(Qt::darkBlue);
-        QVERIFY(image.save(MSellerLogo::savedPath(3)));
-        QVERIFY(image.scaled(300 / qMax(zoom, 1), 120 / qMax(zoom, 1)).save(MSellerLogo::savedPreviewPath(3)));
+        QImage picture(image, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(MSellerLogo::savedPath(3)));
+        const int divisor = qMax(zoom, 1);
+        QVERIFY(picture.scaled(image.width() / divisor, image.height() / divisor)
+                    .save(MSellerLogo::savedPreviewPath(3)));
     }
     MOptions::setOption(QStringLiteral("SHOW_LOGO"), showLogo);
 

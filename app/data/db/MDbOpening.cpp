@@ -8,6 +8,7 @@
 #include "data/db/MOwnerAccess.h"
 #include "data/db/MProgramVersion.h"
 #include "data/db/MRoundCents.h"
+#include "data/db/MSellerLogoSize.h"
 #include "data/db/MSqlErrorText.h"
 #include "data/db/MSqlitePolish.h"
 #include "data/db/MSqlScriptRunner.h"
@@ -15,11 +16,13 @@
 #include "data/db/MSqliteHandle.h"
 #include "data/db/MSqlValue.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -179,20 +182,29 @@ QString MDbOpening::cleanDb()
     return QString();
 }
 
-void MDbOpening::writeSellerLogos(const QString& pathTemp)
+QStringList MDbOpening::writeSellerLogos(const QString& pathTemp)
 {
+    QStringList skipped;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT s.id, sl.zoom, sl.width, sl.height, sl.data FROM seller s "
+    query.exec(QStringLiteral("SELECT s.id, sl.zoom, s.firm, sl.data FROM seller s "
                               "LEFT JOIN seller_logo sl ON sl.id_seller = s.id WHERE sl.id_seller IS NOT NULL"));
     while (query.next()) {
         const QString id = query.value(0).toString();
-        // The seller dialog offers the divisors 1 to 4; anything else stored
-        // would divide by zero or scale the preview to nothing.
-        const int zoom = qBound(1, query.value(1).toInt(), 4);
-        const int width = query.value(2).toInt();
-        const int height = query.value(3).toInt();
-        const QByteArray data = query.value(4).toByteArray();
+        const int zoom = MSellerLogoSize::boundedZoom(query.value(1).toInt());
+        QByteArray data = query.value(3).toByteArray();
+
+        // The stored width and height may say anything, and the image may declare
+        // a size of gigabytes in a few bytes: the size comes from the image's
+        // header, and a logo that the seller dialog could not have made is not decoded.
+        QString refusal;
+        QBuffer buffer(&data);
+        QImageReader reader(&buffer);
+        const QSize reduced = MSellerLogoSize::reduced(reader, zoom, &refusal);
+        if (!reduced.isValid()) {
+            skipped << tr("„%1” (nr %2): %3").arg(query.value(2).toString().toHtmlEscaped(), id, refusal);
+            continue;
+        }
 
         QFile file(pathTemp + QStringLiteral("template/logo/seller_") + id + QStringLiteral(".png"));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -200,11 +212,12 @@ void MDbOpening::writeSellerLogos(const QString& pathTemp)
         file.write(data);
         file.close();
 
-        QImage image;
-        if (image.loadFromData(data))
-            image.scaled(width / zoom, height / zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        const QImage image = reader.read();
+        if (!image.isNull())
+            image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                 .save(pathTemp + QStringLiteral("template/logo/seller_preview_") + id + QStringLiteral(".png"));
     }
+    return skipped;
 }
 
 MDbOpening::MDbOpening(const QString& pathTemp, const Steps& steps)
@@ -274,7 +287,13 @@ MDbOpening::Outcome MDbOpening::open()
         return Outcome::Busy;
     if (m_steps.cleanDisk)
         m_steps.cleanDisk();
-    writeSellerLogos(m_pathTemp);
+    const QStringList skippedLogos = writeSellerLogos(m_pathTemp);
+    if (!skippedLogos.isEmpty())
+        m_message = {MDataMessage::Kind::Warning, tr("Logo sprzedawcy"),
+                     tr("Logo tych sprzedawców nie zostanie wydrukowane:") + QStringLiteral("<br>")
+                         + skippedLogos.join(QStringLiteral("<br>")) + QStringLiteral("<br>")
+                         + tr("Załaduj mniejszy obrazek albo wybierz większe zmniejszenie na zakładce „Faktury” "
+                              "w oknie sprzedawcy.")};
     MInvoiceCopies::updateMd5();
     // The check of every page and the upgrade's repair leave the whole file's pages behind.
     if (upgradeDue || dailyBackupDue)

@@ -3,6 +3,7 @@
 #include "data/db/MDataMessage.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -70,13 +71,16 @@ public:
     static QString cleanDb();
 
     // Writes every stored seller logo into pathTemp + "template/logo/" as
-    // "seller_<id>.png" and a preview reduced by its zoom, "seller_preview_<id>.png".
-    static void writeSellerLogos(const QString& pathTemp);
+    // "seller_<id>.png" and a preview reduced by its zoom, "seller_preview_<id>.png",
+    // at the size the image itself declares (MSellerLogoSize). A logo beyond what the
+    // seller dialog makes is skipped: one line (rich text) each, naming the seller and why.
+    static QStringList writeSellerLogos(const QString& pathTemp);
 
     MDbOpening(const QString& pathTemp, const Steps& steps);
 
     Outcome open();
-    // What open() has to tell the user; empty when it opened the database.
+    // What open() has to tell the user: why it did not open the database, or
+    // that a seller's logo will not be printed; empty when all went well.
     MDataMessage message() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "data/import/MImportWatch.h"
 
+#include "data/db/MSellerLogoSize.h"
 #include "data/db/MSqliteHandle.h"
 
 #include <QFileInfo>
@@ -124,6 +125,20 @@ MImportWatch::MImportWatch(const Control& control)
             m_numberColumns[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))]
                 .append({sqlite3_column_int(statement, 1),
                          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)))});
+    }
+    sqlite3_finalize(statement);
+    if (sqlite3_prepare_v2(m_db, "SELECT cid, name FROM pragma_table_info('seller_logo')", -1, &statement, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+            const int index = sqlite3_column_int(statement, 0);
+            if (name == "id_seller")
+                m_logoColumns.idSeller = index;
+            else if (name == "zoom")
+                m_logoColumns.zoom = index;
+            else if (name == "data")
+                m_logoColumns.data = index;
+        }
     }
     sqlite3_finalize(statement);
     m_orphansBefore = orphanCounts();
@@ -295,6 +310,10 @@ void MImportWatch::rowChanged(int op, const QString& table, qint64 oldKey, qint6
 
 void MImportWatch::checkValues(sqlite3* db, int op, const QString& table)
 {
+    if (table == QLatin1String("seller_logo")) {
+        checkLogo(db, op);
+        return;
+    }
     const auto columns = m_numberColumns.constFind(table);
     if (columns == m_numberColumns.cend())
         return;
@@ -315,6 +334,36 @@ void MImportWatch::checkValues(sqlite3* db, int op, const QString& table)
             return;
         }
     }
+}
+
+// Every start writes the stored logos and every printout places them: a logo
+// whose image is larger than the seller dialog makes (its header may declare
+// any size in a few bytes) would be decoded at that size each time.
+void MImportWatch::checkLogo(sqlite3* db, int op)
+{
+    sqlite3_value* zoom = nullptr;
+    sqlite3_value* data = nullptr;
+    sqlite3_value* idSeller = nullptr;
+    if (m_logoColumns.zoom < 0 || m_logoColumns.data < 0
+        || sqlite3_preupdate_new(db, m_logoColumns.zoom, &zoom) != SQLITE_OK || !zoom
+        || sqlite3_preupdate_new(db, m_logoColumns.data, &data) != SQLITE_OK || !data)
+        return;
+    if (op == SQLITE_UPDATE) {
+        sqlite3_value* oldZoom = nullptr;
+        sqlite3_value* oldData = nullptr;
+        if (sqlite3_preupdate_old(db, m_logoColumns.zoom, &oldZoom) == SQLITE_OK && oldZoom
+            && sqlite3_preupdate_old(db, m_logoColumns.data, &oldData) == SQLITE_OK && oldData
+            && sameValue(oldZoom, zoom) && sameValue(oldData, data))
+            return;
+    }
+    const QByteArray image(static_cast<const char*>(sqlite3_value_blob(data)), sqlite3_value_bytes(data));
+    QString refusal;
+    if (MSellerLogoSize::reduced(image, sqlite3_value_int(zoom), &refusal).isValid())
+        return;
+    const bool seller = m_logoColumns.idSeller >= 0
+        && sqlite3_preupdate_new(db, m_logoColumns.idSeller, &idSeller) == SQLITE_OK && idSeller;
+    m_lineRefusal = tr("logo sprzedawcy nr %1 (tabela seller_logo): %2")
+                        .arg(seller ? QString::number(sqlite3_value_int64(idSeller)) : QStringLiteral("?"), refusal);
 }
 
 int MImportWatch::progress(void* watch)

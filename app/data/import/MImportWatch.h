@@ -19,9 +19,10 @@ struct sqlite3;
 // through SQLite's pre-update hook and progress handler: counts the rows
 // each table gets, changes and loses (telling the rows that were there
 // before the import from its own), refuses a line that writes a value the
-// recomputation of the documents cannot take, keeps the window told of the
-// progress so that the user can cancel, ends a line that runs past its
-// time, and asks before committing changes to rows that were there before.
+// recomputation of the documents cannot take or a seller's logo larger than
+// the seller dialog makes, keeps the window told of the progress so that the
+// user can cancel, ends a line that runs past its time, and asks before
+// committing changes to rows that were there before.
 class MImportWatch : public MSqlScriptRunner::LineObserver
 {
     Q_DECLARE_TR_FUNCTIONS(MImportWatch)
@@ -93,6 +94,7 @@ private:
 
     void rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey);
     void checkValues(sqlite3* db, int op, const QString& table);
+    void checkLogo(sqlite3* db, int op);
     bool poll();
     QVector<qint64> orphanCounts() const;
     void setBound();
@@ -105,6 +107,13 @@ private:
     bool m_pastBound = false;
     // The columns of amounts, prices, rates and quantities, by table.
     QHash<QString, QVector<Column>> m_numberColumns;
+    // The places of the seller_logo columns that the logo's check reads; -1 when missing.
+    struct LogoColumns
+    {
+        int idSeller = -1;
+        int zoom = -1;
+        int data = -1;
+    } m_logoColumns;
     // The rows the import inserted, by table: changing them changes nothing that was there.
     QHash<QString, QSet<qint64>> m_inserted;
     QMap<QString, Changes> m_changes;

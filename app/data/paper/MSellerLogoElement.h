@@ -6,8 +6,10 @@
 class MSellerLogoElement
 {
 public:
-    // `file` at the size of the seller_logo row, width and height each divided by its
-    // zoom (a zoom below 1 counts as 1); empty without a row or when the file cannot
-    // be read.
-    static QString html(int idSeller, const QString& file);
+    // `file` at the size of its own image, not at the row's stored width and height:
+    // the full logo's width and height each divided by the zoom of the seller_logo row
+    // (MSellerLogoSize), or, for the preview reduced already (`reduced`), its own size.
+    // Empty without a row, when the file cannot be read or when the reduced image
+    // passes the size the seller dialog allows.
+    static QString html(int idSeller, const QString& file, bool reduced);
 };
