@@ -22,7 +22,8 @@ private slots:
     void checks();
     void relatedDocuments_data();
     void relatedDocuments();
-    void codeOfSeparatorsReadsAsNineFields();
+    void fieldsKeepToTheirPlaces_data();
+    void fieldsKeepToTheirPlaces();
 
 private:
     MTestDatabase m_db;
@@ -258,22 +259,42 @@ void TestPaymentQr::relatedDocuments()
     QCOMPARE(reasonOf(id), reason);
 }
 
-void TestPaymentQr::codeOfSeparatorsReadsAsNineFields()
+void TestPaymentQr::fieldsKeepToTheirPlaces_data()
 {
-    const int id = storeDocument({{QStringLiteral("firm_short"), QStringLiteral("A|B|C")},
-                                  {QStringLiteral("invoice_index_format_text"), QStringLiteral("FV|[nr]|[rrrr]")}},
+    QTest::addColumn<QString>("shortName");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("number");
+
+    QTest::newRow("separators") << "A|B|C" << "FV|[nr]|[rrrr]" << "ABC" << "FV122024";
+    QTest::newRow("line breaks") << "Firma\nTestowa" << "FV\n[nr]/[rrrr]" << "Firma Testowa" << "FV 12/2024";
+    QTest::newRow("carriage return, tab and other controls")
+        << "\tFirma\r\nTes\x01towa\x7f" << "FV\r[nr]\x1b/[rrrr]" << "Firma Tes towa" << "FV 12 /2024";
+}
+
+// A banking application reads the code's fields between the separators and on one line.
+void TestPaymentQr::fieldsKeepToTheirPlaces()
+{
+    QFETCH(QString, shortName);
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    QFETCH(QString, number);
+
+    const int id = storeDocument({{QStringLiteral("firm_short"), shortName},
+                                  {QStringLiteral("invoice_index_format_text"), pattern}},
                                  {{QStringLiteral("invoice_index"), 12}});
     const QString text = MPaymentQr::text(id);
-    QVERIFY(!text.isEmpty());
+    QVERIFY2(!text.isEmpty(), qPrintable(reasonOf(id)));
     QVERIFY(m_dir.isValid());
     const QString folder = m_dir.path() + QLatin1Char('/');
     QVERIFY(!MQrCode::htmlImage(text, folder, false, 96, 96, 20, 20, 8).isEmpty());
 
     const QByteArray read = decodeQrPng(folder + MQrCode::fileName(text, false), folder + QStringLiteral("framed.png"));
+    QVERIFY2(!read.contains('\n') && !read.contains('\r'), read.constData());
     const QStringList fields = QString::fromUtf8(read).split(QLatin1Char('|'));
     QCOMPARE(fields.size(), 9);
-    QCOMPARE(fields.at(4), QStringLiteral("ABC"));
-    QCOMPARE(fields.at(5), QStringLiteral("FV122024"));
+    QCOMPARE(fields.at(4), name);
+    QCOMPARE(fields.at(5), number);
     QCOMPARE(fields.at(3), QStringLiteral("000123456"));
 }
 

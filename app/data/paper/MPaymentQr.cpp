@@ -50,11 +50,17 @@ QString digitsOnly(QString text)
     return text.remove(QRegularExpression(QStringLiteral("\\D")));
 }
 
-// A field of the payment text without the separator of the fields, so that the
-// text keeps its nine fields whatever the seller's name or the number holds.
+// A field of the payment text without the separator of the fields and on one
+// line, so that the text keeps its nine fields whatever the seller's name or the
+// number holds: a line break or another control character (typed into the short
+// name or the numbering pattern) becomes a blank, as in the tax control files.
 QString fieldText(QString text)
 {
-    return text.remove(QLatin1Char('|'));
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    return text.remove(QLatin1Char('|')).simplified();
 }
 
 }
@@ -108,9 +114,9 @@ MPaymentQr::Payment MPaymentQr::read(int idInvoice)
                                    "WHERE i.id = ")
                     + QString::number(idInvoice));
     if (query.next()) {
-        payment.name = fieldText(query.value(1).toString()).trimmed();
+        payment.name = fieldText(query.value(1).toString());
         if (payment.name.isEmpty())
-            payment.name = fieldText(query.value(0).toString()).trimmed();
+            payment.name = fieldText(query.value(0).toString());
         payment.nip = digitsOnly(query.value(2).toString());
         payment.account = digitsOnly(query.value(3).toString());
         payment.currency = query.value(4).toInt();
