@@ -473,6 +473,10 @@ void TestJpkFaWriter::currencyGoesIntoTheFileName_data()
     QTest::newRow("bez rozszerzenia") << "/tmp/out/jpk" << "EUR" << "/tmp/out/jpk-EUR.xml";
     QTest::newRow("kilka kropek") << "/tmp/out/a.b.c" << "PLN" << "/tmp/out/a.b-PLN.c";
     QTest::newRow("kropka w katalogu") << "/tmp/o.ut/jpk" << "USD" << "/tmp/o.ut/jpk-USD.xml";
+    QTest::newRow("symbol z katalogami") << "/tmp/out/jpk.xml" << "../../etc/x" << "/tmp/out/jpk-______etc_x.xml";
+    QTest::newRow("symbol z ukośnikiem wstecznym i złotym") << "/tmp/out/jpk.xml" << "a\\b zł"
+                                                          << "/tmp/out/jpk-a_b_z_.xml";
+    QTest::newRow("symbol z końcem wiersza") << "/tmp/out/jpk" << "EU\nR" << "/tmp/out/jpk-EU_R.xml";
 }
 
 void TestJpkFaWriter::currencyGoesIntoTheFileName()

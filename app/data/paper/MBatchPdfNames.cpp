@@ -2,6 +2,7 @@
 
 #include "data/paper/MDocTemplateData.h"
 #include "data/paper/MDocViewRuns.h"
+#include "data/db/MFileNameText.h"
 #include "data/documents/MDocumentNumber.h"
 
 #include <QCryptographicHash>
@@ -30,7 +31,7 @@ QString emailPath(const QString& tempBase, const QString& number)
 
 QString emailName(const QString& number)
 {
-    return MDocViewRuns::fileNameText(number) + QStringLiteral(".pdf");
+    return fileNameText(number) + QStringLiteral(".pdf");
 }
 
 } // namespace MBatchPdfNames

@@ -1,9 +1,9 @@
 #include "MDocViewRuns.h"
 
 #include "MTextFunctions.h"
+#include "data/db/MFileNameText.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace MDocViewRuns {
 
@@ -14,11 +14,6 @@ QList<int> runs(int docView, bool pdf)
     if (docView == 5 && !pdf)
         return {0, 0};
     return {docView};
-}
-
-QString fileNameText(const QString& documentNumber)
-{
-    return QString(documentNumber).replace(QRegularExpression(QStringLiteral("[^a-zA-Z0-9]")), QStringLiteral("_"));
 }
 
 QString pdfFileName(const QString& chosen, bool twoFiles, int idDocument, const QString& documentNumber,

@@ -11,9 +11,6 @@ namespace MDocViewRuns {
 // two runs, and on paper the unmarked pair (5) too; any other marking is one run.
 QList<int> runs(int docView, bool pdf);
 
-// A document number with every character but a-z, A-Z and 0-9 as "_".
-QString fileNameText(const QString& documentNumber);
-
 // The file of one PDF run: the chosen name (".pdf" added when it has no
 // suffix); when the document goes out as two files, the document id, number and the
 // run's marking key go before the suffix.

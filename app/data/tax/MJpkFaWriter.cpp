@@ -1,5 +1,6 @@
 #include "data/tax/MJpkFaWriter.h"
 
+#include "data/db/MFileNameText.h"
 #include "data/tax/MJpkDates.h"
 #include "data/tax/MJpkFaRecords.h"
 #include "data/tax/MJpkKinds.h"
@@ -138,8 +139,10 @@ QString notWritten(const QString& fileName, const QString& reason)
 
 } // namespace
 
-QString MJpkFaWriter::currencyFileName(const QString& chosenName, const QString& symbol)
+QString MJpkFaWriter::currencyFileName(const QString& chosenName, const QString& currencySymbol)
 {
+    // The symbol comes from the database, where an imported file may have put anything.
+    const QString symbol = fileNameText(currencySymbol);
     const QFileInfo chosen(chosenName);
     const QString suffix = chosen.suffix();
     if (suffix.isEmpty())

@@ -52,6 +52,7 @@ public:
     // chosen name carrying "-" and its symbol before the suffix.
     static QVector<CurrencyFile> currencyFiles(const QList<int>& ids, const QString& chosenName);
 
-    // "jpk.xml" with "PLN" gives "jpk-PLN.xml", "a.b.c" gives "a.b-PLN.c", "jpk" gives "jpk-PLN.xml".
-    static QString currencyFileName(const QString& chosenName, const QString& symbol);
+    // "jpk.xml" with "PLN" gives "jpk-PLN.xml", "a.b.c" gives "a.b-PLN.c", "jpk" gives "jpk-PLN.xml";
+    // the symbol as a document number goes into a file name (fileNameText).
+    static QString currencyFileName(const QString& chosenName, const QString& currencySymbol);
 };
