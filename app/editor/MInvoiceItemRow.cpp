@@ -60,7 +60,8 @@ void drawText(QPainter* painter, const QStyleOptionViewItem& option, const QRect
 
 QString toolTipRow(const QString& label, const QString& value)
 {
-    return QStringLiteral("<tr><td>") + label + QStringLiteral("</td><td>") + value + QStringLiteral("</td></tr>");
+    return QStringLiteral("<tr><td>") + label + QStringLiteral("</td><td>") + value.toHtmlEscaped()
+        + QStringLiteral("</td></tr>");
 }
 
 void showToolTip(QHelpEvent* event, QAbstractItemView* view, const QString& rows)

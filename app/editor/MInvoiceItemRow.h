@@ -34,7 +34,8 @@ void setTextPen(QPainter* painter, const QStyleOptionViewItem& option);
 void drawText(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect, const QString& text,
               bool alignRight);
 
-// One row of a tooltip table.
+// One row of a tooltip table; the value (a product's name, a document's number)
+// is shown as the text it is, never as markup.
 QString toolTipRow(const QString& label, const QString& value);
 
 // Shows the rows as a tooltip table at the event's place.

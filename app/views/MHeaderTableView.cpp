@@ -1,6 +1,7 @@
 #include "MHeaderTableView.h"
 
 #include "data/db/MOptions.h"
+#include "views/MToolTipText.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -176,7 +177,7 @@ void MHeaderTableView::mouseMoveEvent(QMouseEvent* event)
 {
     const int logical = logicalIndexAt(event->pos());
     const QString title = logical >= 0 ? columnTitle(logical) : QString();
-    setToolTip(title.isEmpty() ? QString() : QStringLiteral("<p>") + title.toHtmlEscaped() + QStringLiteral("</p>"));
+    setToolTip(toolTipText(title));
     QHeaderView::mouseMoveEvent(event);
 }
 

@@ -2,6 +2,7 @@
 
 #include "views/MItemRoles.h"
 #include "views/MListFont.h"
+#include "views/MToolTipText.h"
 
 #include <QStringList>
 #include <QVector>
@@ -56,7 +57,7 @@ void MSqlQueryTreeModel::buildTree(const QStringList& paths)
             const QStringList parts = levelText.split(QLatin1Char('\t'));
             auto* item = new QStandardItem(parts.at(0));
             item->setData(parts.size() > 1 ? parts.at(1) : parts.at(0), ItemRole::Value);
-            item->setToolTip(parts.at(0));
+            item->setToolTip(toolTipText(parts.at(0)));
 
             if (lastText.size() <= level) {
                 lastText.resize(level + 1);
@@ -93,7 +94,7 @@ void MSqlQueryTreeModel::addMissing(QSqlQuery& query)
             if (!found) {
                 found = new QStandardItem(parts.at(0));
                 found->setData(value, ItemRole::Value);
-                found->setToolTip(parts.at(0));
+                found->setToolTip(toolTipText(parts.at(0)));
                 found->setData(level == 0 ? FilterTreeItemState::Group : FilterTreeItemState::Checked, ItemRole::State);
                 parent->appendRow(found);
             }

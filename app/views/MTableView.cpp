@@ -13,6 +13,7 @@
 #include "views/MListNames.h"
 #include "views/MMessageBox.h"
 #include "views/MSqlQueryModel.h"
+#include "views/MToolTipText.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -219,8 +220,7 @@ void MTableView::mouseMoveEvent(QMouseEvent* event)
 {
     const QModelIndex index = model() ? indexAt(event->pos()) : QModelIndex();
     const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
-    // The paragraph keeps a long text wrapped; the text itself is shown as typed.
-    setToolTip(text.isEmpty() ? QString() : QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
+    setToolTip(toolTipText(text));
     QTableView::mouseMoveEvent(event);
 }
 

@@ -5,9 +5,12 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolTip>
 #include <QtTest>
 
@@ -44,15 +47,21 @@ QStringList lineColumns(const Line& l)
             l.brutto,    l.vat,    l.amount, l.reduct, l.currency,  l.profit,    l.reductKind};
 }
 
-// The label and value cells of a tooltip table, as "label=value".
+// The label and value cells of a tooltip table as the tooltip shows them, "label=value".
 QStringList toolTipRows(const QString& html)
 {
     QStringList rows;
-    static const QRegularExpression cell(QStringLiteral("<tr><td>(.*?)</td><td>(.*?)</td></tr>"));
-    auto it = cell.globalMatch(html);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        rows << match.captured(1) + QLatin1Char('=') + match.captured(2);
+    QTextDocument document;
+    document.setHtml(html);
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        for (int row = 0; table && row < table->rows(); ++row) {
+            QTextCursor label = table->cellAt(row, 0).firstCursorPosition();
+            label.setPosition(table->cellAt(row, 0).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QTextCursor value = table->cellAt(row, 1).firstCursorPosition();
+            value.setPosition(table->cellAt(row, 1).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            rows << label.selectedText() + QLatin1Char('=') + value.selectedText();
+        }
     }
     return rows;
 }
@@ -140,6 +149,16 @@ void TestItemDelegates::lineToolTip_data()
     amountDiscount.insert(6, QStringLiteral("Rabat=kwotowy 0,50"));
     QTest::newRow("amount discount") << QStringList{QStringLiteral("reduct=0,50"), QStringLiteral("kind=kwotowy")}
                                      << amountDiscount;
+
+    // A product's texts are shown as typed, never as markup.
+    QStringList markup = plain;
+    markup[0] = QStringLiteral("Nazwa=Śruby <M6 x 20> ocynk");
+    markup.insert(1, QStringLiteral("Symbol=<b>SR</b>-8"));
+    markup.insert(2, QStringLiteral("PKWiU/PKOB=25.94 &amp; <img src=\"x.png\">"));
+    QTest::newRow("markup in name, symbol and code")
+        << QStringList{QStringLiteral("name=Śruby <M6 x 20> ocynk"), QStringLiteral("symbol=<b>SR</b>-8"),
+                       QStringLiteral("code=25.94 &amp; <img src=\"x.png\">")}
+        << markup;
 }
 
 void TestItemDelegates::lineToolTip()
@@ -151,7 +170,9 @@ void TestItemDelegates::lineToolTip()
     for (const QString& change : changes) {
         const QString key = change.section(QLatin1Char('='), 0, 0);
         const QString value = change.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("amount"))
+        if (key == QLatin1String("name"))
+            line.name = value;
+        else if (key == QLatin1String("amount"))
             line.amount = value;
         else if (key == QLatin1String("symbol"))
             line.symbol = value;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTextDocument>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -39,4 +40,13 @@ bool MTestMarkup::nothingOpened() const
         return false;
     char events[4096];
     return read(m_watch, events, sizeof events) < 0;
+}
+
+QString MTestMarkup::shownText(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
 }

@@ -18,6 +18,10 @@ public:
     // True once the watch has started and no file of the folder has been opened since.
     bool nothingOpened() const;
 
+    // What a label (a tool tip, a message box) shows of `text` given it in Qt's
+    // automatic format: as rich text, rendered, when it looks like markup.
+    static QString shownText(const QString& text);
+
 private:
     QString m_text;
     int m_watch = -1;

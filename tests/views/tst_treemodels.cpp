@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestMarkup.h"
 #include "views/MItemRoles.h"
 #include "views/MListFont.h"
 #include "views/MSelectListModel.h"
@@ -78,7 +79,8 @@ void TestTreeModels::compareTree(const QStandardItemModel& model, const QModelIn
         const QModelIndex index = model.index(row, 0, parent);
         const Node& node = expected.at(row);
         QCOMPARE(index.data(Qt::DisplayRole).toString(), node.text);
-        QCOMPARE(index.data(Qt::ToolTipRole).toString(), node.text);
+        // The tooltip shows the text as it is, whatever markup it holds.
+        QCOMPARE(MTestMarkup::shownText(index.data(Qt::ToolTipRole).toString()), node.text);
         QCOMPARE(index.data(ItemRole::Value).toString(), node.value);
         QCOMPARE(index.data(ItemRole::State).toInt(), node.state);
         compareTree(model, index, node.children);
@@ -116,6 +118,11 @@ void TestTreeModels::treeIsBuiltFromPaths_data()
     QTest::newRow("single level rows are top-level leaves")
         << QStringList{ "solo\t7", "solo\t7" }
         << QList<Node>{ { "solo", "7", 0, {} }, { "solo", "7", 0, {} } };
+    QTest::newRow("markup in a buyer's city")
+        << QStringList{ "Miasto\t3\n<b>Łódź</b> & <i>okolice</i>", "Miasto\t3\nŚruby <M6 x 20>" }
+        << QList<Node>{ { "Miasto", "3", 0,
+                          { { "<b>Łódź</b> & <i>okolice</i>", "<b>Łódź</b> & <i>okolice</i>", 3, {} },
+                            { "Śruby <M6 x 20>", "Śruby <M6 x 20>", 3, {} } } } };
     QTest::newRow("empty result") << QStringList{} << QList<Node>{};
 }
 
