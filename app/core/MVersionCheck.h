@@ -31,6 +31,9 @@ public:
     }
     static QString answerMessage(const QByteArray& body) { return MVersionRequest::answerMessage(body); }
 
+    // How long a request may take before it is given up in silence.
+    void setTimeout(int milliseconds) { m_request->setTimeout(milliseconds); }
+
     // Sends the request; the answer is shown when it has fully arrived.
     void start(const QString& endpoint, int major, int minor, const QString& special);
 

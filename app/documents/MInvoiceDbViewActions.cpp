@@ -36,7 +36,7 @@ void MInvoiceDbView::showInvoiceDlg(MInvoiceDlg* editor, const QString& title, c
     const QString loadError = editor->loadError();
     if (!loadError.isEmpty()) {
         delete editor;
-        MMessageBox::critical(this, title, failure + QStringLiteral("\n\n") + loadError);
+        MMessageBox::showPlain(QMessageBox::Critical, this, title, failure + QStringLiteral("\n\n") + loadError);
         return;
     }
     editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -168,9 +168,10 @@ void MInvoiceDbView::doDocDelete()
         return;
     }
     if (MDocumentDelete::isReferenced(id)) {
-        MMessageBox::information(this, tr("Błąd usunięcia dokumentu"),
-                                 tr("Dokumentu nr %1 nie można usunąć, ponieważ inne dokumenty odwołują się do niej.")
-                                     .arg(invoiceNumberById(id)));
+        MMessageBox::showPlain(
+            QMessageBox::Information, this, tr("Błąd usunięcia dokumentu"),
+            tr("Dokumentu nr %1 nie można usunąć, ponieważ inne dokumenty odwołują się do niej.")
+                .arg(invoiceNumberById(id)));
         return;
     }
     const QString number = MDocumentActions::numberText(id);
@@ -183,7 +184,7 @@ void MInvoiceDbView::doDocDelete()
         QString text = tr("Nie udało się usunąć dokumentu nr %1. Dane w bazie pozostały bez zmian.").arg(number);
         if (!error.isEmpty())
             text += QStringLiteral("\n\n") + error;
-        MMessageBox::critical(this, tr("Błąd usuwania"), text);
+        MMessageBox::showPlain(QMessageBox::Critical, this, tr("Błąd usuwania"), text);
         reloadView(m_viewKind, 0);
         return;
     }

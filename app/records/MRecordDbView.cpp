@@ -243,7 +243,7 @@ bool MRecordDbView::runDeletion(const QStringList& statements, const QString& fa
     QString text = failure;
     if (!error.trimmed().isEmpty())
         text += QStringLiteral("\n\n") + error.trimmed();
-    MMessageBox::critical(this, tr("Błąd usuwania"), text);
+    MMessageBox::showPlain(QMessageBox::Critical, this, tr("Błąd usuwania"), text);
     return false;
 }
 
@@ -296,7 +296,8 @@ void MRecordDbView::deleteAfterQuestion(const QString& title, const QString& que
 
 bool MRecordDbView::confirmDeletion(const QString& title, const QString& text)
 {
-    return MMessageBox::warning(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return MMessageBox::showPlain(QMessageBox::Warning, this, title, text, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No)
         == QMessageBox::Yes;
 }
 

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QQueue>
 #include <QSpacerItem>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -69,21 +70,31 @@ QMessageBox::StandardButton MMessageBox::question(QWidget* parent, const QString
     return show(QMessageBox::Question, parent, title, text, buttons, defaultButton);
 }
 
+QMessageBox::StandardButton MMessageBox::showPlain(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                                   const QString& text, QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton)
+{
+    return show(icon, parent, title, text, buttons, defaultButton, Qt::PlainText);
+}
+
 void MMessageBox::show(QWidget* parent, const MDataMessage& message)
 {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (message.kind) {
     case MDataMessage::Kind::None:
-        break;
+        return;
     case MDataMessage::Kind::Information:
-        information(parent, message.title, message.text);
+        icon = QMessageBox::Information;
         break;
     case MDataMessage::Kind::Warning:
-        warning(parent, message.title, message.text);
+        icon = QMessageBox::Warning;
         break;
     case MDataMessage::Kind::Critical:
-        critical(parent, message.title, message.text);
+        icon = QMessageBox::Critical;
         break;
     }
+    show(icon, parent, message.title, message.text, QMessageBox::Ok, QMessageBox::NoButton, Qt::AutoText,
+         message.details);
 }
 
 void MMessageBox::setAutomatic(bool automatic)
@@ -108,13 +119,18 @@ QList<MMessageBox::Shown> MMessageBox::takeShown()
 
 QMessageBox::StandardButton MMessageBox::show(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                               const QString& fullText, QMessageBox::StandardButtons buttons,
-                                              QMessageBox::StandardButton defaultButton)
+                                              QMessageBox::StandardButton defaultButton, Qt::TextFormat format,
+                                              const QString& plainDetails)
 {
     QString details;
     const QString text = MSqlErrorText::withoutDetails(fullText, &details);
+    if (!plainDetails.isEmpty())
+        details = details.isEmpty() ? plainDetails : details + QLatin1Char('\n') + plainDetails;
     Seam& s = seam();
     if (s.automatic) {
-        s.shown.append({icon, title, text, details});
+        const Qt::TextFormat shownFormat =
+            format != Qt::AutoText ? format : Qt::mightBeRichText(text) ? Qt::RichText : Qt::PlainText;
+        s.shown.append({icon, title, text, details, shownFormat});
         if (!s.answers.isEmpty()) {
             const Answer answer = s.answers.dequeue();
             if (answer.whenAsked)
@@ -124,17 +140,18 @@ QMessageBox::StandardButton MMessageBox::show(QMessageBox::Icon icon, QWidget* p
         return defaultButton != QMessageBox::NoButton ? defaultButton : firstButton(buttons);
     }
 
-    const std::unique_ptr<QMessageBox> box(createBox(icon, parent, title, text, buttons, defaultButton));
+    const std::unique_ptr<QMessageBox> box(createBox(icon, parent, title, text, buttons, defaultButton, format));
     box->setDetailedText(details);
     return QMessageBox::StandardButton(box->exec());
 }
 
 QMessageBox* MMessageBox::createBox(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                     const QString& text, QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton defaultButton)
+                                    QMessageBox::StandardButton defaultButton, Qt::TextFormat format)
 {
     QWidget* owner = parent && parent->window()->isVisible() ? parent : nullptr;
     auto* box = new QMessageBox(icon, title, text, buttons, owner);
+    box->setTextFormat(format);
     box->setDefaultButton(defaultButton);
 
     // The title bar is drawn by the window manager, which cuts a title wider than the

@@ -21,6 +21,8 @@ public:
         QString title;
         QString text;
         QString details;
+        // How the box shows its text: Qt::RichText or Qt::PlainText.
+        Qt::TextFormat format;
     };
 
     static QMessageBox::StandardButton critical(QWidget* parent, const QString& title, const QString& text,
@@ -36,8 +38,16 @@ public:
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+    // A box whose text is plain text, shown as written whatever it holds: for a text
+    // that quotes a record's name or number, which the boxes above would take for
+    // markup when it looks like a tag ("<b>"), as they take any text that does.
+    static QMessageBox::StandardButton showPlain(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                                 const QString& text,
+                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
     // The message a piece of data work returned, in a box of its kind with an
-    // OK button; nothing for an empty message.
+    // OK button and its details; nothing for an empty message.
     static void show(QWidget* parent, const MDataMessage& message);
 
     // Test seam: while automatic, no box is shown; each box takes the next
@@ -54,10 +64,13 @@ public:
     // yet (at start-up), instead of on that window's place in a corner.
     static QMessageBox* createBox(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                   const QString& text, QMessageBox::StandardButtons buttons,
-                                  QMessageBox::StandardButton defaultButton);
+                                  QMessageBox::StandardButton defaultButton,
+                                  Qt::TextFormat format = Qt::AutoText);
 
 private:
     static QMessageBox::StandardButton show(QMessageBox::Icon icon, QWidget* parent, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton);
+                                            QMessageBox::StandardButton defaultButton,
+                                            Qt::TextFormat format = Qt::AutoText,
+                                            const QString& plainDetails = QString());
 };

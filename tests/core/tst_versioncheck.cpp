@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 // A one-shot HTTP server on 127.0.0.1: it records the request line and
 // sends a fixed response in pieces, a moment apart, then closes.
@@ -77,6 +80,40 @@ private:
     bool m_done = false;
 };
 
+// The endpoint as a real HTTP server: version_server.py (Python's http.server)
+// on 127.0.0.1, started with this object and killed with it.
+class MVersionServer
+{
+public:
+    ~MVersionServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(INVOICE_PYTHON3),
+                        {QFINDTESTDATA("version_server.py"), QStringLiteral("--lifetime"), QStringLiteral("120")});
+        while (m_port == 0 && m_process.waitForReadyRead(15000)) {
+            if (m_process.canReadLine())
+                m_port = quint16(m_process.readLine().trimmed().toUInt());
+        }
+        return m_port != 0;
+    }
+
+    // The endpoint whose requests the server answers as `mode` says (see version_server.py).
+    QString endpoint(const QString& mode) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2/").arg(m_port).arg(mode);
+    }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
 // The version-upgrade request: its address, the query the endpoint sees,
 // and what the user is shown for an answer, a wrong body and a failure.
 class TestVersionCheck : public QObject
@@ -97,7 +134,10 @@ private slots:
     void answerIsShownOnceWhenComplete();
     void failuresAreShown_data();
     void failuresAreShown();
-    void unreachableServerIsShown();
+    void serverErrorWithABodyIsToldInPolish_data();
+    void serverErrorWithABodyIsToldInPolish();
+    void noAnswerShowsNothing_data();
+    void noAnswerShowsNothing();
 
 private:
     QList<MMessageBox::Shown> waitForBoxes();
@@ -246,48 +286,110 @@ void TestVersionCheck::answerIsShownOnceWhenComplete()
 
 void TestVersionCheck::failuresAreShown_data()
 {
-    QTest::addColumn<QByteArray>("status");
-    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("mode");
 
-    QTest::newRow("not the endpoint's answer") << QByteArray("200 OK") << QByteArray("<html>Witaj</html>");
-    QTest::newRow("server error with an answer-like body") << QByteArray("500 Internal Server Error")
-                                                           << QByteArray(marker + "Masz najnowszą wersję.");
-    QTest::newRow("not found without a body") << QByteArray("404 Not Found") << QByteArray();
+    QTest::newRow("not the endpoint's answer") << "page";
+    // Only its first 64 KB are read: a body longer than any answer is none.
+    QTest::newRow("answer of a megabyte") << "huge";
 }
 
+// A body that is not the endpoint's answer is told as the failure itself.
 void TestVersionCheck::failuresAreShown()
 {
-    QFETCH(QByteArray, status);
-    QFETCH(QByteArray, body);
-
-    MTestHttpServer server(MTestHttpServer::response(status, body, 2));
+    QFETCH(QString, mode);
+    MVersionServer server;
+    QVERIFY2(server.start(), "version_server.py did not start");
     MVersionCheck check(&m_manager, nullptr);
-    check.start(server.endpoint(), 2, 53, QString());
+    check.start(server.endpoint(mode), 2, 53, QString());
 
     const QList<MMessageBox::Shown> shown = waitForBoxes();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Warning);
     QCOMPARE(shown.first().title, QStringLiteral("Aktualizacja wersji"));
-    QVERIFY2(shown.first().text.startsWith(failure), qPrintable(shown.first().text));
+    QCOMPARE(shown.first().text, failure);
+    QCOMPARE(shown.first().details, QString());
 }
 
-void TestVersionCheck::unreachableServerIsShown()
+void TestVersionCheck::serverErrorWithABodyIsToldInPolish_data()
 {
-    // A port that was free a moment ago: nobody listens there now.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
+    QTest::addColumn<QList<QByteArray>>("response");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("details");
+
+    const QString words = QStringLiteral("Wewnętrzny błąd serwera <b>aktualizacji</b> & bazy\nspróbuj później");
+    QTest::newRow("server error") << QList<QByteArray>() << 500 << words;
+    QTest::newRow("server error with an answer-like body")
+        << MTestHttpServer::response("500 Internal Server Error", QByteArray(marker + "Masz najnowszą wersję."), 2)
+        << 500 << QString::fromUtf8(marker + "Masz najnowszą wersję.");
+    QTest::newRow("long words are cut")
+        << MTestHttpServer::response("503 Service Unavailable", QByteArray(5000, 'w')) << 503
+        << QString(2000, QLatin1Char('w')) + QStringLiteral("…");
+}
+
+// No English of Qt's and no address: a Polish sentence, the server's own words
+// apart in the details, as plain text.
+void TestVersionCheck::serverErrorWithABodyIsToldInPolish()
+{
+    QFETCH(QList<QByteArray>, response);
+    QFETCH(int, status);
+    QFETCH(QString, details);
+
+    MVersionServer realServer;
+    std::unique_ptr<MTestHttpServer> piecesServer;
+    QString endpoint;
+    if (response.isEmpty()) {
+        QVERIFY2(realServer.start(), "version_server.py did not start");
+        endpoint = realServer.endpoint(QStringLiteral("error-body"));
+    } else {
+        piecesServer = std::make_unique<MTestHttpServer>(response);
+        endpoint = piecesServer->endpoint();
     }
     MVersionCheck check(&m_manager, nullptr);
-    check.start(QStringLiteral("http://127.0.0.1:%1/").arg(port), 2, 53, QString());
+    check.start(endpoint, 2, 53, QString());
 
     const QList<MMessageBox::Shown> shown = waitForBoxes();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Warning);
-    QVERIFY2(shown.first().text.startsWith(failure + QStringLiteral("<br>")), qPrintable(shown.first().text));
-    QVERIFY(shown.first().text.size() > failure.size() + 4);
+    QCOMPARE(shown.first().title, QStringLiteral("Aktualizacja wersji"));
+    QCOMPARE(shown.first().text,
+             failure + QStringLiteral("<br>Serwer aktualizacji odpowiedział błędem HTTP %1.").arg(status));
+    QCOMPARE(shown.first().details, details);
+}
+
+void TestVersionCheck::noAnswerShowsNothing_data()
+{
+    QTest::addColumn<QString>("mode");
+
+    QTest::newRow("error without a body") << "error-empty";
+    QTest::newRow("server that keeps silent") << "silent";
+    QTest::newRow("no server") << "";
+}
+
+// As with no network: an error without a body, a server that does not answer in
+// time and a server that is not there show nothing at all.
+void TestVersionCheck::noAnswerShowsNothing()
+{
+    QFETCH(QString, mode);
+    MVersionServer server;
+    QString endpoint;
+    if (mode.isEmpty()) {
+        // A port that was free a moment ago: nobody listens there now.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        endpoint = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+    } else {
+        QVERIFY2(server.start(), "version_server.py did not start");
+        endpoint = server.endpoint(mode);
+    }
+    MVersionCheck check(&m_manager, nullptr);
+    check.setTimeout(1000);
+    QSignalSpy finished(&m_manager, &QNetworkAccessManager::finished);
+    check.start(endpoint, 2, 53, QString());
+
+    // The request ends, also the one the server never answers: it is given up.
+    QVERIFY(finished.wait(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(MMessageBox::takeShown().size(), 0);
 }
 
 INVOICE_TEST_MAIN(TestVersionCheck)

@@ -11,9 +11,11 @@
 #include "views/MTableView.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QSqlQuery>
+#include <QToolBar>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,10 +49,13 @@ private slots:
     void deleteAsksFirstAndRemovesTheNamedRows();
     void catalogDeleteAsksFirstAndRemovesItsMemberships_data();
     void catalogDeleteAsksFirstAndRemovesItsMemberships();
+    void catalogNameIsQuotedAsWritten();
 
 private:
     MBuyerDbView* openView();
     static void refuseDeletesFrom(const QString& table);
+    // Selects catalog `id` in the side pane's list of catalogs; false when it is not there.
+    bool selectCatalog(int id);
     QStringList firms() const;
 
     std::unique_ptr<MTestDatabase> m_db;
@@ -76,7 +81,7 @@ const char* const fixture[] = {
 const char* const viewOptions[] = {
     "SEARCH_SWITCH_BUYER_DB_VIEW", "FILTER_SEARCH_COLUMN_BUYER_DB_VIEW", "FILTER_SEARCH_TEXT_BUYER_DB_VIEW",
     "CATALOG_SWITCH_BUYER_DB_VIEW", "CATALOG_UNCHECKED_BUYER_DB_VIEW", "FILTER_TREE_SWITCH_BUYER_DB_VIEW",
-    "FILTER_TREE_UNCHECKED_BUYER_DB_VIEW", "COLUMN_SORT_BUYER_DB_VIEW",
+    "FILTER_TREE_UNCHECKED_BUYER_DB_VIEW", "COLUMN_SORT_BUYER_DB_VIEW", "FILTER_SHOW_BUYER_DB_VIEW",
 };
 
 } // namespace
@@ -123,6 +128,19 @@ void TestBuyerDbView::refuseDeletesFrom(const QString& table)
     QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TRIGGER refuse_delete_") + table
                                 + QStringLiteral(" BEFORE DELETE ON ") + table
                                 + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'odmowa'); END")));
+}
+
+bool TestBuyerDbView::selectCatalog(int id)
+{
+    auto* catalogs = m_view->findChild<QTreeView*>(QStringLiteral("catalogList"));
+    if (!catalogs)
+        return false;
+    const QModelIndexList found = catalogs->model()->match(catalogs->model()->index(0, 0), ItemRole::Value, id, 1,
+                                                           Qt::MatchExactly);
+    if (found.size() != 1)
+        return false;
+    catalogs->selectionModel()->select(found.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return m_view->findChild<MFilterDbView*>()->selectedCatalogId() == id;
 }
 
 QStringList TestBuyerDbView::firms() const
@@ -444,6 +462,50 @@ void TestBuyerDbView::deleteAsksFirstAndRemovesTheNamedRows()
     QCOMPARE(m_view->currentId(), selectedAfter);
 }
 
+// The boxes quote a catalog's name as the user wrote it, markup and all, through
+// the catalog tool bar's "Usuń".
+void TestBuyerDbView::catalogNameIsQuotedAsWritten()
+{
+    const QString name = QStringLiteral("<b>Hurt</b> & <i>Śruby <M6></i>");
+    QSqlQuery rename;
+    QVERIFY(rename.prepare(QStringLiteral("UPDATE buyer_catalog SET name = :name WHERE id = 1")));
+    rename.bindValue(QStringLiteral(":name"), name);
+    QVERIFY(rename.exec());
+    refuseDeletesFrom(QStringLiteral("buyer_catalog"));
+    // The side pane shown with its catalogs switched on, as the user leaves it.
+    MOptions::setOption(QStringLiteral("FILTER_SHOW_BUYER_DB_VIEW"), QStringLiteral("1"));
+    MOptions::setOption(QStringLiteral("CATALOG_SWITCH_BUYER_DB_VIEW"), QStringLiteral("1"));
+    openView();
+    QVERIFY(selectCatalog(1));
+    QAction* remove = nullptr;
+    QToolBar* toolBar = nullptr;
+    for (QToolBar* bar : m_view->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->text() == QStringLiteral("Odznacz wszystkie"))
+                toolBar = bar;
+        }
+    }
+    QVERIFY(toolBar);
+    for (QAction* action : toolBar->actions()) {
+        if (action->text() == QStringLiteral("Usuń"))
+            remove = action;
+    }
+    QVERIFY(remove);
+    QWidget* button = toolBar->widgetForAction(remove);
+    QTRY_VERIFY(button->isEnabled());
+
+    MMessageBox::setNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.first().text, QStringLiteral("Na pewno usunąć katalog: ") + name + QLatin1Char('?'));
+    QCOMPARE(shown.first().format, Qt::PlainText);
+    QVERIFY2(shown.last().text.startsWith(QStringLiteral("Nie udało się usunąć katalogu: ") + name + QLatin1Char('.')),
+             qPrintable(shown.last().text));
+    QCOMPARE(shown.last().format, Qt::PlainText);
+}
+
 void TestBuyerDbView::catalogDeleteAsksFirstAndRemovesItsMemberships_data()
 {
     QTest::addColumn<int>("answer");
@@ -468,13 +530,7 @@ void TestBuyerDbView::catalogDeleteAsksFirstAndRemovesItsMemberships()
     if (refused)
         refuseDeletesFrom(QStringLiteral("buyer_catalog"));
     openView();
-    auto* catalogs = m_view->findChild<QTreeView*>(QStringLiteral("catalogList"));
-    QVERIFY(catalogs);
-    const QModelIndexList hurt = catalogs->model()->match(catalogs->model()->index(0, 0), ItemRole::Value, 1, 1,
-                                                          Qt::MatchExactly);
-    QCOMPARE(hurt.size(), 1);
-    catalogs->selectionModel()->select(hurt.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QCOMPARE(m_view->findChild<MFilterDbView*>()->selectedCatalogId(), 1);
+    QVERIFY(selectCatalog(1));
 
     MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
     m_view->doCatalogDelete();

@@ -17,6 +17,8 @@ struct MDataMessage
     Kind kind = Kind::None;
     QString title;
     QString text; // rich text
+    // Plain text the box keeps apart, behind its details button (a server's own words).
+    QString details = {};
 
     bool isEmpty() const { return kind == Kind::None; }
 };

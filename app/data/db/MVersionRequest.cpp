@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 
@@ -42,10 +43,38 @@ QString MVersionRequest::answerMessage(const QByteArray& body)
     return QString::fromUtf8(lineEnd < 0 ? QByteArray() : body.mid(lineEnd + 1)).trimmed();
 }
 
+void MVersionRequest::setTimeout(int milliseconds)
+{
+    m_timeout = milliseconds;
+}
+
 void MVersionRequest::start(const QString& endpoint, int major, int minor, const QString& special)
 {
     QNetworkReply* reply = m_manager->get(QNetworkRequest(requestUrl(endpoint, major, minor, special)));
+    m_readings.insert(reply, Reading());
+    connect(reply, &QIODevice::readyRead, this, &MVersionRequest::doVersionUpgradeReadyRead);
     connect(reply, &QNetworkReply::finished, this, &MVersionRequest::doVersionUpgradeFinished);
+    // A server that accepts the request and keeps silent, or sends a byte now and then.
+    QTimer::singleShot(m_timeout, reply, [this, reply] {
+        const auto reading = m_readings.find(reply);
+        if (reading == m_readings.end())
+            return;
+        reading->timedOut = true;
+        reply->abort();
+    });
+}
+
+void MVersionRequest::doVersionUpgradeReadyRead()
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    const auto reading = m_readings.find(reply);
+    if (!reply || reading == m_readings.end())
+        return;
+    reading->body += reply->read(maxAnswerBytes + 1 - reading->body.size());
+    if (reading->body.size() > maxAnswerBytes) {
+        reading->tooLarge = true;
+        reply->abort();
+    }
 }
 
 void MVersionRequest::doVersionUpgradeFinished()
@@ -54,15 +83,35 @@ void MVersionRequest::doVersionUpgradeFinished()
     if (!reply)
         return;
     reply->deleteLater();
+    Reading reading = m_readings.take(reply);
+    if (reading.timedOut)
+        return;
+    if (!reading.tooLarge)
+        reading.body += reply->read(maxAnswerBytes + 1 - reading.body.size());
 
     const QString title = tr("Aktualizacja wersji");
     const QString failure = tr("Błąd podczas sprawdzania aktualizacji wersji.");
-    if (reply->error() != QNetworkReply::NoError) {
-        emit answered({MDataMessage::Kind::Warning, title,
-                       failure + QStringLiteral("<br>") + reply->errorString().toHtmlEscaped()});
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() >= 400) {
+        // Qt's own text is English and names the whole address; the server's words go to the details.
+        const QString words = QString::fromUtf8(reading.body).trimmed();
+        if (words.isEmpty())
+            return;
+        MDataMessage message{MDataMessage::Kind::Warning, title,
+                             failure + QStringLiteral("<br>")
+                                 + tr("Serwer aktualizacji odpowiedział błędem HTTP %1.").arg(status.toInt())};
+        message.details = words.size() > maxDetailsCharacters ? words.left(maxDetailsCharacters) + QStringLiteral("…")
+                                                              : words;
+        emit answered(message);
         return;
     }
-    const QString message = answerMessage(reply->readAll());
+    if (reading.tooLarge) {
+        emit answered({MDataMessage::Kind::Warning, title, failure});
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    const QString message = answerMessage(reading.body);
     if (message.isEmpty())
         emit answered({MDataMessage::Kind::Warning, title, failure});
     else
