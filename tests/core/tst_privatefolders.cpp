@@ -157,17 +157,23 @@ void TestPrivateFolders::startKeepsTheBusinessToItsOwner()
     }
     QVERIFY(start(olderStart));
 
-    for (const QString& folder : privateFolders)
+    // The named ones, and whatever else the start made among them: every folder under
+    // the program's own, and every file of the data folder (the database, its journal
+    // and its copies, which take its mode).
+    QStringList folders = privateFolders;
+    QStringList files = privateFiles;
+    QDirIterator programFolders(program, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                QDirIterator::Subdirectories);
+    while (programFolders.hasNext())
+        folders << programFolders.next();
+    QDirIterator dataFiles(dataBase + QStringLiteral("data"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (dataFiles.hasNext())
+        files << dataFiles.next();
+    for (const QString& folder : qAsConst(folders))
         QVERIFY2(mode(folder) == 0700, qPrintable(QStringLiteral("%1: %2").arg(folder).arg(mode(folder), 0, 8)));
-    for (const QString& file : privateFiles)
+    for (const QString& file : qAsConst(files))
         QVERIFY2(mode(file) == 0600, qPrintable(QStringLiteral("%1: %2").arg(file).arg(mode(file), 0, 8)));
-    // The copies of the database take its mode.
-    const QStringList copies = QDir(dataBase + QStringLiteral("data/backup")).entryList(QDir::Files);
-    QCOMPARE(copies.isEmpty(), !olderStart);
-    for (const QString& copy : copies) {
-        const QString path = dataBase + QStringLiteral("data/backup/") + copy;
-        QVERIFY2(mode(path) == 0600, qPrintable(QStringLiteral("%1: %2").arg(path).arg(mode(path), 0, 8)));
-    }
+    QCOMPARE(QDir(dataBase + QStringLiteral("data/backup")).isEmpty(QDir::Files), !olderStart);
 
     // What the user sees as folders of their own keeps the usual mode.
     QStringList usual{home(),
