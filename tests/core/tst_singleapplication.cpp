@@ -276,8 +276,10 @@ void TestSingleApplication::guardOfAnotherAccountIsNoRunningCopy()
             || program->state() == QProcess::NotRunning,
         15000);
     const bool running = program->state() == QProcess::Running;
-    program->kill();
-    QVERIFY(program->waitForFinished(5000));
+    if (running) {
+        program->kill();
+        QVERIFY(program->waitForFinished(5000));
+    }
     foreign.closeWriteChannel();
     QVERIFY(foreign.waitForFinished(5000));
     QVERIFY2(running, qPrintable(QString::fromUtf8(program->readAllStandardError())));
