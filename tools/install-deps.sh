@@ -7,7 +7,7 @@ packages="
 build-essential cmake ninja-build pkg-config lld
 qtbase5-dev qtbase5-dev-tools qtscript5-dev libqt5sql5-sqlite libqt5svg5
 qttranslations5-l10n qttools5-dev-tools
-libqrencode-dev libsqlite3-dev libicu-dev
+libqrencode-dev libsqlite3-dev libicu-dev zlib1g-dev
 sqlite3 xvfb xauth
 python3 python3-aiosmtpd python3-lxml
 poppler-utils zbar-tools qrencode python3-num2words libxml2-utils valgrind
