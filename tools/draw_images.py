@@ -7,6 +7,7 @@ library is used: shapes are rasterised with 4x4 supersampling and written
 as RGBA PNG files.
 """
 
+import math
 import os
 import struct
 import zlib
@@ -209,6 +210,9 @@ ICONS = {
     "record_edit": record_base() + [line(WHITE, 8, 21, 21, 8, 5), line(ORANGE, 9, 20, 20.5, 8.5, 3), poly(DARK, (6.5, 22.5), (7.5, 18.5), (10.5, 21.5))],
     "record_delete": record_base() + [line(WHITE, 10, 10, 22, 22, 5), line(WHITE, 22, 10, 10, 22, 5),
                                       line(RED, 11, 11, 21, 21, 2.8), line(RED, 21, 11, 11, 21, 2.8)],
+    "record_change": record_base() + [circle(WHITE, 15.5, 15.5, 7.5),
+                                      line(ORANGE, 10.5, 13, 19, 13, 2), poly(ORANGE, (18, 10), (22, 13), (18, 16)),
+                                      line(ORANGE, 20.5, 18.5, 12, 18.5, 2), poly(ORANGE, (13, 15.5), (9, 18.5), (13, 21.5))],
     "record_copy": [rect(GRAY, 2, 2, 15, 17), rect(PAPER, 3, 3, 14, 16), rect(BLUE, 8, 7, 22, 22), rect(PAPER, 9, 8, 21, 21)]
                    + text_lines(BLUE, top=10.5, count=4, x0=11, x1=19),
     "record_correct": page() + text_lines(top=8, count=3) + [circle(WHITE, 16.5, 17, 6), ring(ORANGE, 16.5, 17, 5, 1.8),
@@ -236,6 +240,49 @@ ICONS = {
     "do_you_know": [circle(YELLOW, 12, 9.5, 7.5), circle((0xfa, 0xe6, 0x8c, 255), 10, 7.5, 3),
                     rect(GRAY, 8.5, 15, 15.5, 19.5), rect(PAPER, 8.5, 16.3, 15.5, 17), rect(PAPER, 8.5, 18, 15.5, 18.7),
                     poly(GRAY, (9.5, 19.5), (14.5, 19.5), (13, 22.5), (11, 22.5))],
+}
+
+
+# ---------------------------------------------------------------- chooser tiles (24 x 24 units, drawn at 32 x 32)
+
+def person(colour, cx=12, top=3):
+    """Head and shoulders: a circle over the upper half of an ellipse."""
+    steps = 24
+    shoulders = [(cx - 8 * math.cos(math.pi * i / steps), top + 19.5 - 8.5 * math.sin(math.pi * i / steps))
+                 for i in range(steps + 1)]
+    return [circle(colour, cx, top + 4.5, 4.5), poly(colour, *shoulders)]
+
+
+def coin(cy):
+    return [ellipse(ORANGE, 9, cy + 1.2, 7, 2.6), rect(ORANGE, 2, cy, 16, cy + 1.2), ellipse(YELLOW, 9, cy, 7, 2.6)]
+
+
+TILES = {
+    "invoice": page() + text_lines(top=8, count=3) + [band(BLUE), rect(WHITE, 7, 16.5, 17, 18.5)],
+    "invoice_proform": page() + text_lines(top=8, count=3) + [band(ORANGE)]
+                       + [rect(WHITE, x, 17, x + 2, 18.5) for x in (7, 11, 15)],
+    "bill": [poly(GRAY, (5, 1.5), (19, 1.5), (19, 22.5), (17, 20.5), (15, 22.5), (13, 20.5), (11, 22.5), (9, 20.5),
+                  (7, 22.5), (5, 20.5)),
+             poly(PAPER, (6, 2.5), (18, 2.5), (18, 20.1), (17, 19.1), (15, 21.1), (13, 19.1), (11, 21.1), (9, 19.1),
+                  (7, 21.1), (6, 20.1))]
+            + text_lines(top=5, count=4, x0=8, x1=16) + [rect(GREEN, 8, 15.5, 16, 17.5)],
+    "seller": [rect(BLUE, 3, 9, 21, 22), rect(LIGHT_BLUE, 4.5, 12.5, 11, 18), rect(PAPER, 13, 13, 18.5, 22),
+               rect(DARK, 2, 21.5, 22, 22.5)]
+              + [poly(RED if i % 2 == 0 else WHITE, (2 + i * 4, 4), (6 + i * 4, 4), (6 + i * 4, 9.5), (2 + i * 4, 9.5))
+                 for i in range(5)]
+              + [rect(DARK, 2, 3, 22, 4)],
+    "buyer": person(GREEN),
+    "product": [poly(ORANGE, (2.5, 7.5), (12, 3), (21.5, 7.5), (12, 12)),
+                poly(YELLOW, (2.5, 7.5), (12, 12), (12, 22), (2.5, 17.5)),
+                poly((0xd0, 0x7a, 0x10, 255), (12, 12), (21.5, 7.5), (21.5, 17.5), (12, 22)),
+                poly(PAPER, (6.5, 5.5), (16, 10), (16, 12.2), (6.5, 7.7))],
+    "endtext": page() + text_lines(top=5, count=3) + [rect(LIGHT_BLUE, 5, 13, 19, 21.5)]
+               + text_lines(BLUE, top=14.5, count=3),
+    "currency_rating": coin(18) + coin(14.5) + coin(11)
+                       + [line(GREEN, 13, 12, 17, 7.5, 2), line(GREEN, 17, 7.5, 22, 2.5, 2),
+                          poly(GREEN, (23, 1), (23, 6.5), (17.5, 1.5))],
+    "vat_register": table_grid(GREEN) + [circle(WHITE, 15.5, 15.5, 7), ring(RED, 12.5, 12.5, 2, 1.2),
+                                          ring(RED, 18.5, 18.5, 2, 1.2), line(RED, 19.5, 11, 11.5, 20, 1.4)],
 }
 
 
@@ -313,11 +360,20 @@ def main():
     for name, shapes in ICONS.items():
         for size in (16, 24):
             write_png("%s_tb_%d_%d.png" % (name, size, size), size, size, render(size, size, shapes, 24))
+    for name, shapes in TILES.items():
+        write_png("%s_32_32.png" % name, 32, 32, render(32, 32, shapes, 24))
 
     small = {
         "close_btn_16_16.png": cross(GRAY),
         "cancel_btn_16_16.png": [circle(RED, 8, 8, 7.5)] + cross(WHITE),
         "ok_btn_16_16.png": [line(GREEN, 2.5, 8.5, 6.5, 12.5, 2.6), line(GREEN, 6.5, 12.5, 14, 4, 2.6)],
+        "stop_btn_16_16.png": [poly(RED, (5, 1), (11, 1), (15, 5), (15, 11), (11, 15), (5, 15), (1, 11), (1, 5)),
+                               rect(WHITE, 5, 5, 11, 11)],
+        # "Minimalizuj" folds the editor to its button row, "Maksymalizuj" unfolds it.
+        "shrink_in_btn_16_16.png": [rect(DARK, 1.5, 7.2, 14.5, 8.8), poly(BLUE, (4, 1), (12, 1), (8, 5.8)),
+                                    poly(BLUE, (4, 15), (12, 15), (8, 10.2))],
+        "shrink_out_btn_16_16.png": [rect(DARK, 1.5, 7.2, 14.5, 8.8), poly(BLUE, (4, 5.8), (12, 5.8), (8, 1)),
+                                     poly(BLUE, (4, 10.2), (12, 10.2), (8, 15))],
         "help_tooltip_16_16.png": [circle(BLUE, 8, 8, 7.5)] + text(WHITE, 5.5, 3.8, 1.1, "?"),
         # Check states of the filter trees and catalog lists: ticked and empty box.
         "filter_2_16_16.png": [rect(GRAY, 1.5, 1.5, 14.5, 14.5), rect(PAPER, 2.5, 2.5, 13.5, 13.5),

@@ -59,7 +59,10 @@ QMap<QString, bool> MEnabledOperations::enabled(const State& state)
             enable({"ADD"});
         enable({"EXPORT_CSV", "SHOW_FILTER"});
         if (state.hasCurrentIndex) {
-            enable({"VIEW", "PRINT", "PRINT_PDF", "SET_SELECTED", "IS_PAYED"});
+            enable({"VIEW", "PRINT", "PRINT_PDF", "SET_SELECTED"});
+            // The payment control writes to the selected documents: with none it has nothing to do.
+            if (state.selectedRowCount > 0)
+                enable({"IS_PAYED"});
             if (oneRow)
                 enable({"SEND_MAIL_PDF"});
             if (oneRow && !state.editorOpen)

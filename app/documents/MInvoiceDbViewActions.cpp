@@ -200,6 +200,9 @@ void MInvoiceDbView::doDocDelete()
 
 void MInvoiceDbView::doIsPayed()
 {
+    // Nothing selected: the box would have nothing to write to.
+    if (selectedRowCount() == 0)
+        return;
     auto* dialog = new MInvoicePaymentDlg(m_viewKind, dialogParent());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
@@ -209,9 +212,11 @@ void MInvoiceDbView::doIsPayed()
 
 void MInvoiceDbView::doCheckErrors()
 {
+    const QList<int> ids = collectSelectedIds();
+    if (ids.isEmpty())
+        return;
     auto* dialog = new MInvoiceErrorDlg(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QList<int> ids = collectSelectedIds();
     for (int id : ids)
         dialog->addDocument(id);
     dialog->setModal(true);
@@ -280,11 +285,14 @@ void MInvoiceDbView::contextMenuEvent(QContextMenuEvent* event)
     QAction* mail = addMenuEntry(menu, tr("Wyślij PDF e-mailem"), tr("Wyślij PDF z dokumentu e-mailem"),
                                  &MInvoiceDbView::doDocSendMailPdf);
     menu.addSeparator();
+    QAction* checkErrors = nullptr;
     if (m_viewKind == 7)
-        addMenuEntry(menu, tr("Sprawdź błędy"), tr("Sprawdź błędy dokumentów"), &MInvoiceDbView::doCheckErrors);
+        checkErrors = addMenuEntry(menu, tr("Sprawdź błędy"), tr("Sprawdź błędy dokumentów"),
+                                   &MInvoiceDbView::doCheckErrors);
     addMenuEntry(menu, tr("Zestawienie"), tr("Generuj zestawienie"), &MInvoiceDbView::doSetSelected);
     menu.addSeparator();
-    addMenuEntry(menu, tr("Kontrola płatności"), tr("Kontrola płatności"), &MInvoiceDbView::doIsPayed);
+    QAction* payment =
+        addMenuEntry(menu, tr("Kontrola płatności"), tr("Kontrola płatności"), &MInvoiceDbView::doIsPayed);
 
     copy->setEnabled(false);
     correct->setEnabled(false);
@@ -298,6 +306,13 @@ void MInvoiceDbView::contextMenuEvent(QContextMenuEvent* event)
     } else {
         for (QAction* action : {preview, edit, remove, print, pdf})
             action->setEnabled(false);
+    }
+    // Both work on the selected documents.
+    if (selectedRowCount() == 0) {
+        for (QAction* action : {checkErrors, payment}) {
+            if (action)
+                action->setEnabled(false);
+        }
     }
     if (selectedRowCount() > 1) {
         for (QAction* action : {edit, remove, copy, correct, duplicate, mail})

@@ -92,18 +92,22 @@ void MInvoiceDuplicateDlg::setIdRecord(int id)
             m_datePut->setDate(duplicate.datePut);
             m_remark->setPlainText(duplicate.remark);
         }
+        MDocumentActions::readKind(id, nullptr, &m_idParent);
     }
     // A parent or duplicate gone meanwhile leaves no kind; the title then names the VAT invoice.
     if (m_kind < 0)
         m_kind = 0;
 
-    QString form;
-    QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT basic_form FROM invoice_kind WHERE id = :id"));
-    query.bindValue(QStringLiteral(":id"), m_kind);
-    if (query.exec() && query.next())
-        form = query.value(0).toString();
-    setWindowTitle(tr("Duplikat - ") + form);
+    // The duplicated document by its kind and number; without it, the kind of document alone.
+    QString named = MDocumentActions::kindNumberText(m_idParent);
+    if (named.isEmpty()) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT basic_form FROM invoice_kind WHERE id = :id"));
+        query.bindValue(QStringLiteral(":id"), m_kind);
+        if (query.exec() && query.next())
+            named = query.value(0).toString();
+    }
+    setWindowTitle(tr("Duplikat – %1").arg(named));
 }
 
 void MInvoiceDuplicateDlg::clickOk(bool /*b*/)

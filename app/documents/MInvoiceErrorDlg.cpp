@@ -53,6 +53,12 @@ int MInvoiceErrorDlg::runId() const
 
 bool MInvoiceErrorDlg::checkDocuments()
 {
+    // The only check is the payment QR code's: with the codes off there is nothing to find.
+    if (!MDocTemplate::isPaymentQrShown()) {
+        appendOutcome(tr("Nic nie zostało sprawdzone: kody QR płatności są wyłączone w opcjach programu "
+                         "(Narzędzia › Opcje › Kody QR)."));
+        return false;
+    }
     auto* lookUp = new MDocTemplate(QPrinter::ScreenResolution, nullptr);
     for (auto it = m_findings.begin(); it != m_findings.end(); ++it)
         it.value() = lookUp->getQrcodeStringErrorPayment(it.key(), true);
@@ -73,19 +79,25 @@ bool MInvoiceErrorDlg::checkDocuments()
             model->fetchMore();
         model->setColumnKinds({ColumnKind::Integer, ColumnKind::Text, ColumnKind::Text});
         m_table->setModel(model);
+        // "Numer" holds the kind beside the number; long ones wrap within their rows.
         m_table->setColumnWidth(0, 50);
-        m_table->setColumnWidth(1, 150);
+        m_table->setColumnWidth(1, 250);
         m_table->setColumnWidth(2, 100);
         m_table->horizontalHeader()->setStretchLastSection(true);
+        m_table->resizeRowsToContents();
     } else {
         // Findings that could not be stored cannot be listed, but they are not "no problems".
-        const QString outcome = storeError.isEmpty()
-            ? tr("Nie znaleziono problemów w zaznaczonych dokumentach.")
-            : tr("Nie udało się zapisać wyników sprawdzania: %1").arg(storeError.toHtmlEscaped());
-        m_note->setText(m_note->text() + QStringLiteral("<br><span style=\"color: #f00000;\">") + outcome
-                        + QStringLiteral("</span>"));
+        appendOutcome(storeError.isEmpty()
+                          ? tr("Nie znaleziono problemów w zaznaczonych dokumentach.")
+                          : tr("Nie udało się zapisać wyników sprawdzania: %1").arg(storeError.toHtmlEscaped()));
     }
     return m_runId > 0;
+}
+
+void MInvoiceErrorDlg::appendOutcome(const QString& outcome)
+{
+    m_note->setText(m_note->text() + QStringLiteral("<br><span style=\"color: #f00000;\">") + outcome
+                    + QStringLiteral("</span>"));
 }
 
 void MInvoiceErrorDlg::addGroupPage(int group)

@@ -10,7 +10,8 @@ class QPushButton;
 class QTabWidget;
 
 // "Informacje o błędach": the selected documents checked for what keeps their payment QR
-// code off the printout; the first reason of each is listed on the page "Kod QR".
+// code off the printout; the first reason of each is listed on the page "Kod QR", each
+// document by its kind and number. With the codes switched off nothing is checked.
 class MInvoiceErrorDlg : public QDialog
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public slots:
     void clickContinue(bool b);
 
 private:
+    // Adds what the check came to, in red, below the note.
+    void appendOutcome(const QString& outcome);
+
     QPushButton* m_buttonOk = nullptr;
     QMap<int, QString> m_findings;
     MTableView* m_table = nullptr;

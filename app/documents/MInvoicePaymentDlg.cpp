@@ -1,5 +1,6 @@
 #include "MInvoicePaymentDlg.h"
 
+#include "data/documents/MDocumentActions.h"
 #include "data/documents/MPaymentControl.h"
 #include "documents/MOkCancelRow.h"
 #include "views/MDateEdit.h"
@@ -18,6 +19,11 @@ MInvoicePaymentDlg::MInvoicePaymentDlg(int viewKind, QWidget* parent, Qt::Window
 {
     setWindowTitle(tr("Kontrola płatności"));
 
+    m_documents = new QLabel(this);
+    m_documents->setTextFormat(Qt::PlainText);
+    m_documents->setFixedWidth(300);
+    m_documents->setWordWrap(true);
+    m_documents->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_warning = new QLabel(this);
     m_warning->setFixedWidth(300);
     m_warning->setWordWrap(true);
@@ -50,16 +56,18 @@ MInvoicePaymentDlg::MInvoicePaymentDlg(int viewKind, QWidget* parent, Qt::Window
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(0);
-    layout->addWidget(m_warning, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_documents, 0, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->setRowMinimumHeight(1, 5);
-    layout->addLayout(payment, 2, 0, Qt::AlignLeft | Qt::AlignTop);
-    layout->setRowMinimumHeight(3, 2);
-    layout->addWidget(line, 4, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_warning, 2, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->setRowMinimumHeight(3, 5);
+    layout->addLayout(payment, 4, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->setRowMinimumHeight(5, 2);
-    layout->addWidget(m_isCancelled, 6, 0, Qt::AlignLeft | Qt::AlignTop);
-    layout->setRowMinimumHeight(7, 15);
-    layout->addLayout(buttons, 8, 0, Qt::AlignRight | Qt::AlignBottom);
-    layout->setRowStretch(9, 1);
+    layout->addWidget(line, 6, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->setRowMinimumHeight(7, 2);
+    layout->addWidget(m_isCancelled, 8, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->setRowMinimumHeight(9, 15);
+    layout->addLayout(buttons, 10, 0, Qt::AlignRight | Qt::AlignBottom);
+    layout->setRowStretch(11, 1);
 }
 
 QCheckBox* MInvoicePaymentDlg::createCheckBox(const QString& text, bool enabled)
@@ -73,6 +81,11 @@ QCheckBox* MInvoicePaymentDlg::createCheckBox(const QString& text, bool enabled)
 void MInvoicePaymentDlg::setIdsSelected(const QMap<int, int>& ids)
 {
     m_ids = ids;
+    // The box names what OK writes to, so that no document is changed unseen.
+    const QString documents = MDocumentActions::documentsText(ids.keys());
+    if (!documents.isEmpty())
+        setWindowTitle(tr("Kontrola płatności – %1").arg(documents));
+    m_documents->setText(documents);
     MPaymentControl::State last;
     if (!MPaymentControl::agree(ids.keys(), &last)) {
         m_warning->setText(tr("<font color=\"#f00000\"><b>Uwaga:</b><br>Zaznaczone wiersze nie mają tych samych "

@@ -9,7 +9,8 @@ class QLabel;
 class QPushButton;
 
 // "Kontrola płatności": paid flag, payment date and cancel flag of all selected documents
-// at once, preset from them when they agree and with a red warning when they do not.
+// at once, preset from them when they agree and with a red warning when they do not. Its
+// title and first line name the documents.
 class MInvoicePaymentDlg : public QDialog
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ private:
 
     int m_viewKind = 7;
     QMap<int, int> m_ids;
+    QLabel* m_documents = nullptr;
     QLabel* m_warning = nullptr;
     QCheckBox* m_isPayed = nullptr;
     QCheckBox* m_withDate = nullptr;

@@ -104,7 +104,7 @@ void MInvoiceDlg::clickShrink(bool /*b*/)
     } else {
         adjustSize();
         m_buttonShrink->setIcon(QIcon(QStringLiteral(":/resource/shrink_in_btn_16_16.png")));
-        m_buttonShrink->setText(QStringLiteral(" ") + tr(" Minimalizuj"));
+        m_buttonShrink->setText(QStringLiteral(" ") + tr("Minimalizuj"));
     }
     m_buttonOk->setEnabled(!folding);
     m_buttonCancel->setEnabled(!folding);

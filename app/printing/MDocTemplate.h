@@ -50,6 +50,8 @@ public:
     // run the summary sums and what it says about the documents left out.
     void setIdSummaryRecord(int i);
     void setSummaryNote(const QString& note);
+    // Whether documents carry a payment QR code at all (option SHOW_QR_CODE__PAY_MOBILE "1").
+    static bool isPaymentQrShown();
 
 public slots:
     QString amountFormat(double d, int prec);

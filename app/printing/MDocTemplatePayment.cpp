@@ -10,13 +10,9 @@
 
 #include <QTextEdit>
 
-namespace {
-
-bool isQrCodeShown()
+bool MDocTemplate::isPaymentQrShown()
 {
     return MOptions::option(QStringLiteral("SHOW_QR_CODE__PAY_MOBILE")) == QLatin1String("1");
-}
-
 }
 
 QString MDocTemplate::getHtmlLogo(int idSellerBase)
@@ -29,7 +25,7 @@ QString MDocTemplate::getHtmlLogo(int idSellerBase)
 
 QString MDocTemplate::getQrcodeHtmlImage(QString str, int widthMM, int heightMM, int scale)
 {
-    if (!isQrCodeShown() || !m_textEdit || str.isEmpty())
+    if (!isPaymentQrShown() || !m_textEdit || str.isEmpty())
         return QString();
     // The image's size is given in pixels of HTML, which the layout scales to its device.
     return MQrCode::htmlImage(str, MProgramPaths::pathTemp + QStringLiteral("temp/"), m_preview, htmlDpi(), htmlDpi(),
@@ -43,7 +39,7 @@ QString MDocTemplate::getQrcodeStringPayment(int idInvoice)
 
 QString MDocTemplate::getQrcodeStringErrorPayment(int idInvoice, bool bReturnError)
 {
-    if (!isQrCodeShown())
+    if (!isPaymentQrShown())
         return QString();
     QString reason;
     const QString text = MPaymentQr::text(idInvoice, &reason);

@@ -21,7 +21,7 @@ MGenerateDlg::MGenerateDlg(QWidget* parent, Qt::WindowFlags f)
     layout->addWidget(m_label, 0, 0);
     layout->setRowMinimumHeight(1, 10);
 
-    auto* stopButton = new QPushButton(QIcon(QStringLiteral(":/resource/ok_btn_16_16.png")), tr("Zatrzymaj"), this);
+    auto* stopButton = new QPushButton(QIcon(QStringLiteral(":/resource/stop_btn_16_16.png")), tr("Zatrzymaj"), this);
     stopButton->setFixedSize(100, 25);
     layout->addWidget(stopButton, 2, 0, Qt::AlignHCenter | Qt::AlignVCenter);
     connect(stopButton, &QPushButton::clicked, this, &MGenerateDlg::clickStop);

@@ -1,5 +1,6 @@
 #include "MAboutDlg.h"
 
+#include "build_year.h"
 #include "data/db/MProgramVersion.h"
 
 #include <QGridLayout>
@@ -42,7 +43,7 @@ MAboutDlg::MAboutDlg(QWidget* parent, Qt::WindowFlags f)
 
     QLabel* productLink = linkLabel(QLatin1String(productSite), tr("Otwiera stronę produktów morva"), this);
 
-    auto* notice = new QLabel(tr("<br>Zespół morva, 2013–2025"), this);
+    auto* notice = new QLabel(tr("<br>Zespół morva, 2013–%1").arg(INVOICE_BUILD_YEAR), this);
     notice->setTextFormat(Qt::RichText);
 
     QLabel* makersLink = linkLabel(QLatin1String(makersSite), tr("Otwiera stronę producenta"), this);

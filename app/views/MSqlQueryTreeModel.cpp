@@ -4,8 +4,12 @@
 #include "views/MListFont.h"
 #include "views/MToolTipText.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QStringList>
 #include <QVector>
+
+#include <algorithm>
 
 MSqlQueryTreeModel::MSqlQueryTreeModel(QObject* parent)
     : QStandardItemModel(parent)
@@ -75,6 +79,38 @@ void MSqlQueryTreeModel::buildTree(const QStringList& paths)
             }
         }
     }
+    sortChildren(invisibleRootItem());
+}
+
+bool MSqlQueryTreeModel::comesBefore(const QStandardItem* item, const QStandardItem* other)
+{
+    const QString value = item->data(ItemRole::Value).toString();
+    const QString otherValue = other->data(ItemRole::Value).toString();
+    bool isNumber = false;
+    bool otherIsNumber = false;
+    const qlonglong number = value.toLongLong(&isNumber);
+    const qlonglong otherNumber = otherValue.toLongLong(&otherIsNumber);
+    if (isNumber && otherIsNumber)
+        return number < otherNumber;
+    if (isNumber != otherIsNumber)
+        return isNumber;
+    static const QCollator polish(QLocale(QLocale::Polish, QLocale::Poland));
+    return polish.compare(value, otherValue) < 0;
+}
+
+void MSqlQueryTreeModel::sortChildren(QStandardItem* parent)
+{
+    QList<QList<QStandardItem*>> rows;
+    while (parent->rowCount() > 0)
+        rows.append(parent->takeRow(0));
+    const auto before = [](const QList<QStandardItem*>& row, const QList<QStandardItem*>& other) {
+        return comesBefore(row.first(), other.first());
+    };
+    std::stable_sort(rows.begin(), rows.end(), before);
+    for (const QList<QStandardItem*>& row : qAsConst(rows)) {
+        parent->appendRow(row);
+        sortChildren(row.first());
+    }
 }
 
 void MSqlQueryTreeModel::addMissing(QSqlQuery& query)
@@ -96,7 +132,10 @@ void MSqlQueryTreeModel::addMissing(QSqlQuery& query)
                 found->setData(value, ItemRole::Value);
                 found->setToolTip(toolTipText(parts.at(0)));
                 found->setData(level == 0 ? FilterTreeItemState::Group : FilterTreeItemState::Checked, ItemRole::State);
-                parent->appendRow(found);
+                int row = 0;
+                while (row < parent->rowCount() && !comesBefore(found, parent->child(row, 0)))
+                    ++row;
+                parent->insertRow(row, found);
             }
             parent = found;
         }

@@ -22,6 +22,9 @@ enum {
 // alone, which is its value too). Consecutive rows that share leading levels share items.
 // Items below the top level can be checked and unchecked; a click passes the new state
 // down to the clicked item's children.
+// Items stand in the order of their values among their siblings (see comesBefore),
+// whatever the order of the rows: a tree built whole and one that had entries added
+// show the same entries in the same places.
 class MSqlQueryTreeModel : public QStandardItemModel
 {
     Q_OBJECT
@@ -37,8 +40,8 @@ public:
     bool buildTree();
     // Fills the (empty) model from the texts of column 0 of a query's rows.
     void buildTree(const QStringList& paths);
-    // Adds the items of the query's rows that the tree does not hold yet, each at the
-    // end of its parent's items; the query must already be executed.
+    // Adds the items of the query's rows that the tree does not hold yet, each at its
+    // place among its parent's items; the query must already be executed.
     void addMissing(QSqlQuery& query);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -51,6 +54,11 @@ public slots:
 
 private:
     void setState(const QModelIndex& index, int state);
+    // The order of siblings: by value, as numbers where both are whole numbers (group
+    // numbers, kinds, years, months, ids), else as text in Polish order; numbers first.
+    static bool comesBefore(const QStandardItem* item, const QStandardItem* other);
+    // Puts the items under `parent`, and under each of them, in that order.
+    static void sortChildren(QStandardItem* parent);
 
     QSqlQuery m_query;
     const QVariant m_font;

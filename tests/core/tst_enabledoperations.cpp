@@ -76,6 +76,12 @@ void TestEnabledOperations::rules_data()
     QTest::newRow("sales, nothing current") << sales << false << 0 << false << false << bothJpk << listOnly << false;
     QTest::newRow("sales, one current row") << sales << true << 1 << false << false << bothJpk << documentWithAll
                                             << false;
+    // The current row clicked out of the selection: no document for the payment control.
+    QTest::newRow("sales, a current row, none selected")
+        << sales << true << 0 << false << false << bothJpk
+        << QStringList{"ADD", "VIEW", "PRINT", "PRINT_PDF", "EXPORT_CSV", "EXPORT_JPK_FA", "EXPORT_JPK_VAT",
+                       "SHOW_FILTER", "SET_SELECTED"}
+        << false;
     QTest::newRow("sales, one current row, editor open")
         << sales << true << 1 << false << true << bothJpk
         << QStringList{"VIEW", "PRINT", "PRINT_PDF", "SEND_MAIL_PDF", "EXPORT_CSV", "EXPORT_JPK_FA", "EXPORT_JPK_VAT",

@@ -6,6 +6,7 @@
 #include "data/documents/MInvoiceErrorRun.h"
 #include "data/documents/MPaymentControl.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -38,6 +39,10 @@ private slots:
     void paymentWriteFailingLeavesEverything();
     void errorRunStoresFindingsInIdOrder();
     void errorRunWithoutFindingsStoresNothing();
+    void documentNamedByKindAndNumber_data();
+    void documentNamedByKindAndNumber();
+    void documentsNamedByCountAndFirstThree_data();
+    void documentsNamedByCountAndFirstThree();
 
 private:
     static int document(int kind, int idParent = 0, int index = 0, const QString& extra = QString());
@@ -60,6 +65,18 @@ QString rowsOf(int id)
             MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id_invoice = %2").arg(table).arg(id))
                 .toInt());
     return counts.join(QLatin1Char(' '));
+}
+
+// A number of a seller's pattern as a box shows it, between its isolates.
+QString isolated(const QString& number)
+{
+    return QChar(0x2068) + number + QChar(0x2069);
+}
+
+// A document as a box names it: its kind, then its number.
+QString named(const QString& kind, const QString& number)
+{
+    return kind + QLatin1Char(' ') + isolated(number);
 }
 
 void addOwnRows(int id)
@@ -392,10 +409,17 @@ void TestDocumentActions::errorRunStoresFindingsInIdOrder()
 
     const int run = MInvoiceErrorRun::store(findings);
     QVERIFY(run > 0);
+    // One number, two documents: the kind tells them apart.
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id, id_invoice, invoice_index_string, error_content "
                                                 "FROM __invoice_error")),
-             (QStringList{QStringLiteral("%1|%2|FV 7/2024|Brak NIP sprzedawcy").arg(run).arg(first),
-                          QStringLiteral("%1|%2|FV 7/2024|Brak numeru rachunku").arg(run).arg(duplicate)}));
+             (QStringList{QStringLiteral("%1|%2|%3|Brak NIP sprzedawcy")
+                              .arg(run)
+                              .arg(first)
+                              .arg(named("Faktura VAT", "FV 7/2024")),
+                          QStringLiteral("%1|%2|%3|Brak numeru rachunku")
+                              .arg(run)
+                              .arg(duplicate)
+                              .arg(named("Faktura VAT (Duplikat)", "FV 7/2024"))}));
     // Each check makes a new run.
     QVERIFY(MInvoiceErrorRun::store(findings) > run);
 }
@@ -407,6 +431,73 @@ void TestDocumentActions::errorRunWithoutFindingsStoresNothing()
     QCOMPARE(MInvoiceErrorRun::store({}), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_error_id")), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_error")), 0);
+}
+
+void TestDocumentActions::documentNamedByKindAndNumber_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("named");
+
+    const QChar rightToLeft(0x202e);
+    QTest::newRow("VAT invoice") << 0 << "FV [nr]/[rrrr]" << named("Faktura VAT", "FV 3/2024");
+    QTest::newRow("bill") << 9 << "R [nr]" << named("Rachunek", "R 3");
+    QTest::newRow("margin correction") << 28 << "[nr]/[mm]" << named("Faktura korygująca VAT marża", "3/03");
+    QTest::newRow("duplicate of an RR invoice, by the parent's number")
+        << 13 << "RR [nr]" << named("Faktura VAT RR (Duplikat)", "RR 2");
+    // A mark that turns the text's direction stays inside the number.
+    QTest::newRow("direction mark in the pattern")
+        << 0 << QString(rightToLeft + QStringLiteral("FV [nr]"))
+        << named("Faktura VAT", QString(rightToLeft + QStringLiteral("FV 3")));
+    QTest::newRow("long number cut short")
+        << 0 << QString(QString(70, QLatin1Char('x')) + QStringLiteral("[nr]"))
+        << named("Faktura VAT", QString(QString(63, QLatin1Char('x')) + QChar(0x2026)));
+    QTest::newRow("no number") << 0 << "" << QStringLiteral("Faktura VAT");
+}
+
+void TestDocumentActions::documentNamedByKindAndNumber()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, pattern);
+    QFETCH(QString, named);
+    QSqlQuery seller;
+    seller.prepare(QStringLiteral("UPDATE invoice_seller SET invoice_index_format_text = :pattern WHERE id = 1"));
+    seller.bindValue(QStringLiteral(":pattern"), pattern);
+    QVERIFY(seller.exec());
+    const int parent = document(kind == 13 ? 11 : 0, 0, 2);
+    const int id = kind == 13 ? document(kind, parent) : document(kind, 0, 3);
+    QCOMPARE(MDocumentActions::kindNumberText(id), named);
+    QCOMPARE(MDocumentActions::documentsText({id}), named);
+}
+
+void TestDocumentActions::documentsNamedByCountAndFirstThree_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("named");
+    const QString two = named("Faktura VAT", "FV 1/2024") + QStringLiteral(", ") + named("Faktura VAT", "FV 2/2024");
+    const QString three = two + QStringLiteral(", ") + named("Faktura VAT", "FV 3/2024");
+    const QString more = three + QStringLiteral(", …");
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("2") << 2 << QString(QStringLiteral("2 dokumenty: ") + two);
+    QTest::newRow("3") << 3 << QString(QStringLiteral("3 dokumenty: ") + three);
+    QTest::newRow("4") << 4 << QString(QStringLiteral("4 dokumenty: ") + more);
+    QTest::newRow("5") << 5 << QString(QStringLiteral("5 dokumentów: ") + more);
+    QTest::newRow("12") << 12 << QString(QStringLiteral("12 dokumentów: ") + more);
+    QTest::newRow("14") << 14 << QString(QStringLiteral("14 dokumentów: ") + more);
+    QTest::newRow("21") << 21 << QString(QStringLiteral("21 dokumentów: ") + more);
+    QTest::newRow("22") << 22 << QString(QStringLiteral("22 dokumenty: ") + more);
+    QTest::newRow("112") << 112 << QString(QStringLiteral("112 dokumentów: ") + more);
+    QTest::newRow("124") << 124 << QString(QStringLiteral("124 dokumenty: ") + more);
+}
+
+void TestDocumentActions::documentsNamedByCountAndFirstThree()
+{
+    QFETCH(int, count);
+    QFETCH(QString, named);
+    QList<int> ids;
+    for (int index = 1; index <= count; ++index)
+        ids << document(0, 0, index);
+    QCOMPARE(MDocumentActions::documentsText(ids), named);
 }
 
 INVOICE_TEST_MAIN(TestDocumentActions)

@@ -66,6 +66,7 @@ private slots:
     void paymentCancelledTogglesWidgets();
     void failedPaymentWriteStaysOpen();
     void errorCheckWithCodesOff();
+    void errorCheckWithCodesOnAndNoFinding();
     void errorCheckListsFindingsInIdOrder();
     void errorCheckReportsFindingsItCouldNotStore();
 
@@ -84,6 +85,12 @@ namespace {
 
 const QString validNip = QStringLiteral("526-025-02-74");
 const QString validAccount = QStringLiteral("61 1090 1014 0000 0712 1981 2874");
+
+// A document as the boxes name it: its kind, then its number between isolates.
+QString named(const QString& kind, const QString& number)
+{
+    return kind + QLatin1Char(' ') + QChar(0x2068) + number + QChar(0x2069);
+}
 
 QString everyRow()
 {
@@ -554,10 +561,10 @@ void TestDocumentActionDialogs::newDuplicateGoesToItsList_data()
     QTest::addColumn<int>("parentKind");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("title");
-    QTest::newRow("VAT invoice") << 7 << 0 << 5 << QStringLiteral("Duplikat - Faktura VAT");
-    QTest::newRow("RR invoice") << 8 << 11 << 13 << QStringLiteral("Duplikat - Faktura VAT RR");
-    QTest::newRow("RR correction") << 8 << 12 << 14 << QStringLiteral("Duplikat - Faktura korygująca VAT RR");
-    QTest::newRow("margin correction") << 7 << 28 << 30 << QStringLiteral("Duplikat - Faktura korygująca VAT marża");
+    QTest::newRow("VAT invoice") << 7 << 0 << 5 << named("Duplikat – Faktura VAT", "FV 2/2024");
+    QTest::newRow("RR invoice") << 8 << 11 << 13 << named("Duplikat – Faktura VAT RR", "FV 2/2024");
+    QTest::newRow("RR correction") << 8 << 12 << 14 << named("Duplikat – Faktura korygująca VAT RR", "FV 2/2024");
+    QTest::newRow("margin correction") << 7 << 28 << 30 << named("Duplikat – Faktura korygująca VAT marża", "FV 2/2024");
 }
 
 void TestDocumentActionDialogs::newDuplicateGoesToItsList()
@@ -604,7 +611,7 @@ void TestDocumentActionDialogs::editedDuplicateKeepsItsKind()
     QVERIFY(dialog);
     QVERIFY(dialog->isModal());
     QVERIFY(!dialog->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Duplikat - Faktura korygująca VAT"));
+    QCOMPARE(dialog->windowTitle(), named("Duplikat – Faktura korygująca VAT", "FV 2/2024"));
     QCOMPARE(dialog->m_datePut->date(), QDate(2024, 2, 3));
     QCOMPARE(dialog->m_remark->toPlainText(), QStringLiteral("Pierwsza\nuwaga"));
     dialog->m_remark->setPlainText(QStringLiteral("Druga"));
@@ -635,7 +642,7 @@ void TestDocumentActionDialogs::duplicateOfVanishedParentNamesTheVatInvoice()
     dialog.setIdRecordParent(4711);
     dialog.setIdRecord(0);
     QCOMPARE(dialog.kind(), 0);
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Duplikat - Faktura VAT"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Duplikat – Faktura VAT"));
 }
 
 void TestDocumentActionDialogs::dateEditsOpenACalendar()
@@ -710,7 +717,8 @@ void TestDocumentActionDialogs::paymentPresets()
     auto* dialog = this->dialog<MInvoicePaymentDlg>();
     QVERIFY(dialog);
     QVERIFY(dialog->isModal());
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Kontrola płatności"));
+    QVERIFY2(dialog->windowTitle().startsWith(QStringLiteral("Kontrola płatności – %1 dokument").arg(ids.size())),
+             qPrintable(dialog->windowTitle()));
 
     // A check box as its name, "+" or "-" for its check state and "e" when enabled.
     const auto state = [](const QString& name, const QCheckBox* box) -> QString {
@@ -775,6 +783,8 @@ void TestDocumentActionDialogs::failedPaymentWriteStaysOpen()
     QCOMPARE(everyRow(), before);
 }
 
+// With the codes off the one check the command makes has nothing to look at: the note
+// says so instead of finding no problems.
 void TestDocumentActionDialogs::errorCheckWithCodesOff()
 {
     const int id = document(0, 0, 1, {{"id_currency", 1}});
@@ -786,7 +796,27 @@ void TestDocumentActionDialogs::errorCheckWithCodesOff()
     QVERIFY(dialog->isModal());
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->m_tabs->count(), 0);
-    QVERIFY(dialog->m_note->text().contains(QStringLiteral("Nie znaleziono problemów w zaznaczonych dokumentach.")));
+    const QString note = dialog->m_note->text();
+    QVERIFY2(note.contains(QStringLiteral("Nic nie zostało sprawdzone: kody QR płatności są wyłączone w opcjach "
+                                          "programu (Narzędzia › Opcje › Kody QR).")),
+             qPrintable(note));
+    QVERIFY2(!note.contains(QStringLiteral("Nie znaleziono problemów")), qPrintable(note));
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_error_id")), 0);
+    delete dialog;
+}
+
+void TestDocumentActionDialogs::errorCheckWithCodesOnAndNoFinding()
+{
+    MAppWnd::setOption(QStringLiteral("SHOW_QR_CODE__PAY_MOBILE"), QStringLiteral("1"));
+    const int id = document(0, 0, 1);
+    MInvoiceDbView* view = list(7, id);
+    QVERIFY(view);
+    view->doCheckErrors();
+    auto* dialog = view->findChild<MInvoiceErrorDlg*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->m_tabs->count(), 0);
+    QVERIFY2(dialog->m_note->text().contains(QStringLiteral("Nie znaleziono problemów w zaznaczonych dokumentach.")),
+             qPrintable(dialog->m_note->text()));
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_error_id")), 0);
     delete dialog;
 }
@@ -812,9 +842,13 @@ void TestDocumentActionDialogs::errorCheckListsFindingsInIdOrder()
     for (int row = 0; row < model->rowCount(); ++row)
         rows << model->index(row, 0).data().toString() + "|" + model->index(row, 1).data().toString() + "|"
                     + model->index(row, 2).data().toString();
-    QCOMPARE(rows, (QStringList{QStringLiteral("%1|FV 3/2024|Wybrana forma płatności nie jest pusta lub nie jest "
-                                               "przelewem.").arg(cash),
-                                QStringLiteral("%1|FV 1/2024|Dokument nie jest w walucie PLN.").arg(duplicate)}));
+    QCOMPARE(rows, (QStringList{QStringLiteral("%1|%2|Wybrana forma płatności nie jest pusta lub nie jest "
+                                               "przelewem.")
+                                    .arg(cash)
+                                    .arg(named("Faktura VAT", "FV 3/2024")),
+                                QStringLiteral("%1|%2|Dokument nie jest w walucie PLN.")
+                                    .arg(duplicate)
+                                    .arg(named("Faktura VAT (Duplikat)", "FV 1/2024"))}));
     QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Powód"));
     delete dialog;
 }

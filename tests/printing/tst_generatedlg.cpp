@@ -1,10 +1,13 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestIcon.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MGenerateDlg.h"
 #include "printing/MTemplateRun.h"
+#include "resources/MResources.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScriptEngine>
@@ -25,6 +28,7 @@ private slots:
     void escapeLeavesFlags_data();
     void escapeLeavesFlags();
     void pageNumberNeverFalls();
+    void stopShowsAStopPicture();
 
 private:
     MTestDatabase m_db;
@@ -47,6 +51,7 @@ QPushButton* stopButton(MGenerateDlg& dlg)
 
 void TestGenerateDlg::initTestCase()
 {
+    initInvoiceResources();
     QVERIFY2(m_db.isOpen(), qPrintable(m_db.errorText()));
     m_engine.setProcessEventsInterval(1);
 }
@@ -130,6 +135,19 @@ void TestGenerateDlg::pageNumberNeverFalls()
     // A new job starts again from its own first page.
     dlg.setPageText(message, 1);
     QCOMPARE(label->text(), message + QStringLiteral(" 1."));
+}
+
+// "Zatrzymaj" stops: its picture says so, not the tick that OK carries.
+void TestGenerateDlg::stopShowsAStopPicture()
+{
+    MGenerateDlg dlg;
+    QPushButton* button = stopButton(dlg);
+    QVERIFY(button);
+    const QSize size = button->iconSize();
+    QVERIFY(drawnPixels(button->icon(), size) * 10 >= size.width() * size.height());
+    const QImage ok = QIcon(QStringLiteral(":/resource/ok_btn_16_16.png")).pixmap(size).toImage();
+    QVERIFY(!ok.isNull());
+    QVERIFY(button->icon().pixmap(size).toImage() != ok);
 }
 
 INVOICE_TEST_MAIN(TestGenerateDlg)

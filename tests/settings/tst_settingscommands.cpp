@@ -1,8 +1,10 @@
 #include "MFreshHome.h"
 #include "MTestEnvironment.h"
+#include "build_year.h"
 #include "core/MAppWnd.h"
 #include "printing/MPrinterMargins.h"
 #include "resources/MResources.h"
+#include "settings/MAboutDlg.h"
 #include "settings/MDbInfoDlg.h"
 #include "settings/MDoYouKnowWidget.h"
 #include "settings/MOptionsDlg.h"
@@ -14,9 +16,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
+#include <QTimer>
 #include <QtTest>
 
 // The settings commands of the real main window, in a fresh HOME for each case.
@@ -32,6 +37,7 @@ private slots:
     void pageSetupShowsAndReloadsTheWindowsMargins_data();
     void pageSetupShowsAndReloadsTheWindowsMargins();
     void databaseInformationOpensAsAChildOfTheWindow();
+    void aboutBoxYearsEndWithTheBuildYear();
 
 private:
     static void trigger(MAppWnd& wnd, const QString& text);
@@ -164,6 +170,34 @@ void TestSettingsCommands::databaseInformationOpensAsAChildOfTheWindow()
     click(dialog, QStringLiteral("Zamknij"));
     QVERIFY(dialog->isHidden());
     QCOMPARE(wnd.findChild<MDbInfoDlg*>(), dialog);
+}
+
+// The makers' years run up to the year the program was built in, not to a year written
+// into the source.
+void TestSettingsCommands::aboutBoxYearsEndWithTheBuildYear()
+{
+    MAppWnd wnd;
+    QVERIFY(!wnd.hasEnded());
+    QString notice;
+    bool closed = false;
+    // The box runs its own loop: it is read and closed with its OK from within it.
+    QTimer::singleShot(0, &wnd, [&] {
+        auto* about = qobject_cast<MAboutDlg*>(QApplication::activeModalWidget());
+        if (!about)
+            return;
+        for (QLabel* label : about->findChildren<QLabel*>())
+            notice += label->text();
+        for (QPushButton* button : about->findChildren<QPushButton*>()) {
+            if (button->text() == QLatin1String("OK"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        closed = !about->isVisible();
+    });
+    trigger(wnd, QStringLiteral("O programie"));
+    QVERIFY(closed);
+    QVERIFY2(notice.contains(QStringLiteral("Zespół morva, 2013–%1").arg(INVOICE_BUILD_YEAR)), qPrintable(notice));
+    // A build is never from a later year than now.
+    QVERIFY(INVOICE_BUILD_YEAR <= QDateTime::currentDateTimeUtc().date().year());
 }
 
 INVOICE_TEST_MAIN(TestSettingsCommands)

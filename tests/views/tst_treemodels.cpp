@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <algorithm>
+
 // One node of an expected tree: text, value, state and children.
 struct Node
 {
@@ -32,6 +34,8 @@ private slots:
     void treeIsBuiltFromPaths_data();
     void treeIsBuiltFromPaths();
     void unexecutedQueryBuildsNothing();
+    void addedEntriesStandWhereABuildPutsThem_data();
+    void addedEntriesStandWhereABuildPutsThem();
     void clickTogglesAnItemAndItsChildren();
     void clickOnGroupRowChangesNothing();
     void collapseAndExpandAreRecorded();
@@ -124,6 +128,20 @@ void TestTreeModels::treeIsBuiltFromPaths_data()
                           { { "<b>Łódź</b> & <i>okolice</i>", "<b>Łódź</b> & <i>okolice</i>", 3, {} },
                             { "Śruby <M6 x 20>", "Śruby <M6 x 20>", 3, {} } } } };
     QTest::newRow("empty result") << QStringList{} << QList<Node>{};
+    // The rows' order does not decide the tree's: values do, numbers by their size, texts
+    // in Polish order after the numbers.
+    QTest::newRow("groups and entries in the order of their values")
+        << QStringList{ "B\t2\nz\t20", "A\t1\ny\t11", "A\t1\nx\t10" }
+        << QList<Node>{ { "A", "1", 0, { { "x", "10", 3, {} }, { "y", "11", 3, {} } } },
+                        { "B", "2", 0, { { "z", "20", 3, {} } } } };
+    QTest::newRow("numbers by their size, not as text")
+        << QStringList{ "G\t1\ndziesięć\t10", "G\t1\ndziewięć\t9" }
+        << QList<Node>{ { "G", "1", 0, { { "dziewięć", "9", 3, {} }, { "dziesięć", "10", 3, {} } } } };
+    QTest::newRow("texts in Polish order after numbers")
+        << QStringList{ "Bank\t1\nTarnów", "Bank\t1\nŚląsk", "Bank\t1\nZakład", "Bank\t1\nbank", "Bank\t1\n7" }
+        << QList<Node>{ { "Bank", "1", 0,
+                          { { "7", "7", 3, {} }, { "bank", "bank", 3, {} }, { "Śląsk", "Śląsk", 3, {} },
+                            { "Tarnów", "Tarnów", 3, {} }, { "Zakład", "Zakład", 3, {} } } } };
 }
 
 void TestTreeModels::treeIsBuiltFromPaths()
@@ -148,6 +166,58 @@ void TestTreeModels::unexecutedQueryBuildsNothing()
     model.setQuery(failed);
     QVERIFY(!model.buildTree());
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestTreeModels::addedEntriesStandWhereABuildPutsThem_data()
+{
+    QTest::addColumn<QStringList>("built");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QList<Node>>("tree");
+
+    const Node invoice{ "Faktura VAT", "0", 3, {} };
+    const Node duplicate{ "Faktura VAT (Duplikat)", "5", 3, {} };
+    const Node bill{ "Rachunek", "9", 3, {} };
+    QTest::newRow("a kind between two")
+        << QStringList{ "Rodzaj\t2\nFaktura VAT\t0", "Rodzaj\t2\nRachunek\t9" }
+        << QStringList{ "Rodzaj\t2\nFaktura VAT (Duplikat)\t5" }
+        << QList<Node>{ { "Rodzaj", "2", 0, { invoice, duplicate, bill } } };
+    QTest::newRow("a month before another of its year, a year before the others")
+        << QStringList{ "Data\t3\n2024\t2024\nmarzec\t03", "Data\t3\n2025\t2025\nstyczeń\t01" }
+        << QStringList{ "Data\t3\n2024\t2024\nluty\t02", "Data\t3\n2023\t2023\nmaj\t05" }
+        << QList<Node>{ { "Data", "3", 0,
+                          { { "2023", "2023", 3, { { "maj", "05", 3, {} } } },
+                            { "2024", "2024", 3, { { "luty", "02", 3, {} }, { "marzec", "03", 3, {} } } },
+                            { "2025", "2025", 3, { { "styczeń", "01", 3, {} } } } } } };
+    QTest::newRow("a group before the others")
+        << QStringList{ "Rodzaj\t2\nRachunek\t9" } << QStringList{ "Sprzedawca\t1\nMorva [id 1]\t1" }
+        << QList<Node>{ { "Sprzedawca", "1", 0, { { "Morva [id 1]", "1", 3, {} } } }, { "Rodzaj", "2", 0, { bill } } };
+    QTest::newRow("an entry the tree holds adds nothing")
+        << QStringList{ "Rodzaj\t2\nFaktura VAT\t0" } << QStringList{ "Rodzaj\t2\nFaktura VAT\t0" }
+        << QList<Node>{ { "Rodzaj", "2", 0, { invoice } } };
+}
+
+// The entries of a saved document go where the tree read whole would put them.
+void TestTreeModels::addedEntriesStandWhereABuildPutsThem()
+{
+    QFETCH(QStringList, built);
+    QFETCH(QStringList, added);
+    QFETCH(QList<Node>, tree);
+    MSqlQueryTreeModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setQuery(pathsQuery(built));
+    QVERIFY(model.buildTree());
+    QSqlQuery saved = pathsQuery(added);
+    model.addMissing(saved);
+    compareTree(model, QModelIndex(), tree);
+
+    // The tree read whole: every path once, those that share levels one after another.
+    QStringList all = built + added;
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    MSqlQueryTreeModel whole;
+    whole.setQuery(pathsQuery(all));
+    QVERIFY(whole.buildTree());
+    compareTree(whole, QModelIndex(), tree);
 }
 
 MSqlQueryTreeModel* TestTreeModels::buildYearTree(QObject* parent)

@@ -2,6 +2,7 @@
 
 #include "data/documents/MDocumentNumber.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -73,4 +74,65 @@ QString MDocumentActions::numberText(int id)
     if (readKind(id, &kind, &idParent) && isDuplicate(kind))
         return invoiceNumberById(idParent);
     return invoiceNumberById(id);
+}
+
+QString MDocumentActions::kindName(int kind)
+{
+    QSqlQuery query;
+    query.prepare(QStringLiteral("SELECT basic_form, second_form FROM invoice_kind WHERE id = :id"));
+    query.bindValue(QStringLiteral(":id"), kind);
+    if (!query.exec() || !query.next())
+        return QString();
+    const QString second = query.value(1).toString();
+    return second.isEmpty() ? query.value(0).toString()
+                            : query.value(0).toString() + QStringLiteral(" (") + second + QLatin1Char(')');
+}
+
+namespace {
+
+// A number made from a seller's pattern is the user's text: cut short, and isolated, so
+// that a direction mark in it cannot turn the sentence around it.
+QString isolatedNumber(const QString& number)
+{
+    const int longest = 64;
+    if (number.isEmpty())
+        return number;
+    const QString shown = number.size() > longest ? QString(number.left(longest - 1) + QChar(0x2026)) : number;
+    return QChar(0x2068) + shown + QChar(0x2069);
+}
+
+// "3 dokumenty", "5 dokumentów" for two or more: 2 to 4 in the last place, but not 12 to 14,
+// take the first form.
+QString documentsCounted(int count)
+{
+    const bool few = count % 10 >= 2 && count % 10 <= 4 && (count % 100 < 12 || count % 100 > 14);
+    return (few ? QCoreApplication::translate("MDocumentActions", "%1 dokumenty")
+                : QCoreApplication::translate("MDocumentActions", "%1 dokumentów"))
+        .arg(count);
+}
+
+} // namespace
+
+QString MDocumentActions::kindNumberText(int id)
+{
+    int kind = -1;
+    if (!readKind(id, &kind))
+        return QString();
+    return QString(kindName(kind) + QLatin1Char(' ') + isolatedNumber(numberText(id))).trimmed();
+}
+
+QString MDocumentActions::documentsText(const QList<int>& ids)
+{
+    if (ids.size() < 2)
+        return ids.isEmpty() ? QString() : kindNumberText(ids.first());
+    const int named = 3;
+    QStringList names;
+    for (int i = 0; i < named && i < ids.size(); ++i) {
+        const QString name = kindNumberText(ids.at(i));
+        if (!name.isEmpty())
+            names << name;
+    }
+    if (ids.size() > named)
+        names << QString(QChar(0x2026));
+    return documentsCounted(ids.size()) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
 }

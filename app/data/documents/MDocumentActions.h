@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // What the document lists may do with a saved document of a given kind, and how
@@ -24,5 +25,15 @@ int duplicateKind(int kind);
 bool readKind(int id, int* kind, int* idParent = nullptr);
 // The number text of document `id`, of its parent for a duplicate.
 QString numberText(int id);
+// The name of `kind` as the lists show it: the basic form of table invoice_kind with the
+// second form in parentheses ("Faktura VAT (Duplikat)"); empty for an unknown kind.
+QString kindName(int kind);
+// Document `id` as a box names it: its kind and its number text ("Faktura VAT 1/2026",
+// "Faktura VAT (Duplikat) 1/2026"), the number between the isolates U+2068 and U+2069 and
+// cut to 64 characters; empty when the document is not found.
+QString kindNumberText(int id);
+// The documents a box acts on: one by kindNumberText, several by their count and the
+// first three in the order given ("5 dokumentów: Faktura VAT 1/2026, …"); empty for none.
+QString documentsText(const QList<int>& ids);
 
 } // namespace MDocumentActions

@@ -33,7 +33,7 @@ int MInvoiceErrorRun::store(const QMap<int, QString>& findings, QString* errorTe
                                            ":error_content)"));
                 row.bindValue(QStringLiteral(":id"), runId);
                 row.bindValue(QStringLiteral(":id_invoice"), it.key());
-                row.bindValue(QStringLiteral(":invoice_index_string"), MDocumentActions::numberText(it.key()));
+                row.bindValue(QStringLiteral(":invoice_index_string"), MDocumentActions::kindNumberText(it.key()));
                 row.bindValue(QStringLiteral(":error_content"), it.value());
                 error = MSqlTransaction::exec(row);
                 if (!error.isEmpty())

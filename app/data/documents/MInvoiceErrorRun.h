@@ -4,7 +4,8 @@
 #include <QString>
 
 // One run of the error check: the findings stored under a new run id, one row per
-// document with its number (a duplicate's is its parent's) and the reason.
+// document with its kind and number (MDocumentActions::kindNumberText; a duplicate's
+// number is its parent's) and the reason.
 class MInvoiceErrorRun
 {
 public:
