@@ -79,7 +79,8 @@ void MSqlQueryTreeModel::buildTree(const QStringList& paths)
             }
         }
     }
-    sortChildren(invisibleRootItem());
+    for (int row = 0; row < rowCount(); ++row)
+        sortChildren(item(row));
 }
 
 bool MSqlQueryTreeModel::comesBefore(const QStandardItem* item, const QStandardItem* other)
@@ -132,7 +133,8 @@ void MSqlQueryTreeModel::addMissing(QSqlQuery& query)
                 found->setData(value, ItemRole::Value);
                 found->setToolTip(toolTipText(parts.at(0)));
                 found->setData(level == 0 ? FilterTreeItemState::Group : FilterTreeItemState::Checked, ItemRole::State);
-                int row = 0;
+                // A new group goes after the others, as the query lists the groups.
+                int row = level == 0 ? parent->rowCount() : 0;
                 while (row < parent->rowCount() && !comesBefore(found, parent->child(row, 0)))
                     ++row;
                 parent->insertRow(row, found);

@@ -22,9 +22,10 @@ enum {
 // alone, which is its value too). Consecutive rows that share leading levels share items.
 // Items below the top level can be checked and unchecked; a click passes the new state
 // down to the clicked item's children.
-// Items stand in the order of their values among their siblings (see comesBefore),
-// whatever the order of the rows: a tree built whole and one that had entries added
-// show the same entries in the same places.
+// The groups (the top level) stand in the order of the rows; below them items stand in
+// the order of their values among their siblings (see comesBefore), whatever the order
+// of the rows: a tree built whole and one that had entries added show the same entries
+// in the same places.
 class MSqlQueryTreeModel : public QStandardItemModel
 {
     Q_OBJECT

@@ -425,16 +425,17 @@ void TestBoxesNameDocuments::filterTreeKeepsItsOrderAfterAReload()
     const QString issued = MTestDatabase::value(QStringLiteral("SELECT strftime('%Y', date_put) FROM invoice WHERE "
                                                                "invoice_kind = 5")).toString();
     QVERIFY(issued > QLatin1String("2024"));
-    // Kinds, years and payment states each in the order of their numbers.
+    // The groups in the query's order; kinds, payment states and years each in the order
+    // of their numbers.
     const QStringList expected = {
         QStringLiteral("Rodzaj dokumentu: Faktura VAT"),
         QStringLiteral("Rodzaj dokumentu: Faktura VAT (Duplikat)"),
         QStringLiteral("Rodzaj dokumentu: Rachunek"),
-        QStringLiteral("Data wystawienia dokumentu: 2024"),
-        QStringLiteral("Data wystawienia dokumentu: ") + issued,
         QStringLiteral("Kontrola płatności: zapłacone"),
         QStringLiteral("Kontrola płatności: nie dotyczy"),
         QStringLiteral("Kontrola płatności: przeterminowane"),
+        QStringLiteral("Data wystawienia dokumentu: 2024"),
+        QStringLiteral("Data wystawienia dokumentu: ") + issued,
     };
     QTRY_COMPARE_WITH_TIMEOUT(treeEntries(tree), expected, unreachableMilliseconds);
 

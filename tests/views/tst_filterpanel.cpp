@@ -392,27 +392,27 @@ void TestFilterPanel::treeGroupsAndKeys_data()
                        QStringLiteral("2,0|Faktura VAT|3"),
                        QStringLiteral("2,5|Faktura VAT (Duplikat)|3"),
                        QStringLiteral("2,9|Rachunek|3"),
+                       QStringLiteral("4|Kontrola płatności|0"),
+                       QStringLiteral("4,1|zapłacone|3"),
+                       QStringLiteral("4,2|nie dotyczy|3"),
+                       QStringLiteral("4,3|przeterminowane|3"),
+                       QStringLiteral("4,4|anulowane|3"),
                        QStringLiteral("3|Data wystawienia dokumentu|0"),
                        QStringLiteral("3,2023|2023|3"),
                        QStringLiteral("3,2023,01|styczeń|3"),
                        QStringLiteral("3,2023,02|luty|3"),
                        QStringLiteral("3,2024|2024|3"),
-                       QStringLiteral("3,2024,03|marzec|3"),
-                       QStringLiteral("4|Kontrola płatności|0"),
-                       QStringLiteral("4,1|zapłacone|3"),
-                       QStringLiteral("4,2|nie dotyczy|3"),
-                       QStringLiteral("4,3|przeterminowane|3"),
-                       QStringLiteral("4,4|anulowane|3")};
+                       QStringLiteral("3,2024,03|marzec|3")};
     QTest::newRow("purchase documents") << QStringLiteral("MInvoiceDbView_Buy")
                                         << QStringList{QStringLiteral("1|Kontrahent bazowy|0"),
                                                        QStringLiteral("1,1|Sprzedawca A [id 1]|3"),
                                                        QStringLiteral("2|Rodzaj dokumentu|0"),
                                                        QStringLiteral("2,11|Faktura VAT RR|3"),
+                                                       QStringLiteral("4|Kontrola płatności|0"),
+                                                       QStringLiteral("4,0|niezapłacone|3"),
                                                        QStringLiteral("3|Data wystawienia dokumentu|0"),
                                                        QStringLiteral("3,2023|2023|3"),
-                                                       QStringLiteral("3,2023,05|maj|3"),
-                                                       QStringLiteral("4|Kontrola płatności|0"),
-                                                       QStringLiteral("4,0|niezapłacone|3")};
+                                                       QStringLiteral("3,2023,05|maj|3")};
     QTest::newRow("closing texts") << QStringLiteral("MEndTextDbView") << QStringList();
 }
 
@@ -441,8 +441,8 @@ void TestFilterPanel::treeGroupsAndKeys()
 
     TestOwner view(owner, {QStringLiteral("Id")});
     auto* model = qobject_cast<QStandardItemModel*>(tree(view.panel, "filterTree")->model());
-    // Groups and the entries of each stand in the order of their numbers (text values in
-    // Polish order), whatever order the database gives them in.
+    // Groups stand in the query's order, the entries of each in the order of their numbers
+    // (text values in Polish order), whatever order the database gives them in.
     QCOMPARE(model ? treeDump(model) : QStringList(), expected);
 }
 

@@ -128,12 +128,13 @@ void TestTreeModels::treeIsBuiltFromPaths_data()
                           { { "<b>Łódź</b> & <i>okolice</i>", "<b>Łódź</b> & <i>okolice</i>", 3, {} },
                             { "Śruby <M6 x 20>", "Śruby <M6 x 20>", 3, {} } } } };
     QTest::newRow("empty result") << QStringList{} << QList<Node>{};
-    // The rows' order does not decide the tree's: values do, numbers by their size, texts
-    // in Polish order after the numbers.
-    QTest::newRow("groups and entries in the order of their values")
+    // The groups stand in the order of the rows, as the query lists them; below them the
+    // rows' order does not decide the tree's: values do, numbers by their size, texts in
+    // Polish order after the numbers.
+    QTest::newRow("groups in the rows' order, entries in the order of their values")
         << QStringList{ "B\t2\nz\t20", "A\t1\ny\t11", "A\t1\nx\t10" }
-        << QList<Node>{ { "A", "1", 0, { { "x", "10", 3, {} }, { "y", "11", 3, {} } } },
-                        { "B", "2", 0, { { "z", "20", 3, {} } } } };
+        << QList<Node>{ { "B", "2", 0, { { "z", "20", 3, {} } } },
+                        { "A", "1", 0, { { "x", "10", 3, {} }, { "y", "11", 3, {} } } } };
     QTest::newRow("numbers by their size, not as text")
         << QStringList{ "G\t1\ndziesięć\t10", "G\t1\ndziewięć\t9" }
         << QList<Node>{ { "G", "1", 0, { { "dziewięć", "9", 3, {} }, { "dziesięć", "10", 3, {} } } } };
@@ -188,9 +189,9 @@ void TestTreeModels::addedEntriesStandWhereABuildPutsThem_data()
                           { { "2023", "2023", 3, { { "maj", "05", 3, {} } } },
                             { "2024", "2024", 3, { { "luty", "02", 3, {} }, { "marzec", "03", 3, {} } } },
                             { "2025", "2025", 3, { { "styczeń", "01", 3, {} } } } } } };
-    QTest::newRow("a group before the others")
+    QTest::newRow("a new group after the others")
         << QStringList{ "Rodzaj\t2\nRachunek\t9" } << QStringList{ "Sprzedawca\t1\nMorva [id 1]\t1" }
-        << QList<Node>{ { "Sprzedawca", "1", 0, { { "Morva [id 1]", "1", 3, {} } } }, { "Rodzaj", "2", 0, { bill } } };
+        << QList<Node>{ { "Rodzaj", "2", 0, { bill } }, { "Sprzedawca", "1", 0, { { "Morva [id 1]", "1", 3, {} } } } };
     QTest::newRow("an entry the tree holds adds nothing")
         << QStringList{ "Rodzaj\t2\nFaktura VAT\t0" } << QStringList{ "Rodzaj\t2\nFaktura VAT\t0" }
         << QList<Node>{ { "Rodzaj", "2", 0, { invoice } } };
