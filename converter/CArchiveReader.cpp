@@ -212,10 +212,12 @@ CTime CArchiveReader::readTime()
     return CTime{readLittleEndian<qint64>()};
 }
 
-void CArchiveReader::reserveObjects(quint32 count)
+size_t CArchiveReader::reserveElements(quint32 count)
 {
+    const size_t possible = size_t(qMin(qint64(count), remaining() / smallestElement));
     // A class entry or two besides the objects.
-    m_loaded.reserve(m_loaded.size() + size_t(qMin(qint64(count), remaining() / smallestElement)) + 4);
+    m_loaded.reserve(m_loaded.size() + possible + 4);
+    return possible;
 }
 
 int CArchiveReader::readNewClass(const CRecordClass& expected)

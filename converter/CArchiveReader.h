@@ -52,9 +52,10 @@ public:
     // Every record of an archive is of the class its map expects.
     const char* readObject(const CRecordClass& expected, CRecordStore& store);
 
-    // Makes room for the references to `count` objects, as many as the file
-    // can hold at most.
-    void reserveObjects(quint32 count);
+    // Makes room for the objects of a map of `count` elements, as many as
+    // the rest of the file can hold at most, so that a damaged count claims
+    // no memory the file could not fill; returns that many.
+    size_t reserveElements(quint32 count);
 
 private:
     struct LoadedClass

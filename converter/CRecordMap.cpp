@@ -10,8 +10,6 @@
 namespace {
 
 constexpr size_t keyLengthBytes = sizeof(quint32);
-// The fewest bytes an element of a map takes: an empty key and a null reference.
-constexpr qint64 smallestElement = 3;
 
 quint32 keySize(const char* key)
 {
@@ -42,10 +40,7 @@ CRecordMap::CRecordMap(const CRecordClass& recordClass, CRecordStore& store)
 void CRecordMap::Serialize(CArchiveReader& ar)
 {
     const quint32 count = ar.readCount();
-    // A damaged count must not claim memory that the file could not fill.
-    const size_t possible = size_t(qMin(qint64(count), ar.remaining() / smallestElement));
-    reserve(m_elements.size() + possible);
-    ar.reserveObjects(quint32(possible));
+    reserve(m_elements.size() + ar.reserveElements(count));
     for (quint32 i = 0; i < count; ++i) {
         m_key.clear();
         m_key.room(keyLengthBytes);

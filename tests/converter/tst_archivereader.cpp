@@ -27,6 +27,7 @@ private slots:
     void readsCountsNumbersAndTimes();
     void readsObjectReferences();
     void laterElementReplacesTheSameKey();
+    void storeKeepsEveryPieceWhole();
     void failsOnMalformedArchives_data();
     void failsOnMalformedArchives();
     void failingDeviceIsAFileError();
@@ -255,6 +256,26 @@ void TestArchiveReader::laterElementReplacesTheSameKey()
              QByteArray("INSERT INTO country(id, name) VALUES (3,'third');"));
     QCOMPARE(CWritten::statement(CRecord(map.recordClass(), map.elements()[1].record), "country"),
              QByteArray("INSERT INTO country(id, name) VALUES (2,'second');"));
+}
+
+// Records and keys of every size, from a byte to more than a block, stay
+// whole and where they were put while more are kept.
+void TestArchiveReader::storeKeepsEveryPieceWhole()
+{
+    const QVector<int> sizes = {1, 100, 4095, 4096, 4097, 70000, 1, 600000, 3 * 1024 * 1024, 5, 2 * 1024 * 1024, 300000, 7};
+    CRecordStore store;
+    QVector<const char*> kept;
+    QVector<QByteArray> pieces;
+    for (int i = 0; i < 40; ++i) {
+        const int size = sizes.at(i % sizes.size());
+        QByteArray piece(size, Qt::Uninitialized);
+        for (int at = 0; at < size; ++at)
+            piece[at] = char(i * 31 + at % 251);
+        kept << store.keep(piece.constData(), size_t(size));
+        pieces << piece;
+    }
+    for (int i = 0; i < pieces.size(); ++i)
+        QVERIFY2(QByteArray::fromRawData(kept.at(i), pieces.at(i).size()) == pieces.at(i), qPrintable(QString::number(i)));
 }
 
 void TestArchiveReader::failsOnMalformedArchives_data()

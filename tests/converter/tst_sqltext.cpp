@@ -1,8 +1,10 @@
 #include "CArchiveReader.h"
 #include "CBytes.h"
+#include "CLocalTime.h"
 #include "CRecord.h"
 #include "CRecordClass.h"
 #include "CRecordStore.h"
+#include "CSqlWriter.h"
 #include "CWritten.h"
 #include "MTestEnvironment.h"
 
@@ -253,11 +255,20 @@ void TestSqlText::timesAsQtShowsThem()
         }
     }
     QVERIFY(times.size() > 2000);
+    // One writer for all, twice over, as a run writes them: the seconds around
+    // a change of the clock share their hours, which it keeps.
+    CBytes bytes;
+    CLocalTime localTime;
+    CSqlWriter sql(bytes, localTime);
     int different = 0;
-    for (qint64 seconds : times) {
-        const QByteArray written = CWritten::time(CTime{seconds});
-        if (written != qtLocalTime(seconds) && ++different <= 5)
-            qWarning("%lld: %s, not %s", seconds, written.constData(), qtLocalTime(seconds).constData());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qint64 seconds : times) {
+            bytes.clear();
+            sql.time(CTime{seconds});
+            const QByteArray written(bytes.data(), int(bytes.size()));
+            if (written != qtLocalTime(seconds) && ++different <= 5)
+                qWarning("%lld: %s, not %s", seconds, written.constData(), qtLocalTime(seconds).constData());
+        }
     }
     setTimeZone("UTC");
     QCOMPARE(different, 0);
