@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -14,8 +12,9 @@ class CRecordStore
 {
 public:
     CRecordStore() = default;
-    CRecordStore(CRecordStore&&) noexcept = default;
-    CRecordStore& operator=(CRecordStore&&) noexcept = default;
+    // The maps keep where it is.
+    CRecordStore(const CRecordStore&) = delete;
+    CRecordStore& operator=(const CRecordStore&) = delete;
 
     // A copy of `size` bytes of `data`.
     const char* keep(const char* data, size_t size);
