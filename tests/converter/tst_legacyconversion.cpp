@@ -248,15 +248,18 @@ void TestLegacyConversion::exportOnASmallDiskIsWholeOrTold()
     QVERIFY(QFileInfo(converter).isExecutable());
     const qint64 converterBytes = onDisk(converter);
 
-    MAppWnd window;
-    QVERIFY(!window.hasEnded());
     // The small disk holds the temporary folder; its filler stands beside
-    // the staging folder, whose files the export removes first.
+    // the staging folder, whose files the export removes first. It is made
+    // before the window, so that the window, and a converter it started, go
+    // before the disk does.
+    MAppWnd::initPaths();
     const QString staging = MAppWnd::pathTemp + QStringLiteral("temp/import_1xx");
     const qint64 needed = dataBytes + converterBytes + 2 * 1024 * 1024;
     MTestFullDisk disk(MAppWnd::pathTemp + QStringLiteral("temp"), int(needed / 1024) + 64);
     if (!disk.isMounted())
         QSKIP("this machine does not let the test mount a small file system");
+    MAppWnd window;
+    QVERIFY(!window.hasEnded());
     const auto freeBytes = [&] {
         switch (room) {
         case Room::Nothing:
