@@ -1,11 +1,11 @@
 #include "CArchiveReader.h"
 
+#include "CCodePage.h"
 #include "CLoadError.h"
 #include "CRecord.h"
 #include "CRecordClass.h"
 
 #include <QIODevice>
-#include <QTextCodec>
 #include <QtEndian>
 
 #include <cstring>
@@ -21,6 +21,13 @@ constexpr quint32 bigClassTag = 0x80000000;
 constexpr quint16 versionableSchema = 0x8000;
 constexpr quint16 wideStringMark = 0xFFFE;
 constexpr quint32 wideTimeMark = 0x8000000A;
+constexpr size_t bufferSize = 64 * 1024;
+// The fewest bytes an element of a map takes: an empty key and a null reference.
+constexpr qint64 smallestElement = 3;
+
+// Marks an entry of the loaded list as a class, not an object.
+const char classMark = 0;
+const char* const classEntry = &classMark;
 
 [[noreturn]] void fail(int cause)
 {
@@ -31,9 +38,9 @@ constexpr quint32 wideTimeMark = 0x8000000A;
 
 CArchiveReader::CArchiveReader(QIODevice* device)
     : m_device(device)
-    , m_codec(QTextCodec::codecForName("Windows-1250"))
-    , m_size(device->isSequential() ? -1 : device->size())
-    , m_loaded(1)
+    , m_size(device->isSequential() ? -1 : device->size() - device->pos())
+    , m_buffer(bufferSize)
+    , m_loaded(1, nullptr)
 {
 }
 
@@ -43,16 +50,43 @@ qint64 CArchiveReader::remaining() const
 {
     if (m_size < 0)
         return std::numeric_limits<qint64>::max();
-    return m_size - m_device->pos();
+    return m_size - m_position;
+}
+
+void CArchiveReader::refill()
+{
+    const qint64 read = m_device->read(m_buffer.data(), qint64(m_buffer.size()));
+    if (read < 0)
+        throw CLoadError(CLoadError::File, 1);
+    m_next = 0;
+    m_end = size_t(read);
 }
 
 void CArchiveReader::readRaw(char* data, qint64 size)
 {
-    const qint64 read = m_device->read(data, size);
-    if (read < 0)
-        throw CLoadError(CLoadError::File, 1);
-    if (read < size)
-        fail(CLoadError::EndOfFile);
+    while (size > 0) {
+        if (m_next == m_end) {
+            // A large piece goes straight to its place, past the buffer.
+            if (size >= qint64(m_buffer.size())) {
+                const qint64 read = m_device->read(data, size);
+                if (read < 0)
+                    throw CLoadError(CLoadError::File, 1);
+                m_position += read;
+                if (read < size)
+                    fail(CLoadError::EndOfFile);
+                return;
+            }
+            refill();
+            if (m_end == 0)
+                fail(CLoadError::EndOfFile);
+        }
+        const size_t part = size_t(qMin(size, qint64(m_end - m_next)));
+        std::memcpy(data, m_buffer.data() + m_next, part);
+        m_next += part;
+        m_position += qint64(part);
+        data += part;
+        size -= qint64(part);
+    }
 }
 
 // Checked before a buffer is made for a length taken from the file, so that a
@@ -68,6 +102,12 @@ void CArchiveReader::ensureAvailable(qint64 size)
 template <typename T>
 T CArchiveReader::readLittleEndian()
 {
+    if (m_end - m_next >= sizeof(T)) {
+        const T value = qFromLittleEndian<T>(m_buffer.data() + m_next);
+        m_next += sizeof(T);
+        m_position += qint64(sizeof(T));
+        return value;
+    }
     uchar bytes[sizeof(T)];
     readRaw(reinterpret_cast<char*>(bytes), sizeof bytes);
     return qFromLittleEndian<T>(bytes);
@@ -124,30 +164,44 @@ quint32 CArchiveReader::readStringLength(bool* wide)
     return readDword();
 }
 
-QByteArray CArchiveReader::readString()
+void CArchiveReader::appendString(CBytes& out)
 {
     bool wide = false;
     const quint32 length = readStringLength(&wide);
-    if (!wide) {
-        ensureAvailable(length);
-        QByteArray text(int(length), Qt::Uninitialized);
-        readRaw(text.data(), length);
-        const int nul = text.indexOf('\0');
-        if (nul >= 0)
-            text.truncate(nul);
-        return text;
+    if (wide) {
+        appendWideString(out, length);
+        return;
     }
+    // Most texts lie whole in the buffer: taken from there up to a NUL.
+    if (length <= m_end - m_next) {
+        const char* text = m_buffer.data() + m_next;
+        const void* nul = std::memchr(text, '\0', length);
+        out.append(text, nul ? size_t(static_cast<const char*>(nul) - text) : length);
+        m_next += length;
+        m_position += length;
+        return;
+    }
+    ensureAvailable(length);
+    char* const start = out.room(length);
+    readRaw(start, length);
+    const void* nul = std::memchr(start, '\0', length);
+    out.took(nul ? size_t(static_cast<const char*>(nul) - start) : length);
+}
 
+void CArchiveReader::appendWideString(CBytes& out, quint32 length)
+{
     const qint64 size = qint64(length) * 2;
     ensureAvailable(size);
-    QByteArray bytes(int(size), Qt::Uninitialized);
-    readRaw(bytes.data(), size);
-    QString text(int(length), Qt::Uninitialized);
-    qFromLittleEndian<quint16>(bytes.constData(), length, text.data());
-    const int nul = text.indexOf(QChar(0));
-    if (nul >= 0)
-        text.truncate(nul);
-    return m_codec->fromUnicode(text);
+    m_wideBytes.resize(size_t(size));
+    readRaw(m_wideBytes.data(), size);
+    CCodePage::windows1250().append(out, m_wideBytes.data(), length);
+}
+
+QByteArray CArchiveReader::readString()
+{
+    CBytes text;
+    appendString(text);
+    return QByteArray(text.data(), int(text.size()));
 }
 
 CTime CArchiveReader::readTime()
@@ -156,6 +210,14 @@ CTime CArchiveReader::readTime()
     if (seconds != wideTimeMark)
         return CTime{qint32(seconds)};
     return CTime{readLittleEndian<qint64>()};
+}
+
+size_t CArchiveReader::reserveElements(quint32 count)
+{
+    const size_t possible = size_t(qMin(qint64(count), remaining() / smallestElement));
+    // A class entry or two besides the objects.
+    m_loaded.reserve(m_loaded.size() + possible + 4);
+    return possible;
 }
 
 int CArchiveReader::readNewClass(const CRecordClass& expected)
@@ -172,46 +234,50 @@ int CArchiveReader::readNewClass(const CRecordClass& expected)
     if (!expected.readsSchema(schema))
         fail(CLoadError::BadSchema);
 
-    m_loaded.push_back(Loaded{&expected, schema, nullptr});
+    m_classes.push_back(LoadedClass{quint32(m_loaded.size()), schema});
+    m_loaded.push_back(classEntry);
     return schema;
 }
 
-int CArchiveReader::loadedClassSchema(quint32 index, const CRecordClass& expected) const
+int CArchiveReader::loadedClassSchema(quint32 index) const
 {
-    if (index == 0 || index >= m_loaded.size() || !m_loaded[index].recordClass)
-        fail(CLoadError::BadIndex);
-    if (m_loaded[index].recordClass != &expected)
-        fail(CLoadError::BadClass);
-    return m_loaded[index].schema;
+    if (index < m_loaded.size() && m_loaded[index] == classEntry) {
+        for (const LoadedClass& loaded : m_classes) {
+            if (loaded.index == index)
+                return loaded.schema;
+        }
+    }
+    fail(CLoadError::BadIndex);
 }
 
-std::shared_ptr<CRecord> CArchiveReader::loadedObject(quint32 index, const CRecordClass& expected) const
+const char* CArchiveReader::loadedObject(quint32 index) const
 {
     // A 32-bit tag can name entry 0 too: the null object, like the 16-bit null tag.
     if (index == 0)
         return nullptr;
-    if (index >= m_loaded.size() || !m_loaded[index].record)
+    if (index >= m_loaded.size() || m_loaded[index] == classEntry)
         fail(CLoadError::BadIndex);
-    if (&m_loaded[index].record->recordClass() != &expected)
-        fail(CLoadError::BadClass);
-    return m_loaded[index].record;
+    return m_loaded[index];
 }
 
-std::shared_ptr<CRecord> CArchiveReader::readNewObject(const CRecordClass& recordClass, int schema)
+const char* CArchiveReader::readNewObject(const CRecordClass& recordClass, int schema, CRecordStore& store)
 {
-    auto record = std::make_shared<CRecord>(recordClass);
-    m_loaded.push_back(Loaded{nullptr, 0, record});
-    record->Serialize(*this, schema);
+    // The index is taken before the fields are read, as the writer gave it.
+    const size_t index = m_loaded.size();
+    m_loaded.push_back(nullptr);
+    const char* record = CRecord::Serialize(*this, recordClass, schema, m_records, m_draft, store);
+    ++m_records;
+    m_loaded[index] = record;
     return record;
 }
 
-std::shared_ptr<CRecord> CArchiveReader::readObject(const CRecordClass& expected)
+const char* CArchiveReader::readObject(const CRecordClass& expected, CRecordStore& store)
 {
     const quint16 tag = readWord();
     if (tag == nullTag)
         return nullptr;
     if (tag == newClassTag)
-        return readNewObject(expected, readNewClass(expected));
+        return readNewObject(expected, readNewClass(expected), store);
 
     bool isClass = tag & classTag;
     quint32 index = tag & ~classTag;
@@ -221,6 +287,6 @@ std::shared_ptr<CRecord> CArchiveReader::readObject(const CRecordClass& expected
         index = bigTag & ~bigClassTag;
     }
     if (isClass)
-        return readNewObject(expected, loadedClassSchema(index, expected));
-    return loadedObject(index, expected);
+        return readNewObject(expected, loadedClassSchema(index), store);
+    return loadedObject(index);
 }

@@ -1,13 +1,17 @@
 #include "CMainDoc.h"
 
+#include "CBytes.h"
+#include "CLocalTime.h"
+#include "CMessageLog.h"
 #include "CRecord.h"
 #include "CRecordClass.h"
-
-#include "CMessageLog.h"
+#include "CSqlWriter.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
-#include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,19 @@ const char* const loadOrder[] = {
     "Province.dat",
 };
 
+// Statements go to the device in pieces of about this size.
+constexpr size_t chunkBytes = 256 * 1024;
+
+// Writes the piece and empties it, keeping its room. A device may take part
+// of what it was given and call that a success: only the whole counts.
+bool writeChunk(QIODevice& out, CBytes& chunk)
+{
+    if (out.write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size()))
+        return false;
+    chunk.clear();
+    return true;
+}
+
 } // namespace
 
 CMainDoc::CMainDoc(const QString& dataPath, CMessageLog& log)
@@ -64,7 +81,7 @@ CMainDoc::CMainDoc(const QString& dataPath, CMessageLog& log)
     for (const DataFile& file : dataFiles) {
         const CRecordClass* recordClass = CRecordClass::find(file.className);
         Q_ASSERT(recordClass);
-        m_maps.push_back(TableMap{QString::fromLatin1(file.fileName), file.table, CRecordMap(*recordClass)});
+        m_maps.push_back(TableMap{QString::fromLatin1(file.fileName), file.table, CRecordMap(*recordClass, m_store)});
     }
 }
 
@@ -92,20 +109,34 @@ void CMainDoc::logNonFinite(const QString& fileName, const QByteArray& key, cons
 
 bool CMainDoc::WriteSql(QIODevice& out) const
 {
+    // Times are written in the machine's time zone as it is now.
+    CLocalTime localTime;
+    CBytes chunk;
+    chunk.room(chunkBytes + chunkBytes / 4);
+    CSqlWriter sql(chunk, localTime);
     for (const TableMap& tableMap : m_maps) {
         // A key may refer back to a record read earlier in the same file: the
         // record is one row, however many keys lead to it.
-        QSet<const CRecord*> written;
+        std::vector<bool> written;
         for (const CRecordMap::Element& element : tableMap.map.elements()) {
-            const CRecord* record = element.value.get();
-            if (!record || written.contains(record))
+            if (!element.record)
                 continue;
-            written.insert(record);
-            for (const char* field : record->nonFiniteFields())
-                logNonFinite(tableMap.fileName, element.key, field);
-            if (out.write(record->GetSQL(tableMap.table) + "\r\n") < 0)
+            const CRecord record(tableMap.map.recordClass(), element.record);
+            if (record.number() >= written.size())
+                written.resize(std::max(size_t(record.number()) + 1, 2 * written.size()));
+            if (written[record.number()])
+                continue;
+            written[record.number()] = true;
+            const int nonFinite = sql.nonFiniteCount();
+            record.GetSQL(sql, tableMap.table);
+            sql.raw("\r\n", 2);
+            if (sql.nonFiniteCount() != nonFinite) {
+                for (const char* field : record.nonFiniteFields())
+                    logNonFinite(tableMap.fileName, element.keyText(), field);
+            }
+            if (chunk.size() >= chunkBytes && !writeChunk(out, chunk))
                 return false;
         }
     }
-    return true;
+    return writeChunk(out, chunk);
 }

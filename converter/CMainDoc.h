@@ -2,6 +2,7 @@
 
 #include "CCommonMainDoc.h"
 #include "CRecordMap.h"
+#include "CRecordStore.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,8 @@ public:
     // Writes one INSERT statement per record, each line ended with CR LF, the
     // tables in the order of their names. A record that several keys of a map
     // refer to is written once. Every value written as 0 because it was no
-    // number goes into the log. False when the device fails.
+    // number goes into the log. False when the device fails or takes less
+    // than it was given.
     bool WriteSql(QIODevice& out) const;
 
 protected:
@@ -39,5 +41,7 @@ private:
         CRecordMap map;
     };
 
+    // Before the maps, which keep their records in it.
+    CRecordStore m_store;
     std::vector<TableMap> m_maps;
 };

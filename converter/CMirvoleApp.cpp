@@ -2,6 +2,7 @@
 
 #include "CMainDoc.h"
 #include "CMessageLog.h"
+#include "CWriteError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,11 +31,26 @@ bool removeStaleOutput(const QString& outputPath, CMessageLog& log)
     QFile stale(outputPath);
     if (!QFileInfo(outputPath).isFile() || stale.remove())
         return true;
-    const QString reason = stale.errorString();
+    const QString reason = CWriteError::reason(outputPath, stale.errorString());
     if (stale.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return true;
-    log.show(QCoreApplication::translate("CMirvoleApp", "Nie można usunąć pliku %1 z poprzedniej konwersji.\n%2")
+    log.show(QCoreApplication::translate("CMirvoleApp", "Nie można usunąć pliku %1 z poprzedniej konwersji: %2.")
                  .arg(QDir::toNativeSeparators(outputPath), reason));
+    return false;
+}
+
+// Writes the statements under a temporary name and renames the file only when
+// it is complete, so that the application never imports half a file as if it
+// were the whole. The commit does not look at whether the last bytes reached
+// the file: the flush before it does. False, with the reason, when the file
+// could not be written whole; the temporary file goes with `output`, so that
+// the room it took is free again for the log.
+bool writeOutput(const CMainDoc& doc, const QString& outputPath, QString* reason)
+{
+    QSaveFile output(outputPath);
+    if (output.open(QIODevice::WriteOnly) && doc.WriteSql(output) && output.flush() && output.commit())
+        return true;
+    *reason = CWriteError::reason(outputPath, output.errorString());
     return false;
 }
 
@@ -61,17 +77,13 @@ CMirvoleApp::ExitCode CMirvoleApp::Run()
     CMainDoc doc(m_dataPath, log);
     doc.LoadAll();
 
-    // Written under a temporary name and renamed only when complete, so that
-    // the application never imports half a file as if it were the whole.
-    QSaveFile output(outputPath);
-    if (output.open(QIODevice::WriteOnly) && doc.WriteSql(output) && output.commit())
+    QString reason;
+    if (writeOutput(doc, outputPath, &reason))
         return Converted;
-
-    const QString reason = output.errorString();
-    output.cancelWriting();
     // A file left by an earlier run must not pass for the output of this one.
     QFile::remove(outputPath);
-    log.show(QCoreApplication::translate("CMirvoleApp", "Nie można zapisać pliku %1.\n%2")
+    // One line, the last the run writes: the application shows it as the reason.
+    log.show(QCoreApplication::translate("CMirvoleApp", "Nie można zapisać pliku %1: %2.")
                  .arg(QDir::toNativeSeparators(outputPath), reason));
     return OutputFailed;
 }

@@ -1,90 +1,155 @@
 #include "CRecord.h"
 
 #include "CArchiveReader.h"
+#include "CBytes.h"
 #include "CRecordClass.h"
-#include "CSqlText.h"
-
-#include <QStringBuilder>
+#include "CRecordStore.h"
+#include "CSqlWriter.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
-CFieldValue defaultValue(const CField& field)
+template <typename T>
+T valueAt(const char* data)
 {
-    switch (field.type) {
-    case CFieldType::Int:
-        return field.defaultInt;
-    case CFieldType::Double:
-        return 0.0;
-    case CFieldType::Text:
-        return QByteArray();
-    case CFieldType::Time:
-        return CTime();
-    }
-    return CFieldValue();
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
 }
 
-struct SqlValue
+template <typename T>
+void appendValue(CBytes& draft, T value)
 {
-    QByteArray operator()(qint32 value) const { return SqlInt(value); }
-    QByteArray operator()(double value) const { return SqlDouble(value); }
-    QByteArray operator()(const QByteArray& value) const { return QuoteSQL(value); }
-    QByteArray operator()(CTime value) const { return SqlTime(value); }
+    draft.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Walks the packed fields of a record, one after another.
+class FieldReader
+{
+public:
+    explicit FieldReader(const char* data) : m_next(data + sizeof(quint32)) {}
+
+    template <typename T>
+    T take()
+    {
+        const T value = valueAt<T>(m_next);
+        m_next += sizeof(T);
+        return value;
+    }
+
+    // A text's bytes and their count.
+    const char* text(int* size)
+    {
+        *size = int(take<quint32>());
+        const char* bytes = m_next;
+        m_next += *size;
+        return bytes;
+    }
+
+private:
+    const char* m_next;
 };
 
 } // namespace
 
-CRecord::CRecord(const CRecordClass& recordClass)
+CRecord::CRecord(const CRecordClass& recordClass, const char* data)
     : m_class(&recordClass)
+    , m_data(data)
 {
-    m_values.reserve(recordClass.fields().size());
-    for (const CField& field : recordClass.fields())
-        m_values.push_back(defaultValue(field));
 }
 
-void CRecord::Serialize(CArchiveReader& ar, int storedSchema)
+quint32 CRecord::number() const
 {
-    const std::vector<CField>& fields = m_class->fields();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].fromSchema > storedSchema)
-            continue;
-        switch (fields[i].type) {
+    return valueAt<quint32>(m_data);
+}
+
+const char* CRecord::Serialize(CArchiveReader& ar, const CRecordClass& recordClass, int storedSchema, quint32 number,
+                               CBytes& draft, CRecordStore& store)
+{
+    draft.clear();
+    appendValue(draft, number);
+    for (const CField& field : recordClass.fields()) {
+        const bool stored = field.fromSchema <= storedSchema;
+        switch (field.type) {
         case CFieldType::Int:
-            m_values[i] = ar.readInt();
+            appendValue(draft, stored ? ar.readInt() : field.defaultInt);
             break;
         case CFieldType::Double:
-            m_values[i] = ar.readDouble();
+            appendValue(draft, stored ? ar.readDouble() : 0.0);
             break;
-        case CFieldType::Text:
-            m_values[i] = ar.readString();
+        case CFieldType::Text: {
+            const size_t length = draft.size();
+            appendValue(draft, quint32(0));
+            if (stored) {
+                ar.appendString(draft);
+                const quint32 size = quint32(draft.size() - length - sizeof(quint32));
+                std::memcpy(draft.data() + length, &size, sizeof size);
+            }
             break;
+        }
         case CFieldType::Time:
-            m_values[i] = ar.readTime();
+            appendValue(draft, stored ? ar.readTime().seconds : qint64(0));
             break;
         }
     }
+    return store.keep(draft.data(), draft.size());
 }
 
 std::vector<const char*> CRecord::nonFiniteFields() const
 {
     std::vector<const char*> names;
-    for (size_t i = 0; i < m_values.size(); ++i) {
-        const double* value = std::get_if<double>(&m_values[i]);
-        if (value && !std::isfinite(*value))
-            names.push_back(m_class->fields()[i].name);
+    FieldReader fields(m_data);
+    for (const CField& field : m_class->fields()) {
+        int size = 0;
+        switch (field.type) {
+        case CFieldType::Int:
+            fields.take<qint32>();
+            break;
+        case CFieldType::Double:
+            if (!std::isfinite(fields.take<double>()))
+                names.push_back(field.name);
+            break;
+        case CFieldType::Text:
+            fields.text(&size);
+            break;
+        case CFieldType::Time:
+            fields.take<qint64>();
+            break;
+        }
     }
     return names;
 }
 
-QByteArray CRecord::GetSQL(const QByteArray& table) const
+void CRecord::GetSQL(CSqlWriter& sql, const QByteArray& table) const
 {
-    QByteArray sql = "INSERT INTO " + table + m_class->columnsClause();
-    for (size_t i = 0; i < m_values.size(); ++i) {
-        if (i > 0)
-            sql += ',';
-        sql += std::visit(SqlValue(), m_values[i]);
+    sql.raw("INSERT INTO ", 12);
+    sql.raw(table.constData(), size_t(table.size()));
+    sql.raw(m_class->columnsClause().constData(), size_t(m_class->columnsClause().size()));
+    FieldReader fields(m_data);
+    bool first = true;
+    for (const CField& field : m_class->fields()) {
+        if (!first)
+            sql.raw(',');
+        first = false;
+        int size = 0;
+        switch (field.type) {
+        case CFieldType::Int:
+            sql.integer(fields.take<qint32>());
+            break;
+        case CFieldType::Double:
+            sql.real(fields.take<double>());
+            break;
+        case CFieldType::Text: {
+            const char* text = fields.text(&size);
+            sql.QuoteSQL(text, size_t(size));
+            break;
+        }
+        case CFieldType::Time:
+            sql.time(CTime{fields.take<qint64>()});
+            break;
+        }
     }
-    sql += ");";
-    return sql;
+    sql.raw(");", 2);
 }

@@ -1,30 +1,35 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
+#include "CBytes.h"
+#include "CLargePages.h"
 
-#include <memory>
+#include <QByteArray>
+
 #include <vector>
 
 class CArchiveReader;
-class CRecord;
 class CRecordClass;
+class CRecordStore;
 
 // The string-keyed map of records that one old data file holds. Elements keep
 // the order in which their keys were first read; a later element with the same
-// key replaces the value, as the map that wrote the file did.
+// key replaces the value, as the map that wrote the file did. The keys and
+// records live in a store that the maps of a document share.
 class CRecordMap
 {
 public:
     struct Element
     {
-        QByteArray key;
-        std::shared_ptr<const CRecord> value; // may be null
+        const char* key;    // its length in 4 bytes, then its bytes
+        const char* record; // the record's data (see CRecord); null for a null value
+
+        QByteArray keyText() const;
     };
 
-    explicit CRecordMap(const CRecordClass& recordClass);
+    CRecordMap(const CRecordClass& recordClass, CRecordStore& store);
 
-    const std::vector<Element>& elements() const { return m_elements; }
+    const CRecordClass& recordClass() const { return *m_class; }
+    const std::vector<Element, CLargePages::Allocator<Element>>& elements() const { return m_elements; }
 
     // Reads the element count, then a key and a record reference per element.
     // An element is added only once it has been read completely, so a failure
@@ -32,9 +37,21 @@ public:
     void Serialize(CArchiveReader& ar);
 
 private:
-    void setAt(const QByteArray& key, std::shared_ptr<const CRecord> value);
+    struct Slot
+    {
+        quint32 hash;
+        quint32 element; // its index + 1; 0 for an empty slot
+    };
+
+    void setAt(const CBytes& key, const char* record);
+    void reserve(size_t count);
+    void rehash(size_t slots);
+    size_t slotOf(const char* key, size_t size, quint32 hash) const;
 
     const CRecordClass* m_class;
-    std::vector<Element> m_elements;
-    QHash<QByteArray, size_t> m_indexOfKey;
+    CRecordStore* m_store;
+    std::vector<Element, CLargePages::Allocator<Element>> m_elements;
+    // Open addressing over m_elements by the hash of their keys.
+    std::vector<Slot, CLargePages::Allocator<Slot>> m_slots;
+    CBytes m_key;
 };

@@ -1,12 +1,10 @@
 #include "core/MLegacyExport.h"
 
+#include "core/MLegacyConversion.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
-#include <QWidget>
 
 namespace {
 
@@ -29,14 +27,8 @@ QString MLegacyExport::run(QWidget* parent, const QString& tempPath, const QStri
         return QString();
     }
 
-    // The converter runs on its own while the user goes on working; only a start that fails is told.
-    auto* process = new QProcess(parent);
-    process->setWorkingDirectory(QFileInfo(staged.converter).absolutePath());
-    QObject::connect(process, &QProcess::errorOccurred, process, [parent, process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            MMessageBox::critical(parent, tr("Eksportuj z wersji 1"),
-                                  tr("Nie można uruchomić konwertera: %1").arg(process->errorString().toHtmlEscaped()));
-    });
-    process->start(staged.converter, QStringList());
+    // The converter runs on its own while the user goes on working; a failed
+    // start or a failed run is told when it happens.
+    new MLegacyConversion(parent, staged.converter, staged.stagedData);
     return staged.stagedData;
 }

@@ -4,10 +4,13 @@
 #include "CRecord.h"
 #include "CRecordClass.h"
 #include "CRecordMap.h"
+#include "CRecordStore.h"
+#include "CWritten.h"
 #include "MTestEnvironment.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QTextCodec>
 #include <QtEndian>
 #include <QtTest>
 
@@ -20,9 +23,11 @@ class TestArchiveReader : public QObject
 private slots:
     void readsTexts_data();
     void readsTexts();
+    void readsWideTextsAsTheCodecConvertsThem();
     void readsCountsNumbersAndTimes();
     void readsObjectReferences();
     void laterElementReplacesTheSameKey();
+    void storeKeepsEveryPieceWhole();
     void failsOnMalformedArchives_data();
     void failsOnMalformedArchives();
     void failingDeviceIsAFileError();
@@ -73,7 +78,8 @@ Failure readMap(QByteArray bytes, const QByteArray& className)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchiveReader ar(&buffer);
-    CRecordMap map(*CRecordClass::find(className));
+    CRecordStore store;
+    CRecordMap map(*CRecordClass::find(className), store);
     Failure failure;
     try {
         map.Serialize(ar);
@@ -134,6 +140,33 @@ void TestArchiveReader::readsTexts()
     QVERIFY(buffer.atEnd());
 }
 
+// Every character of 16-bit texts, in blocks of 256, and texts with
+// surrogates, come out as Qt's Windows-1250 codec converts them.
+void TestArchiveReader::readsWideTextsAsTheCodecConvertsThem()
+{
+    QTextCodec* codec = QTextCodec::codecForName("Windows-1250");
+    QStringList texts = {QStringLiteral("a\U0001F600b"), QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+                         QStringLiteral("\u00ADmiękki\u200Bpodział\uFEFF")};
+    for (int block = 0; block < 0x100; ++block) {
+        if (block >= 0xD8 && block <= 0xDF)
+            continue;
+        QString text;
+        for (int low = 0; low < 0x100; ++low) {
+            if (block + low > 0)
+                text += QChar(block * 0x100 + low);
+        }
+        texts << text;
+    }
+    for (const QString& text : texts) {
+        QByteArray bytes = "\xff" + le16(0xFFFE) + "\xff" + le16(quint16(text.size())) + utf16(text);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CArchiveReader ar(&buffer);
+        const QByteArray read = ar.readString();
+        QVERIFY2(read == codec->fromUnicode(text), qPrintable(QString::number(text.at(0).unicode(), 16)));
+    }
+}
+
 void TestArchiveReader::readsCountsNumbersAndTimes()
 {
     QByteArray bytes = le16(7) + le16(0xFFFF) + le32(100000) + le32(quint32(-3))
@@ -168,24 +201,30 @@ void TestArchiveReader::readsObjectReferences()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchiveReader ar(&buffer);
+    CRecordStore store;
 
-    const auto first = ar.readObject(country);
-    const auto second = ar.readObject(country);
-    const auto again = ar.readObject(country);
-    const auto none = ar.readObject(country);
-    const auto big = ar.readObject(country);
-    const auto bigBack = ar.readObject(country);
-    const auto bigNone = ar.readObject(country);
+    const char* first = ar.readObject(country, store);
+    const char* second = ar.readObject(country, store);
+    const char* again = ar.readObject(country, store);
+    const char* none = ar.readObject(country, store);
+    const char* big = ar.readObject(country, store);
+    const char* bigBack = ar.readObject(country, store);
+    const char* bigNone = ar.readObject(country, store);
     QVERIFY(buffer.atEnd());
 
     QVERIFY(first && second && big);
-    QCOMPARE(first->GetSQL("country"), QByteArray("INSERT INTO country(id, name) VALUES (10,'a');"));
-    QCOMPARE(second->GetSQL("country"), QByteArray("INSERT INTO country(id, name) VALUES (11,'b');"));
-    QCOMPARE(big->GetSQL("country"), QByteArray("INSERT INTO country(id, name) VALUES (12,'c');"));
-    QCOMPARE(again, first);
-    QCOMPARE(none, nullptr);
-    QCOMPARE(bigBack, second);
-    QCOMPARE(bigNone, nullptr);
+    QCOMPARE(CWritten::statement(CRecord(country, first), "country"),
+             QByteArray("INSERT INTO country(id, name) VALUES (10,'a');"));
+    QCOMPARE(CWritten::statement(CRecord(country, second), "country"),
+             QByteArray("INSERT INTO country(id, name) VALUES (11,'b');"));
+    QCOMPARE(CWritten::statement(CRecord(country, big), "country"),
+             QByteArray("INSERT INTO country(id, name) VALUES (12,'c');"));
+    // Records are numbered in the order they were read.
+    QCOMPARE(CRecord(country, big).number(), 2u);
+    QVERIFY(again == first);
+    QVERIFY(none == nullptr);
+    QVERIFY(bigBack == second);
+    QVERIFY(bigNone == nullptr);
 }
 
 void TestArchiveReader::laterElementReplacesTheSameKey()
@@ -207,12 +246,36 @@ void TestArchiveReader::laterElementReplacesTheSameKey()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchiveReader ar(&buffer);
-    CRecordMap map(*CRecordClass::find("CCountry"));
+    CRecordStore store;
+    CRecordMap map(*CRecordClass::find("CCountry"), store);
     map.Serialize(ar);
     QCOMPARE(map.elements().size(), size_t(2));
-    QCOMPARE(map.elements()[0].key, QByteArray("1"));
-    QCOMPARE(map.elements()[0].value->GetSQL("country"), QByteArray("INSERT INTO country(id, name) VALUES (3,'third');"));
-    QCOMPARE(map.elements()[1].value->GetSQL("country"), QByteArray("INSERT INTO country(id, name) VALUES (2,'second');"));
+    QCOMPARE(map.elements()[0].keyText(), QByteArray("1"));
+    QCOMPARE(map.elements()[1].keyText(), QByteArray("2"));
+    QCOMPARE(CWritten::statement(CRecord(map.recordClass(), map.elements()[0].record), "country"),
+             QByteArray("INSERT INTO country(id, name) VALUES (3,'third');"));
+    QCOMPARE(CWritten::statement(CRecord(map.recordClass(), map.elements()[1].record), "country"),
+             QByteArray("INSERT INTO country(id, name) VALUES (2,'second');"));
+}
+
+// Records and keys of every size, from a byte to more than a block, stay
+// whole and where they were put while more are kept.
+void TestArchiveReader::storeKeepsEveryPieceWhole()
+{
+    const QVector<int> sizes = {1, 100, 4095, 4096, 4097, 70000, 1, 600000, 3 * 1024 * 1024, 5, 2 * 1024 * 1024, 300000, 7};
+    CRecordStore store;
+    QVector<const char*> kept;
+    QVector<QByteArray> pieces;
+    for (int i = 0; i < 40; ++i) {
+        const int size = sizes.at(i % sizes.size());
+        QByteArray piece(size, Qt::Uninitialized);
+        for (int at = 0; at < size; ++at)
+            piece[at] = char(i * 31 + at % 251);
+        kept << store.keep(piece.constData(), size_t(size));
+        pieces << piece;
+    }
+    for (int i = 0; i < pieces.size(); ++i)
+        QVERIFY2(QByteArray::fromRawData(kept.at(i), pieces.at(i).size()) == pieces.at(i), qPrintable(QString::number(i)));
 }
 
 void TestArchiveReader::failsOnMalformedArchives_data()

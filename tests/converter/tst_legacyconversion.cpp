@@ -1,15 +1,23 @@
 #include "CArchiveWriter.h"
+#include "CLegacyDataGenerator.h"
+#include "CMapWriter.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFullDisk.h"
+#include "core/MAppWnd.h"
 #include "core/MLegacyExport.h"
 #include "core/MSqlImport.h"
+#include "resources/MResources.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QWidget>
@@ -23,7 +31,12 @@ class TestLegacyConversion : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanup();
+
     void oldDataArrivesInTheDatabase();
+    void exportOnASmallDiskIsWholeOrTold_data();
+    void exportOnASmallDiskIsWholeOrTold();
 };
 
 namespace {
@@ -37,42 +50,11 @@ QByteArray pl(const char* utf8)
     return QTextCodec::codecForName("Windows-1250")->fromUnicode(QString::fromUtf8(utf8));
 }
 
-// The record maps of the old data files: a count, then each record under its
-// key, the first naming its class (with the class's schema) and the others
-// referring to that class.
-class MapWriter
-{
-public:
-    MapWriter(const QByteArray& className, quint16 schemaWord, quint32 records)
-        : m_className(className), m_schemaWord(schemaWord)
-    {
-        m_archive.count(records);
-    }
-
-    CArchiveWriter& record(qint32 id)
-    {
-        m_archive.text(QByteArray::number(id));
-        if (m_classIndex == 0)
-            m_archive.newClass(m_className, m_schemaWord, &m_classIndex);
-        else
-            m_archive.knownClass(m_classIndex);
-        return m_archive.int32(id);
-    }
-
-    bool save(const QString& path) const { return m_archive.save(path); }
-
-private:
-    CArchiveWriter m_archive;
-    QByteArray m_className;
-    quint16 m_schemaWord;
-    quint32 m_classIndex = 0;
-};
-
 constexpr quint16 versionable = 0x8000;
 
 bool writeBuyers(const QString& path)
 {
-    MapWriter buyers("CBuyer", versionable | 2, 2);
+    CMapWriter buyers("CBuyer", versionable | 2, 2);
     const QList<QByteArray> first = {pl("Zakład Stolarski „Dąb” Józef Łęcki"), "5261040828", "012345678",
                                      pl("Bank Spółdzielczy w Żywcu"), "12 1020 1026 0000 0402 0000 1234",
                                      pl("ul. Źródlana 7\r\nlok. 3"), pl("Żywiec"), "34-300", "33 861 00 00", "",
@@ -93,14 +75,14 @@ bool writeBuyers(const QString& path)
 
 bool writeClosingTexts(const QString& path)
 {
-    MapWriter texts("CEndText", 1, 1);
+    CMapWriter texts("CEndText", 1, 1);
     texts.record(4).time(created).time(modified).text(pl("Dziękujemy za zakupy.\r\nZapraszamy ponownie!"));
     return texts.save(path);
 }
 
 bool writeProducts(const QString& path)
 {
-    MapWriter products("CProduct", versionable | 5, 2);
+    CMapWriter products("CProduct", versionable | 5, 2);
     products.record(21)
         .real(120.0).int32(23).text("23%").wideTime(created).wideTime(modified)
         .text(pl("Krzesło bukowe")).text("31.01.12").text("szt.").text(pl("lakierowane\r\nna zamówienie"))
@@ -114,12 +96,55 @@ bool writeProducts(const QString& path)
 
 bool writePayForms(const QString& path)
 {
-    MapWriter forms("CPayForm", versionable | 2, 1);
+    CMapWriter forms("CPayForm", versionable | 2, 1);
     forms.record(9).text(pl("karta płatnicza")).text(pl("kartą płatniczą"));
     return forms.save(path);
 }
 
+// Bytes a file takes on a small disk: whole pages of 4 KB.
+qint64 onDisk(const QString& path)
+{
+    return (QFileInfo(path).size() + 4095) / 4096 * 4096;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(nieczytelny)");
+}
+
+QAction* actionOf(QWidget* window, const QString& text)
+{
+    for (QAction* action : window->findChildren<QAction*>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// What a staging disk has room for, against what the export needs there.
+enum class Room { Nothing, HalfTheData, TheData, DataAndConverter, Everything };
+// How the export ends.
+enum class Outcome { CopyOfADataFileFails, CopyOfTheConverterFails, ConverterFails, Converted };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Room)
+Q_DECLARE_METATYPE(Outcome)
+
+void TestLegacyConversion::initTestCase()
+{
+    initInvoiceResources();
+    // The data folder must exist, or the window asks for another one.
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
+    QVERIFY(QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+}
+
+void TestLegacyConversion::cleanup()
+{
+    MTestDatabase::close();
+    MMessageBox::takeShown();
+}
 
 void TestLegacyConversion::oldDataArrivesInTheDatabase()
 {
@@ -185,6 +210,141 @@ void TestLegacyConversion::oldDataArrivesInTheDatabase()
                  .toString(),
              QStringLiteral("karta płatnicza|kartą płatniczą"));
     MTestDatabase::close();
+}
+
+void TestLegacyConversion::exportOnASmallDiskIsWholeOrTold_data()
+{
+    QTest::addColumn<Room>("room");
+    QTest::addColumn<Outcome>("outcome");
+
+    QTest::newRow("full disk") << Room::Nothing << Outcome::CopyOfADataFileFails;
+    QTest::newRow("half the data files") << Room::HalfTheData << Outcome::CopyOfADataFileFails;
+    QTest::newRow("the data files, not the converter") << Room::TheData << Outcome::CopyOfTheConverterFails;
+    QTest::newRow("data and converter, not the statements") << Room::DataAndConverter << Outcome::ConverterFails;
+    QTest::newRow("room for everything") << Room::Everything << Outcome::Converted;
+}
+
+// "Eksportuj z wersji 1" through the window's own command, with the staging
+// folder on a small disk: every file it staged is whole and the converter
+// writes the statements, or the export stops at the step that failed and a
+// box says which file and why. A converter that cannot write its file ends
+// with code 2, and the window tells its reason.
+void TestLegacyConversion::exportOnASmallDiskIsWholeOrTold()
+{
+    QFETCH(Room, room);
+    QFETCH(Outcome, outcome);
+
+    QTemporaryDir root;
+    const QString oldData = root.filePath(QStringLiteral("faktury 1.xx/data"));
+    CLegacyDataGenerator::Figures figures;
+    QString error;
+    QVERIFY2(CLegacyDataGenerator::write(oldData, 60, &figures, &error), qPrintable(error));
+    const QStringList dataFiles = QDir(oldData).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+    qint64 dataBytes = 0;
+    for (const QString& name : dataFiles)
+        dataBytes += onDisk(oldData + QLatin1Char('/') + name);
+    // The window starts the converter that lies beside the program.
+    const QString converter = QCoreApplication::applicationDirPath() + QLatin1Char('/') + MLegacyExport::converterName();
+    QVERIFY(QFileInfo(converter).isExecutable());
+    const qint64 converterBytes = onDisk(converter);
+
+    // The small disk holds the temporary folder; its filler stands beside
+    // the staging folder, whose files the export removes first. It is made
+    // before the window, so that the window, and a converter it started, go
+    // before the disk does.
+    MAppWnd::initPaths();
+    const QString staging = MAppWnd::pathTemp + QStringLiteral("temp/import_1xx");
+    const qint64 needed = dataBytes + converterBytes + 2 * 1024 * 1024;
+    MTestFullDisk disk(MAppWnd::pathTemp + QStringLiteral("temp"), int(needed / 1024) + 64);
+    if (!disk.isMounted())
+        QSKIP("this machine does not let the test mount a small file system");
+    MAppWnd window;
+    QVERIFY(!window.hasEnded());
+    const auto freeBytes = [&] {
+        switch (room) {
+        case Room::Nothing:
+            return qint64(0);
+        case Room::HalfTheData:
+            return dataBytes / 2;
+        case Room::TheData:
+            return dataBytes + 8192;
+        case Room::DataAndConverter:
+            return dataBytes + converterBytes + 8192;
+        case Room::Everything:
+            break;
+        }
+        return needed;
+    };
+    QVERIFY(disk.leave(int(freeBytes() / 1024)));
+
+    MMessageBox::takeShown();
+    MFileDialog::setNextFileName(oldData);
+    QAction* exportAction = actionOf(&window, QStringLiteral("Eksportuj z wersji 1"));
+    QVERIFY(exportAction);
+    exportAction->trigger();
+
+    QProcess* process = window.findChild<QProcess*>();
+    QCOMPARE(process != nullptr, outcome == Outcome::ConverterFails || outcome == Outcome::Converted);
+    if (process)
+        QTRY_COMPARE_WITH_TIMEOUT(process->state(), QProcess::NotRunning, 60000);
+    QList<MMessageBox::Shown> shown;
+    if (outcome != Outcome::Converted)
+        QTRY_VERIFY((shown += MMessageBox::takeShown(), !shown.isEmpty()));
+    shown += MMessageBox::takeShown();
+
+    // Whatever the converter was given lies in the staging folder whole.
+    const QString stagedData = staging + QStringLiteral("/data");
+    for (const QString& name : QDir(stagedData).entryList({QStringLiteral("*.dat")}, QDir::Files))
+        QVERIFY2(contentOf(stagedData + QLatin1Char('/') + name) == contentOf(oldData + QLatin1Char('/') + name),
+                 qPrintable(name));
+    const QString sqlPath = stagedData + QStringLiteral("/mirvole.sql");
+    const QString fullDisk = QStringLiteral(": brak miejsca na dysku.");
+    switch (outcome) {
+    case Outcome::CopyOfADataFileFails: {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().title, QStringLiteral("Eksportuj z wersji 1"));
+        QCOMPARE(shown.first().icon, QMessageBox::Critical);
+        const QRegularExpression copyFailed(
+            QStringLiteral("^Nie można skopiować pliku ")
+            + QRegularExpression::escape(QDir::toNativeSeparators(oldData + QLatin1Char('/')).toHtmlEscaped())
+            + QStringLiteral("(\\w+\\.dat) do katalogu ")
+            + QRegularExpression::escape(QDir::toNativeSeparators(stagedData).toHtmlEscaped()) + fullDisk + QLatin1Char('$'));
+        const QRegularExpressionMatch match = copyFailed.match(shown.first().text);
+        QVERIFY2(match.hasMatch(), qPrintable(shown.first().text));
+        // The file that did not fit is not left cut in the staging folder.
+        QVERIFY(dataFiles.contains(match.captured(1)));
+        QVERIFY(!QFileInfo::exists(stagedData + QLatin1Char('/') + match.captured(1)));
+        QVERIFY(!QFileInfo::exists(staging + QLatin1Char('/') + MLegacyExport::converterName()));
+        QVERIFY(!QFileInfo::exists(sqlPath));
+        break;
+    }
+    case Outcome::CopyOfTheConverterFails:
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().icon, QMessageBox::Critical);
+        QCOMPARE(shown.first().text, QStringLiteral("Nie można skopiować pliku ")
+                                         + QDir::toNativeSeparators(converter).toHtmlEscaped() + QStringLiteral(" do katalogu ")
+                                         + QDir::toNativeSeparators(staging).toHtmlEscaped() + fullDisk);
+        QCOMPARE(QDir(stagedData).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name), dataFiles);
+        QVERIFY(!QFileInfo::exists(staging + QLatin1Char('/') + MLegacyExport::converterName()));
+        QVERIFY(!QFileInfo::exists(sqlPath));
+        break;
+    case Outcome::ConverterFails:
+        QCOMPARE(process->exitCode(), 2);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().icon, QMessageBox::Critical);
+        QCOMPARE(shown.first().text, QStringLiteral("Konwersja danych z wersji 1.xx nie powiodła się (kod wyjścia konwertera: 2).<br>"
+                                                    "Nie można zapisać pliku ")
+                                         + QDir::toNativeSeparators(sqlPath).toHtmlEscaped() + fullDisk);
+        QVERIFY(!QFileInfo::exists(sqlPath));
+        break;
+    case Outcome::Converted:
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(QDir(stagedData).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name), dataFiles);
+        QVERIFY(QFileInfo(sqlPath).size() > 150 * 1024);
+        break;
+    }
 }
 
 INVOICE_TEST_MAIN(TestLegacyConversion)

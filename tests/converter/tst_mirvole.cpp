@@ -1,6 +1,9 @@
 #include "CArchiveWriter.h"
+#include "CLegacyDataGenerator.h"
+#include "CLegacyRecords.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFullDisk.h"
 #include "core/MSqlImport.h"
 
 #include <QApplication>
@@ -34,6 +37,8 @@ private slots:
     void timesInLocalTimeWithLatinDigits_data();
     void timesInLocalTimeWithLatinDigits();
     void failedWriteEndsWithAnError();
+    void outputOnASmallDiskIsWholeOrNone_data();
+    void outputOnASmallDiskIsWholeOrNone();
     void missingDataFolderEndsWithAnError();
     void importKeepsPolishLettersAndLineBreaks();
     void numbersThatAreNoNumbersAreWrittenAsZero_data();
@@ -46,18 +51,11 @@ private slots:
 
 namespace {
 
-constexpr qint32 newYear = 1262304000; // 2010-01-01 00:00:00 UTC
-constexpr qint32 noon = 1262347384; // 2010-01-01 12:03:04 UTC
-constexpr qint32 march = 1267401600; // 2010-03-01 00:00:00 UTC
+using namespace CLegacyRecords;
 
 QTextCodec* cp1250()
 {
     return QTextCodec::codecForName("Windows-1250");
-}
-
-QByteArray pl(const char* utf8)
-{
-    return cp1250()->fromUnicode(QString::fromUtf8(utf8));
 }
 
 struct Run
@@ -69,115 +67,6 @@ struct Run
     QString log;
     bool logExists = false;
 };
-
-// The fields of one record, as the old program stored them with the schema.
-// Every value differs from the others, so a column out of place shows.
-void writeFields(CArchiveWriter& w, const QByteArray& className, int schema, int id)
-{
-    const QByteArray n = QByteArray::number(id);
-    if (className == "CCountry" || className == "CProvince") {
-        w.int32(id).text(className == "CCountry" ? pl("Państwo ") + n : pl("Województwo ") + n);
-    } else if (className == "CBuyer" || className == "CSeller") {
-        w.int32(id);
-        if (className == "CSeller")
-            w.int32(id * 100 + 1);
-        w.int32(id * 100 + 2).int32(id * 100 + 3);
-        if (className == "CSeller")
-            w.int32(id * 100 + 4);
-        w.time(newYear).time(noon);
-        for (const char* field : {"firm", "nip", "regon", "bank", "bank_account", "address", "city", "zipcode", "phone", "fax",
-                                  "email", "www", "first", "second", "pesel", "additional"})
-            w.text(field + (' ' + n));
-        if (schema >= 2 && className == "CBuyer")
-            w.real(id + 0.25);
-        if (schema >= 2 && className == "CSeller")
-            w.text("[nr]/[rrrr] " + n);
-    } else if (className == "CEndText") {
-        w.int32(id).time(0).time(noon).text(pl("Dziękujemy\r\nza zakupy ") + n);
-    } else if (className == "CInvoice") {
-        w.int32(id);
-        for (int field = 1; field < 8; ++field)
-            w.int32(id * 100 + field);
-        w.time(newYear).time(noon).time(march).time(march + 86400).time(-86400);
-        w.text(pl("Kraków ") + n).int32(1).real(100.5 * id).real(123.615 * id);
-        if (schema >= 2)
-            w.int32(2).int32(id * 100 + 9);
-        if (schema >= 3)
-            w.int32(3);
-        if (schema >= 4)
-            w.int32(14);
-        if (schema >= 5)
-            w.text("14 dni " + n);
-        if (schema >= 6)
-            w.int32(0);
-    } else if (className == "CInvoiceCorrectMisc") {
-        w.int32(id).int32(id * 100 + 1).text("Zwrot 'towaru' " + n);
-    } else if (className == "CInvoiceIndexFormat" || className == "CPayForm") {
-        w.int32(id).text(QByteArray(className == "CPayForm" ? "przelew " : "[nr]/[mm] ") + n);
-        if (schema >= 2)
-            w.text((className == "CPayForm" ? QByteArray("przelewem ") : pl("miesiąc ")) + n);
-    } else if (className == "CInvoiceProductMisc") {
-        w.int32(id).int32(id * 100 + 1).int32(id * 100 + 2).real(2.5 * id);
-        if (schema >= 2)
-            w.real(-3.25);
-    } else if (className == "CProduct") {
-        w.int32(id).real(10.1 * id).int32(23).text("23%");
-        w.wideTime(newYear).wideTime(noon);
-        w.text(pl("Śruba ") + n).text("PKWiU " + n).text("szt.").text("uwagi " + n);
-        if (schema >= 2)
-            w.text("SYM" + n);
-        if (schema >= 3)
-            w.int32(1);
-        if (schema >= 4)
-            w.int32(2);
-        if (schema >= 5)
-            w.int32(0).real(12.423 * id);
-    }
-}
-
-bool isVersionable(const QByteArray& className)
-{
-    return className != "CCountry" && className != "CProvince" && className != "CEndText"
-        && className != "CInvoiceCorrectMisc";
-}
-
-int currentSchema(const QByteArray& className)
-{
-    static const QHash<QByteArray, int> schemas = {
-        {"CBuyer", 2},   {"CSeller", 2},   {"CInvoice", 6}, {"CInvoiceIndexFormat", 2}, {"CInvoiceProductMisc", 2},
-        {"CPayForm", 2}, {"CProduct", 5},
-    };
-    return schemas.value(className, 1);
-}
-
-struct DataFile
-{
-    const char* name;
-    const char* className;
-};
-
-const DataFile dataFiles[] = {
-    {"Buyer.dat", "CBuyer"},
-    {"Country.dat", "CCountry"},
-    {"EndText.dat", "CEndText"},
-    {"Invoice.dat", "CInvoice"},
-    {"InvoiceBuyer.dat", "CBuyer"},
-    {"InvoiceCorrectMisc.dat", "CInvoiceCorrectMisc"},
-    {"InvoiceEndText.dat", "CEndText"},
-    {"InvoiceIndexFormat.dat", "CInvoiceIndexFormat"},
-    {"InvoiceProduct.dat", "CProduct"},
-    {"InvoiceProductMisc.dat", "CInvoiceProductMisc"},
-    {"InvoiceSeller.dat", "CSeller"},
-    {"PayForm.dat", "CPayForm"},
-    {"Product.dat", "CProduct"},
-    {"Province.dat", "CProvince"},
-    {"Seller.dat", "CSeller"},
-};
-
-quint32 newRecordClass(CArchiveWriter& w, const QByteArray& className, int schema)
-{
-    return w.newClass(className, quint16(schema | (isVersionable(className) ? 0x8000 : 0)));
-}
 
 // The buyer of the awkward texts: 16-bit Polish letters, an apostrophe, a
 // line break and a tab, an embedded NUL.
@@ -213,7 +102,7 @@ QByteArray mapOf(const QByteArray& className, int schema, const QList<int>& ids,
         } else {
             w.knownClass(classIndex);
         }
-        writeFields(w, className, schema, id);
+        writeTestFields(w, className, schema, id);
     }
     if (buyers) {
         w.text("3");
@@ -381,10 +270,10 @@ void TestMirvole::brokenFileIsReportedAndTheRunGoesOn_data()
     CArchiveWriter sellerAmongBuyers;
     sellerAmongBuyers.count(2).text("1");
     newRecordClass(sellerAmongBuyers, "CBuyer", 2);
-    writeFields(sellerAmongBuyers, "CBuyer", 2, 1);
+    writeTestFields(sellerAmongBuyers, "CBuyer", 2, 1);
     sellerAmongBuyers.text("2");
     newRecordClass(sellerAmongBuyers, "CSeller", 2);
-    writeFields(sellerAmongBuyers, "CSeller", 2, 2);
+    writeTestFields(sellerAmongBuyers, "CSeller", 2, 2);
     QTest::newRow("seller among the buyers") << QStringLiteral("Buyer.dat") << sellerAmongBuyers.bytes() << wrongClass
                                              << QStringLiteral("buyer") << 1;
 
@@ -396,7 +285,7 @@ void TestMirvole::brokenFileIsReportedAndTheRunGoesOn_data()
     CArchiveWriter badReference;
     badReference.count(2).text("1");
     newRecordClass(badReference, "CEndText", 1);
-    writeFields(badReference, "CEndText", 1, 1);
+    writeTestFields(badReference, "CEndText", 1, 1);
     badReference.text("2");
     badReference.objectRef(9);
     QTest::newRow("reference to an object not read") << QStringLiteral("InvoiceEndText.dat") << badReference.bytes()
@@ -560,13 +449,96 @@ void TestMirvole::failedWriteEndsWithAnError()
 
     const Run run = runConverter(folder.path());
     QCOMPARE(run.exitCode, 2);
-    const QString message = QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(dataPath)
-        + QStringLiteral("/mirvole.sql.\n");
-    QVERIFY2(run.errors.startsWith(message), qPrintable(run.errors));
+    QCOMPARE(run.errors, QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(dataPath)
+                             + QStringLiteral("/mirvole.sql: pod tą nazwą istnieje katalog.\n"));
     QCOMPARE(run.log, run.errors);
     // Nothing half written is left behind under another name either.
     QCOMPARE(QDir(dataPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList({QStringLiteral("Country.dat"), QStringLiteral("mirvole.log"), QStringLiteral("mirvole.sql")}));
+}
+
+void TestMirvole::outputOnASmallDiskIsWholeOrNone_data()
+{
+    QTest::addColumn<int>("invoices"); // 0: the two records a file of writeDataFolder()
+    QTest::addColumn<int>("freeKilobytes");
+    QTest::addColumn<bool>("besideOutput"); // freeKilobytes are added to the output's size
+    QTest::addColumn<bool>("fits");
+
+    // Under 16 KB, the whole output waits in the file's buffer for the commit.
+    QTest::newRow("small output, full disk") << 0 << 0 << false << false;
+    QTest::newRow("small output, 4 KB") << 0 << 4 << false << false;
+    QTest::newRow("small output, room for it") << 0 << 16 << true << true;
+    QTest::newRow("full disk") << 60 << 0 << false << false;
+    QTest::newRow("4 KB") << 60 << 4 << false << false;
+    QTest::newRow("12 KB") << 60 << 12 << false << false;
+    QTest::newRow("40 KB") << 60 << 40 << false << false;
+    QTest::newRow("100 KB") << 60 << 100 << false << false;
+    QTest::newRow("8 KB short of the output") << 60 << -8 << true << false;
+    QTest::newRow("room for the output") << 60 << 64 << true << true;
+}
+
+// A disk with less room than the statements need: the run either writes
+// them all, byte for byte those written with room, or ends with code 2, says
+// why in Polish and leaves no file that the import could take for the whole.
+void TestMirvole::outputOnASmallDiskIsWholeOrNone()
+{
+    QFETCH(int, invoices);
+    QFETCH(int, freeKilobytes);
+    QFETCH(bool, besideOutput);
+    QFETCH(bool, fits);
+
+    QTemporaryDir roomy;
+    const QString roomyData = roomy.filePath(QStringLiteral("data"));
+    if (invoices > 0) {
+        CLegacyDataGenerator::Figures figures;
+        QString error;
+        QVERIFY2(CLegacyDataGenerator::write(roomyData, invoices, &figures, &error), qPrintable(error));
+    } else {
+        writeDataFolder(roomyData, 0, {});
+    }
+    const Run withRoom = runConverter(roomy.path());
+    QCOMPARE(withRoom.exitCode, 0);
+    const int outputKilobytes = withRoom.sql.size() / 1024;
+    QVERIFY2(invoices > 0 ? outputKilobytes > 150 : outputKilobytes < 16, qPrintable(QString::number(outputKilobytes)));
+    if (besideOutput)
+        freeKilobytes += outputKilobytes;
+    QCOMPARE(freeKilobytes > outputKilobytes, fits);
+
+    const QStringList dataFiles = QDir(roomyData).entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Name);
+    QCOMPARE(dataFiles.size(), 15);
+    qint64 inputBytes = 0;
+    for (const QString& name : dataFiles)
+        inputBytes += QFileInfo(roomyData + QLatin1Char('/') + name).size();
+    QTemporaryDir folder;
+    const QString dataPath = folder.filePath(QStringLiteral("data"));
+    MTestFullDisk disk(dataPath, int(inputBytes / 1024) + 2 * outputKilobytes + 256);
+    if (!disk.isMounted())
+        QSKIP("this machine does not let the test mount a small file system");
+    for (const QString& name : dataFiles)
+        QVERIFY(QFile::copy(roomyData + QLatin1Char('/') + name, dataPath + QLatin1Char('/') + name));
+    QVERIFY(disk.leave(freeKilobytes));
+
+    const Run run = runConverter(folder.path());
+    QStringList expectedLeft = dataFiles + QStringList{QStringLiteral("filler")};
+    if (fits) {
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.errors, QString());
+        QVERIFY(run.sql == withRoom.sql);
+        expectedLeft << QStringLiteral("mirvole.sql");
+    } else {
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.errors, QStringLiteral("Nie można zapisać pliku ") + QDir::toNativeSeparators(dataPath)
+                                 + QStringLiteral("/mirvole.sql: brak miejsca na dysku.\n"));
+        QVERIFY(!run.sqlExists);
+        // The log is written once the cut output has given its room back; a
+        // disk that had none to give keeps the log empty.
+        QVERIFY2(run.log == run.errors || run.log.isEmpty(), qPrintable(run.log));
+        if (run.logExists)
+            expectedLeft << QStringLiteral("mirvole.log");
+    }
+    expectedLeft.sort();
+    // Nothing half written is left behind under another name.
+    QCOMPARE(QDir(dataPath).entryList(QDir::Files | QDir::Hidden, QDir::Name), expectedLeft);
 }
 
 void TestMirvole::missingDataFolderEndsWithAnError()
@@ -723,10 +695,10 @@ void TestMirvole::recordReferredToManyTimesIsWrittenOnce()
     w.count(references + 2);
     w.text("1");
     const quint32 first = newRecordClass(w, "CCountry", 1);
-    writeFields(w, "CCountry", 1, 1);
+    writeTestFields(w, "CCountry", 1, 1);
     w.text("2");
     w.knownClass(first - 1);
-    writeFields(w, "CCountry", 1, 2);
+    writeTestFields(w, "CCountry", 1, 2);
     for (quint32 i = 0; i < references; ++i) {
         w.text("ref " + QByteArray::number(i));
         w.objectRef(first);

@@ -1,17 +1,27 @@
 #include "CArchiveReader.h"
+#include "CBytes.h"
+#include "CLocalTime.h"
 #include "CRecord.h"
 #include "CRecordClass.h"
-#include "CSqlText.h"
+#include "CRecordStore.h"
+#include "CSqlWriter.h"
+#include "CWritten.h"
 #include "MTestEnvironment.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDateTime>
+#include <QLocale>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTextCodec>
+#include <QTimeZone>
 #include <QtTest>
 
+#include <cmath>
+#include <cstring>
 #include <ctime>
 
 class TestSqlText : public QObject
@@ -27,6 +37,9 @@ private slots:
     void formatsNumbers();
     void formatsTimes_data();
     void formatsTimes();
+    void doublesAsQtWritesThem();
+    void timesAsQtShowsThem_data();
+    void timesAsQtShowsThem();
     void columnsFollowTheArchiveOrder_data();
     void columnsFollowTheArchiveOrder();
     void statementOfARecord();
@@ -38,6 +51,25 @@ void setTimeZone(const QByteArray& zone)
 {
     qputenv("TZ", zone);
     tzset();
+}
+
+// How the converter wrote a double before it formatted numbers itself: Qt's
+// fixed form, a negative value keeping its sign however small.
+QByteArray qtFixed(double value)
+{
+    const QByteArray text = QByteArray::number(value, 'f', 6);
+    return std::signbit(value) && !text.startsWith('-') ? '-' + text : text;
+}
+
+// How the converter wrote a time before it converted times itself: Qt's local time.
+QByteArray qtLocalTime(qint64 seconds)
+{
+    if (seconds < 0 || seconds > Q_INT64_C(253402300799) + 86400)
+        return "''";
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    if (!local.isValid() || local.date().year() > 9999)
+        return "''";
+    return '\'' + QLocale::c().toString(local, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + '\'';
 }
 
 } // namespace
@@ -68,7 +100,7 @@ void TestSqlText::quotesTexts()
 {
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, quoted);
-    QCOMPARE(QuoteSQL(text), quoted);
+    QCOMPARE(CWritten::quoted(text), quoted);
 }
 
 void TestSqlText::quotedTextsGiveTheRealCharactersBack_data()
@@ -91,7 +123,7 @@ void TestSqlText::quotedTextsGiveTheRealCharactersBack_data()
 void TestSqlText::quotedTextsGiveTheRealCharactersBack()
 {
     QFETCH(QByteArray, text);
-    const QByteArray quoted = QuoteSQL(text);
+    const QByteArray quoted = CWritten::quoted(text);
     QVERIFY(!quoted.contains('\n'));
     QVERIFY(!quoted.contains('\r'));
     QVERIFY(!quoted.contains('\t'));
@@ -113,15 +145,15 @@ void TestSqlText::quotedTextsGiveTheRealCharactersBack()
 
 void TestSqlText::formatsNumbers()
 {
-    QCOMPARE(SqlInt(-3), QByteArray("-3"));
-    QCOMPARE(SqlInt(2147483647), QByteArray("2147483647"));
-    QCOMPARE(SqlDouble(1.5), QByteArray("1.500000"));
-    QCOMPARE(SqlDouble(0.0), QByteArray("0.000000"));
-    QCOMPARE(SqlDouble(-1234567.125), QByteArray("-1234567.125000"));
-    QCOMPARE(SqlDouble(1e9), QByteArray("1000000000.000000"));
-    QCOMPARE(SqlDouble(-0.0), QByteArray("-0.000000"));
-    QCOMPARE(SqlDouble(-0.0000001), QByteArray("-0.000000"));
-    QCOMPARE(SqlDouble(0.0000004), QByteArray("0.000000"));
+    QCOMPARE(CWritten::integer(-3), QByteArray("-3"));
+    QCOMPARE(CWritten::integer(2147483647), QByteArray("2147483647"));
+    QCOMPARE(CWritten::real(1.5), QByteArray("1.500000"));
+    QCOMPARE(CWritten::real(0.0), QByteArray("0.000000"));
+    QCOMPARE(CWritten::real(-1234567.125), QByteArray("-1234567.125000"));
+    QCOMPARE(CWritten::real(1e9), QByteArray("1000000000.000000"));
+    QCOMPARE(CWritten::real(-0.0), QByteArray("-0.000000"));
+    QCOMPARE(CWritten::real(-0.0000001), QByteArray("-0.000000"));
+    QCOMPARE(CWritten::real(0.0000004), QByteArray("0.000000"));
 }
 
 void TestSqlText::formatsTimes_data()
@@ -146,9 +178,100 @@ void TestSqlText::formatsTimes()
     QFETCH(qint64, seconds);
     QFETCH(QByteArray, text);
     setTimeZone(zone);
-    const QByteArray formatted = SqlTime(CTime{seconds});
+    const QByteArray formatted = CWritten::time(CTime{seconds});
     setTimeZone("UTC");
     QCOMPARE(formatted, text);
+}
+
+// Amounts keep the text they always had: Qt rounds a value exactly halfway
+// between two sixth decimals (an odd multiple of 1/128) away from zero.
+void TestSqlText::doublesAsQtWritesThem()
+{
+    QVector<double> values = {0.0078125, -0.0078125, 2.5 / 128, 1000.9921875, -97.1328125, 0.5e-6, 1.5e-6,
+                              0.1, 0.7, 1e15, 1e16, 1e22, 1e60, 1e300, -1e300, 1.7976931348623157e308,
+                              5e-324, -5e-324, 123456789.0000005, 999999.9999995};
+    for (int k = -3000; k <= 3000; ++k)
+        values << k / 128.0 << k / 100.0 << k * 1.15 << k / 1024.0 + 0.5 << k * 0.0000005;
+    QRandomGenerator random(20240501);
+    for (int i = 0; i < 20000; ++i) {
+        const quint64 bits = random.generate64();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        if (std::isfinite(any))
+            values << any;
+        values << std::ldexp(double(random.bounded(100000000)), -int(random.bounded(40)))
+               << random.bounded(1000000000) / 100.0;
+    }
+    int different = 0;
+    for (double value : values) {
+        const QByteArray written = CWritten::real(value);
+        if (written != qtFixed(value) && ++different <= 5)
+            qWarning("%.17g: %s, not %s", value, written.constData(), qtFixed(value).constData());
+    }
+    QCOMPARE(different, 0);
+}
+
+void TestSqlText::timesAsQtShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+
+    QTest::newRow("Warsaw") << QByteArray("Europe/Warsaw");
+    QTest::newRow("London, whose summer time once lasted all year") << QByteArray("Europe/London");
+    QTest::newRow("New York") << QByteArray("America/New_York");
+    QTest::newRow("St. John's, half an hour off") << QByteArray("America/St_Johns");
+    QTest::newRow("Lord Howe, half an hour of summer time") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("Kathmandu, a quarter of an hour off") << QByteArray("Asia/Kathmandu");
+    QTest::newRow("Apia, a day left out") << QByteArray("Pacific/Apia");
+    QTest::newRow("rules without a zone file") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
+    QTest::newRow("UTC") << QByteArray("UTC");
+}
+
+// Times keep the text they always had in every zone: at each change of the
+// clock and a second and an hour around it, and after 2037, where Qt takes
+// the rules of the same day of 2037.
+void TestSqlText::timesAsQtShowsThem()
+{
+    QFETCH(QByteArray, zone);
+    setTimeZone(zone);
+    QVector<qint64> times = {0, 1, 86399, 2145916799, 2145916800, 2147483647, 2147483648, 4107542399, 4107542400,
+                             Q_INT64_C(253402300799), Q_INT64_C(253402300799) + 3600, Q_INT64_C(253402300799) + 86400};
+    const QTimeZone timeZone(zone.contains('/') ? zone : QByteArray("Europe/Warsaw"));
+    const auto transitions = timeZone.transitions(QDateTime::fromSecsSinceEpoch(0, Qt::UTC),
+                                                  QDateTime::fromSecsSinceEpoch(2145916799, Qt::UTC));
+    for (const QTimeZone::OffsetData& transition : transitions) {
+        const qint64 at = transition.atUtc.toSecsSinceEpoch();
+        for (qint64 around : {-3601, -3600, -1801, -1, 0, 1, 1799, 3599, 3600})
+            times << at + around;
+    }
+    for (int year = 2038; year <= 2100; year += 2) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day : {1, 15, 28, 29, 31}) {
+                const QDate date(year, month, day);
+                if (!date.isValid())
+                    continue;
+                for (int hour : {0, 1, 2, 3, 12, 23})
+                    times << QDateTime(date, QTime(hour, 29, 59), Qt::UTC).toSecsSinceEpoch();
+            }
+        }
+    }
+    QVERIFY(times.size() > 2000);
+    // One writer for all, twice over, as a run writes them: the seconds around
+    // a change of the clock share their hours, which it keeps.
+    CBytes bytes;
+    CLocalTime localTime;
+    CSqlWriter sql(bytes, localTime);
+    int different = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qint64 seconds : times) {
+            bytes.clear();
+            sql.time(CTime{seconds});
+            const QByteArray written(bytes.data(), int(bytes.size()));
+            if (written != qtLocalTime(seconds) && ++different <= 5)
+                qWarning("%lld: %s, not %s", seconds, written.constData(), qtLocalTime(seconds).constData());
+        }
+    }
+    setTimeZone("UTC");
+    QCOMPARE(different, 0);
 }
 
 void TestSqlText::columnsFollowTheArchiveOrder_data()
@@ -205,10 +328,12 @@ void TestSqlText::statementOfARecord()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     CArchiveReader ar(&buffer);
-    CRecord country(*CRecordClass::find("CCountry"));
-    country.Serialize(ar, 1);
-    QCOMPARE(country.GetSQL("country"), QByteArray("INSERT INTO country(id, name) VALUES (7,'O''Neil');"));
-    QCOMPARE(country.GetSQL("province"), QByteArray("INSERT INTO province(id, name) VALUES (7,'O''Neil');"));
+    const CRecordClass& countryClass = *CRecordClass::find("CCountry");
+    CBytes draft;
+    CRecordStore store;
+    const CRecord country(countryClass, CRecord::Serialize(ar, countryClass, 1, 0, draft, store));
+    QCOMPARE(CWritten::statement(country, "country"), QByteArray("INSERT INTO country(id, name) VALUES (7,'O''Neil');"));
+    QCOMPARE(CWritten::statement(country, "province"), QByteArray("INSERT INTO province(id, name) VALUES (7,'O''Neil');"));
 }
 
 INVOICE_TEST_MAIN(TestSqlText)

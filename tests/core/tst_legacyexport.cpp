@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
@@ -26,6 +27,8 @@ private slots:
     void cancelledDialogDoesNothing();
     void missingConverterIsReported();
     void converterThatCannotStartIsReported();
+    void converterThatFailsIsReported_data();
+    void converterThatFailsIsReported();
 
 private:
     QString staging() const { return m_tempPath + QStringLiteral("temp/import_1xx"); }
@@ -162,6 +165,60 @@ void TestLegacyExport::converterThatCannotStartIsReported()
     QVERIFY2(shown.first().text.startsWith(QStringLiteral("Nie można uruchomić konwertera: ")),
              qPrintable(shown.first().text));
     QCOMPARE(shown.first().icon, QMessageBox::Critical);
+}
+
+void TestLegacyExport::converterThatFailsIsReported_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("text");
+
+    const QString failed = QStringLiteral("Konwersja danych z wersji 1.xx nie powiodła się (kod wyjścia konwertera: 2).");
+    QTest::newRow("its last line on standard error")
+        << QByteArray("echo 'Pominięto Buyer.dat: to nie jest zwykły plik danych.' >&2\n"
+                      "echo 'Nie można zapisać pliku /x/<mirvole>.sql: brak miejsca na dysku.' >&2\n"
+                      "echo >&2\n"
+                      "exit 2\n")
+        << failed + QStringLiteral("<br>Nie można zapisać pliku /x/&lt;mirvole&gt;.sql: brak miejsca na dysku.");
+    QTest::newRow("its log, when standard error is silent")
+        << QByteArray("printf 'pierwsza\\nNie znaleziono katalogu z plikami danych: /x.\\n' > data/mirvole.log\n"
+                      "exit 2\n")
+        << failed + QStringLiteral("<br>Nie znaleziono katalogu z plikami danych: /x.");
+    QTest::newRow("another code, no reason") << QByteArray("exit 1\n")
+                                             << QStringLiteral("Konwersja danych z wersji 1.xx nie powiodła się "
+                                                               "(kod wyjścia konwertera: 1).");
+    QTest::newRow("stopped by a signal") << QByteArray("echo 'w połowie' >&2\nkill -SEGV $$\n")
+                                         << QStringLiteral("Konwerter danych z wersji 1.xx przerwał pracę.<br>w połowie");
+    QTest::newRow("success says nothing") << QByteArray("echo 'Plik Product.dat, rekord 7: pole brutto_price nie zawiera "
+                                                        "liczby; zapisano 0.' >&2\nexit 0\n")
+                                          << QString();
+}
+
+// The converter runs on its own; when it ends with anything but 0, the box
+// gives its own reason: the last line it wrote to standard error, else the
+// last line of its log.
+void TestLegacyExport::converterThatFailsIsReported()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, text);
+
+    const QString converter = m_converterDir + QLatin1Char('/') + MLegacyExport::converterName();
+    writeFile(converter, "#!/bin/sh\ncd \"$(dirname \"$0\")\" || exit 1\n" + script);
+    QVERIFY(QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QWidget window;
+    MFileDialog::setNextFileName(m_legacyData);
+    QCOMPARE(MLegacyExport::run(&window, m_tempPath, m_converterDir), staging() + QStringLiteral("/data"));
+
+    auto* process = window.findChild<QProcess*>();
+    QVERIFY(process);
+    QTRY_COMPARE(process->state(), QProcess::NotRunning);
+    QList<MMessageBox::Shown> shown;
+    if (!text.isEmpty())
+        QTRY_VERIFY((shown += MMessageBox::takeShown(), !shown.isEmpty()));
+    QCoreApplication::processEvents();
+    shown += MMessageBox::takeShown();
+    QCOMPARE(shownTexts(shown), text.isEmpty() ? QStringList() : QStringList{QStringLiteral("Eksportuj z wersji 1: ") + text});
+    if (!text.isEmpty())
+        QCOMPARE(shown.first().icon, QMessageBox::Critical);
 }
 
 INVOICE_TEST_MAIN(TestLegacyExport)

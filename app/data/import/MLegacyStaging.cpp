@@ -1,5 +1,7 @@
 #include "data/import/MLegacyStaging.h"
 
+#include "data/db/MFileWriteError.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,12 +14,84 @@ QString tr(const char* text)
     return QCoreApplication::translate("MLegacyExport", text);
 }
 
-// Removes the plain files of a folder; its subfolders stay.
-void removeFiles(const QString& folder)
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toHtmlEscaped();
+}
+
+MDataMessage failure(const QString& text)
+{
+    return {MDataMessage::Kind::Critical, tr("Eksportuj z wersji 1"), text};
+}
+
+// Removes the plain files of a folder; its subfolders stay. The first file
+// that stays is named in the message.
+MDataMessage removeFiles(const QString& folder)
 {
     QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!dir.remove(name))
+            return failure(tr("Nie można usunąć pliku %1 z poprzedniej konwersji.").arg(shown(dir.filePath(name))));
+    }
+    return {};
+}
+
+QString readReason(const QFile& source)
+{
+    return QFileInfo(source.fileName()).isReadable() ? tr("błąd odczytu z dysku") : tr("brak prawa odczytu");
+}
+
+// Copies `source` to `target` byte for byte; the reason in the
+// user's words when it cannot. The reason is read before the cut copy goes,
+// while it still takes its room on the disk.
+QString copyWhole(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return readReason(in);
+    // Unbuffered: a write that fails says so at once, and closing the file
+    // has nothing left to try again.
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return MFileWriteError::reason(target, &out);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    qint64 copied = 0;
+    qint64 read = 0;
+    QString reason;
+    while ((read = in.read(buffer.data(), buffer.size())) > 0) {
+        // A write can take part of a block and still report success.
+        if (out.write(buffer.constData(), read) != read) {
+            reason = MFileWriteError::reason(target, &out);
+            break;
+        }
+        copied += read;
+    }
+    if (reason.isEmpty() && (read < 0 || copied != in.size()))
+        reason = readReason(in);
+    if (reason.isEmpty()) {
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            reason = MFileWriteError::reason(target, &out);
+    }
+    if (!reason.isEmpty()) {
+        out.close();
+        QFile::remove(target);
+    }
+    return reason;
+}
+
+MDataMessage copyFailure(const QString& source, const QString& folder, const QString& reason)
+{
+    return failure(tr("Nie można skopiować pliku %1 do katalogu %2: %3.")
+                       .arg(shown(source), shown(folder), reason.toHtmlEscaped()));
+}
+
+QString folderReason(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return tr("pod tą nazwą istnieje plik");
+    return MFileWriteError::reason(folder);
 }
 
 } // namespace
@@ -43,25 +117,68 @@ MLegacyStaging::Result MLegacyStaging::stage(const QString& dataFolder, const QS
     }
     const QString converterSource = QDir(converterDir).filePath(converterName());
     if (!QFileInfo(converterSource).isFile()) {
-        result.message = {MDataMessage::Kind::Critical, tr("Eksportuj z wersji 1"),
-                          tr("Nie znaleziono konwertera %1.")
-                              .arg(QDir::toNativeSeparators(converterSource).toHtmlEscaped())};
+        result.message = failure(tr("Nie znaleziono konwertera %1.").arg(shown(converterSource)));
         return result;
     }
 
+    // Whatever fails here stops the export before the converter runs: a data
+    // file left out would be converted as if the old data had none of its
+    // records, and a file of an earlier export as if it were the chosen one.
     const QString staging = tempPath + QStringLiteral("temp/import_1xx");
     const QString stagingData = staging + QStringLiteral("/data");
-    QDir().mkpath(stagingData);
-    removeFiles(stagingData);
-    removeFiles(staging);
+    if (!QDir().mkpath(stagingData)) {
+        result.message = failure(tr("Nie można utworzyć katalogu %1: %2.")
+                                     .arg(shown(stagingData), folderReason(stagingData).toHtmlEscaped()));
+        return result;
+    }
+    result.message = removeFiles(stagingData);
+    if (result.message.isEmpty())
+        result.message = removeFiles(staging);
+    if (!result.message.isEmpty())
+        return result;
 
-    for (const QString& name : dataDir.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Unsorted))
-        QFile::copy(dataDir.filePath(name), stagingData + QLatin1Char('/') + name);
+    for (const QString& name : dataDir.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Unsorted)) {
+        const QString source = dataDir.filePath(name);
+        const QString reason = copyWhole(source, stagingData + QLatin1Char('/') + name);
+        if (!reason.isEmpty()) {
+            result.message = copyFailure(source, stagingData, reason);
+            return result;
+        }
+    }
     const QString converter = staging + QLatin1Char('/') + converterName();
-    if (QFile::copy(converterSource, converter))
-        QFile::setPermissions(converter, QFile::permissions(converterSource));
+    QString reason = copyWhole(converterSource, converter);
+    if (reason.isEmpty() && !QFile::setPermissions(converter, QFile::permissions(converterSource))) {
+        reason = tr("nie można nadać mu prawa uruchomienia");
+        QFile::remove(converter);
+    }
+    if (!reason.isEmpty()) {
+        result.message = copyFailure(converterSource, staging, reason);
+        return result;
+    }
 
     result.stagedData = stagingData;
     result.converter = converter;
     return result;
+}
+
+QString MLegacyStaging::converterReason(const QByteArray& standardError, const QString& stagedData)
+{
+    const auto lastLine = [](const QString& text) {
+        const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            if (!line->trimmed().isEmpty())
+                return line->trimmed();
+        }
+        return QString();
+    };
+    const QString fromStandardError = lastLine(QString::fromLocal8Bit(standardError));
+    if (!fromStandardError.isEmpty())
+        return fromStandardError;
+    QFile log(stagedData + QStringLiteral("/mirvole.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return QString();
+    // The log's end is enough: it holds the last line.
+    if (log.size() > maxReasonBytes)
+        log.seek(log.size() - maxReasonBytes);
+    return lastLine(QString::fromUtf8(log.read(maxReasonBytes)));
 }
