@@ -6,8 +6,8 @@
 // The derived amounts of the stored documents, computed in SQL on the
 // default connection: the second price of every product and product
 // snapshot from its basis price, the values of every document line, the VAT
-// summary per document and rate, the document totals and, for advance and
-// final invoices, the part amounts. Every amount is rounded as
+// summary per document and rate, the document totals and, for advance, final
+// and VAT-MP invoices, the part amounts. Every amount is rounded as
 // round(x + 0.0000000001, 2), through round_cents(x) (MRoundCents), which
 // the connection must have.
 //
