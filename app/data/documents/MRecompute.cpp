@@ -508,7 +508,7 @@ QStringList MRecompute::statements(int idInvoice)
     return statements;
 }
 
-QString MRecompute::summarySql(const QString& idName, const QString& ratingId, const QString& condition)
+QString MRecompute::linesSql(const QString& idName, const QString& ratingId, const QString& condition)
 {
     // Each scope one level deep at most: SQLite parses only so many nested levels.
     const QString products = withScope(productValuesSql, QStringLiteral("p.id IN (SELECT id_product FROM "
@@ -516,9 +516,13 @@ QString MRecompute::summarySql(const QString& idName, const QString& ratingId, c
                                                              .arg(idName));
     const QString lines = QStringLiteral("pm.id_invoice = %1 AND EXISTS (SELECT 1 FROM invoice c WHERE c.id = %1 AND %2)")
                               .arg(idName, condition);
-    return summaryValues(subquery(lineValues(lines, subquery(products),
-                                             subquery(documentValues(QStringLiteral("i.id = ") + idName, ratingId)))))
+    return lineValues(lines, subquery(products), subquery(documentValues(QStringLiteral("i.id = ") + idName, ratingId)))
         .trimmed();
+}
+
+QString MRecompute::summarySql(const QString& idName, const QString& ratingId, const QString& condition)
+{
+    return summaryValues(subquery(linesSql(idName, ratingId, condition))).trimmed();
 }
 
 MRecompute::Result MRecompute::run(int idInvoice)

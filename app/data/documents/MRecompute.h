@@ -54,6 +54,10 @@ public:
     // netto_rating, brutto_rating, vat_rating; one row per rate (a rate whose
     // lines mix price bases may give two).
     static QString summarySql(const QString& idName, const QString& ratingId, const QString& condition);
+    // The lines under that summary, one row each, converted the same way.
+    // Columns: id, summarised, id_invoice, id_vat, method, rate, netto, brutto,
+    // vat, netto_rating, brutto_rating, vat_rating.
+    static QString linesSql(const QString& idName, const QString& ratingId, const QString& condition);
 
 private:
     static Result run(int idInvoice);

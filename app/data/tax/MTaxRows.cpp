@@ -181,9 +181,18 @@ QString convertedPart(const QString& idName)
 
 QString MTaxRows::recomputedSql(const QString& idName)
 {
-    return MRecompute::summarySql(idName, ratingIdSql(QStringLiteral("i")),
-                                  QStringLiteral("c.invoice_kind IN (2, 4, 16) AND c.id_currency > 0 AND ")
-                                      + otherRating(QStringLiteral("c")));
+    return MRecompute::summarySql(idName, ratingIdSql(QStringLiteral("i")), convertedLinesSql(QStringLiteral("c")));
+}
+
+QString MTaxRows::recomputedLinesSql(const QString& idName)
+{
+    return MRecompute::linesSql(idName, ratingIdSql(QStringLiteral("i")), convertedLinesSql(QStringLiteral("c")));
+}
+
+QString MTaxRows::convertedLinesSql(const QString& alias)
+{
+    return QStringLiteral("(%1.invoice_kind IN (2, 4, 16) AND %1.id_currency > 0 AND %2)")
+        .arg(alias, otherRating(alias));
 }
 
 QString MTaxRows::ratingIdSql(const QString& alias)

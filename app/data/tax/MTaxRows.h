@@ -58,6 +58,12 @@ public:
     // many levels), it goes into the statement as a table of its own, a WITH
     // clause.
     static QString recomputedSql(const QString& idName);
+    // The lines of that document so converted, with the columns of
+    // MRecompute::linesSql; no rows for any other document.
+    static QString recomputedLinesSql(const QString& idName);
+    // That the document `alias` is such a correction, whose lines the tax
+    // converts anew.
+    static QString convertedLinesSql(const QString& alias);
 
     // The id of the rating that the tax counts the document `alias` at: for a
     // correction in a foreign currency the rating of the document it corrects,
