@@ -3,7 +3,6 @@
 #include "documents/MFastView.h"
 #include "documents/MInvoiceListSeek.h"
 #include "data/lists/MInvoiceListSql.h"
-#include "data/tax/MVatSummary.h"
 #include "export/MJpkFaDlg.h"
 #include "export/MJpkVatDlg.h"
 #include "printing/MGenerateDlg.h"
@@ -257,9 +256,4 @@ void MInvoiceDbView::doExportJpkFa()
 void MInvoiceDbView::doExportJpkVat()
 {
     showJpkDialog(new MJpkVatDlg(this), collectSelectedIds());
-}
-
-int MInvoiceDbView::buildVatSummary(QList<int> ids)
-{
-    return MVatSummary::build(ids);
 }

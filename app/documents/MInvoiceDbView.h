@@ -36,8 +36,6 @@ public:
     QList<int> collectSelectedIds() const;
     MFastView* fastView() const;
 
-    // The VAT summary of documents `ids` as a new statement run; its id, 0 for no ids.
-    static int buildVatSummary(QList<int> ids);
     // The next PDF job writes temporary files and ends in the e-mail dialog of its last document.
     void setSendMailMode(bool on);
 

@@ -8,6 +8,7 @@
 #include "printing/MInvoiceSetSelectedPrintPreview.h"
 #include "printing/MStatementTemplate.h"
 #include "views/MAppServices.h"
+#include "views/MMessageBox.h"
 #include "views/MTabWidget.h"
 
 #include <QPrinter>
@@ -34,9 +35,15 @@ void MInvoiceDbView::startDocSetSelected()
     // A sales statement sums what the VAT register counts; a purchase statement sums all it lists.
     MVatSummary::Sales runs;
     if (m_viewKind == 8)
-        runs.runId = buildVatSummary(m_jobIds.values());
+        runs.runId = MVatSummary::build(m_jobIds.values(), &runs.error);
     else
         runs = MVatSummary::buildSales(m_jobIds.values());
+    // A statement without its rows would show a summary of nothing as if it were the documents'.
+    if (!runs.error.isEmpty()) {
+        MMessageBox::critical(this, tr("Zestawienie wybranych dokumentów"),
+                              tr("Nie można przygotować zestawienia: %1.").arg(runs.error));
+        return;
+    }
 
     auto* docTemplate = new MDocTemplate(QPrinter::ScreenResolution, nullptr);
     MStatementTemplate::prepare(docTemplate, runs,

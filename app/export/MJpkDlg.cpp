@@ -233,19 +233,25 @@ void MJpkDlg::setIdsSelected(const QList<int>& ids)
         QStringList idTexts;
         for (int id : ids)
             idTexts << QString::number(id);
+        // A VAT-MP invoice paid in two shares may have a tax point for each.
+        const QString i = QStringLiteral("i");
         QSqlQuery query;
-        query.exec(QStringLiteral("SELECT i.id, i.id_seller_base, %1 FROM invoice i WHERE i.id IN (")
-                       .arg(MTaxPoint::daySql(periodRule(), QStringLiteral("i")))
+        query.exec(QStringLiteral("SELECT i.id, i.id_seller_base, %1, %2 FROM invoice i WHERE i.id IN (")
+                       .arg(MTaxPoint::daySql(periodRule(), i),
+                            periodRule() == MTaxPoint::Rule::TaxPoint ? MTaxPoint::partDaySql(i) : QStringLiteral("NULL"))
                    + idTexts.join(QLatin1Char(',')) + QStringLiteral(")"));
         while (query.next()) {
             m_sellers.insert(query.value(1).toInt(), true);
-            const QDate date = QDate::fromString(query.value(2).toString().left(10), QStringLiteral("yyyy-MM-dd"));
-            if (!date.isValid())
-                continue;
-            if (m_firstDate.isNull() || date < m_firstDate)
-                m_firstDate = date;
-            if (m_lastDate.isNull() || date > m_lastDate)
-                m_lastDate = date;
+            for (const int column : {2, 3}) {
+                const QDate date =
+                    QDate::fromString(query.value(column).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+                if (!date.isValid())
+                    continue;
+                if (m_firstDate.isNull() || date < m_firstDate)
+                    m_firstDate = date;
+                if (m_lastDate.isNull() || date > m_lastDate)
+                    m_lastDate = date;
+            }
         }
 
         QStringList sellerTexts;

@@ -38,7 +38,13 @@ void MJpkFaDlg::writeFiles(const QString& fileName)
 {
     QStringList notWritten;
     QStringList leftOut;
-    const QVector<MJpkFaWriter::CurrencyFile> files = MJpkFaWriter::currencyFiles(idsSelected(), fileName);
+    QString error;
+    const QVector<MJpkFaWriter::CurrencyFile> files = MJpkFaWriter::currencyFiles(idsSelected(), fileName, &error);
+    if (!error.isEmpty()) {
+        MMessageBox::critical(this, windowTitle(),
+                              tr("Pliki JPK_FA nie zostały zapisane: nie można odczytać dokumentów: %1.").arg(error));
+        return;
+    }
     for (const MJpkFaWriter::CurrencyFile& file : files) {
         MJpkFaRequest request;
         request.ids = idsSelected();

@@ -85,12 +85,19 @@ public slots:
     int getIdSummaryRecord();
     QString getInvoiceContractText(int idInvoice);
     double getInvoiceCorrectTotalPrice(int idInvoice);
+    // The rating a document's figures in PLN are counted at: its own, but for a
+    // currency correction saved with a rating of its own that of the invoice it
+    // corrects (MCountedRating); with it each line's id and VAT in PLN, and each
+    // rate's name and VAT in PLN, flat.
+    int getInvoiceCountedRating(int idInvoice);
     QStringList getInvoiceKindName(int idInvoice);
+    QVariantList getInvoiceLineVatPln(int idInvoice);
     QString getInvoiceNumStr(int idInvoice);
     QString getInvoicePartDate(int idInvoice);
     double getInvoicePartPrice(int idInvoice);
     double getInvoicePartTotalPrice(int idInvoice);
     QString getInvoicePayedAllDate(int idInvoice);
+    QVariantList getInvoiceRateVatPln(int idInvoice);
     // A final invoice's remainder after its advances (a final correction's change of
     // it): rate name, net, VAT and gross per rate, flat; and net, VAT and gross in all
     // with the amount left to pay.

@@ -2,6 +2,7 @@
 
 #include "data/paper/MDocTemplateData.h"
 #include "data/documents/MDocumentNumber.h"
+#include "data/tax/MCountedRating.h"
 #include "data/tax/MFinalRemainder.h"
 #include "data/db/MOptions.h"
 #include "data/paper/MTextFunctions.h"
@@ -38,9 +39,19 @@ double MDocTemplate::getInvoiceCorrectTotalPrice(int idInvoice)
     return MDocTemplateData::invoiceCorrectTotalPrice(idInvoice);
 }
 
+int MDocTemplate::getInvoiceCountedRating(int idInvoice)
+{
+    return MCountedRating::ratingId(idInvoice);
+}
+
 QStringList MDocTemplate::getInvoiceKindName(int idInvoice)
 {
     return MDocTemplateData::invoiceKindName(idInvoice, &MOptions::option);
+}
+
+QVariantList MDocTemplate::getInvoiceLineVatPln(int idInvoice)
+{
+    return MCountedRating::lineVat(idInvoice);
 }
 
 QString MDocTemplate::getInvoiceNumStr(int idInvoice)
@@ -66,6 +77,11 @@ double MDocTemplate::getInvoicePartTotalPrice(int idInvoice)
 QString MDocTemplate::getInvoicePayedAllDate(int idInvoice)
 {
     return payDateText(MDocTemplateData::invoicePayDate(idInvoice, MDocTemplateData::PayDateAll));
+}
+
+QVariantList MDocTemplate::getInvoiceRateVatPln(int idInvoice)
+{
+    return MCountedRating::rateVat(idInvoice);
 }
 
 QVariantList MDocTemplate::getInvoiceRemainderRows(int idInvoice)

@@ -177,7 +177,7 @@ void TestVersionCheck::versionText_data()
     QTest::addColumn<QString>("special");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("this program") << 2 << 53 << "" << "2.53";
+    QTest::newRow("this program") << 2 << 54 << "" << "2.54";
     QTest::newRow("one-digit minor is zero-filled") << 2 << 5 << "" << "2.05";
     QTest::newRow("special text") << 2 << 53 << "beta" << "2.53-beta";
 }
@@ -190,7 +190,7 @@ void TestVersionCheck::versionText()
     QFETCH(QString, text);
 
     QCOMPARE(MVersionCheck::versionText(major, minor, special), text);
-    QCOMPARE(MProgramVersion::versionText(), QStringLiteral("2.53"));
+    QCOMPARE(MProgramVersion::versionText(), QStringLiteral("2.54"));
 }
 
 void TestVersionCheck::requestUrl_data()
@@ -200,9 +200,9 @@ void TestVersionCheck::requestUrl_data()
     QTest::addColumn<QString>("special");
     QTest::addColumn<QString>("url");
 
-    QTest::newRow("this program") << "https://morva.example/" << 53 << ""
+    QTest::newRow("this program") << "https://morva.example/" << 54 << ""
                                   << "https://morva.example/get_version_upgrade?program=invoice&version_major=2"
-                                     "&version_minor=53&version_special=";
+                                     "&version_minor=54&version_special=";
     QTest::newRow("minor not zero-filled") << "https://morva.example/" << 5 << ""
                                            << "https://morva.example/get_version_upgrade?program=invoice"
                                               "&version_major=2&version_minor=5&version_special=";

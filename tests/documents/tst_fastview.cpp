@@ -1,5 +1,6 @@
 #include "MInvoiceFixture.h"
 #include "MTestDatabase.h"
+#include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
 #include "MTestMarkup.h"
 #include "data/db/MOptions.h"
@@ -35,6 +36,7 @@ private slots:
     void severalDocuments();
     void databaseTextShowsAsText();
     void paneFollowsTheSelection();
+    void failedSelectionIsNamed();
 
 private:
     std::unique_ptr<MTestDatabase> m_db;
@@ -226,6 +228,29 @@ void TestFastView::paneFollowsTheSelection()
 
     table->selectionModel()->clearSelection();
     QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).isEmpty(), 3000);
+}
+
+// The pane of several documents whose selection the database refused names the failure and
+// shows no summary of nothing.
+void TestFastView::failedSelectionIsNamed()
+{
+    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("0"));
+    MOptions::setOption(QStringLiteral("COLUMN_SORT_INVOICE_SELL_DB_VIEW"), QStringLiteral("0;0"));
+    MInvoiceDbView view(nullptr, nullptr, 7);
+    view.initWidget();
+    MFastView* pane = view.fastView();
+    MTableView* table = view.tableView();
+    for (int row : {0, 1})
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).contains(QStringLiteral("Razem:")), 3000);
+
+    const MTestDeniedRead denied(QStringLiteral("invoice"), QStringLiteral("id_seller_base"));
+    QVERIFY(denied.isActive());
+    pane->reloadView();
+    QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).startsWith(QStringLiteral("Nie można podsumować")), 3000);
+    const QString text = plain(pane->html());
+    QCOMPARE(text, QStringLiteral("Nie można podsumować zaznaczonych dokumentów: błąd bazy danych (kod 23)."));
 }
 
 INVOICE_TEST_MAIN(TestFastView)

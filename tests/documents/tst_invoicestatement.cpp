@@ -1,5 +1,6 @@
 #include "MFreshHome.h"
 #include "MTestDatabase.h"
+#include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
 #include "MTestPdf.h"
@@ -55,6 +56,7 @@ private slots:
     void fullDiskIsReportedAndLeavesNoPart();
     void stopDuringPdfWritesNothing();
     void nothingSelectedStartsNothing();
+    void failedSelectionIsToldAndOpensNothing();
 
 private:
     void openList(int viewKind);
@@ -548,6 +550,31 @@ void TestInvoiceStatement::nothingSelectedStartsNothing()
     m_view->startDocSetSelected();
     QTest::qWait(400);
     QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
+    QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), runs);
+}
+
+// The statement that selects the documents refused: a box names the failure, and no statement
+// shows a summary of nothing as if it were the selection's.
+void TestInvoiceStatement::failedSelectionIsToldAndOpensNothing()
+{
+    openList(7);
+    select({1, 2});
+    const int tabsBefore = m_wnd->tabMain()->count();
+    const int runs = MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id"));
+    {
+        const MTestDeniedRead denied(QStringLiteral("invoice"), QStringLiteral("id_seller_base"));
+        QVERIFY(denied.isActive());
+        m_view->startDocSetSelected();
+    }
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QCOMPARE(shown[0].title, QStringLiteral("Zestawienie wybranych dokumentów"));
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("Nie można przygotować zestawienia: błąd bazy danych (kod 23)")),
+             qPrintable(shown[0].text));
+    QTest::qWait(400);
+    QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
+    QCOMPARE(m_wnd->tabMain()->count(), tabsBefore);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), runs);
 }
 

@@ -1,5 +1,6 @@
 #include "MJpkTestFile.h"
 #include "MTestDatabase.h"
+#include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
 #include "data/tax/MJpkFaWriter.h"
 
@@ -26,6 +27,10 @@ private slots:
     void controlSumsAddUpFromTheFile();
     void rowsOfALine_data();
     void rowsOfALine();
+    void discountAndMarginRows_data();
+    void discountAndMarginRows();
+    void failedSelectionWritesNoFile();
+    void aDuplicateTakesItsParentsCurrency();
     void fileWithoutRecordsOrRowsIsNotWritten_data();
     void fileWithoutRecordsOrRowsIsNotWritten();
     void currencyGoesIntoTheFileName_data();
@@ -314,39 +319,46 @@ void TestJpkFaWriter::recordsCarryTheFieldsOfTheirMeaning()
 
 void TestJpkFaWriter::partiesOfARecord_data()
 {
-    QTest::addColumn<int>("buyer");  // 0 none, 1 with NIP, 2 without NIP, 3 a person with a PESEL
+    QTest::addColumn<QString>("buyer");  // "-" none, else the buyer's number and country, "|" between
     QTest::addColumn<int>("seller"); // 0 none, 1 a snapshot, 2 a snapshot id without its row
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("nabywca i sprzedawca")
-        << 1 << 1
-        << "P_1=2024-03-10;P_2A={number};P_3A=Nabywca;P_3B=Kraków 30-001, Długa 5;P_3C=Sprzedawca S.A.;"
-           "P_3D=Warszawa 00-850,Prosta 12;P_4A=PL;P_4B=5250001256;P_5A=PL;P_5B=5260001246;P_6=2024-03-08";
-    QTest::newRow("nabywca bez NIP")
-        << 2 << 1
-        << "P_1=2024-03-10;P_2A={number};P_3A=Nabywca;P_3B=Kraków 30-001, Długa 5;P_3C=Sprzedawca S.A.;"
-           "P_3D=Warszawa 00-850,Prosta 12;P_4A=PL;P_4B=5250001256;P_5A=PL;P_6=2024-03-08";
-    QTest::newRow("nabywca z PESEL")
-        << 3 << 1
-        << "P_1=2024-03-10;P_2A={number};P_3A=Nabywca;P_3B=Kraków 30-001, Długa 5;P_3C=Sprzedawca S.A.;"
-           "P_3D=Warszawa 00-850,Prosta 12;P_4A=PL;P_4B=5250001256;P_5A=PL;P_6=2024-03-08";
+    const QString parties = QStringLiteral("P_1=2024-03-10;P_2A={number};P_3A=Nabywca;P_3B=Kraków 30-001, Długa 5;"
+                                           "P_3C=Sprzedawca S.A.;P_3D=Warszawa 00-850,Prosta 12;P_4A=PL;P_4B=5250001256;");
+    QTest::newRow("nabywca i sprzedawca") << "526-000-12-46|" << 1 << parties + "P_5A=PL;P_5B=5260001246;P_6=2024-03-08";
+    // Without a tax number, or with a PESEL, the buyer has neither prefix nor number.
+    QTest::newRow("nabywca bez NIP") << "|" << 1 << parties + "P_6=2024-03-08";
+    QTest::newRow("nabywca z PESEL") << "85031512344|" << 1 << parties + "P_6=2024-03-08";
+    QTest::newRow("nabywca z numerem VAT innego państwa UE") << "DE 811128135|Niemcy" << 1
+                                                            << parties + "P_5A=DE;P_6=2024-03-08";
+    QTest::newRow("numer UE w kształcie NIP") << "BE1018265814|Belgia" << 1
+                                             << parties + "P_5A=BE;P_5B=1018265814;P_6=2024-03-08";
+    QTest::newRow("nabywca spoza UE z numerem") << "CHE-116.281.710|Szwajcaria" << 1 << parties + "P_6=2024-03-08";
+    QTest::newRow("polski NIP zapisany z PL") << "PL 526-000-12-46|Polska" << 1
+                                              << parties + "P_5A=PL;P_5B=5260001246;P_6=2024-03-08";
     QTest::newRow("bez nabywcy i bez kopii sprzedawcy")
-        << 0 << 2 << "P_1=2024-03-10;P_2A={number};P_3C=brak;P_3D=brak;P_4A=PL;P_6=2024-03-08";
-    QTest::newRow("bez sprzedawcy") << 0 << 0 << "P_1=2024-03-10;P_2A={number};P_3C=brak;P_3D=brak;P_6=2024-03-08";
+        << "-" << 2 << "P_1=2024-03-10;P_2A={number};P_3C=brak;P_3D=brak;P_4A=PL;P_6=2024-03-08";
+    QTest::newRow("bez sprzedawcy") << "-" << 0 << "P_1=2024-03-10;P_2A={number};P_3C=brak;P_3D=brak;P_6=2024-03-08";
 }
 
 void TestJpkFaWriter::partiesOfARecord()
 {
-    QFETCH(int, buyer);
+    QFETCH(QString, buyer);
     QFETCH(int, seller);
     QFETCH(QString, expected);
 
     Doc doc;
     doc.groups = QStringLiteral("23%:100:23");
     doc.gross = 123;
-    const QStringList identifiers{QStringLiteral(""), QStringLiteral("526-000-12-46"), QStringLiteral(""),
-                                  QStringLiteral("85031512344")};
-    doc.idBuyer = buyer == 0 ? 0 : addBuyer(identifiers.at(buyer));
+    if (buyer == QLatin1String("-")) {
+        doc.idBuyer = 0;
+    } else {
+        doc.idBuyer = addBuyer(buyer.section(QLatin1Char('|'), 0, 0));
+        MTestDatabase::exec(QStringLiteral("UPDATE invoice_buyer SET id_country = IFNULL((SELECT id FROM country "
+                                           "WHERE name = '%1'), 0) WHERE id = %2")
+                                .arg(buyer.section(QLatin1Char('|'), 1))
+                                .arg(doc.idBuyer));
+    }
     doc.idSeller = seller == 0 ? 0 : seller == 2 ? 777 : addSellerCopy();
     const int id = addDoc(doc);
     const QStringList records = MJpkTestFile::elements(write({id}), QStringLiteral("Faktura"));
@@ -429,6 +441,116 @@ void TestJpkFaWriter::rowsOfALine()
     addLine(id, idProduct, 1.5, -12.3, -15.13);
     const QStringList rows = MJpkTestFile::elements(write({id}), QStringLiteral("FakturaWiersz"));
     QCOMPARE(rows, QStringList{QStringLiteral("@typ=G;P_2B=%1;").arg(number(id)) + expected});
+}
+
+void TestJpkFaWriter::discountAndMarginRows_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("endText");
+    QTest::addColumn<double>("reduct");
+    QTest::addColumn<int>("reductPercent");
+    QTest::addColumn<QString>("expected"); // the row from P_8B on, then WartoscWierszyFaktur
+
+    // 10 x 45,00 less 10 %: 405,00 net, a discount of 450,00 - 405,00; less 4,50 a unit the same.
+    QTest::newRow("rabat procentowy") << 0 << "" << 10.0 << 1
+                                      << "P_8B=10.000000;P_9A=45.00;P_9B=55.35;P_10=45.00;P_11=405.00;P_11A=498.15;"
+                                         "P_12=23|405.00";
+    QTest::newRow("rabat kwotowy") << 0 << "" << 4.5 << 0
+                                   << "P_8B=10.000000;P_9A=45.00;P_9B=55.35;P_10=45.00;P_11=405.00;P_11A=498.15;"
+                                      "P_12=23|405.00";
+    QTest::newRow("bez rabatu") << 0 << "" << 0.0 << 1
+                                << "P_8B=10.000000;P_9A=45.00;P_9B=55.35;P_11=405.00;P_11A=498.15;P_12=23|405.00";
+    // A margin record's rows carry the gross price and value only; its discount is inside P_11A.
+    QTest::newRow("marża z rabatem") << 27 << "Procedura marży - towary używane." << 10.0 << 1
+                                     << "P_8B=10.000000;P_9B=55.35;P_11A=498.15|0.00";
+    QTest::newRow("korekta marży biura podróży") << 28 << "Procedura marży dla biur podróży" << 0.0 << 1
+                                                 << "P_8B=10.000000;P_9B=55.35;P_11A=498.15|0.00";
+    // Without a procedure in its text a margin kind is written like any other invoice.
+    QTest::newRow("marża bez procedury") << 27 << "Dziękujemy." << 10.0 << 1
+                                         << "P_8B=10.000000;P_9A=45.00;P_9B=55.35;P_10=45.00;P_11=405.00;"
+                                            "P_11A=498.15;P_12=23|405.00";
+}
+
+void TestJpkFaWriter::discountAndMarginRows()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, endText);
+    QFETCH(double, reduct);
+    QFETCH(int, reductPercent);
+    QFETCH(QString, expected);
+
+    Doc doc;
+    doc.kind = kind;
+    doc.endText = endText;
+    doc.groups = QStringLiteral("23%:405:93.15");
+    doc.gross = 498.15;
+    doc.withLine = false;
+    const int id = addDoc(doc);
+    const int line = addLine(id, addProduct(QStringLiteral("Towar"), QStringLiteral("szt."), QStringLiteral("23%"), 45,
+                                            55.35),
+                             10, 405, 498.15);
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_product_misc SET reduct = %1, reduct_percent = %2 "
+                                               "WHERE id = %3")
+                                    .arg(reduct)
+                                    .arg(reductPercent)
+                                    .arg(line)));
+    const QString file = write({id});
+    const QStringList rows = MJpkTestFile::elements(file, QStringLiteral("FakturaWiersz"));
+    QCOMPARE(rows.size(), 1);
+    const QString row = rows[0].mid(rows[0].indexOf(QLatin1String("P_8B")));
+    QCOMPARE(row + QLatin1Char('|')
+                 + MJpkTestFile::part(MJpkTestFile::elements(file, QStringLiteral("FakturaWierszCtrl")).value(0),
+                                      QStringLiteral("WartoscWierszyFaktur")),
+             expected);
+}
+
+// The statement that selects the documents refused: no file, and the reason names the failure.
+void TestJpkFaWriter::failedSelectionWritesNoFile()
+{
+    Doc doc;
+    doc.groups = QStringLiteral("23%:100:23");
+    doc.gross = 123;
+    const int id = addDoc(doc);
+    MJpkFaWriter::Result result;
+    QString file;
+    {
+        const MTestDeniedRead denied(QStringLiteral("invoice"), QStringLiteral("id_seller_base"));
+        QVERIFY(denied.isActive());
+        file = write({id}, &result);
+    }
+    QCOMPARE(int(result.outcome), int(MJpkFaWriter::Outcome::NotWritten));
+    QVERIFY2(result.message.contains(QStringLiteral("nie można odczytać dokumentów: błąd bazy danych (kod 23)")),
+             qPrintable(result.message));
+    QVERIFY(!QFile::exists(file));
+
+    write({id}, &result);
+    QCOMPARE(int(result.outcome), int(MJpkFaWriter::Outcome::Written));
+}
+
+// A duplicate's own row holds no currency: a euro invoice and its duplicate make one euro file,
+// and no PLN file whose only document the duplicate would be.
+void TestJpkFaWriter::aDuplicateTakesItsParentsCurrency()
+{
+    Doc doc;
+    doc.groups = QStringLiteral("23%:100:23");
+    doc.gross = 123;
+    doc.idCurrency = 1;
+    const int invoice = addDoc(doc);
+    const int duplicate = int(MTestDatabase::insert(QStringLiteral("invoice"),
+                                                    {{QStringLiteral("invoice_kind"), 5},
+                                                     {QStringLiteral("id_parent_invoice"), invoice}}));
+    QString error;
+    const QVector<MJpkFaWriter::CurrencyFile> files =
+        MJpkFaWriter::currencyFiles({duplicate, invoice}, QStringLiteral("/tmp/out/jpk.xml"), &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files[0].idCurrency, 1);
+    QCOMPARE(files[0].fileName, QStringLiteral("/tmp/out/jpk-EUR.xml"));
+
+    const MTestDeniedRead denied(QStringLiteral("invoice"), QStringLiteral("id_currency"));
+    QVERIFY(denied.isActive());
+    QVERIFY(MJpkFaWriter::currencyFiles({duplicate, invoice}, QStringLiteral("/tmp/out/jpk.xml"), &error).isEmpty());
+    QVERIFY2(error.startsWith(QStringLiteral("błąd bazy danych (kod 23)")), qPrintable(error));
 }
 
 void TestJpkFaWriter::fileWithoutRecordsOrRowsIsNotWritten_data()

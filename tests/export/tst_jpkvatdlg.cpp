@@ -1,6 +1,7 @@
 #include "MJpkTestDialog.h"
 #include "MJpkTestFile.h"
 #include "MTestDatabase.h"
+#include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
 #include "data/db/MOptions.h"
 #include "export/MJpkVatDlg.h"
@@ -50,6 +51,9 @@ private slots:
     void documentsOutsideThePeriodAreToldAndLeftOut();
     void periodFollowsTheTaxPoint_data();
     void periodFollowsTheTaxPoint();
+    void cashMethodPeriodIsOfferedByThePayments();
+    void duplicatesAreToldByTheirKindAndTheirParentsSeller();
+    void failedSelectionIsToldAndWritesNothing();
 
 private:
     MJpkVatDlg* open(const QList<int>& ids);
@@ -523,6 +527,72 @@ void TestJpkVatDlg::periodFollowsTheTaxPoint()
         rowDates << MJpkTestFile::part(row, QStringLiteral("DataWystawienia")) + QLatin1Char('/')
                         + MJpkTestFile::part(row, QStringLiteral("DataSprzedazy"));
     QCOMPARE(rowDates, dates);
+}
+
+// A VAT-MP invoice of 26 March paid 500,00 on 28 March and the rest on 12 April offers the
+// period of its two payments.
+void TestJpkVatDlg::cashMethodPeriodIsOfferedByThePayments()
+{
+    const int id = addDoc(QStringLiteral("2027-03-26"), 3);
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET brutto_part = 500, date_payed_part = '2027-03-28', "
+                                               "is_payed = 1, date_payed = '2027-04-12' WHERE id = %1")
+                                    .arg(id)));
+    open({id});
+    QCOMPARE(field<QDateEdit>("date_from")->date(), QDate(2027, 3, 28));
+    QCOMPARE(field<QDateEdit>("date_to")->date(), QDate(2027, 4, 12));
+}
+
+// The duplicate of this seller's invoice, dated outside the period, is left out for its kind; the
+// other seller's invoice and its duplicate for their seller: a duplicate's own row holds no seller.
+void TestJpkVatDlg::duplicatesAreToldByTheirKindAndTheirParentsSeller()
+{
+    const QString folder = m_db->path(QStringLiteral("duplicates"));
+    QVERIFY(QDir().mkpath(folder));
+    const int other = int(MTestDatabase::insert(QStringLiteral("seller"), {{QStringLiteral("firm"), QStringLiteral("Inny")}}));
+    const int own = addDoc(QStringLiteral("2024-05-06"));
+    const int foreign = addDoc(QStringLiteral("2024-05-07"));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_seller_base = %1 WHERE id = %2").arg(other).arg(foreign)));
+    QList<int> ids{own, foreign};
+    for (int parent : {own, foreign}) {
+        ids << int(MTestDatabase::insert(QStringLiteral("invoice"), {{QStringLiteral("invoice_kind"), 5},
+                                                                     {QStringLiteral("id_parent_invoice"), parent},
+                                                                     {QStringLiteral("date_put"), QStringLiteral("2024-06-20 00:00:00")}}));
+    }
+    open(ids);
+    QCOMPARE(field<QComboBox>("seller")->currentData().toInt(), m_idSeller);
+    field<QDateEdit>("date_from")->setDate(QDate(2024, 5, 1));
+    field<QDateEdit>("date_to")->setDate(QDate(2024, 5, 31));
+    MFileDialog::setNextFileName(folder + QStringLiteral("/jpk.xml"));
+    okButton()->click();
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].text.contains(QStringLiteral("zawiera 1 z zaznaczonych dokumentów. Pominięto: faktury proforma, "
+                                                   "duplikaty, rachunki i faktury RR: 1, dokumenty innego sprzedawcy: 2.")),
+             qPrintable(shown[0].text));
+}
+
+// The statement that selects the documents refused: the box names the failure, not an empty
+// selection, and no file is written.
+void TestJpkVatDlg::failedSelectionIsToldAndWritesNothing()
+{
+    const QString folder = m_db->path(QStringLiteral("refused"));
+    QVERIFY(QDir().mkpath(folder));
+    open({addDoc(QStringLiteral("2024-05-06"))});
+    MFileDialog::setNextFileName(folder + QStringLiteral("/jpk.xml"));
+    {
+        const MTestDeniedRead denied(QStringLiteral("invoice"), QStringLiteral("id_seller_base"));
+        QVERIFY(denied.isActive());
+        okButton()->click();
+    }
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, QMessageBox::Critical);
+    QVERIFY2(shown[0].text.contains(QStringLiteral("nie można odczytać dokumentów: błąd bazy danych (kod 23)")),
+             qPrintable(shown[0].text));
+    QVERIFY2(!shown[0].text.contains(QStringLiteral("Żaden")), qPrintable(shown[0].text));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 INVOICE_TEST_MAIN(TestJpkVatDlg)

@@ -1,5 +1,6 @@
 #include "MJpkTestFile.h"
 #include "MTestDatabase.h"
+#include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
 #include "data/tax/MJpkVatWriter.h"
@@ -40,6 +41,7 @@ private slots:
     void datesOutsideTheSchemaWriteNoFile_data();
     void datesOutsideTheSchemaWriteNoFile();
     void fullDiskIsNamed();
+    void failedSelectionWritesNoFile();
     void periodAndSellerChooseTheRows_data();
     void periodAndSellerChooseTheRows();
     void nothingInThePeriodWritesNoFile_data();
@@ -90,6 +92,7 @@ struct Doc
     QString dateSell = QStringLiteral("2024-03-10");
     int sellInMonths = 0;
     QString datePayedPart;   // an advance's payment day, or none
+    QString datePayed;       // the day it was paid in full, or none
     int idSellerBase = -1;   // -1: the fixture's seller
     int cancelled = 0;
 };
@@ -116,7 +119,10 @@ int addDoc(const Doc& doc)
                                     {QStringLiteral("date_sell"), doc.dateSell},
                                     {QStringLiteral("date_sell_in_months"), doc.sellInMonths},
                                     {QStringLiteral("date_payed_part"),
-                                     doc.datePayedPart.isEmpty() ? QVariant() : QVariant(doc.datePayedPart)}}));
+                                     doc.datePayedPart.isEmpty() ? QVariant() : QVariant(doc.datePayedPart)},
+                                    {QStringLiteral("is_payed"), doc.datePayed.isEmpty() ? 0 : 1},
+                                    {QStringLiteral("date_payed"),
+                                     doc.datePayed.isEmpty() ? QVariant() : QVariant(doc.datePayed)}}));
     for (const QString& group : doc.groups.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QStringList parts = group.split(QLatin1Char(':'));
         MTestDatabase::insert(QStringLiteral("invoice_summary_vat"),
@@ -130,6 +136,18 @@ int addDoc(const Doc& doc)
                                {QStringLiteral("brutto_part_price"),
                                 parts.value(3).toDouble() + parts.value(4).toDouble()}});
     }
+    return id;
+}
+
+// A buyer snapshot of number `nip` in the country named `country` of table country.
+int addForeignBuyer(const QString& nip, const QString& country)
+{
+    const int id = addBuyer(QStringLiteral("Kunde"), nip, QStringLiteral("Berlin"), QStringLiteral("10115"),
+                            QStringLiteral("Straße 1"));
+    MTestDatabase::exec(QStringLiteral("UPDATE invoice_buyer SET id_country = "
+                                       "(SELECT id FROM country WHERE name = '%1') WHERE id = %2")
+                            .arg(country)
+                            .arg(id));
     return id;
 }
 
@@ -205,22 +223,40 @@ void TestJpkVatWriter::groupsGoToTheFieldsOfTheirMeaning_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("groups");
     QTest::addColumn<QString>("parentGroups");
+    QTest::addColumn<QString>("buyer"); // number|country of a foreign buyer; empty for the Polish one
     QTest::addColumn<QString>("fields");
 
-    QTest::newRow("23 % i 8 %") << 0 << "23%:100:23|8%:50:4" << ""
+    const QString german = QStringLiteral("DE811128135|Niemcy");
+    QTest::newRow("23 % i 8 %") << 0 << "23%:100:23|8%:50:4" << "" << ""
                                 << "K_17=50.00;K_18=4.00;K_19=100.00;K_20=23.00";
-    QTest::newRow("22 % i 23 % w jednym polu") << 0 << "22%:10:2.2|23%:100:23" << "" << "K_19=110.00;K_20=25.20";
-    QTest::newRow("5 %") << 3 << "5%:100:5" << "" << "K_15=100.00;K_16=5.00";
-    QTest::newRow("korekta 100/23 na 80/23") << 2 << "23%:80:18.4" << "23%:100:23" << "K_19=-20.00;K_20=-4.60";
-    QTest::newRow("korekta bez zmian") << 2 << "23%:100:23" << "23%:100:23" << "K_19=0.00;K_20=0.00";
-    QTest::newRow("zw. i 0%") << 0 << "zw.:40:0|0%:60:0" << "" << "K_10=40.00;K_13=60.00";
-    QTest::newRow("0% i np.") << 0 << "0%:50:0|np.:30:0" << "" << "K_11=30.00;K_13=50.00";
-    QTest::newRow("o.o. na fakturze VAT") << 0 << "o.o.:70:0" << "" << "K_31=70.00";
-    QTest::newRow("odwrotne obciążenie o.o. i 23%") << 15 << "o.o.:70:0|23%:100:23" << "" << "K_31=170.00";
-    QTest::newRow("korekta odwrotnego obciążenia") << 16 << "23%:60:13.8" << "23%:100:23" << "K_31=-40.00";
-    QTest::newRow("nd.") << 0 << "nd.:100:0" << "" << "";
-    QTest::newRow("3%") << 27 << "3%:100:3" << "" << "";
-    QTest::newRow("stawka spoza tabeli") << 15 << "brak:100:0" << "" << "K_31=100.00";
+    QTest::newRow("22 % i 23 % w jednym polu") << 0 << "22%:10:2.2|23%:100:23" << "" << "" << "K_19=110.00;K_20=25.20";
+    QTest::newRow("5 % zapłaconej faktury VAT-MP") << 3 << "5%:100:5" << "" << "" << "K_15=100.00;K_16=5.00";
+    QTest::newRow("korekta 100/23 na 80/23") << 2 << "23%:80:18.4" << "23%:100:23" << "" << "K_19=-20.00;K_20=-4.60";
+    QTest::newRow("korekta bez zmian") << 2 << "23%:100:23" << "23%:100:23" << "" << "K_19=0.00;K_20=0.00";
+    QTest::newRow("zw. i 0%") << 0 << "zw.:40:0|0%:60:0" << "" << "" << "K_10=40.00;K_13=60.00";
+    QTest::newRow("0% i np.") << 0 << "0%:50:0|np.:30:0" << "" << "" << "K_11=30.00;K_13=50.00";
+    QTest::newRow("o.o. na fakturze VAT") << 0 << "o.o.:70:0" << "" << "" << "K_31=70.00";
+    QTest::newRow("odwrotne obciążenie o.o. i 23%") << 15 << "o.o.:70:0|23%:100:23" << "" << "" << "K_31=170.00";
+    QTest::newRow("korekta odwrotnego obciążenia") << 16 << "23%:60:13.8" << "23%:100:23" << "" << "K_31=-40.00";
+    QTest::newRow("nd.") << 0 << "nd.:100:0" << "" << "" << "";
+    QTest::newRow("3%") << 27 << "3%:100:3" << "" << "" << "";
+    QTest::newRow("stawka spoza tabeli") << 15 << "brak:100:0" << "" << "" << "K_31=100.00";
+    // The buyer's place decides where the buyer's tax and a 0 % sale go.
+    QTest::newRow("odwrotne obciążenie w innym państwie UE") << 15 << "23%:100:0" << "" << german
+                                                            << "K_11=100.00;K_12=100.00";
+    QTest::newRow("odwrotne obciążenie poza UE") << 15 << "23%:100:0" << "" << "CHE-116.281.710|Szwajcaria"
+                                                 << "K_11=100.00";
+    QTest::newRow("o.o. na fakturze VAT w innym państwie UE") << 0 << "o.o.:70:0" << "" << german
+                                                             << "K_11=70.00;K_12=70.00";
+    QTest::newRow("korekta odwrotnego obciążenia z własnym nabywcą w UE")
+        << 16 << "23%:60:0" << "23%:100:0" << german << "K_11=-40.00;K_12=-40.00";
+    QTest::newRow("np. za granicą tylko w K_11") << 0 << "np.:30:0" << "" << german << "K_11=30.00";
+    QTest::newRow("0% poza UE") << 0 << "0%:60:0" << "" << "|Stany Zjednoczone" << "K_22=60.00";
+    QTest::newRow("0% na numer VAT innego państwa UE") << 0 << "0%:60:0" << "" << "BE 1018.265.814|Belgia"
+                                                       << "K_21=60.00";
+    QTest::newRow("0% w innym państwie UE bez numeru") << 0 << "0%:60:0" << "" << "|Niemcy" << "K_13=60.00";
+    QTest::newRow("kolejność pól schematu") << 0 << "0%:10:0|23%:100:23|np.:1:0|zw.:5:0" << "" << german
+                                            << "K_10=5.00;K_11=1.00;K_19=100.00;K_20=23.00;K_21=10.00";
 }
 
 void TestJpkVatWriter::groupsGoToTheFieldsOfTheirMeaning()
@@ -228,11 +264,15 @@ void TestJpkVatWriter::groupsGoToTheFieldsOfTheirMeaning()
     QFETCH(int, kind);
     QFETCH(QString, groups);
     QFETCH(QString, parentGroups);
+    QFETCH(QString, buyer);
     QFETCH(QString, fields);
 
     Doc doc;
     doc.kind = kind;
     doc.groups = groups;
+    doc.datePayed = QStringLiteral("2024-03-10");
+    if (!buyer.isEmpty())
+        doc.idBuyer = addForeignBuyer(buyer.section(QLatin1Char('|'), 0, 0), buyer.section(QLatin1Char('|'), 1));
     if (!parentGroups.isEmpty()) {
         Doc parent;
         parent.groups = parentGroups;
@@ -306,6 +346,9 @@ void TestJpkVatWriter::advanceAndFinalDocumentsCountLikeTheRegister()
         Doc doc;
         doc.kind = family.kind;
         doc.groups = family.groups;
+        // The cash method taxes a VAT-MP invoice when it is paid: in the period.
+        if (family.kind == 3)
+            doc.datePayed = QStringLiteral("2024-03-12");
         const int parent = addDoc(doc);
         doc.kind = family.correctionKind;
         doc.groups = family.correctionGroups;
@@ -409,6 +452,10 @@ void TestJpkVatWriter::buyerFieldsAreNeverEmpty_data()
     QTest::newRow("PESEL osoby prywatnej") << 1 << "Jan Kowalski" << "85031512344" << "Kraków" << "30-001" << "Polna 1"
                                            << "NrKontrahenta=brak;NazwaKontrahenta=Jan Kowalski;"
                                               "AdresKontrahenta=Kraków 30-001, Polna 1";
+    QTest::newRow("numer z prefiksem innego państwa") << 1 << "Kunde GmbH" << "DE 811 128 135" << "Berlin" << "10115"
+                                                      << "Straße 1"
+                                                      << "NrKontrahenta=DE811128135;NazwaKontrahenta=Kunde GmbH;"
+                                                         "AdresKontrahenta=Berlin 10115, Straße 1";
     QTest::newRow("11 cyfr bez sumy kontrolnej PESEL")
         << 1 << "Jan Kowalski" << "85031512345" << "Kraków" << "30-001" << "Polna 1"
         << "NrKontrahenta=85031512345;NazwaKontrahenta=Jan Kowalski;AdresKontrahenta=Kraków 30-001, Polna 1";
@@ -701,6 +748,30 @@ void TestJpkVatWriter::fullDiskIsNamed()
     QVERIFY2(result.message.contains(QLatin1String("jpk.xml")), qPrintable(result.message));
     QVERIFY2(result.message.contains(QLatin1String("brak miejsca na dysku")), qPrintable(result.message));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/jpk.xml")));
+}
+
+// The statement that selects the documents refused: the file is not written and the reason
+// names the failure rather than an empty selection.
+void TestJpkVatWriter::failedSelectionWritesNoFile()
+{
+    Doc doc;
+    doc.groups = QStringLiteral("23%:100:23");
+    const int id = addDoc(doc);
+    MJpkVatWriter::Result result;
+    QString file;
+    {
+        const MTestDeniedRead denied(QStringLiteral("invoice"), QStringLiteral("id_seller_base"));
+        QVERIFY(denied.isActive());
+        file = write({id}, 3, &result);
+    }
+    QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::NotWritten));
+    QVERIFY2(result.message.contains(QStringLiteral("nie można odczytać dokumentów: błąd bazy danych (kod 23)")),
+             qPrintable(result.message));
+    QCOMPARE(result.rows, 0);
+    QVERIFY(!QFile::exists(file));
+
+    write({id}, 3, &result);
+    QCOMPARE(int(result.outcome), int(MJpkVatWriter::Outcome::Written));
 }
 
 void TestJpkVatWriter::periodAndSellerChooseTheRows_data()

@@ -974,7 +974,7 @@ void TestTaxMonth::yearEndJpkVatSaysWhatItTook_data()
 
     // December leaves out January's five documents and the bill; it takes FV/1/1/2027, FZ/3/1/2027 and
     // FV/2/1/2027 by their sale or payment day. January leaves out December's five and the bill of
-    // December; it takes FV/1/12/2026 and FZ/1/12/2026 by theirs.
+    // December, for its kind whatever its day; it takes FV/1/12/2026 and FZ/1/12/2026 by theirs.
     const QString taken = QStringLiteral("ujęto w okresie według daty sprzedaży lub otrzymania zapłaty: %1.");
     QTest::newRow("grudzień 2026")
         << "12.2026" << "LiczbaWierszySprzedazy=5;PodatekNalezny=2209.27" << "9862.26|2209.27|12071.53" << 6 << 3
@@ -983,7 +983,9 @@ void TestTaxMonth::yearEndJpkVatSaysWhatItTook_data()
                        taken.arg(3)};
     QTest::newRow("styczeń 2027")
         << "01.2027" << "LiczbaWierszySprzedazy=5;PodatekNalezny=4210.91" << "18870.33|4210.91|23081.24" << 6 << 2
-        << QStringList{QStringLiteral("Pominięto: data sprzedaży lub wystawienia poza okresem: 6."), taken.arg(2)};
+        << QStringList{QStringLiteral("Pominięto: faktury proforma, duplikaty, rachunki i faktury RR: 1, data "
+                                      "sprzedaży lub wystawienia poza okresem: 5."),
+                       taken.arg(2)};
 }
 
 void TestTaxMonth::yearEndJpkVatSaysWhatItTook()

@@ -166,7 +166,8 @@ void TestRegisterData::initTestCase()
     addDocument({18, 15});
     addRate(18, vat8, 14, 0);
     addRate(18, vatNd, 6, 0);
-    // 19 five rates; 20 final invoice without advances, whole; 21 VAT-MP and 22 its correction.
+    // 19 five rates; 20 final invoice without advances, whole; 21 VAT-MP, paid in the period, which the
+    // cash method taxes then, and 22 its correction.
     addDocument({19, 0});
     addRate(19, vat23, 100, 23);
     addRate(19, vat8, 100, 8);
@@ -176,6 +177,8 @@ void TestRegisterData::initTestCase()
     addDocument({20, 23});
     addRate(20, vat8, 400, 32);
     addDocument({21, 3});
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET is_payed = 1, date_payed = '2024-03-20' "
+                                               "WHERE id = 21")));
     addRate(21, vat23, 70, 16.1);
     addDocument({22, 4, 21});
     addRate(22, vat23, 60, 13.8);

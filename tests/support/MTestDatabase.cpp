@@ -2,6 +2,7 @@
 
 #include "data/db/MDataResources.h"
 #include "data/db/MOptions.h"
+#include "data/db/MProgramVersion.h"
 #include "data/db/MRoundCents.h"
 #include "data/db/MSqlitePolish.h"
 #include "data/db/MSqlScriptRunner.h"
@@ -185,8 +186,10 @@ MSqlScriptRunner::Result MTestDatabase::upgrade()
 {
     initDataResources();
     QSqlQuery query;
-    query.exec(QStringLiteral("UPDATE _version SET num_major = 2, num_minor = 53, num_special = '', "
-                              "check_num_major = 2, check_num_minor = 53 WHERE id = 1"));
+    query.exec(QStringLiteral("UPDATE _version SET num_major = %1, num_minor = %2, num_special = '', "
+                              "check_num_major = %1, check_num_minor = %2 WHERE id = 1")
+                   .arg(MProgramVersion::versionMajor)
+                   .arg(MProgramVersion::versionMinor));
     return MSqlScriptRunner::run(schemaScript, false);
 }
 

@@ -249,7 +249,9 @@ void addDefaultBanks(Statements& statements)
 
 // The totals of every document before the recomputation, to tell afterwards
 // which saved documents it changed: such a document is already in the
-// buyer's hands, and the user must know that it needs a correction.
+// buyer's hands, and the user must know that it needs a correction. Only
+// advance and final documents print their parts; a VAT-MP invoice's part
+// serves its tax point alone.
 const char* const totalsBeforeSql = R"SQL(
 CREATE TEMP TABLE repair_totals AS
 SELECT id, global_netto, global_vat, global_brutto, global_netto_part, global_vat_part, global_brutto_part
@@ -262,8 +264,10 @@ FROM invoice i
 JOIN temp.repair_totals b ON b.id = i.id
 LEFT JOIN invoice_kind k ON k.id = i.invoice_kind
 WHERE b.global_netto IS NOT i.global_netto OR b.global_vat IS NOT i.global_vat
-    OR b.global_brutto IS NOT i.global_brutto OR b.global_netto_part IS NOT i.global_netto_part
-    OR b.global_vat_part IS NOT i.global_vat_part OR b.global_brutto_part IS NOT i.global_brutto_part
+    OR b.global_brutto IS NOT i.global_brutto
+    OR (i.invoice_kind IN (19, 20, 23, 24)
+        AND (b.global_netto_part IS NOT i.global_netto_part OR b.global_vat_part IS NOT i.global_vat_part
+             OR b.global_brutto_part IS NOT i.global_brutto_part))
 ORDER BY i.date_put, i.invoice_index_string, i.id
 )SQL";
 

@@ -248,9 +248,10 @@ FROM (
 )SQL";
 
 // The part of an advance or final invoice (and of their corrections, not of
-// their duplicates) shares the paid gross amount out over the summary rows in
-// proportion to the document's gross total; with no positive total every
-// part is 0. The summary rows of other documents keep parts 0. The net and VAT
+// their duplicates), and the part paid of a VAT-MP invoice, which the cash
+// method taxes on its own day, shares the paid gross amount out over the
+// summary rows in proportion to the document's gross total; with no positive
+// total every part is 0. The summary rows of other documents keep parts 0. The net and VAT
 // shares are only a first guess: the VAT is taken from each rate's gross part
 // below. {scope} is a condition on the summary alias isv, after AND, or 1.
 const char* const partsSql = R"SQL(
@@ -267,7 +268,7 @@ FROM (
              ELSE 0 END AS part
     FROM invoice_summary_vat isv
     JOIN invoice i ON i.id = isv.id_invoice
-    WHERE i.id > 0 AND i.invoice_kind IN (19, 20, 23, 24) AND {scope}
+    WHERE i.id > 0 AND i.invoice_kind IN (3, 19, 20, 23, 24) AND {scope}
     GROUP BY isv.id_invoice
 ) AS ratio
 WHERE invoice_summary_vat.id_invoice = ratio.id_invoice
@@ -293,7 +294,7 @@ FROM (
     FROM invoice_summary_vat isv
     JOIN invoice i ON i.id = isv.id_invoice
     JOIN temp.recompute_document d ON d.id = i.id
-    WHERE i.id > 0 AND i.invoice_kind IN (19, 20, 23, 24) AND {currencies} AND {scope}
+    WHERE i.id > 0 AND i.invoice_kind IN (3, 19, 20, 23, 24) AND {currencies} AND {scope}
     GROUP BY isv.id_invoice
     HAVING SUM(isv.brutto_price) > 0 AND difference <> 0
 ) AS fix
@@ -319,7 +320,7 @@ FROM (
     FROM invoice_summary_vat isv
     JOIN invoice i ON i.id = isv.id_invoice
     LEFT JOIN vat v ON v.id = isv.id_vat
-    WHERE i.id > 0 AND i.invoice_kind IN (19, 20, 23, 24) AND {scope}
+    WHERE i.id > 0 AND i.invoice_kind IN (3, 19, 20, 23, 24) AND {scope}
 ) AS taxed
 WHERE invoice_summary_vat.id = taxed.id
 )SQL";
@@ -332,9 +333,9 @@ const char* const paidConvertedSql =
     "ELSE i.brutto_part END";
 
 // Documents with summary rows get their totals from them; a document without
-// lines keeps the totals it has, rounded. Only advance and final invoices
-// have parts, so the part totals of every other document are 0 and only
-// theirs are summed. {scope} is a condition on the summary alias isv, after
+// lines keeps the totals it has, rounded. Only advance, final and VAT-MP
+// invoices have parts, so the part totals of every other document are 0 and
+// only theirs are summed. {scope} is a condition on the summary alias isv, after
 // AND, or 1.
 const char* const totalsSql = R"SQL(
 UPDATE invoice SET
@@ -373,7 +374,7 @@ FROM (
         SUM(isv.brutto_part_rating_price) AS brutto_part_rating, SUM(isv.vat_part_rating_price) AS vat_part_rating
     FROM invoice_summary_vat isv
     JOIN invoice i ON i.id = isv.id_invoice
-    WHERE i.id > 0 AND i.invoice_kind IN (19, 20, 23, 24) AND {scope}
+    WHERE i.id > 0 AND i.invoice_kind IN (3, 19, 20, 23, 24) AND {scope}
     GROUP BY isv.id_invoice
 ) AS sums
 WHERE invoice.id = sums.id_invoice
@@ -507,7 +508,7 @@ QStringList MRecompute::statements(int idInvoice)
     return statements;
 }
 
-QString MRecompute::summarySql(const QString& idName, const QString& ratingId, const QString& condition)
+QString MRecompute::linesSql(const QString& idName, const QString& ratingId, const QString& condition)
 {
     // Each scope one level deep at most: SQLite parses only so many nested levels.
     const QString products = withScope(productValuesSql, QStringLiteral("p.id IN (SELECT id_product FROM "
@@ -515,9 +516,13 @@ QString MRecompute::summarySql(const QString& idName, const QString& ratingId, c
                                                              .arg(idName));
     const QString lines = QStringLiteral("pm.id_invoice = %1 AND EXISTS (SELECT 1 FROM invoice c WHERE c.id = %1 AND %2)")
                               .arg(idName, condition);
-    return summaryValues(subquery(lineValues(lines, subquery(products),
-                                             subquery(documentValues(QStringLiteral("i.id = ") + idName, ratingId)))))
+    return lineValues(lines, subquery(products), subquery(documentValues(QStringLiteral("i.id = ") + idName, ratingId)))
         .trimmed();
+}
+
+QString MRecompute::summarySql(const QString& idName, const QString& ratingId, const QString& condition)
+{
+    return summaryValues(subquery(linesSql(idName, ratingId, condition))).trimmed();
 }
 
 MRecompute::Result MRecompute::run(int idInvoice)

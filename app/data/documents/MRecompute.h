@@ -6,8 +6,8 @@
 // The derived amounts of the stored documents, computed in SQL on the
 // default connection: the second price of every product and product
 // snapshot from its basis price, the values of every document line, the VAT
-// summary per document and rate, the document totals and, for advance and
-// final invoices, the part amounts. Every amount is rounded as
+// summary per document and rate, the document totals and, for advance, final
+// and VAT-MP invoices, the part amounts. Every amount is rounded as
 // round(x + 0.0000000001, 2), through round_cents(x) (MRoundCents), which
 // the connection must have.
 //
@@ -54,6 +54,10 @@ public:
     // netto_rating, brutto_rating, vat_rating; one row per rate (a rate whose
     // lines mix price bases may give two).
     static QString summarySql(const QString& idName, const QString& ratingId, const QString& condition);
+    // The lines under that summary, one row each, converted the same way.
+    // Columns: id, summarised, id_invoice, id_vat, method, rate, netto, brutto,
+    // vat, netto_rating, brutto_rating, vat_rating.
+    static QString linesSql(const QString& idName, const QString& ratingId, const QString& condition);
 
 private:
     static Result run(int idInvoice);

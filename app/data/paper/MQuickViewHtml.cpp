@@ -1,5 +1,6 @@
 #include "MQuickViewHtml.h"
 
+#include "data/db/MSqlErrorText.h"
 #include "data/tax/MFinalRemainder.h"
 #include "data/tax/MNumberText.h"
 #include "data/paper/MTextFunctions.h"
@@ -200,6 +201,14 @@ QString MQuickViewHtml::oneDocument(int id)
 QString MQuickViewHtml::severalDocuments(const QList<int>& ids, bool sales)
 {
     const MVatSummary::Sums sums = MVatSummary::sums(ids, sales);
+    // No summary stands for documents that could not be summed.
+    if (!sums.error.isEmpty()) {
+        return QStringLiteral("<span style=\"color:#c00000;\">")
+               + tr("Nie można podsumować zaznaczonych dokumentów: %1.")
+                     .arg(MSqlErrorText::withoutDetails(sums.error))
+                     .toHtmlEscaped()
+               + QStringLiteral("</span>");
+    }
     QString rates;
     for (int at = 0; at + 3 < sums.rates.size(); at += 4) {
         rates += rowStart + cell(money(sums.rates[at + 1])) + cell(sums.rates[at].toString().toHtmlEscaped())

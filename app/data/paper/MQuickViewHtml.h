@@ -8,7 +8,8 @@
 // before and after and its difference to the corrected document; advance and final
 // invoices also with their advance settlement). Several documents show the VAT summary
 // and totals over all of them in Polish złoty, as the statement of the same documents
-// sums them (MVatSummary::sums), with a grey note on what is left out.
+// sums them (MVatSummary::sums), with a grey note on what is left out, or the
+// reason why they could not be summed.
 namespace MQuickViewHtml {
 
 QString oneDocument(int id);

@@ -1,8 +1,8 @@
 #include "data/tax/MJpkFaRecords.h"
 
+#include "data/tax/MBuyerCountry.h"
 #include "data/tax/MJpkKinds.h"
 #include "data/tax/MJpkText.h"
-#include "data/documents/MMarginProcedure.h"
 #include "data/tax/MNumberText.h"
 #include "data/tax/MTaxRows.h"
 
@@ -94,11 +94,10 @@ void addGroup(MAmounts& amounts, bool margin, bool reverseCharge, const QString&
 MJpkFaRecords::MJpkFaRecords(QXmlStreamWriter& xml)
     : m_xml(xml)
 {
-    m_buyer.prepare(QStringLiteral("SELECT b.firm, b.address, b.city, b.zipcode, b.nip FROM invoice_buyer b "
-                                   "WHERE b.id = :id"));
+    m_buyer.prepare(QStringLiteral("SELECT b.firm, b.address, b.city, b.zipcode, b.nip, b.id_country "
+                                   "FROM invoice_buyer b WHERE b.id = :id"));
     m_seller.prepare(QStringLiteral("SELECT s.firm, s.address, s.city, s.zipcode, s.nip FROM invoice_seller s "
                                     "WHERE s.id = :id"));
-    m_endText.prepare(QStringLiteral("SELECT content FROM invoice_end_text WHERE id = :id"));
     // A correction brings its parent's groups and totals in with the opposite
     // sign, unless the parent is cancelled. A final invoice counts less its advances.
     m_groups.prepare(QStringLiteral("SELECT v.name, sum(s.netto), sum(s.vat) FROM (%1 UNION ALL "
@@ -138,7 +137,9 @@ void MJpkFaRecords::write(const MJpkFaDocument& document)
     set("P_1", document.issueDate);
     set("P_2A", jpkRequiredText(document.number, 256));
 
-    QString buyerNip;
+    // P_5A and P_5B of a buyer outside the EU, or without a tax number, stay out.
+    QString buyerPrefix;
+    QString buyerNumber;
     if (document.idBuyer > 0) {
         m_buyer.bindValue(QStringLiteral(":id"), document.idBuyer);
         if (m_buyer.exec() && m_buyer.next()) {
@@ -146,7 +147,9 @@ void MJpkFaRecords::write(const MJpkFaDocument& document)
             set("P_3B", jpkText(address(m_buyer.value(2).toString(), m_buyer.value(3).toString(),
                                         QStringLiteral(", "), m_buyer.value(1).toString()),
                                 256));
-            buyerNip = jpkDigits(m_buyer.value(4).toString());
+            const MBuyerCountry buyer(m_buyer.value(4).toString(), m_buyer.value(5).toInt());
+            buyerPrefix = buyer.faPrefix();
+            buyerNumber = buyer.faNumber();
         }
         m_buyer.finish();
     }
@@ -168,29 +171,20 @@ void MJpkFaRecords::write(const MJpkFaDocument& document)
     }
     set("P_3C", jpkRequiredText(sellerFirm, 256));
     set("P_3D", jpkRequiredText(sellerAddress, 256));
-    if (document.idBuyer > 0) {
-        set("P_5A", QStringLiteral("PL"));
-        if (fitsJpkNipType(buyerNip))
-            set("P_5B", buyerNip);
-    }
+    set("P_5A", buyerPrefix);
+    set("P_5B", buyerNumber);
     set("P_6", document.saleDate);
 
     const int idParent = MJpkKinds::isCorrection(document.kind) ? document.idParent : 0;
 
-    bool margin = false;
+    const MMarginProcedure::Procedure* procedure = document.marginProcedure;
+    const bool margin = procedure != nullptr;
     set("P_106E_2", flag(false));
     set("P_106E_3", flag(false));
-    if (document.kind == 27 || document.kind == 28) {
-        m_endText.bindValue(QStringLiteral(":id"), document.idEndText2);
-        if (m_endText.exec() && m_endText.next()) {
-            if (const MMarginProcedure::Procedure* procedure = MMarginProcedure::find(m_endText.value(0).toString())) {
-                set(procedure->field, flag(true));
-                if (QLatin1String(procedure->field) == QLatin1String("P_106E_3"))
-                    set("P_106E_3A", QString::fromUtf8(procedure->text));
-                margin = true;
-            }
-        }
-        m_endText.finish();
+    if (margin) {
+        set(procedure->field, flag(true));
+        if (QLatin1String(procedure->field) == QLatin1String("P_106E_3"))
+            set("P_106E_3A", QString::fromUtf8(procedure->text));
     }
 
     MAmounts amounts;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/documents/MMarginProcedure.h"
+
 #include <QSqlQuery>
 #include <QString>
 
@@ -16,7 +18,10 @@ struct MJpkFaDocument
     QString saleDate; // MTaxPoint::saleDaySql: an advance's payment day, else the sale day
     int kind = 0;
     int idParent = 0;
-    int idEndText2 = 0;
+    // The margin procedure a margin invoice (kinds 27, 28) names in its closing
+    // text; none for any other document. With one, the record says margin
+    // (P_106E_2 or P_106E_3) and the rows carry no net amounts and no rate.
+    const MMarginProcedure::Procedure* marginProcedure = nullptr;
 };
 
 // Writes the Faktura records of one JPK_FA(1) file and keeps their count and
@@ -34,7 +39,6 @@ private:
     QXmlStreamWriter& m_xml;
     QSqlQuery m_buyer;
     QSqlQuery m_seller;
-    QSqlQuery m_endText;
     QSqlQuery m_groups;
     QSqlQuery m_totals;
     QSqlQuery m_correctReason;

@@ -1,6 +1,8 @@
 #include "data/tax/MJpkFaWriter.h"
 
 #include "data/db/MFileNameText.h"
+#include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlTransaction.h"
 #include "data/tax/MJpkDates.h"
 #include "data/tax/MJpkFaRecords.h"
 #include "data/tax/MJpkKinds.h"
@@ -14,22 +16,28 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
 namespace {
 
-QVector<MJpkFaDocument> exportedDocuments(const MJpkSelection& selection)
+// The documents the selection took, in ascending id, each margin invoice with
+// the procedure its closing text names; `error` receives why they could not be read.
+QVector<MJpkFaDocument> exportedDocuments(const MJpkSelection& selection, QString* error)
 {
     QVector<MJpkFaDocument> documents;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, i.id_seller, %1, "
-                              "i.invoice_kind, i.id_parent_invoice, i.id_end_text2 FROM invoice i WHERE i.id IN (")
-                   .arg(MTaxPoint::saleDaySql(QStringLiteral("i")))
-               + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
-    while (query.next()) {
+    *error = MSqlTransaction::exec(
+        query, QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, i.id_seller, %1, "
+                              "i.invoice_kind, i.id_parent_invoice, e.content FROM invoice i "
+                              "LEFT JOIN invoice_end_text e ON e.id = i.id_end_text2 AND i.invoice_kind IN (27, 28) "
+                              "WHERE i.id IN (")
+                       .arg(MTaxPoint::saleDaySql(QStringLiteral("i")))
+                   + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
+    while (error->isEmpty() && query.next()) {
         MJpkFaDocument document;
         document.kind = query.value(6).toInt();
         document.id = query.value(0).toInt();
@@ -39,9 +47,12 @@ QVector<MJpkFaDocument> exportedDocuments(const MJpkSelection& selection)
         document.idSeller = query.value(4).toInt();
         document.saleDate = query.value(5).toString();
         document.idParent = query.value(7).toInt();
-        document.idEndText2 = query.value(8).toInt();
+        if (!query.value(8).isNull())
+            document.marginProcedure = MMarginProcedure::find(query.value(8).toString());
         documents << document;
     }
+    if (error->isEmpty() && query.lastError().isValid())
+        *error = MSqlErrorText::reason(query.lastError());
     return documents;
 }
 
@@ -84,23 +95,28 @@ void writeRates(QXmlStreamWriter& xml)
 }
 
 // The rows of the documents that have a record in the file; returns their count.
+// A discounted line tells its discount (P_10), the quantity times the unit net
+// price less the net value; a line of a margin record has neither net amounts
+// nor a rate, which a margin invoice must not carry, and its discount is in its
+// gross value. The control sum adds the P_11 that the rows hold.
 int writeRows(QXmlStreamWriter& xml, const QVector<MJpkFaDocument>& documents)
 {
     QSqlQuery lines;
     lines.prepare(QStringLiteral("SELECT p.name, p.unit, p.vat_text, p.netto_price, p.brutto_price, pm.netto_price, "
-                                 "pm.brutto_price, pm.amount FROM invoice_product_misc pm "
-                                 "LEFT JOIN invoice_product p ON p.id = pm.id_product "
+                                 "pm.brutto_price, pm.amount, CASE WHEN pm.reduct <> 0 "
+                                 "THEN round_cents(pm.amount * round_cents(p.netto_price) - pm.netto_price) END "
+                                 "FROM invoice_product_misc pm LEFT JOIN invoice_product p ON p.id = pm.id_product "
                                  "WHERE pm.id_invoice = :id ORDER BY pm.id"));
     int count = 0;
     double netSum = 0.0;
     for (const MJpkFaDocument& document : documents) {
         const QString number = jpkRequiredText(document.number, 256);
+        const bool margin = document.marginProcedure != nullptr;
         lines.bindValue(QStringLiteral(":id"), document.id);
         if (!lines.exec())
             continue;
         while (lines.next()) {
             const double net = lines.value(5).toDouble();
-            netSum += net;
             const QString name = jpkText(lines.value(0).toString(), 256);
             const QString unit = jpkText(lines.value(1).toString(), 256);
             const QString rate = rowRate(lines.value(2).toString());
@@ -111,13 +127,19 @@ int writeRows(QXmlStreamWriter& xml, const QVector<MJpkFaDocument>& documents)
                 xml.writeTextElement(QStringLiteral("P_7"), name);
             xml.writeTextElement(QStringLiteral("P_8A"), unit.isEmpty() ? QStringLiteral("-") : unit);
             xml.writeTextElement(QStringLiteral("P_8B"), xmlNumberText(lines.value(7).toDouble(), 6));
-            xml.writeTextElement(QStringLiteral("P_9A"), xmlNumberText(lines.value(3).toDouble(), 2));
+            if (!margin)
+                xml.writeTextElement(QStringLiteral("P_9A"), xmlNumberText(lines.value(3).toDouble(), 2));
             // A reverse-charge sale carries no VAT, so its unit price is the same either way.
             const int grossPrice = MJpkKinds::isReverseCharge(document.kind) ? 3 : 4;
             xml.writeTextElement(QStringLiteral("P_9B"), xmlNumberText(lines.value(grossPrice).toDouble(), 2));
-            xml.writeTextElement(QStringLiteral("P_11"), xmlNumberText(net, 2));
+            if (!margin && !lines.value(8).isNull())
+                xml.writeTextElement(QStringLiteral("P_10"), xmlNumberText(lines.value(8).toDouble(), 2));
+            if (!margin) {
+                xml.writeTextElement(QStringLiteral("P_11"), xmlNumberText(net, 2));
+                netSum += net;
+            }
             xml.writeTextElement(QStringLiteral("P_11A"), xmlNumberText(lines.value(6).toDouble(), 2));
-            if (!rate.isEmpty())
+            if (!margin && !rate.isEmpty())
                 xml.writeTextElement(QStringLiteral("P_12"), rate);
             xml.writeEndElement();
             ++count;
@@ -151,20 +173,27 @@ QString MJpkFaWriter::currencyFileName(const QString& chosenName, const QString&
            + suffix;
 }
 
-QVector<MJpkFaWriter::CurrencyFile> MJpkFaWriter::currencyFiles(const QList<int>& ids, const QString& chosenName)
+QVector<MJpkFaWriter::CurrencyFile> MJpkFaWriter::currencyFiles(const QList<int>& ids, const QString& chosenName,
+                                                                QString* error)
 {
     QVector<CurrencyFile> files;
-    QSqlQuery query(QStringLiteral("SELECT i.id_currency, c.symbol FROM invoice i "
-                                   "LEFT JOIN currency c ON c.id = i.id_currency WHERE i.id IN (")
-                    + MJpkSelection::idListText(ids) + QStringLiteral(") GROUP BY i.id_currency ORDER BY i.id_currency"));
-    while (query.next()) {
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    *error = MSqlTransaction::exec(
+        query, QStringLiteral("SELECT IFNULL(d.id_currency, i.id_currency) AS currency, c.symbol FROM invoice i %1 "
+                              "LEFT JOIN currency c ON c.id = IFNULL(d.id_currency, i.id_currency) WHERE i.id IN (")
+                       .arg(MJpkSelection::duplicatedJoinSql(QStringLiteral("i"), QStringLiteral("d")))
+                   + MJpkSelection::idListText(ids) + QStringLiteral(") GROUP BY currency ORDER BY currency"));
+    while (error->isEmpty() && query.next()) {
         CurrencyFile file;
         file.idCurrency = query.value(0).toInt();
         file.symbol = query.value(1).toString();
         file.fileName = currencyFileName(chosenName, file.symbol);
         files << file;
     }
-    return files;
+    if (error->isEmpty() && query.lastError().isValid())
+        *error = MSqlErrorText::reason(query.lastError());
+    return error->isEmpty() ? files : QVector<CurrencyFile>();
 }
 
 MJpkFaWriter::Result MJpkFaWriter::write(const QString& fileName, const MJpkFaRequest& request)
@@ -190,8 +219,17 @@ MJpkFaWriter::Result MJpkFaWriter::write(const QString& fileName, const MJpkFaRe
     result.outcome = Outcome::NothingToExport;
     const MJpkSelection selection(request.ids, request.idSeller, request.dateFrom, request.dateTo, request.idCurrency,
                                   MJpkSelection::File::Fa);
+    QString readError = selection.error();
+    const QVector<MJpkFaDocument> documents =
+        readError.isEmpty() ? exportedDocuments(selection, &readError) : QVector<MJpkFaDocument>();
+    if (!readError.isEmpty()) {
+        result.outcome = Outcome::NotWritten;
+        result.message = notWritten(fileName, QCoreApplication::translate("MJpkFaWriter",
+                                                                          "nie można odczytać dokumentów: %1")
+                                                  .arg(readError));
+        return result;
+    }
     result.leftOut = selection.leftOutCount();
-    const QVector<MJpkFaDocument> documents = exportedDocuments(selection);
     if (documents.isEmpty()) {
         result.message = notWritten(fileName, QCoreApplication::translate(
                                                   "MJpkFaWriter", "żaden z zaznaczonych dokumentów w tej walucie nie "

@@ -48,9 +48,11 @@ public:
 
     static Result write(const QString& fileName, const MJpkFaRequest& request);
 
-    // The currencies of the selected documents in ascending id, each with the
-    // chosen name carrying "-" and its symbol before the suffix.
-    static QVector<CurrencyFile> currencyFiles(const QList<int>& ids, const QString& chosenName);
+    // The currencies of the selected documents (a duplicate's that of the
+    // document it duplicates) in ascending id, each with the chosen name
+    // carrying "-" and its symbol before the suffix; none when they cannot be
+    // read, then with the reason in `error`.
+    static QVector<CurrencyFile> currencyFiles(const QList<int>& ids, const QString& chosenName, QString* error);
 
     // "jpk.xml" with "PLN" gives "jpk-PLN.xml", "a.b.c" gives "a.b-PLN.c", "jpk" gives "jpk-PLN.xml";
     // the symbol as a document number goes into a file name (fileNameText).

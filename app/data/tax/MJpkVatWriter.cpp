@@ -1,7 +1,9 @@
 #include "data/tax/MJpkVatWriter.h"
 
+#include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlTransaction.h"
+#include "data/tax/MBuyerCountry.h"
 #include "data/tax/MJpkDates.h"
-#include "data/tax/MIdentifierCheck.h"
 #include "data/tax/MJpkKinds.h"
 #include "data/tax/MJpkSelection.h"
 #include "data/tax/MJpkSeller.h"
@@ -13,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <QStringList>
@@ -31,12 +34,13 @@ struct Document
     QString saleDate; // MTaxPoint::saleDaySql: an advance's payment day, else the sale day
     int kind = 0;
     int idParent = 0;
+    MTaxPoint::Shares shares;
 };
 
 // The K fields of a sales row, in the order the schema wants them.
-enum Field { K10, K11, K13, K15, K16, K17, K18, K19, K20, K31, FieldCount };
-const std::array<const char*, FieldCount> fieldNames{"K_10", "K_11", "K_13", "K_15", "K_16",
-                                                      "K_17", "K_18", "K_19", "K_20", "K_31"};
+enum Field { K10, K11, K12, K13, K15, K16, K17, K18, K19, K20, K21, K22, K31, FieldCount };
+const std::array<const char*, FieldCount> fieldNames{"K_10", "K_11", "K_12", "K_13", "K_15", "K_16", "K_17",
+                                                      "K_18", "K_19", "K_20", "K_21", "K_22", "K_31"};
 
 struct Fields
 {
@@ -51,11 +55,25 @@ struct Fields
 };
 
 // One VAT group of a document into the fields of its meaning; the output tax of
-// the group is added to *tax.
-void addGroup(Fields& fields, double* tax, bool reverseCharge, const QString& rate, double net, double vat)
+// the group is added to *tax. Where the tax on a sale is the buyer's (a
+// reverse-charge document, an "o.o." line) and where a 0 % sale leaves the
+// country, the buyer's place decides: a service to a taxpayer of another EU
+// state is reported in K_11 and, of it, K_12 (the program cannot tell goods
+// from services, and takes such a sale abroad as a service), one outside the
+// EU in K_11, a domestic one in K_31; a 0 % sale outside the EU is an export
+// of goods (K_22), to an EU state's VAT number an intra-Community supply
+// (K_21), any other a 0 % sale in the country (K_13).
+void addGroup(Fields& fields, double* tax, bool reverseCharge, const MBuyerCountry& buyer, const QString& rate,
+              double net, double vat)
 {
-    if (reverseCharge) {
-        fields.add(K31, net);
+    if (reverseCharge || rate == QLatin1String("o.o.")) {
+        if (buyer.place() == MBuyerCountry::Place::Poland) {
+            fields.add(K31, net);
+        } else {
+            fields.add(K11, net);
+            if (buyer.place() == MBuyerCountry::Place::OtherEuState)
+                fields.add(K12, net);
+        }
         return;
     }
     auto taxed = [&](Field netField, Field vatField) {
@@ -70,26 +88,26 @@ void addGroup(Fields& fields, double* tax, bool reverseCharge, const QString& ra
     else if (rate == QLatin1String("5%"))
         taxed(K15, K16);
     else if (rate == QLatin1String("0%"))
-        fields.add(K13, net);
+        fields.add(buyer.place() == MBuyerCountry::Place::OutsideEu ? K22 : buyer.hasEuVatNumber() ? K21 : K13, net);
     else if (rate == QLatin1String("np."))
         fields.add(K11, net);
-    else if (rate == QLatin1String("o.o."))
-        fields.add(K31, net);
     else if (rate == QLatin1String("zw."))
         fields.add(K10, net);
     // "nd." (outside the tax) and rates that the file has no field for stay out.
 }
 
-QVector<Document> exportedDocuments(const MJpkSelection& selection)
+// The documents the selection took, in ascending id; `error` receives why they could not be read.
+QVector<Document> exportedDocuments(const MJpkSelection& selection, QString* error)
 {
     QVector<Document> documents;
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.exec(QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, %1, i.invoice_kind, "
+    *error = MSqlTransaction::exec(
+        query, QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, %1, i.invoice_kind, "
                               "i.id_parent_invoice FROM invoice i WHERE i.id IN (")
-                   .arg(MTaxPoint::saleDaySql(QStringLiteral("i")))
-               + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
-    while (query.next()) {
+                       .arg(MTaxPoint::saleDaySql(QStringLiteral("i")))
+                   + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
+    while (error->isEmpty() && query.next()) {
         Document document;
         document.kind = query.value(5).toInt();
         document.id = query.value(0).toInt();
@@ -98,8 +116,11 @@ QVector<Document> exportedDocuments(const MJpkSelection& selection)
         document.idBuyer = query.value(3).toInt();
         document.saleDate = query.value(4).toString();
         document.idParent = MJpkKinds::isCorrection(document.kind) ? query.value(6).toInt() : 0;
+        document.shares = selection.shares(document.id);
         documents << document;
     }
+    if (error->isEmpty() && query.lastError().isValid())
+        *error = MSqlErrorText::reason(query.lastError());
     return documents;
 }
 
@@ -111,38 +132,45 @@ public:
         , m_version(version)
         , m_groups(MVatRateRows::Scope::TaxFile)
     {
-        m_buyer.prepare(QStringLiteral("SELECT b.firm, b.address, b.city, b.zipcode, b.nip "
+        m_buyer.prepare(QStringLiteral("SELECT b.firm, b.address, b.city, b.zipcode, b.nip, b.id_country "
                                        "FROM invoice_buyer b WHERE b.id = :id"));
     }
 
-    void write(const Document& document, int lp)
+    // Writes the row of `document`; the reason of a statement that failed, empty when none did.
+    QString write(const Document& document, int lp)
     {
         m_xml.writeStartElement(QStringLiteral("SprzedazWiersz"));
         if (m_version == 2)
             m_xml.writeAttribute(QStringLiteral("typ"), QStringLiteral("G"));
         m_xml.writeTextElement(QStringLiteral("LpSprzedazy"), QString::number(lp));
-        writeBuyer(document.idBuyer);
+        QString error;
+        const MBuyerCountry buyer = writeBuyer(document.idBuyer, &error);
         m_xml.writeTextElement(QStringLiteral("DowodSprzedazy"), jpkRequiredText(document.number, 256));
         m_xml.writeTextElement(QStringLiteral("DataWystawienia"), document.issueDate);
         if (!document.saleDate.isEmpty() && document.saleDate != document.issueDate)
             m_xml.writeTextElement(QStringLiteral("DataSprzedazy"), document.saleDate);
-        writeFields(document);
+        if (error.isEmpty())
+            error = writeFields(document, buyer);
         m_xml.writeEndElement();
+        return error;
     }
 
     double tax() const { return m_tax; }
 
 private:
-    void writeBuyer(int idBuyer)
+    // The buyer's elements; where the buyer is, for the fields.
+    MBuyerCountry writeBuyer(int idBuyer, QString* error)
     {
-        QString nip, firm, address;
+        QString nip, firm, address, number;
+        int idCountry = 0;
         if (idBuyer > 0) {
             m_buyer.bindValue(QStringLiteral(":id"), idBuyer);
-            if (m_buyer.exec() && m_buyer.next()) {
+            *error = MSqlTransaction::exec(m_buyer);
+            if (error->isEmpty() && m_buyer.next()) {
+                number = m_buyer.value(4).toString();
+                idCountry = m_buyer.value(5).toInt();
                 // A private buyer's PESEL is no tax number: the schema wants "brak" for him.
-                const QString identifier = m_buyer.value(4).toString();
-                if (!isPeselNotNip(identifier))
-                    nip = jpkDigits(identifier);
+                nip = MBuyerCountry(number, idCountry).fileNumber();
                 firm = m_buyer.value(0).toString();
                 const QString street = m_buyer.value(1).toString();
                 const QString city = m_buyer.value(2).toString();
@@ -155,25 +183,28 @@ private:
         m_xml.writeTextElement(QStringLiteral("NrKontrahenta"), jpkRequiredText(nip, 30));
         m_xml.writeTextElement(QStringLiteral("NazwaKontrahenta"), jpkRequiredText(firm, 256));
         m_xml.writeTextElement(QStringLiteral("AdresKontrahenta"), jpkRequiredText(address, 256));
+        return MBuyerCountry(number, idCountry);
     }
 
-    void writeFields(const Document& document)
+    QString writeFields(const Document& document, const MBuyerCountry& buyer)
     {
         Fields fields;
         const bool reverseCharge = MJpkKinds::isReverseCharge(document.kind);
         // Advance, final and margin documents count by their tax amounts, as in the VAT register.
-        QSqlQuery& groups = m_groups.rows(document.id, document.kind, document.idParent);
-        if (groups.exec()) {
-            while (groups.next()) {
-                addGroup(fields, &m_tax, reverseCharge, groups.value(0).toString(), groups.value(3).toDouble(),
-                         groups.value(4).toDouble());
-            }
+        QSqlQuery& groups = m_groups.rows(document.id, document.kind, document.idParent, document.shares);
+        QString error = MSqlTransaction::exec(groups);
+        while (error.isEmpty() && groups.next()) {
+            addGroup(fields, &m_tax, reverseCharge, buyer, groups.value(0).toString(), groups.value(3).toDouble(),
+                     groups.value(4).toDouble());
         }
+        if (error.isEmpty() && groups.lastError().isValid())
+            error = MSqlErrorText::reason(groups.lastError());
         groups.finish();
         for (int field = 0; field < FieldCount; ++field) {
             if (fields.used[field])
                 m_xml.writeTextElement(QLatin1String(fieldNames[field]), xmlNumberText(fields.amount[field], 2));
         }
+        return error;
     }
 
     QXmlStreamWriter& m_xml;
@@ -182,6 +213,12 @@ private:
     MVatRateRows m_groups;
     double m_tax = 0.0;
 };
+
+// Why no file was written when the documents could not be read.
+QString unreadDocuments(const QString& reason)
+{
+    return QCoreApplication::translate("MJpkVatWriter", "nie można odczytać dokumentów: %1").arg(reason);
+}
 
 void writeSubject(QXmlStreamWriter& xml, const MJpkVatRequest& request, const MJpkSeller& seller)
 {
@@ -216,8 +253,12 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
 
     const MJpkSelection selection(request.ids, request.idSeller, request.dateFrom, request.dateTo, 0,
                                   MJpkSelection::File::Vat);
+    QString readError = selection.error();
+    const QVector<Document> documents = readError.isEmpty() ? exportedDocuments(selection, &readError)
+                                                            : QVector<Document>();
+    if (!readError.isEmpty())
+        return refuse(unreadDocuments(readError));
     result.leftOut = selection.leftOutCount();
-    const QVector<Document> documents = exportedDocuments(selection);
     if (documents.isEmpty()) {
         // The schema wants at least one sales row; an empty file would be refused.
         result.outcome = Outcome::NothingToExport;
@@ -254,8 +295,14 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
     writeSubject(xml, request, seller);
 
     MSalesRows rows(xml, request.version);
-    for (const Document& document : documents)
-        rows.write(document, ++result.rows);
+    for (const Document& document : documents) {
+        readError = rows.write(document, ++result.rows);
+        if (!readError.isEmpty()) {
+            // Never committed, the file is not put in place.
+            result.rows = 0;
+            return refuse(unreadDocuments(readError));
+        }
+    }
 
     xml.writeStartElement(QStringLiteral("SprzedazCtrl"));
     xml.writeTextElement(QStringLiteral("LiczbaWierszySprzedazy"), QString::number(result.rows));

@@ -43,12 +43,14 @@ int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& 
         QSqlQuery documents(db);
         // The documents of the period come from the indexes on their dates, not by
         // their sellers or kinds, which would read a seller's every document.
+        const QString i = QStringLiteral("i");
         documents.prepare(QStringLiteral(
-            "SELECT i.id, i.id_parent_invoice, i.invoice_kind, i.count_from_netto FROM invoice i "
+            "SELECT i.id, i.id_parent_invoice, i.invoice_kind, %4, %5 FROM invoice i "
             "WHERE +i.id_seller_base IN (%1) AND %2 AND %3 "
             "AND +i.invoice_kind IN (0,2,3,4,15,16,19,20,23,24,27,28) AND is_cancelled = 0 ")
-                              .arg(sellerList(sellerIds), MTaxPoint::candidatesSql(QStringLiteral("i")),
-                                   MTaxPoint::inPeriodSql(MTaxPoint::Rule::TaxPoint, QStringLiteral("i"))));
+                              .arg(sellerList(sellerIds), MTaxPoint::candidatesSql(i),
+                                   MTaxPoint::inPeriodSql(MTaxPoint::Rule::TaxPoint, i),
+                                   MTaxPoint::partInPeriodSql(i), MTaxPoint::restInPeriodSql(i)));
         MTaxPoint::bindPeriod(documents, from, to);
         documents.setForwardOnly(true);
         error = MSqlTransaction::exec(documents);
@@ -61,9 +63,11 @@ int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& 
         insert.prepare(MVatSummary::insertSql());
         while (documents.next()) {
             const int id = documents.value(0).toInt();
-            error = MVatSummary::insertRows(insert, rateRows.rows(id, documents.value(2).toInt(),
-                                                                  documents.value(1).toInt()),
-                                            runId, id);
+            MTaxPoint::Shares shares;
+            shares.part = documents.value(3).toInt() == 1;
+            shares.rest = documents.value(4).toInt() == 1;
+            error = MVatSummary::insertRows(
+                insert, rateRows.rows(id, documents.value(2).toInt(), documents.value(1).toInt(), shares), runId, id);
             if (!error.isEmpty())
                 return error;
         }

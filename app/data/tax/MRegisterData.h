@@ -12,7 +12,9 @@
 // (MTaxPoint) lies between the two dates (both whole days included), not
 // cancelled, in PLN or in a currency whose rating into PLN is stored, by the
 // rules of MVatRateRows' register scope. A correction counts as its difference
-// to the document it corrects; a cancelled parent contributes nothing.
+// to the document it corrects; a cancelled parent contributes nothing. A
+// VAT-MP invoice paid in two shares counts the shares whose tax points lie in
+// the period.
 class MRegisterData
 {
 public:

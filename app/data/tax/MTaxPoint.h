@@ -11,23 +11,57 @@ class QSqlQuery;
 // it; an advance invoice (19) to the day its payment came in; a correction,
 // and a document without such a day, to its issue day. JPK_FA lists invoices
 // by their issue day.
+//
+// A VAT-MP invoice (3, the cash method) is taxed when it is paid: a part paid
+// with a day of its own (brutto_part on date_payed_part) on that day, the rest
+// on the day it was paid in full (date_payed), so that it may belong to two
+// periods. To a buyer without a NIP (none, none with a digit, or a PESEL) no
+// later than the 180th day from the delivery, the delivery day counted as the
+// first; to a taxpayer not before it is paid. One marked paid without a day of
+// payment belongs to no period.
 class MTaxPoint
 {
 public:
     enum class Rule { TaxPoint, IssueDay };
 
-    // The day as SQL of the document alias `alias`, "yyyy-MM-dd".
+    // The shares of a VAT-MP invoice that a period takes: the part paid on a
+    // day of its own, and the rest. Every other document is one share, the rest.
+    struct Shares
+    {
+        bool part = true;
+        bool rest = true;
+    };
+
+    // The day as SQL of the document alias `alias`, "yyyy-MM-dd": of the whole
+    // document, or of a VAT-MP invoice's rest after its part; NULL for a VAT-MP
+    // invoice whose rest has no day yet.
     static QString daySql(Rule rule, const QString& alias);
-    // That the day lies in the period bound by bindPeriod (both days included).
+    // The day of a VAT-MP invoice's part paid with a day of its own; NULL for
+    // every other document.
+    static QString partDaySql(const QString& alias);
+    // That the document `alias` has such a part: its share of the amounts
+    // (the summary's part columns) is taxed on the part's day.
+    static QString hasCashPartSql(const QString& alias);
+    // That the day of the document or of its part lies in the period bound by
+    // bindPeriod (both days included).
     static QString inPeriodSql(Rule rule, const QString& alias);
+    // That the tax point of the part, or of the rest (the whole of any other
+    // document), lies in the period bound by bindPeriod.
+    static QString partInPeriodSql(const QString& alias);
+    static QString restInPeriodSql(const QString& alias);
+    // A VAT-MP invoice marked paid without the day it was paid.
+    static QString paidWithoutDaySql(const QString& alias);
+    // A VAT-MP invoice whose rest has no tax point yet: to a taxpayer, not paid.
+    static QString awaitingPaymentSql(const QString& alias);
     // A condition that every sales document whose tax point lies in the period
     // bound by bindPeriod meets, and that SQLite answers from the indexes on the
-    // kind and the issue or sale date: for a search of the whole table, beside
-    // inPeriodSql. The search must keep its other conditions on the kind and the
-    // seller away from their own indexes (a unary "+"), or SQLite takes those.
+    // kind and the issue, sale or payment date: for a search of the whole table,
+    // beside inPeriodSql. The search must keep its other conditions on the kind
+    // and the seller away from their own indexes (a unary "+"), or SQLite takes those.
     static QString candidatesSql(const QString& alias);
     static void bindPeriod(QSqlQuery& query, const QDate& from, const QDate& to);
-    // That the document's tax point is another day than its issue day.
+    // That the document is taken in the period bound by bindPeriod by another
+    // day than its issue day.
     static QString otherThanIssueSql(const QString& alias);
     // The day a tax file gives beside the issue day, "yyyy-MM-dd", to tell the
     // period: an advance invoice's payment day when it is given, otherwise the

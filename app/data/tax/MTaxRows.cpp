@@ -1,6 +1,9 @@
 #include "data/tax/MTaxRows.h"
 
 #include "data/documents/MRecompute.h"
+#include "data/tax/MTaxPoint.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -27,6 +30,15 @@ JOIN invoice advance ON advance.id = j.id_invoice_join
 JOIN invoice_summary_vat a ON a.id_invoice = advance.id
 WHERE i.id = {id} AND i.invoice_kind IN (23, 24) AND advance.invoice_kind IN (19, 20) AND advance.is_cancelled = 0
     AND {stored}
+)SQL";
+
+// A VAT-MP invoice's share paid on a day of its own ({part}: the summary's part
+// amounts), and the rest of it ({rest}: the whole amounts less the part where
+// there is one), each where the caller takes it ({taken}).
+const char* const cashShareSql = R"SQL(
+SELECT isv.id_vat, {amounts}
+FROM invoice_summary_vat isv JOIN invoice i ON i.id = isv.id_invoice
+WHERE isv.id_invoice = {id} AND i.invoice_kind = 3 AND {taken}
 )SQL";
 
 // The margin of a line is its gross margin per unit times its quantity, as
@@ -108,6 +120,31 @@ QString part(const char* sql, const QString& idName, MTaxRows::Basis basis, cons
     return text;
 }
 
+// The two shares of a VAT-MP invoice as `basis` counts them, each where its condition holds.
+QString cashShares(const QString& idName, MTaxRows::Basis basis, const QString& partTaken, const QString& restTaken)
+{
+    const QString i = QStringLiteral("i");
+    const QString isv = QStringLiteral("isv");
+    const QString hasPart = MTaxPoint::hasCashPartSql(i);
+    QStringList paidShare;
+    QStringList restShare;
+    for (const char* name : {"netto", "vat", "brutto"}) {
+        const QString whole = amount(basis, isv, QLatin1String(name) + QStringLiteral("_price"), i);
+        const QString paid = amount(basis, isv, QLatin1String(name) + QStringLiteral("_part_price"), i);
+        paidShare << paid;
+        restShare << QStringLiteral("%1 - CASE WHEN %2 THEN %3 ELSE 0 END").arg(whole, hasPart, paid);
+    }
+    auto share = [&](const QStringList& amounts, const QString& taken) {
+        return QString::fromLatin1(cashShareSql)
+            .trimmed()
+            .replace(QLatin1String("{id}"), idName)
+            .replace(QLatin1String("{amounts}"), amounts.join(QStringLiteral(", ")))
+            .replace(QLatin1String("{taken}"), taken);
+    };
+    return share(paidShare, QStringLiteral("%1 AND (%2)").arg(hasPart, partTaken)) + QStringLiteral(" UNION ALL ")
+           + share(restShare, restTaken);
+}
+
 QString marginPart(const QString& idName, MTaxRows::Basis basis)
 {
     QString margin = QStringLiteral("round_cents(pm.amount * p.profit_brutto)");
@@ -144,9 +181,18 @@ QString convertedPart(const QString& idName)
 
 QString MTaxRows::recomputedSql(const QString& idName)
 {
-    return MRecompute::summarySql(idName, ratingIdSql(QStringLiteral("i")),
-                                  QStringLiteral("c.invoice_kind IN (2, 4, 16) AND c.id_currency > 0 AND ")
-                                      + otherRating(QStringLiteral("c")));
+    return MRecompute::summarySql(idName, ratingIdSql(QStringLiteral("i")), convertedLinesSql(QStringLiteral("c")));
+}
+
+QString MTaxRows::recomputedLinesSql(const QString& idName)
+{
+    return MRecompute::linesSql(idName, ratingIdSql(QStringLiteral("i")), convertedLinesSql(QStringLiteral("c")));
+}
+
+QString MTaxRows::convertedLinesSql(const QString& alias)
+{
+    return QStringLiteral("(%1.invoice_kind IN (2, 4, 16) AND %1.id_currency > 0 AND %2)")
+        .arg(alias, otherRating(alias));
 }
 
 QString MTaxRows::ratingIdSql(const QString& alias)
@@ -167,7 +213,8 @@ QString MTaxRows::advancesSql(const QString& idName)
                 QStringLiteral("_part"), QStringLiteral("1"));
 }
 
-QString MTaxRows::documentSql(Basis basis, const QString& idName, const QString& recomputed)
+QString MTaxRows::documentSql(Basis basis, const QString& idName, const QString& recomputed, const QString& partTaken,
+                              const QString& restTaken)
 {
     const bool tax = basis != Basis::Invoice;
     const bool inPln = basis == Basis::Tax;
@@ -178,9 +225,11 @@ QString MTaxRows::documentSql(Basis basis, const QString& idName, const QString&
     const QString whole = inPln ? QStringLiteral("NOT ") + convertedAnew(i, QStringLiteral("2, 4, 16")) : any;
     const QString received = inPln ? QStringLiteral("NOT ") + convertedAnew(i, QStringLiteral("20")) : any;
     QString sql = part(wholeSql, idName, basis, isv, i, QString(), whole)
-                      .replace(QLatin1String("{notWhole}"), tax ? QStringLiteral("19, 20, 27, 28") : QStringLiteral("-1"));
-    if (tax)
+                      .replace(QLatin1String("{notWhole}"), tax ? QStringLiteral("3, 19, 20, 27, 28") : QStringLiteral("-1"));
+    if (tax) {
         sql += QStringLiteral(" UNION ALL ") + part(receivedSql, idName, basis, isv, i, QStringLiteral("_part"), received);
+        sql += QStringLiteral(" UNION ALL ") + cashShares(idName, basis, partTaken, restTaken);
+    }
     sql += QStringLiteral(" UNION ALL ")
            + part(advancesTakenOffSql, idName, basis, QStringLiteral("a"), QStringLiteral("advance"),
                   QStringLiteral("_part"), inPln ? QStringLiteral("i.id_currency = 0") : any);

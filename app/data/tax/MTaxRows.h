@@ -6,7 +6,11 @@
 // counts them, as SQL for the callers to embed.
 //
 // An advance invoice (kinds 19, 20) is taxed on what was received, its part
-// amounts. A final invoice (kinds 23, 24) carries the whole order less what
+// amounts. A VAT-MP invoice (kind 3, the cash method) is taxed in two shares
+// when a part of it was paid on a day of its own (MTaxPoint): that part, its
+// part amounts, and the rest, its whole amounts less them; a caller that
+// counts one period takes the shares whose tax points lie in it. A final
+// invoice (kinds 23, 24) carries the whole order less what
 // its joined advances (not cancelled) already taxed: its whole amounts less
 // their part amounts, rate by rate, whatever its own "Kwota wpłaty". A margin
 // invoice (kinds 27, 28) is taxed on its margin: per line the margin less the
@@ -39,8 +43,12 @@ public:
     // times); the rows of one rate are for the caller to sum. A correction
     // that the tax converts anew line by line takes its rows from
     // `recomputed`, the name of a table of recomputedSql() for the document;
-    // without one it gives no rows.
-    static QString documentSql(Basis basis, const QString& idName, const QString& recomputed = QString());
+    // without one it gives no rows. The tax bases take a VAT-MP invoice's part
+    // share where `partTaken` holds and its rest where `restTaken` does, SQL
+    // conditions such as placeholders bound to 1 or 0; by default the whole.
+    static QString documentSql(Basis basis, const QString& idName, const QString& recomputed = QString(),
+                               const QString& partTaken = QStringLiteral("1"),
+                               const QString& restTaken = QStringLiteral("1"));
 
     // A SELECT of the VAT summary, with the columns of MRecompute::summarySql,
     // of the document `idName` when it is a correction (counted whole) that
@@ -50,6 +58,12 @@ public:
     // many levels), it goes into the statement as a table of its own, a WITH
     // clause.
     static QString recomputedSql(const QString& idName);
+    // The lines of that document so converted, with the columns of
+    // MRecompute::linesSql; no rows for any other document.
+    static QString recomputedLinesSql(const QString& idName);
+    // That the document `alias` is such a correction, whose lines the tax
+    // converts anew.
+    static QString convertedLinesSql(const QString& alias);
 
     // The id of the rating that the tax counts the document `alias` at: for a
     // correction in a foreign currency the rating of the document it corrects,

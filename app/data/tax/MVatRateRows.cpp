@@ -13,7 +13,8 @@ namespace {
 // or "-". The tax scopes name every row of a
 // reverse-charge document "o.o.", as the tax on it is the buyer's whatever
 // rate its lines carry, and count it as one rate.
-QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName, const QString& recomputed)
+QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName, const QString& recomputed,
+                     const QString& partTaken = QStringLiteral("1"), const QString& restTaken = QStringLiteral("1"))
 {
     const bool tax = scope != MVatRateRows::Scope::AllRates;
     const QString reverse = QStringLiteral("i.invoice_kind IN (15, 16)");
@@ -31,7 +32,9 @@ QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString&
     QString sql = QStringLiteral("SELECT %4 AS _c1_, %5 AS _c2_, %6 AS _c3_, %1r.netto AS _c4_, "
                                  "%1r.vat AS _c5_, %1r.brutto AS _c6_, %7 AS _c7_ FROM invoice i "
                                  "JOIN (%2) r LEFT JOIN vat v ON r.id_vat = v.id WHERE i.id = %3")
-                      .arg(QLatin1String(sign), MTaxRows::documentSql(MTaxRows::Basis::Tax, idName, recomputed), idName, rate[0],
+                      .arg(QLatin1String(sign),
+                           MTaxRows::documentSql(MTaxRows::Basis::Tax, idName, recomputed, partTaken, restTaken),
+                           idName, rate[0],
                            rate[1], rate[2], rate[3]);
     if (tax) {
         sql += QStringLiteral(" AND i.is_cancelled = 0 AND ") + MTaxRows::inPlnSql(QStringLiteral("i"));
@@ -78,7 +81,8 @@ QString plainRows(MVatRateRows::Scope scope)
 {
     return recomputedTables({QStringLiteral(":id")})
            + QStringLiteral("SELECT _c1_, _c2_, _c3_, %1 FROM (").arg(sums(scope, QString()))
-           + documentRows(scope, "", QStringLiteral(":id"), QStringLiteral("recomputed0"))
+           + documentRows(scope, "", QStringLiteral(":id"), QStringLiteral("recomputed0"),
+                          QStringLiteral(":cash_part = 1"), QStringLiteral(":cash_rest = 1"))
            + QStringLiteral(") GROUP BY _c7_");
 }
 
@@ -104,7 +108,7 @@ MVatRateRows::MVatRateRows(Scope scope)
     m_correction.prepare(correctionRows(scope));
 }
 
-QSqlQuery& MVatRateRows::rows(int id, int kind, int idParent)
+QSqlQuery& MVatRateRows::rows(int id, int kind, int idParent, const MTaxPoint::Shares& shares)
 {
     if (MDocKinds::isSalesCorrection(kind)) {
         m_correction.bindValue(QStringLiteral(":id"), id);
@@ -112,5 +116,7 @@ QSqlQuery& MVatRateRows::rows(int id, int kind, int idParent)
         return m_correction;
     }
     m_plain.bindValue(QStringLiteral(":id"), id);
+    m_plain.bindValue(QStringLiteral(":cash_part"), shares.part ? 1 : 0);
+    m_plain.bindValue(QStringLiteral(":cash_rest"), shares.rest ? 1 : 0);
     return m_plain;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/tax/MTaxPoint.h"
+
 #include <QSqlQuery>
 
 // The amounts per VAT rate of single documents, as the VAT register, the
@@ -31,8 +33,10 @@ public:
 
     // The query of document `id` of `kind` (with `idParent`, the document it
     // corrects), bound and ready to run; its columns are the rate's name, kind
-    // and value, then net, VAT and gross. The caller runs it and finishes it.
-    QSqlQuery& rows(int id, int kind, int idParent);
+    // and value, then net, VAT and gross. Of a VAT-MP invoice only the `shares`
+    // a period takes (MTaxPoint); the document a correction corrects counts
+    // whole. The caller runs it and finishes it.
+    QSqlQuery& rows(int id, int kind, int idParent, const MTaxPoint::Shares& shares = MTaxPoint::Shares());
 
 private:
     QSqlQuery m_plain;

@@ -94,7 +94,7 @@ QString MVatSummary::insertRows(QSqlQuery& insert, QSqlQuery& rows, int runId, i
     return error;
 }
 
-int MVatSummary::build(const QList<int>& ids)
+int MVatSummary::build(const QList<int>& ids, QString* error)
 {
     if (ids.isEmpty())
         return 0;
@@ -110,7 +110,7 @@ int MVatSummary::build(const QList<int>& ids)
         return forEachDocument(ids, [&](int id, int kind, int idParent) {
             return insertRows(insert, rateRows.rows(id, kind, idParent), runId, id);
         });
-    });
+    }, error);
     return built ? runId : 0;
 }
 
@@ -120,7 +120,12 @@ MVatSummary::Sales MVatSummary::buildSales(const QList<int>& ids)
     if (ids.isEmpty())
         return sales;
     const MJpkSelection selection(ids);
+    if (!selection.error().isEmpty()) {
+        sales.error = selection.error();
+        return sales;
+    }
     const QSet<int> counted(selection.ids().cbegin(), selection.ids().cend());
+    QString failure;
     const bool built = MSqlTransaction::run([&] {
         QString error;
         sales.runId = newRun(&error);
@@ -147,9 +152,12 @@ MVatSummary::Sales MVatSummary::buildSales(const QList<int>& ids)
         copy.bindValue(QStringLiteral(":summary"), sales.summaryRunId);
         copy.bindValue(QStringLiteral(":run"), sales.runId);
         return MSqlTransaction::exec(copy);
-    });
-    if (!built)
-        return Sales();
+    }, &failure);
+    if (!built) {
+        Sales failed;
+        failed.error = failure;
+        return failed;
+    }
     sales.note = leftOutNote(selection, ids.size());
     return sales;
 }
@@ -160,7 +168,12 @@ MVatSummary::Sums MVatSummary::sums(const QList<int>& ids, bool sales)
     if (ids.isEmpty())
         return sums;
     const MJpkSelection selection(sales ? ids : QList<int>());
+    if (!selection.error().isEmpty()) {
+        sums.error = selection.error();
+        return sums;
+    }
     const QList<int> summed = sales ? selection.ids() : ids;
+    QString failure;
     const bool built = MSqlTransaction::run([&] {
         QSqlQuery query;
         query.setForwardOnly(true);
@@ -194,9 +207,12 @@ MVatSummary::Sums MVatSummary::sums(const QList<int>& ids, bool sales)
             sums.total << query.value(0) << query.value(1) << query.value(2);
         query.finish();
         return error.isEmpty() ? MSqlTransaction::exec(query, QStringLiteral("DELETE FROM temp.sums_of_rates")) : error;
-    });
-    if (!built)
-        return Sums();
+    }, &failure);
+    if (!built) {
+        Sums failed;
+        failed.error = failure;
+        return failed;
+    }
     if (sales)
         sums.note = leftOutNote(selection, ids.size());
     return sums;

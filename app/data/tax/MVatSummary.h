@@ -19,8 +19,9 @@ class MVatSummary
 {
 public:
     // Writes a new run in one transaction and returns its id; 0 when `ids` is
-    // empty (nothing is written) or no run could be created.
-    static int build(const QList<int>& ids);
+    // empty (nothing is written) or no run could be created, then with the
+    // reason in `error` (when given).
+    static int build(const QList<int>& ids, QString* error = nullptr);
 
     // The statement of sales documents: the run it lists and the run its tax
     // summary sums, with the note on what the summary leaves out.
@@ -30,12 +31,14 @@ public:
         int summaryRunId = 0;
         // "Podsumowanie nie obejmuje ..." with the reasons; empty when it leaves out nothing.
         QString note;
+        // Why the runs could not be written, in Polish; empty when they were.
+        QString error;
     };
     // The documents that the VAT register would count (MJpkSelection without
     // seller and period) are listed and summed as the register counts them, in
     // PLN; the others are listed as build() lists them and left out of the
     // summary. Both runs are written in one transaction; none when `ids` is
-    // empty or a statement fails.
+    // empty or a statement fails, the selection's included.
     static Sales buildSales(const QList<int>& ids);
 
     // A statement's tax summary of `ids` worked out without a run: per rate the
@@ -43,12 +46,14 @@ public:
     // and the net, VAT and gross of all. Sales are summed as buildSales() sums
     // them, with its note; purchases as build() lists them, with no note. Only
     // temporary tables are written. Empty lists when there is nothing to sum
-    // or a statement fails.
+    // or a statement fails, then with the reason.
     struct Sums
     {
         QVariantList rates;
         QVariantList total;
         QString note;
+        // Why the documents could not be summed, in Polish; empty when they were.
+        QString error;
     };
     static Sums sums(const QList<int>& ids, bool sales);
 

@@ -1120,3 +1120,8 @@ CREATE INDEX IF NOT EXISTS invoice__invoice_kind_date_pay ON invoice (invoice_ki
 CREATE INDEX IF NOT EXISTS invoice__date_sell ON invoice (CASE WHEN date_sell_in_months = 1 THEN strftime('%Y-%m', date_sell) ELSE strftime('%Y-%m-%d', date_sell) END);
 CREATE INDEX IF NOT EXISTS invoice__date_pay ON invoice (strftime('%Y-%m-%d', date_pay));
 CREATE INDEX IF NOT EXISTS invoice__id_parent_invoice ON invoice (id_parent_invoice);
+
+-- VERSION 2.54
+-- The cash method taxes a VAT-MP invoice on the days it was paid: by these, the VAT register finds those paid in its period.
+CREATE INDEX IF NOT EXISTS invoice__invoice_kind_date_payed ON invoice (invoice_kind, strftime('%Y-%m-%d', date_payed));
+CREATE INDEX IF NOT EXISTS invoice__invoice_kind_date_payed_part ON invoice (invoice_kind, strftime('%Y-%m-%d', date_payed_part));

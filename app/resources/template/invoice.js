@@ -111,6 +111,8 @@ function readInvoice(id) {
     if (inv.currency === '')
         inv.currency = 'PLN';
     inv.rated = num(inv.idCurrency) > 0 && num(inv.idCurrencyRating) > 0;
+    // A currency correction saved with a rating of its own counts in PLN at its invoice's rating.
+    inv.countedRating = inv.rated ? doc.getInvoiceCountedRating(id) : 0;
     return inv;
 }
 
@@ -470,7 +472,15 @@ function grossNoteBlock() {
 
 // ---- line tables ----
 
-var LINE_SQL_COLUMNS = 15;
+var LINE_SQL_COLUMNS = 16;
+
+// A flat list of keys and values as an object.
+function pairs(flat) {
+    var map = {};
+    for (var i = 0; i + 2 <= doc.getListSize(flat); i += 2)
+        map[String(flat[i])] = num(flat[i + 1]);
+    return map;
+}
 
 function lineRows(d) {
     var before, after;
@@ -486,10 +496,18 @@ function lineRows(d) {
               '0.0000000001, 2)'
             : 'round(100 * (p.brutto_price - m.reduct) / (100 + p.vat) + 0.0000000001, 2)';
     }
-    return queryRows('SELECT m.position_hide, p.name, p.symbol, p.code, m.amount, p.unit, ' + before + ', m.reduct, ' +
-        after + ', m.netto_price, p.vat_text, m.vat_price, m.vat_rating_price, m.brutto_price, p.vat ' +
-        'FROM invoice_product_misc m JOIN invoice_product p ON p.id = m.id_product WHERE m.id_invoice = ' + d.id +
-        ' ORDER BY m.id', LINE_SQL_COLUMNS);
+    var rows = queryRows('SELECT m.position_hide, p.name, p.symbol, p.code, m.amount, p.unit, ' + before +
+        ', m.reduct, ' + after + ', m.netto_price, p.vat_text, m.vat_price, m.vat_rating_price, m.brutto_price, ' +
+        'p.vat, m.id FROM invoice_product_misc m JOIN invoice_product p ON p.id = m.id_product WHERE m.id_invoice = ' +
+        d.id + ' ORDER BY m.id', LINE_SQL_COLUMNS);
+    // The VAT in PLN at the rating the document counts at.
+    if (d.rated) {
+        var vatPln = pairs(doc.getInvoiceLineVatPln(d.id));
+        for (var i = 0; i < rows.length; ++i)
+            if (vatPln[String(rows[i][15])] !== undefined)
+                rows[i][12] = vatPln[String(rows[i][15])];
+    }
+    return rows;
 }
 
 function anyValue(rowsList, index) {
@@ -670,12 +688,34 @@ function signedSum(column) {
         : 'sum(s.' + column + ')';
 }
 
+// The VAT in PLN of a document's summary per rate name, at the rating it counts at.
+function rateVatPln(d) {
+    return pairs(doc.getInvoiceRateVatPln(d.id));
+}
+
+function sumOf(map) {
+    var sum = 0;
+    for (var key in map)
+        sum += map[key];
+    return Math.round(sum * 100) / 100;
+}
+
 function summaryRows(part) {
     var sfx = part ? '_part' : '';
-    return queryRows('SELECT v.name, ' + signedSum('netto' + sfx + '_price') + ', ' + signedSum('vat' + sfx + '_price') +
-        ', ' + signedSum('vat' + sfx + '_rating_price') + ', ' + signedSum('brutto' + sfx + '_price') +
-        ' FROM invoice_summary_vat s JOIN vat v ON v.id = s.id_vat WHERE s.id_invoice IN (' + invId +
-        (isCorrect ? ', ' + corId : '') + ') GROUP BY v.name ORDER BY max(v.kind) DESC, max(v.val)', 5);
+    var rows = queryRows('SELECT v.name, ' + signedSum('netto' + sfx + '_price') + ', ' +
+        signedSum('vat' + sfx + '_price') + ', ' + signedSum('vat' + sfx + '_rating_price') + ', ' +
+        signedSum('brutto' + sfx + '_price') + ' FROM invoice_summary_vat s JOIN vat v ON v.id = s.id_vat ' +
+        'WHERE s.id_invoice IN (' + invId + (isCorrect ? ', ' + corId : '') +
+        ') GROUP BY v.name ORDER BY max(v.kind) DESC, max(v.val)', 5);
+    if (!part && inv.rated) {
+        var now = rateVatPln(inv);
+        var before = isCorrect ? rateVatPln(cor) : {};
+        for (var i = 0; i < rows.length; ++i) {
+            var name = String(rows[i][0]);
+            rows[i][3] = Math.round(((now[name] || 0) - (before[name] || 0)) * 100) / 100;
+        }
+    }
+    return rows;
 }
 
 function totals(part) {
@@ -687,6 +727,8 @@ function totals(part) {
         for (var i = 0; i < 4; ++i)
             t[i] -= c[i];
     }
+    if (!part && inv.rated)
+        t[2] = Math.round((sumOf(rateVatPln(inv)) - (isCorrect ? sumOf(rateVatPln(cor)) : 0)) * 100) / 100;
     return t;
 }
 
@@ -696,7 +738,7 @@ function ratingText(d) {
     var r = queryRow('SELECT r.currency_amount_from, IFNULL(cf.symbol, \'\'), r.currency_value, IFNULL(ct.symbol, ' +
         '\'PLN\'), substr(r.rating_date, 1, 10), r.bank_name, r.table_name FROM invoice_currency_rating r ' +
         'LEFT JOIN currency cf ON cf.id = r.id_currency_from LEFT JOIN currency ct ON ct.id = r.id_currency_to ' +
-        'WHERE r.id = ' + num(d.idCurrencyRating), 7);
+        'WHERE r.id = ' + num(d.countedRating), 7);
     var text = esc(r[0]) + ' ' + esc(r[1]) + ' = ' + doc.noWrap(doc.moneyFormat(num(r[2]), 4)) + ' ' + esc(r[3]) +
         '<br>kurs z dnia: ' + dateWords(r[4]);
     if (String(r[5]) !== '' || String(r[6]) !== '')
