@@ -439,7 +439,12 @@ void TestDataRepair::fullFileKeepsAllOrNothing()
         size.documents = 3000;
         size.buyers = 300;
         size.products = 300;
-        QVERIFY(MBenchDatabase::generate(generated, tempPath(), size));
+        // Under another name until it is whole: a generation that failed (a full disk)
+        // leaves no file for the next row to take as the generated one.
+        const QString generating = generated + QStringLiteral(".generating");
+        QFile::remove(generating);
+        QVERIFY2(MBenchDatabase::generate(generating, tempPath(), size), "the database could not be generated");
+        QVERIFY(QFile::rename(generating, generated));
     }
 
     std::unique_ptr<MTestFullDisk> disk;
