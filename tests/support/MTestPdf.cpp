@@ -146,9 +146,8 @@ QList<QImage> renderedPages(const QString& fileName, int first, int last, const 
                       + options + QStringList{fileName});
     // A large rendering of a machine under load takes longer than QProcess's default wait.
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        failReading(fileName, QStringLiteral("pdftoppm failed (%1): %2")
-                                  .arg(process.exitCode())
-                                  .arg(QString::fromLocal8Bit(process.readAllStandardError()).trimmed()));
+        const QString told = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        failReading(fileName, QStringLiteral("pdftoppm failed: %1").arg(told.isEmpty() ? process.errorString() : told));
         return {};
     }
     const QList<QByteArray> pieces = splitImages(process.readAllStandardOutput(), gray);
