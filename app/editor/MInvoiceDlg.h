@@ -205,13 +205,16 @@ private:
     void takeEndText(QWidget* source, const QList<int>& indexes, MTextEdit* box);
     // The table of the catalogue tab, opened or made current, when it is the current tab.
     QTableView* catalogTable(int viewKind, const QString& viewName);
-    void removeSelected(QTableView* list, const char* field, const QString& table, QMap<int, int>* keys);
+    // Removes the working rows of the list's selected rows and their keys; when the rows
+    // are refused, all stay and the user is told what could not be done (`step`) and why.
+    void removeSelected(QTableView* list, const char* field, const QString& table, QMap<int, int>* keys,
+                        const QString& step);
     void removeWorkingRow(const QString& table, int key);
     // A working copy `newKey` that takes the place of `oldKey`, whose row goes; returns newKey.
     int replaceWorkingRow(const QString& table, int oldKey, int newKey);
-    // True when a record was taken in (`error` empty); else tells the user what
-    // could not be taken in (`step`) and why.
-    bool tookIn(const QString& step, const QString& error);
+    // True when a record was taken in or removed (`error` empty); else tells the user
+    // what could not be done (`step`) and why.
+    bool stepDone(const QString& step, const QString& error);
     void connectTermsWidgets();
     void showRemainingToPay(double total);
     void loadDocument(int id, bool copy);

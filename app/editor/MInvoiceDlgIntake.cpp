@@ -121,7 +121,7 @@ void MInvoiceDlg::connectIntake()
             connect(a, SIGNAL(triggered()), this, action.second);
 }
 
-bool MInvoiceDlg::tookIn(const QString& step, const QString& error)
+bool MInvoiceDlg::stepDone(const QString& step, const QString& error)
 {
     if (error.isEmpty())
         return true;
@@ -143,7 +143,7 @@ void MInvoiceDlg::doDropIndexesSeller(QWidget* source, QList<int> indexes)
     QString error;
     const int key = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_seller"), QStringLiteral("seller"),
                                                 indexes.first(), MInvoiceWorkingCopies::sellerColumns(), &error);
-    if (!tookIn(tr("Nie można dodać sprzedawcy do dokumentu"), error))
+    if (!stepDone(tr("Nie można dodać sprzedawcy do dokumentu"), error))
         return;
     m_idSeller = replaceWorkingRow(QStringLiteral("__invoice_seller"), m_idSeller, key);
     m_idSellerBase = m_idSeller > 0 ? indexes.first() : 0;
@@ -163,7 +163,7 @@ void MInvoiceDlg::doDropIndexesBuyer(QWidget* source, QList<int> indexes)
         return;
     QString error;
     const int key = MInvoiceIntake::takeBuyer(indexes.first(), &error);
-    if (!tookIn(tr("Nie można dodać nabywcy do dokumentu"), error))
+    if (!stepDone(tr("Nie można dodać nabywcy do dokumentu"), error))
         return;
     m_idBuyer = replaceWorkingRow(QStringLiteral("__invoice_buyer"), m_idBuyer, key);
     setBuyer();
@@ -177,7 +177,7 @@ void MInvoiceDlg::doDropIndexesBuyer2(QWidget* source, QList<int> indexes)
         return;
     QString error;
     const int key = MInvoiceIntake::takeBuyer(indexes.first(), &error);
-    if (!tookIn(tr("Nie można dodać nabywcy do dokumentu"), error))
+    if (!stepDone(tr("Nie można dodać nabywcy do dokumentu"), error))
         return;
     m_idBuyer2 = replaceWorkingRow(QStringLiteral("__invoice_buyer"), m_idBuyer2, key);
     setBuyer2();
@@ -191,7 +191,7 @@ void MInvoiceDlg::doDropIndexesCurrencyRating(QWidget* source, QList<int> indexe
     const int key = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_currency_rating"),
                                                 QStringLiteral("currency_rating"), indexes.first(), ratingColumns,
                                                 &error);
-    if (!tookIn(tr("Nie można dodać kursu waluty do dokumentu"), error))
+    if (!stepDone(tr("Nie można dodać kursu waluty do dokumentu"), error))
         return;
     m_idCurrencyRating = replaceWorkingRow(QStringLiteral("__invoice_currency_rating"), m_idCurrencyRating, key);
     setCurrencyRating();
@@ -230,7 +230,7 @@ void MInvoiceDlg::doDropIndexesProduct(QWidget* source, QList<int> indexes, int 
     defaults.amountDiscount = MOptions::option(QStringLiteral("DEFAULT_PRICE_REDUCT")).toInt() != 0;
     QString error;
     const QList<int> keys = MInvoiceIntake::takeProducts(indexes, defaults, index2, &error);
-    if (!tookIn(tr("Nie można dodać pozycji do dokumentu"), error))
+    if (!stepDone(tr("Nie można dodać pozycji do dokumentu"), error))
         return;
     if (index2 <= 0)
         for (int key : keys)
@@ -248,7 +248,7 @@ void MInvoiceDlg::doDropIndexesInvoice(QWidget* source, QList<int> indexes, int 
         return;
     const MInvoiceIntake::JoinResult result =
         MInvoiceIntake::takeJoins(indexes, m_idInvoice, m_invoiceJoinIds.keys(), index2);
-    if (!tookIn(tr("Nie można dołączyć dokumentu"), result.errorText))
+    if (!stepDone(tr("Nie można dołączyć dokumentu"), result.errorText))
         return;
     if (index2 <= 0)
         for (int key : result.keys)
@@ -412,13 +412,14 @@ void MInvoiceDlg::removeWorkingRow(const QString& table, int key)
     MInvoiceWorkingCopies::remove({{table, {key}}});
 }
 
-void MInvoiceDlg::removeSelected(QTableView* list, const char* field, const QString& table, QMap<int, int>* keys)
+void MInvoiceDlg::removeSelected(QTableView* list, const char* field, const QString& table, QMap<int, int>* keys,
+                                 const QString& step)
 {
     QList<int> selected;
     for (int key : selectedKeys(list, field))
         if (key > 0)
             selected << key;
-    if (selected.isEmpty() || !MInvoiceWorkingCopies::remove({{table, selected}}).isEmpty())
+    if (selected.isEmpty() || !stepDone(step, MInvoiceWorkingCopies::remove({{table, selected}})))
         return;
     for (int key : qAsConst(selected))
         keys->remove(key);
@@ -427,7 +428,8 @@ void MInvoiceDlg::removeSelected(QTableView* list, const char* field, const QStr
 void MInvoiceDlg::doActionProductDelete()
 {
     const bool any = !selectedKeys(m_productList, "idx_misc").isEmpty();
-    removeSelected(m_productList, "idx_misc", QStringLiteral("__invoice_product_misc"), &m_productIds);
+    removeSelected(m_productList, "idx_misc", QStringLiteral("__invoice_product_misc"), &m_productIds,
+                   tr("Nie można usunąć pozycji z dokumentu"));
     if (any) {
         setProducts();
         countSummary();
@@ -438,7 +440,8 @@ void MInvoiceDlg::doActionProductDelete()
 void MInvoiceDlg::doActionInvoiceDelete()
 {
     const bool any = !selectedKeys(m_invoiceList, "idx_join").isEmpty();
-    removeSelected(m_invoiceList, "idx_join", QStringLiteral("__invoice_join"), &m_invoiceJoinIds);
+    removeSelected(m_invoiceList, "idx_join", QStringLiteral("__invoice_join"), &m_invoiceJoinIds,
+                   tr("Nie można odłączyć dokumentu"));
     if (any)
         setInvoiceJoin();
     setEnabledActions();

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -94,6 +95,9 @@ void TestDataRepair::init()
 void TestDataRepair::cleanup()
 {
     MTestDatabase::close();
+    // Each function's files go when it ends: the whole test fits a small disk.
+    for (const QString& file : {databasePath(), m_dir.filePath(QStringLiteral("limited.db3"))})
+        QVERIFY2(QFile::remove(file) || !QFile::exists(file), qPrintable(file));
 }
 
 qint64 TestDataRepair::seller(const QVariantMap& values)
@@ -439,7 +443,18 @@ void TestDataRepair::fullFileKeepsAllOrNothing()
         size.documents = 3000;
         size.buyers = 300;
         size.products = 300;
-        QVERIFY(MBenchDatabase::generate(generated, tempPath(), size));
+        // The generation takes some 12 MB at its peak, with its journal.
+        const qint64 available = QStorageInfo(m_dir.path()).bytesAvailable();
+        if (available < 16 * 1024 * 1024)
+            QSKIP(qPrintable(QStringLiteral("the disk is too small for the generated database: %1 MB free of the "
+                                            "16 MB it needs")
+                                 .arg(available / (1024 * 1024))));
+        // Under another name until it is whole: a generation that failed (a full disk)
+        // leaves no file for the next row to take as the generated one.
+        const QString generating = generated + QStringLiteral(".generating");
+        QFile::remove(generating);
+        QVERIFY2(MBenchDatabase::generate(generating, tempPath(), size), "the database could not be generated");
+        QVERIFY(QFile::rename(generating, generated));
     }
 
     std::unique_ptr<MTestFullDisk> disk;

@@ -3,6 +3,7 @@
 #include "data/documents/MInvoiceValidation.h"
 
 #include <QSqlQuery>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +25,8 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    // The database of the current data row, removed when the row ends.
+    QString m_path;
 };
 
 namespace {
@@ -115,12 +118,14 @@ int ratingCopy(int currencyFrom)
 void TestInvoiceValidation::init()
 {
     static int serial = 0;
-    QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("%1.db3").arg(++serial))));
+    m_path = m_dir.filePath(QStringLiteral("%1.db3").arg(++serial));
+    QVERIFY(MTestDatabase::build(m_path));
 }
 
 void TestInvoiceValidation::cleanup()
 {
     MTestDatabase::close();
+    QVERIFY2(QFile::remove(m_path) || !QFile::exists(m_path), qPrintable(m_path));
 }
 
 void TestInvoiceValidation::firstProblem_data()

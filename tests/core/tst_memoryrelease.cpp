@@ -26,6 +26,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // What large work leaves in the process, the pages SQLite keeps and the heap that
@@ -35,7 +36,8 @@
 // gives it back only when much is left, as the sort of a large list leaves.
 //
 // The heap left free before the work stands for what a large database leaves; it is
-// resident until something gives it back.
+// resident until something gives it back. What is resident is read from the kernel's
+// figures for the process, never from the program's own estimate.
 class TestMemoryRelease : public QObject
 {
     Q_OBJECT
@@ -121,12 +123,36 @@ QString megabytes(qint64 bytes)
     return QString::number(double(bytes) / megabyte, 'f', 3) + QStringLiteral(" MB");
 }
 
+// The process's resident anonymous memory as the kernel counts it (RssAnon in
+// /proc/self/status): the heap's pages, in use or free, while they are held; -1
+// when it cannot be read.
+qint64 residentAnonymous()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        bool read = false;
+        const qint64 kilobytes = line.startsWith("RssAnon:") ? line.mid(8).simplified().split(' ').first().toLongLong(&read)
+                                                             : 0;
+        if (read)
+            return kilobytes * 1024;
+    }
+    return -1;
+}
+
+// What has become resident since `before`, as text for a failure.
+QString grown(qint64 before)
+{
+    return QStringLiteral("%1 more resident than before").arg(megabytes(residentAnonymous() - before));
+}
+
 } // namespace
 
 void TestMemoryRelease::initTestCase()
 {
 #ifndef __GLIBC__
-    QSKIP("The free heap is measured by the GNU C library's figures.");
+    QSKIP("The free heap is left as the GNU C library lays out its blocks.");
 #endif
     initInvoiceResources();
     MAppWnd::initPaths();
@@ -262,9 +288,10 @@ void TestMemoryRelease::largeWorkGivesMemoryBack()
     if (piece == StatementClosed)
         runStatement();
 
+    const qint64 before = residentAnonymous();
+    QVERIFY(before >= 0);
     const MFreeHeap left(leftFree);
-    QVERIFY2(MMemoryRelease::residentFreeHeap() > 2 * freeAfter,
-             qPrintable(megabytes(MMemoryRelease::residentFreeHeap())));
+    QVERIFY2(residentAnonymous() - before > 2 * freeAfter, qPrintable(grown(before)));
     switch (Piece(piece)) {
     case Repair:
         action("Napraw bazę")->trigger();
@@ -304,8 +331,7 @@ void TestMemoryRelease::largeWorkGivesMemoryBack()
     }
     QVERIFY(!QTest::currentTestFailed());
     // A closed tab's pages go once the tab is gone, after the events that delete it.
-    QTRY_VERIFY2(MMemoryRelease::residentFreeHeap() < freeAfter,
-                 qPrintable(megabytes(MMemoryRelease::residentFreeHeap())));
+    QTRY_VERIFY2(residentAnonymous() - before < freeAfter, qPrintable(grown(before)));
 }
 
 void TestMemoryRelease::pagesAreGivenBackWithTheHeap()
@@ -324,40 +350,61 @@ void TestMemoryRelease::pagesAreGivenBackWithTheHeap()
 void TestMemoryRelease::sortOfASmallListKeepsItsMemory()
 {
     sortSalesList(0);
+    const qint64 before = residentAnonymous();
+    QVERIFY(before >= 0);
     const MFreeHeap left(freeAfter);
     sortSalesList(buyerColumn);
     // Kept for the next sort's allocations: trimming it would cost that sort more
-    // than the sort itself.
-    QVERIFY2(MMemoryRelease::residentFreeHeap() >= freeAfter,
-             qPrintable(megabytes(MMemoryRelease::residentFreeHeap())));
+    // than the sort itself. A trim would leave next to nothing of it.
+    QVERIFY2(residentAnonymous() - before >= freeAfter / 2, qPrintable(grown(before)));
 }
 
 void TestMemoryRelease::sortLeavingMuchGivesMemoryBack()
 {
     sortSalesList(0);
+    const qint64 before = residentAnonymous();
+    QVERIFY(before >= 0);
     {
         // What the sort of a large list leaves.
         const MFreeHeap left(2 * leftFree);
         sortSalesList(buyerColumn);
     }
-    QVERIFY2(MMemoryRelease::residentFreeHeap() < freeAfter, qPrintable(megabytes(MMemoryRelease::residentFreeHeap())));
+    QVERIFY2(residentAnonymous() - before < freeAfter, qPrintable(grown(before)));
 }
 
+// The window itself holds memory of its own: what a start holds after the free heap
+// was left is compared with what the same start holds without it.
 void TestMemoryRelease::upgradeAtStartGivesMemoryBack()
 {
-    m_window.reset();
-    QVERIFY(MTestDatabase::connect(MAppWnd::pathData + QStringLiteral("data/Invoice.db3")));
-    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE _version SET num_minor = num_minor - 1, "
-                                               "check_num_minor = check_num_minor - 1")));
-    MTestDatabase::close();
-    {
-        const MFreeHeap left(leftFree);
-        m_window.reset(new MAppWnd);
-    }
-    QVERIFY(!m_window->hasEnded());
-    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT check_num_minor FROM _version")).toInt(),
-             MProgramVersion::versionMinor);
-    QVERIFY2(MMemoryRelease::residentFreeHeap() < freeAfter, qPrintable(megabytes(MMemoryRelease::residentFreeHeap())));
+    // What became resident over an upgrading start after `free` bytes were left free; none
+    // when the start did not upgrade, or the free heap did not become resident.
+    const auto upgradingStart = [this](qint64 free) -> std::optional<qint64> {
+        m_window.reset();
+        if (!MTestDatabase::connect(MAppWnd::pathData + QStringLiteral("data/Invoice.db3"))
+            || !MTestDatabase::exec(QStringLiteral("UPDATE _version SET num_minor = num_minor - 1, "
+                                                   "check_num_minor = check_num_minor - 1")))
+            return std::nullopt;
+        MTestDatabase::close();
+        const qint64 before = residentAnonymous();
+        {
+            const MFreeHeap left(free);
+            if (before < 0 || residentAnonymous() - before < free / 2)
+                return std::nullopt;
+            m_window.reset(new MAppWnd);
+        }
+        const bool upgraded = !m_window->hasEnded() &&
+            MTestDatabase::value(QStringLiteral("SELECT check_num_minor FROM _version")).toInt()
+                == MProgramVersion::versionMinor;
+        if (!upgraded)
+            return std::nullopt;
+        return residentAnonymous() - before;
+    };
+    const std::optional<qint64> plain = upgradingStart(0);
+    QVERIFY(plain);
+    const std::optional<qint64> afterFreeHeap = upgradingStart(leftFree);
+    QVERIFY(afterFreeHeap);
+    QVERIFY2(*afterFreeHeap < *plain + freeAfter, qPrintable(QStringLiteral("%1 more resident, %2 without the free heap")
+                                                                 .arg(megabytes(*afterFreeHeap), megabytes(*plain))));
 }
 
 INVOICE_TEST_MAIN(TestMemoryRelease)

@@ -1,9 +1,12 @@
 #include "MFreshHome.h"
+#include "MTestActiveWindow.h"
 #include "MTestBoxClicks.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFullDisk.h"
 #include "core/MAppWnd.h"
 #include "core/MSplash.h"
+#include "data/db/MProgramVersion.h"
 #include "data/db/MDbStartReads.h"
 #include "documents/MInvoiceDbView.h"
 #include "documents/MInvoicePaymentDlg.h"
@@ -24,6 +27,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QtTest>
@@ -46,6 +51,8 @@ private slots:
 
     void startQuestionsStandClearOfTheSplash_data();
     void startQuestionsStandClearOfTheSplash();
+    void brokenFileIsToldInPolish_data();
+    void brokenFileIsToldInPolish();
     void importQuestionStandsClearOfItsProgress();
     void copiedDatabaseIsUsedAtOnce_data();
     void copiedDatabaseIsUsedAtOnce();
@@ -258,6 +265,105 @@ void TestQuestionsByHand::startQuestionsStandClearOfTheSplash()
         MTestDatabase::close();
         QCOMPARE(md5(dbFile()), before);
     }
+}
+
+void TestQuestionsByHand::brokenFileIsToldInPolish_data()
+{
+    QTest::addColumn<QString>("file"); // what is wrong with it
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text"); // a pattern; %1 stands for the file
+    QTest::addColumn<QString>("details"); // a pattern of SQLite's words
+    QTest::addColumn<bool>("opens");
+
+    // A text as a pattern of itself, with %1 kept for the file.
+    const auto literal = [](const QString& text) {
+        return QRegularExpression::escape(text).replace(QStringLiteral("\\%1"), QStringLiteral("%1"));
+    };
+    const QString notOpened = literal(QStringLiteral(
+        "Plik bazy danych %1 jest uszkodzony.<br>Program nie zmienił go, nie zrobił z niego kopii zapasowej i nie "
+        "otworzy go. Kopie zapasowe z wcześniejszych dni są w katalogu data/backup."));
+    const QString opening = QStringLiteral("Błąd otwarcia bazy danych");
+    // Without a connection the window still opens, so that the data folder can be pointed elsewhere.
+    QTest::newRow("garbage header") << "header" << opening << notOpened << "file is not a database" << true;
+    // SQLite's check of every page names each page it finds wrong.
+    const QString pagesFound = QStringLiteral("\\*\\*\\* in database main \\*\\*\\*\nPage \\d+: .*");
+    QTest::newRow("garbage in a table's page, before an upgrade")
+        << "page, older" << opening << notOpened << pagesFound << false;
+    QTest::newRow("garbage in a table's page, found by the day's check")
+        << "page" << opening
+        << literal(QStringLiteral(
+               "Plik bazy danych %1 jest uszkodzony.<br>Program nie zrobił z niego kopii zapasowej i nie zapisze w "
+               "nim niczego więcej; przy uruchomieniu opróżnił w nim tylko swoje tabele robocze. To, co wpisano w "
+               "otwartych oknach, pozostaje w nich. Kopie zapasowe z wcześniejszych dni są w katalogu data/backup."))
+        << "database disk image is malformed" << true;
+    QTest::newRow("first start on a full disk")
+        << "full disk" << "Błąd tworzenia bazy danych"
+        << literal(QStringLiteral("Nie można utworzyć bazy danych w pliku %1; program spróbuje ponownie przy "
+                                  "następnym uruchomieniu.<br>Błąd: brak miejsca na dysku"))
+        << "database or disk is full" << false;
+}
+
+// A damaged file, and a database that cannot be made, are told in Polish in the box's
+// text, SQLite's own words kept for its details, as every other failure of the database.
+void TestQuestionsByHand::brokenFileIsToldInPolish()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, details);
+    QFETCH(bool, opens);
+
+    std::unique_ptr<MTestFullDisk> disk;
+    if (file == QLatin1String("full disk")) {
+        disk = std::make_unique<MTestFullDisk>(QFileInfo(dbFile()).path(), 2048);
+        if (!disk->isMounted())
+            QSKIP("this machine does not let the test mount a small file system");
+        disk->fill();
+    } else {
+        makeDatabase();
+        QVERIFY(MTestDatabase::connect(dbFile()));
+        for (int id = 2; id <= 300; ++id)
+            MTestDatabase::insert(QStringLiteral("buyer"), {{"id", id}, {"firm", QStringLiteral("Firma %1").arg(id)}});
+        // Of this program's version, or of an older one that the start upgrades.
+        const int minor = file == QLatin1String("page, older") ? 50 : MProgramVersion::versionMinor;
+        QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE _version SET num_major = %1, num_minor = %2, "
+                                                   "check_num_major = %1, check_num_minor = %2")
+                                        .arg(MProgramVersion::versionMajor)
+                                        .arg(minor)));
+        const qint64 pageSize = MTestDatabase::value(QStringLiteral("PRAGMA page_size")).toLongLong();
+        const qint64 buyerPage =
+            MTestDatabase::value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'buyer'")).toLongLong();
+        MTestDatabase::close();
+        QFile damaged(dbFile());
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        if (file == QLatin1String("header"))
+            QCOMPARE(damaged.write(QByteArray(100, '\xAB')), qint64(100));
+        else
+            QVERIFY(damaged.seek((buyerPage - 1) * pageSize) && damaged.write(QByteArray(int(pageSize), '\xAB')) == pageSize);
+    }
+    // The file system is let go only once the window and the connection on it are gone.
+    const auto closeFirst = qScopeGuard([this] {
+        m_window.reset();
+        MTestDatabase::close();
+    });
+
+    MTestBoxClicks clicks;
+    clicks.answer(QMessageBox::Ok);
+    m_window = std::make_unique<MAppWnd>();
+    QTRY_COMPARE_WITH_TIMEOUT(clicks.met().size(), 1, unreachableMilliseconds);
+    const MTestBoxClicks::Met met = clicks.met().first();
+    QVERIFY2(clear(met), qPrintable(describe(met)));
+    QCOMPARE(met.title, title);
+    const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(text.arg(QRegularExpression::escape(
+            QDir::toNativeSeparators(dbFile()).toHtmlEscaped()))));
+    QVERIFY2(pattern.match(met.text).hasMatch(), qPrintable(met.text));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(details), QRegularExpression::DotMatchesEverythingOption)
+                 .match(met.details)
+                 .hasMatch(),
+             qPrintable(met.details));
+    QVERIFY2(!met.text.contains(met.details.section(QLatin1Char('\n'), 0, 0)), qPrintable(met.text));
+    QCOMPARE(m_window->hasEnded(), !opens);
 }
 
 // The progress box of an import never stands over the import's question, not even

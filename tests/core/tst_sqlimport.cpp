@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -896,6 +897,8 @@ void TestSqlImport::progressHoldsOtherTimersWhileALineRuns()
 void TestSqlImport::progressStepsAsideForAQuestionOnly()
 {
     WindowTimer window;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     MImportProgress progress(&window.widget, QStringLiteral("dane.sql"));
     auto* dialog = window.widget.findChild<QProgressDialog*>();
     QVERIFY(dialog);
@@ -904,6 +907,12 @@ void TestSqlImport::progressStepsAsideForAQuestionOnly()
     progress.finish();
     window.timer.start();
     QTRY_VERIFY(window.fired > 0);
+    // The dialog's own timer would bring it up once its minimum duration has passed
+    // since the import began: over a question asked now.
+    QTRY_VERIFY_WITH_TIMEOUT(sinceStart.elapsed() > dialog->minimumDuration() + 250,
+                             dialog->minimumDuration() + 5000);
+    // The timers that came due while the machine held the test back.
+    QCoreApplication::processEvents();
     QVERIFY(!dialog->isVisible());
 
     QVERIFY(progress.keepGoing(0.5));

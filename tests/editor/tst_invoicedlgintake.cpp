@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
 #include <QItemSelectionModel>
 #include <QtTest>
 
@@ -37,6 +40,8 @@ private slots:
     void replaceKeepsPlace();
     void removeSelectedLines_data();
     void removeSelectedLines();
+    void refusedRemovalIsTold_data();
+    void refusedRemovalIsTold();
     void reverseChargeTotals_data();
     void reverseChargeTotals();
     void addTakesFromOpenTabOnly();
@@ -258,6 +263,76 @@ void TestInvoiceDlgIntake::removeSelectedLines()
     QCOMPARE(editor->m_bruttoGlobal, brutto);
     // A removed line's product copy goes with it.
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_product")), lines.size());
+}
+
+void TestInvoiceDlgIntake::refusedRemovalIsTold_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("tables"); // the refused one first, then those it points at
+    QTest::addColumn<QString>("step");
+
+    QTest::newRow("line of a VAT invoice") << 0 << "Produkty"
+                                           << QStringList{"__invoice_product_misc", "__invoice_product"}
+                                           << "Nie można usunąć pozycji z dokumentu";
+    QTest::newRow("advance joined to a final invoice") << 23 << "Faktury" << QStringList{"__invoice_join"}
+                                                       << "Nie można odłączyć dokumentu";
+}
+
+// "Usuń" of a page's list, clicked on its row, whose working rows are refused: the row
+// stays, and the editor tells why as it tells its other failed steps.
+void TestInvoiceDlgIntake::refusedRemovalIsTold()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, page);
+    QFETCH(QStringList, tables);
+    QFETCH(QString, step);
+
+    MInvoiceDlg* editor = openEditor(kind);
+    QVERIFY(editor);
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    const bool lines = kind == 0;
+    if (lines)
+        editor->doDropIndexesProduct(listTable(4), {product("A", "1.00"), product("B", "2.00")});
+    else
+        editor->doDropIndexesInvoice(listTable(7), {document(19), document(19)});
+    MTableView* list = lines ? editor->m_productList : editor->m_invoiceList;
+    QCOMPARE(list->model()->rowCount(), 2);
+    QTabBar* tabs = editor->m_tabMain->tabBar();
+    int tab = 0;
+    while (tab < tabs->count() && tabs->tabText(tab) != page)
+        ++tab;
+    QVERIFY(tab < tabs->count());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+    QTRY_VERIFY(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(0, 2)).center());
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+
+    QAction* remove = editor->m_actions.value(lines ? QStringLiteral("PRODUCT_DELETE") : QStringLiteral("INVOICE_DELETE"));
+    QWidget* button = nullptr;
+    for (QToolBar* bar : editor->findChildren<QToolBar*>())
+        if (bar->isVisible() && bar->widgetForAction(remove))
+            button = bar->widgetForAction(remove);
+    QVERIFY(button);
+    QTRY_VERIFY(button->isEnabled());
+    const QStringList before = MTestDatabase::tableRows(tables);
+    MMessageBox::takeShown();
+    QVERIFY(MTestDatabase::failWritesAfter(QStringLiteral("DELETE"), tables.first(), 0));
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().icon, QMessageBox::Critical);
+    QCOMPARE(shown.first().title, QStringLiteral("Błąd edycji dokumentu"));
+    // The trigger's refusal is no cause the program names: its number, and SQLite's words apart.
+    QVERIFY2(shown.first().text.startsWith(step + QStringLiteral(": błąd bazy danych (kod ")),
+             qPrintable(shown.first().text));
+    QCOMPARE(shown.first().details, QStringLiteral("write stopped by the test"));
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE((lines ? editor->m_productIds : editor->m_invoiceJoinIds).size(), 2);
+    QCOMPARE(MTestDatabase::tableRows(tables), before);
 }
 
 void TestInvoiceDlgIntake::reverseChargeTotals_data()

@@ -1,6 +1,7 @@
 #include "MJpkTestFile.h"
 #include "MTestDatabase.h"
 #include "MTestDocumentPdf.h"
+#include "MTestEnvironment.h"
 #include "MTestPdf.h"
 #include "data/db/MDefaultOptions.h"
 #include "data/tax/MJpkFaWriter.h"
@@ -1106,5 +1107,5 @@ void TestTaxMonth::quickViewSumsAsTheStatement()
                  + note);
 }
 
-QTEST_MAIN(TestTaxMonth)
+INVOICE_TEST_MAIN(TestTaxMonth)
 #include "tst_taxmonth.moc"

@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestDocumentPdf.h"
+#include "MTestEnvironment.h"
 #include "MTestPdf.h"
 #include "data/db/MDefaultOptions.h"
 #include "data/db/MOptions.h"
@@ -463,5 +464,5 @@ void TestFinalInvoice::quickViewOfSeveral()
     QVERIFY2(!text.contains(QStringLiteral("-0,00")), qPrintable(text));
 }
 
-QTEST_MAIN(TestFinalInvoice)
+INVOICE_TEST_MAIN(TestFinalInvoice)
 #include "tst_finalinvoice.moc"

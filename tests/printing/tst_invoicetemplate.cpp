@@ -1322,8 +1322,7 @@ void TestInvoiceTemplate::headingsHaveRoomInTheirColumns()
     QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName, id, 0));
     QVERIFY(MTemplateRun::print(&m_engine, docTemplate.data(), QStringLiteral(":/template/invoice.js"), nullptr));
     const QList<MTestPdf::Words> pages = MTestPdf::pageWords(fileName);
-    const QList<QImage> images = MTestPdf::grayPageImages(fileName, 600);
-    QVERIFY(!pages.isEmpty() && !images.isEmpty());
+    QVERIFY(!pages.isEmpty());
     const MTestPdf::Words& words = pages.first();
 
     // The heading runs from "Lp" down to the first position number under it.
@@ -1333,10 +1332,14 @@ void TestInvoiceTemplate::headingsHaveRoomInTheirColumns()
         return word.text == QLatin1String("1") && word.top > lp->bottom && word.left < lp->right + 10;
     });
     QVERIFY(first != words.cend());
+    // Only the strip of the heading is rendered, from a little above it down to the first line.
     const double toPixels = 600 / 72.0;
-    const int middle = qRound((lp->top + lp->bottom) / 2 * toPixels);
+    const double top = lp->top - 2 * 72 / 25.4;
+    const QImage strip = MTestPdf::grayPageArea(fileName, 1, 600, QRectF(0, top, 0, first->bottom - top));
+    QVERIFY(!strip.isNull());
+    const int middle = qRound((lp->top + lp->bottom) / 2 * toPixels) - qFloor(top * toPixels);
     QVector<double> separators;
-    for (const Rule& rule : rules(images.first(), Qt::Vertical, qRound(2 * kDotsPerMM)))
+    for (const Rule& rule : rules(strip, Qt::Vertical, qRound(2 * kDotsPerMM)))
         if (rule.along0 <= middle && middle <= rule.along1)
             separators.append(rule.centre() / toPixels);
     std::sort(separators.begin(), separators.end());

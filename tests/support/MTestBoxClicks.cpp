@@ -50,7 +50,7 @@ void MTestBoxClicks::look()
             m_box = box;
             // A box that no answer was given for is answered by its default button.
             m_answer = m_answers.isEmpty() ? Answer{QMessageBox::NoButton, 0, {}} : m_answers.dequeue();
-            m_met.append({box->text(), false, false, false});
+            m_met.append({box->windowTitle(), box->text(), box->detailedText(), false, false, false});
             m_looking.start();
             break;
         }

@@ -23,7 +23,10 @@ class MTestBoxClicks : public QObject
 public:
     struct Met
     {
+        QString title;
         QString text;
+        // What the box keeps for its "Show Details..." button.
+        QString details;
         // The box was the active window when it was clicked.
         bool active = false;
         // While it was looked at, a splash screen showed or another modal window stood over it.

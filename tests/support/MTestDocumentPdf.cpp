@@ -1,9 +1,11 @@
 #include "MTestDocumentPdf.h"
 
+#include "MTestEnvironment.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MTemplateRun.h"
 
 #include <QScriptEngine>
+#include <QtTest>
 
 bool MTestDocumentPdf::print(int idRecord, const QString& fileName, int docView)
 {
@@ -23,5 +25,11 @@ bool MTestDocumentPdf::print(MDocTemplate& docTemplate, const QString& resource,
     docTemplate.setPageMargins(10, 10, 10, 10);
     docTemplate.isPaging(true);
     QScriptEngine engine;
-    return MTemplateRun::print(&engine, &docTemplate, resource, nullptr);
+    if (MTemplateRun::print(&engine, &docTemplate, resource, nullptr))
+        return true;
+    const QString told = takeShownTexts();
+    QTest::qFail(qPrintable(QStringLiteral("%1 was not printed to %2: %3")
+                                .arg(resource, fileName, told.isEmpty() ? QStringLiteral("no box told why") : told)),
+                 __FILE__, __LINE__);
+    return false;
 }

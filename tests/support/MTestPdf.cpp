@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QtMath>
+#include <QtTest>
 
 QString MTestPdf::info(const QString& fileName, const QString& field)
 {
@@ -97,34 +98,107 @@ QString MTestPdf::drawnLetters(const QString& fileName)
 
 namespace {
 
-// Each page rendered by pdftoppm with `format` ("-png", "-gray"), read back from files ending in `suffix`.
-QList<QImage> renderedPages(const QString& fileName, int dpi, const QString& format, const QString& suffix)
+// Fails the current test: what cannot be read back is never compared, as two
+// renderings that were never read would compare equal.
+void failReading(const QString& fileName, const QString& why)
 {
-    QTemporaryDir dir;
-    const QString prefix = dir.filePath(QStringLiteral("strona"));
-    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), format, fileName, prefix})
-        != 0)
+    QTest::qFail(qPrintable(QDir::toNativeSeparators(fileName) + QStringLiteral(": ") + why), __FILE__, __LINE__);
+}
+
+// The images that pdftoppm wrote one after another: raw PGM files ("P5", a header of
+// three numbers and then the pixels) or PNG files (each ending with its IEND chunk).
+// A piece cut short is kept as it is, to be found unreadable.
+QList<QByteArray> splitImages(const QByteArray& data, bool gray)
+{
+    QList<QByteArray> pieces;
+    static const QByteArray pngEnd = QByteArrayLiteral("\0\0\0\0IEND\xAE\x42\x60\x82");
+    static const QRegularExpression pgmHeader(QStringLiteral("^P5\\s+(\\d+)\\s+(\\d+)\\s+(\\d+)\\s"));
+    for (int at = 0; at < data.size();) {
+        int end = data.size();
+        if (gray) {
+            const QRegularExpressionMatch header = pgmHeader.match(QString::fromLatin1(data.mid(at, 64)));
+            if (header.hasMatch()) {
+                const qint64 bytes = header.captured(1).toLongLong() * header.captured(2).toLongLong()
+                    * (header.captured(3).toInt() > 255 ? 2 : 1);
+                end = int(qMin<qint64>(data.size(), at + header.capturedLength(0) + bytes));
+            }
+        } else {
+            const int found = data.indexOf(pngEnd, at);
+            if (found >= 0)
+                end = found + pngEnd.size();
+        }
+        pieces << data.mid(at, end - at);
+        at = end;
+    }
+    return pieces;
+}
+
+// Pages `first` to `last` rendered by pdftoppm with `options`, read from its standard
+// output rather than from files, which a full disk would leave cut while pdftoppm
+// ends well. Each page that cannot be read fails the current test, and then no page
+// is returned.
+QList<QImage> renderedPages(const QString& fileName, int first, int last, const QStringList& options, bool gray)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  QStringList{QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"), QString::number(last),
+                              gray ? QStringLiteral("-gray") : QStringLiteral("-png")}
+                      + options + QStringList{fileName});
+    // A large rendering of a machine under load takes longer than QProcess's default wait.
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString told = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        failReading(fileName, QStringLiteral("pdftoppm failed: %1").arg(told.isEmpty() ? process.errorString() : told));
         return {};
+    }
+    const QList<QByteArray> pieces = splitImages(process.readAllStandardOutput(), gray);
+    const int pages = last - first + 1;
+    if (pieces.size() != pages) {
+        failReading(fileName, QStringLiteral("pdftoppm gave %1 of pages %2 to %3").arg(pieces.size()).arg(first).arg(last));
+        return {};
+    }
     QList<QImage> images;
-    // pdftoppm numbers the files with as many digits as the last page needs: they sort in page order.
-    const QStringList files =
-        QDir(dir.path()).entryList({QStringLiteral("strona-*") + suffix}, QDir::Files, QDir::Name);
-    for (const QString& file : files)
-        images.append(QImage(dir.filePath(file)));
+    for (int i = 0; i < pages; ++i) {
+        const QImage image = QImage::fromData(pieces.at(i), gray ? "PGM" : "PNG");
+        if (image.isNull()) {
+            failReading(fileName, QStringLiteral("page %1, rendered by pdftoppm, cannot be read (%2 bytes)")
+                                      .arg(first + i)
+                                      .arg(pieces.at(i).size()));
+            return {};
+        }
+        images << (gray ? image.convertToFormat(QImage::Format_Grayscale8) : image);
+    }
     return images;
+}
+
+// Every page of the file rendered at dpi.
+QList<QImage> everyPage(const QString& fileName, int dpi, bool gray)
+{
+    const int pages = MTestPdf::info(fileName, QStringLiteral("Pages")).toInt();
+    if (pages <= 0) {
+        failReading(fileName, QStringLiteral("pdfinfo finds no pages in it"));
+        return {};
+    }
+    return renderedPages(fileName, 1, pages, {QStringLiteral("-r"), QString::number(dpi)}, gray);
 }
 
 } // namespace
 
 QList<QImage> MTestPdf::pageImages(const QString& fileName, int dpi)
 {
-    return renderedPages(fileName, dpi, QStringLiteral("-png"), QStringLiteral(".png"));
+    return everyPage(fileName, dpi, false);
 }
 
 QList<QImage> MTestPdf::grayPageImages(const QString& fileName, int dpi)
 {
-    QList<QImage> images = renderedPages(fileName, dpi, QStringLiteral("-gray"), QStringLiteral(".pgm"));
-    for (QImage& image : images)
-        image = image.convertToFormat(QImage::Format_Grayscale8);
-    return images;
+    return everyPage(fileName, dpi, true);
+}
+
+QImage MTestPdf::grayPageArea(const QString& fileName, int page, int dpi, const QRectF& area)
+{
+    const auto pixels = [dpi](double points) { return QString::number(qFloor(points * dpi / 72.0)); };
+    const auto size = [dpi](double points) { return QString::number(qCeil(points * dpi / 72.0)); };
+    const QStringList options{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-x"), pixels(area.left()),
+                              QStringLiteral("-y"), pixels(area.top()), QStringLiteral("-W"), size(area.width()),
+                              QStringLiteral("-H"), size(area.height())};
+    return renderedPages(fileName, page, page, options, true).value(0);
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -34,9 +35,14 @@ public:
     // blanks and line ends, so that a text wrapped in a table cell reads whole; ligatures are
     // taken apart.
     static QString drawnLetters(const QString& fileName);
-    // Each page rendered at dpi (pdftoppm); empty when the file cannot be read.
+    // Each page rendered at dpi (pdftoppm). A file or a page that cannot be read fails the
+    // current test, saying why, and gives no pages: nothing unread is ever compared.
     static QList<QImage> pageImages(const QString& fileName, int dpi);
-    // Each page rendered at dpi in shades of grey (Format_Grayscale8), as uncompressed files, which
-    // large renderings read back far faster than PNG; empty when the file cannot be read.
+    // Each page rendered at dpi in shades of grey (Format_Grayscale8); read as pageImages().
     static QList<QImage> grayPageImages(const QString& fileName, int dpi);
+    // Only `area` of page `page` (from 1) rendered at dpi in shades of grey, `area` in points
+    // from the page's top left corner, a width of 0 reaching to the page's right edge: what a
+    // test measures of a large rendering. The image's top left pixel is the page's at
+    // floor(area.topLeft() * dpi / 72). Read as pageImages(); a null image when it cannot be.
+    static QImage grayPageArea(const QString& fileName, int page, int dpi, const QRectF& area);
 };

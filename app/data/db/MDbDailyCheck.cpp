@@ -1,5 +1,7 @@
 #include "data/db/MDbDailyCheck.h"
 
+#include "data/db/MSqlErrorText.h"
+
 #include <QDir>
 #include <QStringList>
 
@@ -22,7 +24,7 @@ MDbDailyCheck::Result MDbDailyCheck::run(sqlite3* db, const QString& source, con
     if (step != SQLITE_DONE && step != SQLITE_ROW)
         problems = QStringList{QString::fromUtf8(sqlite3_errmsg(db))};
     if (problems != QStringList{QStringLiteral("ok")}) {
-        result.damage = problems.join(QStringLiteral("; "));
+        result.damage = problems.join(QLatin1Char('\n'));
         return result;
     }
     result.backup = MDbBackup::copyThrough(db, source, target);
@@ -32,9 +34,9 @@ MDbDailyCheck::Result MDbDailyCheck::run(sqlite3* db, const QString& source, con
 MDataMessage MDbDailyCheck::damaged(const QString& path, const QString& damage)
 {
     return {MDataMessage::Kind::Critical, tr("Błąd otwarcia bazy danych"),
-            tr("Plik bazy danych %1 jest uszkodzony.<br>"
+            tr("Plik bazy danych %1 jest uszkodzony%2.<br>"
                "Program nie zrobił z niego kopii zapasowej i nie zapisze w nim niczego więcej; przy uruchomieniu "
                "opróżnił w nim tylko swoje tabele robocze. To, co wpisano w otwartych oknach, pozostaje w nich. "
-               "Kopie zapasowe z wcześniejszych dni są w katalogu data/backup.<br>Błąd: %2")
-                .arg(QDir::toNativeSeparators(path).toHtmlEscaped(), damage.toHtmlEscaped())};
+               "Kopie zapasowe z wcześniejszych dni są w katalogu data/backup.")
+                .arg(QDir::toNativeSeparators(path).toHtmlEscaped(), MSqlErrorText::details(damage).toHtmlEscaped())};
 }

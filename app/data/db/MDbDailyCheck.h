@@ -19,7 +19,7 @@ class MDbDailyCheck
 public:
     struct Result
     {
-        // What the check found; empty when every page is sound.
+        // What the check found, in SQLite's words, one finding a line; empty when every page is sound.
         QString damage;
         // Failed with an empty message when no copy was tried.
         MDbBackup::Result backup;
@@ -28,6 +28,7 @@ public:
     // Checks the database file `source` through `db` and copies it to `target` when sound.
     static Result run(sqlite3* db, const QString& source, const QString& target);
 
-    // What the user is told of a damaged file found after the start's own writes.
+    // What the user is told of a damaged file found after the start's own writes; SQLite's
+    // words of `damage` go into the box's details.
     static MDataMessage damaged(const QString& path, const QString& damage);
 };

@@ -72,6 +72,13 @@ int headerWriteVersion(const QString& path)
     return file.seek(18) && file.getChar(&version) ? static_cast<unsigned char>(version) : -1;
 }
 
+// True when the file holds no table: a new file, whose first upgrade creates the database.
+bool holdsNoTable()
+{
+    QSqlQuery query;
+    return query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next() && query.value(0).toInt() == 0;
+}
+
 QString backupSuffix(int major, int minor)
 {
     return QStringLiteral("v") + QString::number(major) + QString::number(minor);
@@ -275,6 +282,7 @@ MDbOpening::Outcome MDbOpening::open()
     if (dailyBackupDue && m_steps.backupDb)
         m_steps.backupDb(QString());
 
+    m_creating = upgradeDue && dbVersion == 0 && holdsNoTable();
     if (upgradeDue && !upgrade(dbMajor, dbMinor))
         return settled(path) ? Outcome::UpgradeFailed : Outcome::Busy;
     if (!settled(path))
@@ -313,8 +321,9 @@ bool MDbOpening::upgrade(int dbMajor, int dbMinor)
     const MSqlScriptRunner::Result result = MSqlScriptRunner::run(QStringLiteral(":/sql/invoice.sql"), false,
                                                                   versions);
     if (!result.ok()) {
-        reportUpgradeFailure(dbMajor, dbMinor,
-                             result.opened ? result.firstError : tr("Nie można odczytać skryptu bazy danych."));
+        const QString unread = tr("Nie można odczytać skryptu bazy danych.");
+        reportUpgradeFailure(dbMajor, dbMinor, result.opened ? result.firstError : unread,
+                             result.opened ? result.firstCause : unread);
         return false;
     }
 
@@ -377,7 +386,7 @@ bool MDbOpening::accessible(const QString& path, MDataMessage* failure, bool* bu
     const bool held = code == SQLITE_BUSY || code == SQLITE_LOCKED;
     if (busy)
         *busy = held;
-    *failure = held ? busyFile(path) : damaged(path, query.lastError().databaseText());
+    *failure = held ? busyFile(path) : damaged(path, QString(), query.lastError().databaseText());
     return false;
 }
 
@@ -455,31 +464,32 @@ bool MDbOpening::checkPages(const QString& path)
     QSqlQuery query;
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
-        reportDamaged(path, query.lastError().databaseText());
+        reportDamaged(path, QString(), query.lastError().databaseText());
         return false;
     }
     QStringList problems;
     while (query.next() && problems.size() < 3)
         problems << query.value(0).toString();
     if (problems != QStringList{QStringLiteral("ok")}) {
-        reportDamaged(path, problems.join(QStringLiteral("; ")));
+        reportDamaged(path, QString(), problems.join(QLatin1Char('\n')));
         return false;
     }
     return true;
 }
 
-void MDbOpening::reportDamaged(const QString& path, const QString& error)
+void MDbOpening::reportDamaged(const QString& path, const QString& finding, const QString& sqliteText)
 {
-    m_message = damaged(path, error);
+    m_message = damaged(path, finding, sqliteText);
 }
 
-MDataMessage MDbOpening::damaged(const QString& path, const QString& error)
+MDataMessage MDbOpening::damaged(const QString& path, const QString& finding, const QString& sqliteText)
 {
+    const QString found = finding.isEmpty() ? QString() : QStringLiteral(": ") + finding;
     return {MDataMessage::Kind::Critical, tr("Błąd otwarcia bazy danych"),
-                 tr("Plik bazy danych %1 jest uszkodzony.<br>"
-                    "Program nie zmienił go, nie zrobił z niego kopii zapasowej i nie otworzy go. "
-                    "Kopie zapasowe z wcześniejszych dni są w katalogu data/backup.<br>Błąd: %2")
-                     .arg(nativeFile(path), error.toHtmlEscaped())};
+            tr("Plik bazy danych %1 jest uszkodzony%2.<br>"
+               "Program nie zmienił go, nie zrobił z niego kopii zapasowej i nie otworzy go. "
+               "Kopie zapasowe z wcześniejszych dni są w katalogu data/backup.")
+                .arg(nativeFile(path), QString(found + MSqlErrorText::details(sqliteText)).toHtmlEscaped())};
 }
 
 MDataMessage MDbOpening::message() const
@@ -487,8 +497,18 @@ MDataMessage MDbOpening::message() const
     return m_message;
 }
 
-void MDbOpening::reportUpgradeFailure(int dbMajor, int dbMinor, const QString& error)
+void MDbOpening::reportUpgradeFailure(int dbMajor, int dbMinor, const QString& error, const QString& cause)
 {
+    // A new file has no version to stay in and nothing to copy before the upgrade;
+    // which line of the program's own script met the failure is nothing to the user.
+    if (m_creating) {
+        m_message = {MDataMessage::Kind::Critical, tr("Błąd tworzenia bazy danych"),
+                     tr("Nie można utworzyć bazy danych w pliku %1; program spróbuje ponownie przy następnym "
+                        "uruchomieniu.<br>Błąd: %2")
+                         .arg(nativeFile(QSqlDatabase::database().databaseName()),
+                              (cause.isEmpty() ? error : cause).toHtmlEscaped())};
+        return;
+    }
     // The copy is named only when there is one: on a full disk it was never made.
     const QString copy = m_steps.backupFile ? m_steps.backupFile(backupSuffix(dbMajor, dbMinor)) : QString();
     const QFileInfo copyFile(copy);

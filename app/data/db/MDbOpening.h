@@ -20,7 +20,7 @@ public:
         Opened,        // ready for the main window
         NoConnection,  // the connection is not open; nothing was done
         Newer,         // written by a newer program; reported, left untouched
-        UpgradeFailed, // the schema script or the version row failed; reported
+        UpgradeFailed, // the schema script or the version row failed, of a new file too; reported
         Unusable,      // damaged, locked, read-only or of an unreadable version; reported, left untouched
         Busy,          // another program holds the file past the wait; asked again or closed, left untouched
     };
@@ -88,18 +88,22 @@ private:
     bool checkFile(const QString& path);
     // SQLite's quick check of every page.
     bool checkPages(const QString& path);
-    void reportDamaged(const QString& path, const QString& error);
+    // `finding` is what the program found, in Polish; `sqliteText` what SQLite said.
+    void reportDamaged(const QString& path, const QString& finding, const QString& sqliteText = QString());
     static bool accessible(const QString& path, MDataMessage* failure, bool* busy);
     // Takes the file for this connection alone before the start writes: the
     // copy and the writes of the start then cannot meet another program's lock.
     bool holdFile(const QString& path);
     // After each step of the start: no transaction may be left open.
     bool settled(const QString& path);
-    static MDataMessage damaged(const QString& path, const QString& error);
+    static MDataMessage damaged(const QString& path, const QString& finding, const QString& sqliteText);
     bool upgrade(int dbMajor, int dbMinor);
-    void reportUpgradeFailure(int dbMajor, int dbMinor, const QString& error);
+    // `cause` is `error` without the line of the script it met, where it has one.
+    void reportUpgradeFailure(int dbMajor, int dbMinor, const QString& error, const QString& cause = QString());
 
     QString m_pathTemp;
     MDataMessage m_message;
     Steps m_steps;
+    // The file holds no table yet: its upgrade creates the database.
+    bool m_creating = false;
 };

@@ -80,8 +80,13 @@ QString MSqlErrorText::reason(int code, const QString& original)
     QString polish = cause(code);
     if (polish.isEmpty())
         polish = tr("błąd bazy danych (kod %1)").arg(code);
-    return original.isEmpty() ? polish
-                              : polish + QStringLiteral(" (") + detailStart + original + detailEnd + QLatin1Char(')');
+    return polish + details(original);
+}
+
+QString MSqlErrorText::details(const QString& original)
+{
+    return original.isEmpty() ? QString()
+                              : QStringLiteral(" (") + detailStart + original + detailEnd + QLatin1Char(')');
 }
 
 QString MSqlErrorText::withoutDetails(const QString& text, QString* details)

@@ -16,6 +16,11 @@ public:
     // `code` is SQLite's (extended) result code, `original` its text.
     static QString reason(int code, const QString& original);
 
+    // SQLite's own text `original` marked as reason() marks it, for a message whose
+    // Polish sentence tells the cause itself: a message box shows it only in its
+    // details. Empty text for an empty `original`.
+    static QString details(const QString& original);
+
     // `text` without the SQLite texts that reason() marked in it, wherever
     // the reason was put into it (also escaped into rich text); `details`
     // (when given) receives those texts, one a line, as plain text.

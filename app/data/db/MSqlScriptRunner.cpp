@@ -204,7 +204,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         while ((status = reader.next(&line)) != MSqlLineReader::Status::End) {
             if (status == MSqlLineReader::Status::ReadError) {
                 result.readFailed = true;
-                result.firstError = tr("nie można odczytać pliku: %1").arg(file.errorString());
+                result.firstError = result.firstCause = tr("nie można odczytać pliku: %1").arg(file.errorString());
                 return result;
             }
             if (status == MSqlLineReader::Status::Line && !line.trimmed().startsWith("--"))
@@ -212,7 +212,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         }
         if (!file.seek(0)) {
             result.readFailed = true;
-            result.firstError = tr("nie można odczytać pliku: %1").arg(file.errorString());
+            result.firstError = result.firstCause = tr("nie można odczytać pliku: %1").arg(file.errorString());
             return result;
         }
     }
@@ -222,20 +222,23 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
     result.readingGuessed = encoding.isGuessed();
 
     QSqlQuery query;
-    auto recordError = [&result](const QString& text) {
-        if (result.errors++ == 0)
+    auto recordError = [&result](const QString& text, const QString& cause) {
+        if (result.errors++ == 0) {
             result.firstError = text;
+            result.firstCause = cause;
+        }
     };
     auto lineError = [&recordError](qint64 lineNumber, const QString& sentence, const QString& detail) {
         recordError(tr("wiersz %1: %2").arg(lineNumber).arg(sentence)
-                    + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail));
+                        + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail),
+                    detail.isEmpty() ? sentence : detail);
     };
 
     // Without a transaction of its own every line would be written at once
     // and could not be undone: nothing runs then.
     const QString begun = MSqlTransaction::begin();
     if (!begun.isEmpty()) {
-        recordError(tr("nie można rozpocząć transakcji: %1").arg(begun));
+        recordError(tr("nie można rozpocząć transakcji: %1").arg(begun), begun);
         result.committed = false;
         return result;
     }
@@ -243,6 +246,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         versions = databaseVersions();
 
     QString lost; // why SQLite ended the transaction
+    QString lostCause;
     {
         ScriptGuard guard(MSqliteHandle::of(QSqlDatabase::database()), rights);
         MSqlLineReader reader(&file, size, maxLineLength);
@@ -258,6 +262,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
                 result.firstError = tr("nie można odczytać pliku do końca (wiersz %1): %2")
                                         .arg(reader.lineNumber() + 1)
                                         .arg(file.errorString());
+                result.firstCause = file.errorString();
                 break;
             }
             if (status == MSqlLineReader::Status::TooLong) {
@@ -307,6 +312,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             } else if (ran) {
                 if (!undoable || !guard.runOwn("ROLLBACK TO import_line")) {
                     lost = tr("wiersz %1: %2; nie można cofnąć jego zmian").arg(reader.lineNumber()).arg(refusal);
+                    lostCause = refusal;
                     break;
                 }
                 lineError(reader.lineNumber(), refusal, QString());
@@ -325,13 +331,15 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
                 lineError(reader.lineNumber(), tr("polecenie nie zostało wykonane"), MSqlErrorText::reason(error));
             }
             if (!guard.transactionOpen()) {
+                lostCause = interruption.isEmpty() ? MSqlErrorText::reason(error) : interruption;
                 lost = tr("wiersz %1: baza danych wycofała przy tym poleceniu całą transakcję: %2")
                            .arg(reader.lineNumber())
-                           .arg(interruption.isEmpty() ? MSqlErrorText::reason(error) : interruption);
+                           .arg(lostCause);
                 break;
             }
             if (undoable && !guard.runOwn("RELEASE import_line")) {
-                lost = tr("wiersz %1: nie można zakończyć zapisu wiersza").arg(reader.lineNumber());
+                lostCause = tr("nie można zakończyć zapisu wiersza");
+                lost = tr("wiersz %1: %2").arg(reader.lineNumber()).arg(lostCause);
                 break;
             }
         }
@@ -350,6 +358,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         if (!lost.isEmpty()) {
             ++result.errors;
             result.firstError = lost;
+            result.firstCause = lostCause;
         }
         MSqlTransaction::rollback();
         result.committed = false;
@@ -364,6 +373,6 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
     const QString committed = MSqlTransaction::commit();
     result.committed = committed.isEmpty();
     if (!result.committed)
-        recordError(tr("nie można zatwierdzić zmian: %1").arg(committed));
+        recordError(tr("nie można zatwierdzić zmian: %1").arg(committed), committed);
     return result;
 }

@@ -75,6 +75,7 @@ public:
         int repeatFailures = 0;   // statements that found their work already done
         int errors = 0;           // lines, begin or commit that failed for any other reason
         QString firstError;       // "wiersz N: " + what failed + SQLite's text, of the first
+        QString firstCause;       // the cause of that failure alone, without its line
         bool committed = false;   // false: nothing of the run is in the database
         bool readFailed = false;  // the file could not be read to its end; nothing of it stays
         QString reading;          // the encoding a file in the local encoding was read in

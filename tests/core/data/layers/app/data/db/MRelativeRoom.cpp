@@ -1,0 +1,3 @@
+#include "../tax/MTaxPoint.h"
+#include "../../views/MTableView.h"
+#include "MUpwardRoom.h"

@@ -1,0 +1,3 @@
+#include "MDocumentSave.h"
+#include "../db/MSqliteHandle.h"
+#include <data/db/MOptions.h>

@@ -1,0 +1,1 @@
+#include "data/db/MOptions.h"

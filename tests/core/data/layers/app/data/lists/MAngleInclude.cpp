@@ -1,0 +1,2 @@
+#include <data/documents/MDocKinds.h>
+#include <data/paper/MQuickViewHtml.h>
