@@ -1,4 +1,5 @@
 #include "MTestDatabase.h"
+#include "MTestDataEnvironment.h"
 #include "data/tax/MBuyerCountry.h"
 
 #include <QtTest>
@@ -127,5 +128,5 @@ void TestBuyerCountry::everyEuStateHasItsPrefix()
         QCOMPARE(MBuyerCountry::euPrefixOfCountry(countryId(QString::fromUtf8(outside))), QString());
 }
 
-QTEST_MAIN(TestBuyerCountry)
+INVOICE_TEST_MAIN(TestBuyerCountry)
 #include "tst_buyercountry.moc"

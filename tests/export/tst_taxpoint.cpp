@@ -1,4 +1,5 @@
 #include "MTestDatabase.h"
+#include "MTestDataEnvironment.h"
 #include "data/tax/MTaxPoint.h"
 
 #include <QSqlQuery>
@@ -136,5 +137,5 @@ void TestTaxPoint::daysOfTheShares()
     }
 }
 
-QTEST_MAIN(TestTaxPoint)
+INVOICE_TEST_MAIN(TestTaxPoint)
 #include "tst_taxpoint.moc"

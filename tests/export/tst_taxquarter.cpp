@@ -1,6 +1,7 @@
 #include "MJpkTestFile.h"
 #include "MTestDatabase.h"
 #include "MTestDocumentPdf.h"
+#include "MTestEnvironment.h"
 #include "MTestPdf.h"
 #include "data/db/MDefaultOptions.h"
 #include "data/db/MProgramPaths.h"
@@ -871,5 +872,5 @@ void TestTaxQuarter::correctionPrintedAtItsInvoicesRating()
         QVERIFY2(!text.contains(QLatin1String(absent)), qPrintable(QLatin1String(absent) + QStringLiteral(" in: ") + text));
 }
 
-QTEST_MAIN(TestTaxQuarter)
+INVOICE_TEST_MAIN(TestTaxQuarter)
 #include "tst_taxquarter.moc"
