@@ -2,6 +2,7 @@
 
 #include "data/db/MOptions.h"
 #include "data/tax/MRegisterData.h"
+#include "printing/MInvoiceRegisterView.h"
 #include "views/MDateEdit.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const char* const registerViewName = "MInvoiceRegisterView";
 const char* const optionDateFromKey = "FILTER_INVOICE_REGISTER_DATE_FROM";
 const char* const optionDateToKey = "FILTER_INVOICE_REGISTER_DATE_TO";
 const char* const optionSellerBaseKey = "FILTER_INVOICE_REGISTER_ID_SELLER_BASE";
@@ -37,33 +37,18 @@ QDateEdit* dateEdit(QWidget* parent)
 
 } // namespace
 
-MFilterRegisterView::MFilterRegisterView(QWidget* parent)
-    : QWidget(parent)
+MFilterRegisterView::MFilterRegisterView(MInvoiceRegisterView* owner)
+    : QWidget(owner)
+    , m_owner(owner)
     , m_dateFrom(QDate::currentDate())
     , m_datePrint(QDate::currentDate())
     , m_dateTo(QDate::currentDate())
 {
 }
 
-bool MFilterRegisterView::keepsOptions() const
-{
-    return parentWidget() && parentWidget()->accessibleName() == QLatin1String(registerViewName);
-}
-
-QString MFilterRegisterView::storedOption(const QString& key) const
-{
-    return keepsOptions() ? MOptions::option(key) : QString();
-}
-
-void MFilterRegisterView::storeOption(const QString& key, const QString& value)
-{
-    if (keepsOptions())
-        MOptions::setOption(key, value);
-}
-
 QDate MFilterRegisterView::storedDate(const QString& key) const
 {
-    const QDate date = QDate::fromString(storedOption(key), QStringLiteral("yyyy-MM-dd"));
+    const QDate date = QDate::fromString(MOptions::option(key), QStringLiteral("yyyy-MM-dd"));
     return date.isValid() ? date : QDate::currentDate();
 }
 
@@ -79,31 +64,31 @@ QDate MFilterRegisterView::optionDateTo() const
 
 int MFilterRegisterView::optionIdSellerBase() const
 {
-    return storedOption(QLatin1String(optionSellerBaseKey)).toInt();
+    return MOptions::option(QLatin1String(optionSellerBaseKey)).toInt();
 }
 
 QStringList MFilterRegisterView::optionIdSellerBaseDoc() const
 {
-    if (!keepsOptions())
-        return QStringList();
-    const QString text = storedOption(QLatin1String(optionSellerBaseDocKey));
+    const QString text = MOptions::option(QLatin1String(optionSellerBaseDocKey));
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
 void MFilterRegisterView::saveDateFrom()
 {
-    storeOption(QLatin1String(optionDateFromKey), m_dateFromEdit->date().toString(QStringLiteral("yyyy-MM-dd")));
+    MOptions::setOption(QLatin1String(optionDateFromKey),
+                        m_dateFromEdit->date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void MFilterRegisterView::saveDateTo()
 {
-    storeOption(QLatin1String(optionDateToKey), m_dateToEdit->date().toString(QStringLiteral("yyyy-MM-dd")));
+    MOptions::setOption(QLatin1String(optionDateToKey),
+                        m_dateToEdit->date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void MFilterRegisterView::saveIdSellerBase()
 {
-    storeOption(QLatin1String(optionSellerBaseKey),
-                QString::number(comboSellerId(m_sellerBaseCombo->currentIndex())));
+    MOptions::setOption(QLatin1String(optionSellerBaseKey),
+                        QString::number(comboSellerId(m_sellerBaseCombo->currentIndex())));
 }
 
 void MFilterRegisterView::saveIdSellerBaseDoc()
@@ -116,7 +101,7 @@ void MFilterRegisterView::saveIdSellerBaseDoc()
             checked << index.data(ItemRole::Value).toString();
     }
     m_idSellerBaseDoc = checked;
-    storeOption(QLatin1String(optionSellerBaseDocKey), checked.join(QLatin1Char(',')));
+    MOptions::setOption(QLatin1String(optionSellerBaseDocKey), checked.join(QLatin1Char(',')));
 }
 
 int MFilterRegisterView::comboSellerId(int row) const
@@ -216,8 +201,7 @@ void MFilterRegisterView::initWidget()
 
 void MFilterRegisterView::doClickedRefresh(bool)
 {
-    if (keepsOptions())
-        QMetaObject::invokeMethod(parentWidget(), "reloadView");
+    m_owner->reloadView();
 }
 
 void MFilterRegisterView::doCurrentIndexChangedSellerBase(int)

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class MInvoiceRegisterView;
 class QComboBox;
 class QDateEdit;
 class QListView;
@@ -18,7 +19,9 @@ class MFilterRegisterView : public QWidget
     Q_OBJECT
 
 public:
-    explicit MFilterRegisterView(QWidget* parent);
+    // `owner` is the register tab the panel serves, whichever widget (such as
+    // a scrolling side pane) holds it later; it is also the first parent.
+    explicit MFilterRegisterView(MInvoiceRegisterView* owner);
 
     QDate dateFrom() const;
     QDate dateTo() const;
@@ -46,13 +49,10 @@ public slots:
     void doDateChangedDatePrint(const QDate& date);
 
 private:
-    // The options belong to the register tab; under any other parent nothing is read or stored.
-    bool keepsOptions() const;
-    QString storedOption(const QString& key) const;
-    void storeOption(const QString& key, const QString& value);
     QDate storedDate(const QString& key) const;
     int comboSellerId(int row) const;
 
+    MInvoiceRegisterView* m_owner = nullptr;
     QPushButton* m_showButton = nullptr;
     QDate m_dateFrom;
     QDate m_datePrint;

@@ -1,34 +1,38 @@
+#include "MFreshHome.h"
+#include "MTestActiveWindow.h"
+#include "MTestClicks.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "core/MAppWnd.h"
 #include "data/db/MOptions.h"
+#include "printing/MDocTemplate.h"
 #include "printing/MFilterRegisterView.h"
+#include "printing/MGenerateDlg.h"
+#include "printing/MInvoiceRegisterPrintPreview.h"
+#include "printing/MInvoiceRegisterView.h"
+#include "resources/MResources.h"
 #include "views/MItemRoles.h"
+#include "views/MMessageBox.h"
 #include "views/MSelectListModel.h"
+#include "views/MTabWidget.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
-// Stands in for the register tab: its accessible name and the slot "Pokaż" calls.
-class TestRegisterOwner : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit TestRegisterOwner(const QString& name) { setAccessibleName(name); }
-    int reloads = 0;
-
-public slots:
-    void reloadView() { ++reloads; }
-};
-
-// The register filter on a database made by the schema script: what it
-// reads from the options, what it stores and when, and the runs it computes.
+// The register filter in the register tab of the real main window, on the
+// program's own database in a fresh home: what it reads from the options, what
+// it stores and when, the runs it computes, and "Pokaż" clicked.
 class TestFilterRegisterView : public QObject
 {
     Q_OBJECT
@@ -36,53 +40,88 @@ class TestFilterRegisterView : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
-    void readsOptionsOnlyUnderTheRegister_data();
-    void readsOptionsOnlyUnderTheRegister();
-    void storesOptionsOnlyAtAComputation_data();
+    void readsTheStoredOptions_data();
+    void readsTheStoredOptions();
     void storesOptionsOnlyAtAComputation();
     void missingHeaderSeller();
-    void showButtonReloadsOnlyTheRegister_data();
-    void showButtonReloadsOnlyTheRegister();
     void computationListsTheCheckedSellers();
+    void showComputesTheRegisterAndANewTabRemembersTheFilter();
 
 private:
-    // A panel built under an owner of that accessible name.
-    MFilterRegisterView* panel(const QString& ownerName);
+    // Opens the register as the user does, "Otwórz" and the tile "Rejestr VAT",
+    // and returns the tab's filter panel.
+    MFilterRegisterView* openRegister();
+    // Closes the register tab with its close button on the tab bar.
+    void closeRegister();
+    MInvoiceRegisterView* registerTab() const;
     QStringList checkedIds(MFilterRegisterView* view) const;
     static void setOptions(const QString& from, const QString& to, const QString& base, const QString& docs);
+    static QStringList storedOptions();
 
-    MTestDatabase m_db;
-    std::unique_ptr<TestRegisterOwner> m_owner;
+    std::unique_ptr<MFreshHome> m_home;
+    std::unique_ptr<MAppWnd> m_wnd;
 };
 
 namespace {
 
-const QString registerName = QStringLiteral("MInvoiceRegisterView");
 const QString keyFrom = QStringLiteral("FILTER_INVOICE_REGISTER_DATE_FROM");
 const QString keyTo = QStringLiteral("FILTER_INVOICE_REGISTER_DATE_TO");
 const QString keyBase = QStringLiteral("FILTER_INVOICE_REGISTER_ID_SELLER_BASE");
 const QString keyDocs = QStringLiteral("FILTER_INVOICE_REGISTER_ID_SELLER_BASE_DOC");
 
+QModelIndex tileNamed(QListView* list, const QString& text)
+{
+    const QModelIndexList found =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    return found.value(0);
+}
+
+void addInvoice(int id, int seller, const QString& datePut, double netto, double vat)
+{
+    MTestDatabase::insert(QStringLiteral("invoice"), {{"id", id}, {"invoice_kind", 0}, {"id_seller_base", seller},
+                                                       {"id_seller", seller}, {"invoice_index", id},
+                                                       {"date_put", datePut}, {"date_sell", datePut}});
+    MTestDatabase::insert(QStringLiteral("invoice_summary_vat"),
+                          {{"id_invoice", id}, {"id_vat", 24}, {"netto_price", netto}, {"vat_price", vat},
+                           {"brutto_price", netto + vat}});
+}
+
 } // namespace
 
 void TestFilterRegisterView::initTestCase()
 {
-    QVERIFY2(m_db.isOpen(), qPrintable(m_db.errorText()));
-    for (int id = 1; id <= 3; ++id)
-        MTestDatabase::insert(QStringLiteral("seller"), {{"id", id}, {"firm", QStringLiteral("Firma %1").arg(id)}});
-    MTestDatabase::insert(QStringLiteral("invoice"), {{"id", 1}, {"invoice_kind", 0}, {"id_seller_base", 2},
-                                                       {"date_put", QStringLiteral("2024-05-10 09:00:00")},
-                                                       {"date_sell", QStringLiteral("2024-05-10")}});
-    MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{"id_invoice", 1}, {"id_vat", 24},
-                                                                   {"netto_price", 100}, {"vat_price", 23},
-                                                                   {"brutto_price", 123}});
+    initInvoiceResources();
 }
 
 void TestFilterRegisterView::init()
 {
-    m_owner.reset();
+    MMessageBox::takeShown();
+    m_home = std::make_unique<MFreshHome>();
+    QVERIFY(m_home->isValid());
+    m_wnd = std::make_unique<MAppWnd>();
+    QVERIFY(!m_wnd->hasEnded());
+    QVERIFY(waitForActiveWindow(m_wnd.get()));
+    for (int id = 1; id <= 3; ++id) {
+        MTestDatabase::insert(QStringLiteral("seller"), {{"id", id}, {"firm", QStringLiteral("Firma %1").arg(id)}});
+        MTestDatabase::insert(QStringLiteral("invoice_seller"),
+                              {{"id", id}, {"firm", QStringLiteral("Firma %1").arg(id)},
+                               {"invoice_index_format_text", QStringLiteral("FV [nr]/[rrrr]")}});
+    }
+    // In May 2024 by the second seller; in June by the second; in May by the third.
+    addInvoice(1, 2, QStringLiteral("2024-05-10 09:00:00"), 100, 23);
+    addInvoice(2, 2, QStringLiteral("2024-06-03 09:00:00"), 400, 92);
+    addInvoice(3, 3, QStringLiteral("2024-05-20 09:00:00"), 1000, 230);
+    MOptions::setOption(QStringLiteral("FILTER_SHOW_INVOICE_REGISTER_VIEW"), QStringLiteral("1"));
     setOptions(QString(), QString(), QString(), QString());
+}
+
+void TestFilterRegisterView::cleanup()
+{
+    m_wnd.reset();
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    m_home.reset();
 }
 
 void TestFilterRegisterView::setOptions(const QString& from, const QString& to, const QString& base,
@@ -94,12 +133,61 @@ void TestFilterRegisterView::setOptions(const QString& from, const QString& to, 
     MOptions::setOption(keyDocs, docs);
 }
 
-MFilterRegisterView* TestFilterRegisterView::panel(const QString& ownerName)
+QStringList TestFilterRegisterView::storedOptions()
 {
-    m_owner = std::make_unique<TestRegisterOwner>(ownerName);
-    auto* view = new MFilterRegisterView(m_owner.get());
-    view->initWidget();
-    return view;
+    return {MOptions::option(keyFrom), MOptions::option(keyTo), MOptions::option(keyBase), MOptions::option(keyDocs)};
+}
+
+MInvoiceRegisterView* TestFilterRegisterView::registerTab() const
+{
+    MTabWidget* tabs = m_wnd->tabMain();
+    for (int index = 0; index < tabs->count(); ++index) {
+        if (auto* tab = qobject_cast<MInvoiceRegisterView*>(tabs->widget(index)))
+            return tab;
+    }
+    return nullptr;
+}
+
+MFilterRegisterView* TestFilterRegisterView::openRegister()
+{
+    QToolButton* button = toolBarButton(m_wnd.get(), QStringLiteral("Otwórz"));
+    if (!button)
+        return nullptr;
+    // The chooser runs its own loop: its tile is double-clicked from within it.
+    bool reached = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&poll, &reached] {
+        auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        auto* list = chooser->findChild<QListView*>();
+        const QModelIndex tile = tileNamed(list, QStringLiteral("Rejestr VAT"));
+        if (!tile.isValid() || !list->visualRect(tile).isValid())
+            return;
+        poll.stop();
+        reached = true;
+        doubleClickAt(list->viewport(), list->visualRect(tile).center());
+        if (QApplication::activeModalWidget() == chooser)
+            chooser->reject();
+    });
+    poll.start(10);
+    QTest::mouseClick(button, Qt::LeftButton);
+    poll.stop();
+    MInvoiceRegisterView* tab = registerTab();
+    if (!reached || !tab || m_wnd->tabMain()->currentWidget() != tab)
+        return nullptr;
+    return tab->findChild<MFilterRegisterView*>();
+}
+
+void TestFilterRegisterView::closeRegister()
+{
+    MTabWidget* tabs = m_wnd->tabMain();
+    const int index = tabs->indexOf(registerTab());
+    QVERIFY(index >= 0);
+    QWidget* close = tabs->tabBar()->tabButton(index, QTabBar::RightSide);
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_VERIFY(!registerTab());
 }
 
 QStringList TestFilterRegisterView::checkedIds(MFilterRegisterView* view) const
@@ -114,61 +202,46 @@ QStringList TestFilterRegisterView::checkedIds(MFilterRegisterView* view) const
     return ids;
 }
 
-void TestFilterRegisterView::readsOptionsOnlyUnderTheRegister_data()
+void TestFilterRegisterView::readsTheStoredOptions_data()
 {
-    QTest::addColumn<QString>("ownerName");
     QTest::addColumn<QString>("storedFrom");
+    QTest::addColumn<QString>("storedBase");
     QTest::addColumn<QDate>("dateFrom");
-    QTest::addColumn<QDate>("dateTo");
     QTest::addColumn<int>("idSellerBase");
     QTest::addColumn<QString>("comboText");
-    QTest::addColumn<QStringList>("checked");
 
     const QDate today = QDate::currentDate();
-    QTest::newRow("register tab") << registerName << "2024-05-01" << QDate(2024, 5, 1) << QDate(2024, 5, 31) << 2
-                                  << "2. Firma 2" << QStringList{"1", "3"};
-    QTest::newRow("register tab, empty start date is today")
-        << registerName << "" << today << QDate(2024, 5, 31) << 2 << "2. Firma 2" << QStringList{"1", "3"};
-    QTest::newRow("other parent") << "MInvoiceDbView_Sell" << "2024-05-01" << today << today << 0 << ""
-                                  << QStringList();
+    QTest::newRow("every option stored") << "2024-05-01" << "2" << QDate(2024, 5, 1) << 2 << "2. Firma 2";
+    QTest::newRow("empty start date is today, no header seller") << "" << "" << today << 0 << "";
+    QTest::newRow("unreadable start date is today") << "1.05.2024" << "3" << today << 3 << "3. Firma 3";
 }
 
-void TestFilterRegisterView::readsOptionsOnlyUnderTheRegister()
+void TestFilterRegisterView::readsTheStoredOptions()
 {
-    QFETCH(QString, ownerName);
     QFETCH(QString, storedFrom);
-    setOptions(storedFrom, QStringLiteral("2024-05-31"), QStringLiteral("2"), QStringLiteral("1,3"));
-    MFilterRegisterView* view = panel(ownerName);
+    QFETCH(QString, storedBase);
+    setOptions(storedFrom, QStringLiteral("2024-05-31"), storedBase, QStringLiteral("1,3"));
+    MFilterRegisterView* view = openRegister();
+    QVERIFY(view);
     QTEST(view->dateFrom(), "dateFrom");
-    QTEST(view->dateTo(), "dateTo");
+    QCOMPARE(view->dateTo(), QDate(2024, 5, 31));
     QCOMPARE(view->datePrint(), QDate::currentDate());
     QTEST(view->idSellerBase(), "idSellerBase");
     QTEST(view->findChild<QComboBox*>()->currentText(), "comboText");
-    QTEST(checkedIds(view), "checked");
-}
-
-void TestFilterRegisterView::storesOptionsOnlyAtAComputation_data()
-{
-    QTest::addColumn<QString>("ownerName");
-    QTest::addColumn<QStringList>("stored");
-
-    QTest::newRow("register tab") << registerName << QStringList{"2024-02-01", "2024-02-29", "3", "1,2"};
-    QTest::newRow("other parent") << "MInvoiceDbView_Buy" << QStringList{"", "", "", ""};
+    QCOMPARE(checkedIds(view), (QStringList{"1", "3"}));
 }
 
 void TestFilterRegisterView::storesOptionsOnlyAtAComputation()
 {
-    QFETCH(QString, ownerName);
-    QFETCH(QStringList, stored);
-    MFilterRegisterView* view = panel(ownerName);
+    MFilterRegisterView* view = openRegister();
+    QVERIFY(view);
     auto edits = view->findChildren<QDateEdit*>();
     QCOMPARE(edits.size(), 3);
     edits.at(0)->setDate(QDate(2024, 2, 1));
     edits.at(1)->setDate(QDate(2024, 2, 29));
     edits.at(2)->setDate(QDate(2024, 1, 15));
     view->findChild<QComboBox*>()->setCurrentIndex(3);
-    auto* list = view->findChild<QListView*>();
-    auto* model = qobject_cast<MSelectListModel*>(list->model());
+    auto* model = qobject_cast<MSelectListModel*>(view->findChild<QListView*>()->model());
     QVERIFY(model);
     model->itemClicked(model->index(0, 0));
     model->itemClicked(model->index(1, 0));
@@ -176,68 +249,120 @@ void TestFilterRegisterView::storesOptionsOnlyAtAComputation()
     QCOMPARE(view->dateFrom(), QDate(2024, 2, 1));
     QCOMPARE(view->datePrint(), QDate(2024, 1, 15));
     QCOMPARE(view->idSellerBase(), 3);
-    const QStringList keys{keyFrom, keyTo, keyBase, keyDocs};
-    for (const QString& key : keys)
-        QCOMPARE(MOptions::option(key), QString());
+    QCOMPARE(storedOptions(), (QStringList{"", "", "", ""}));
 
     QVERIFY(view->buildRegisterData() > 0);
-    QStringList after;
-    for (const QString& key : keys)
-        after << MOptions::option(key);
-    QCOMPARE(after, stored);
+    QCOMPARE(storedOptions(), (QStringList{"2024-02-01", "2024-02-29", "3", "1,2"}));
 }
 
 void TestFilterRegisterView::missingHeaderSeller()
 {
     setOptions(QString(), QString(), QStringLiteral("9"), QString());
-    MFilterRegisterView* view = panel(registerName);
+    MFilterRegisterView* view = openRegister();
+    QVERIFY(view);
     QCOMPARE(view->findChild<QComboBox*>()->currentIndex(), 0);
     QCOMPARE(view->idSellerBase(), 9);
     view->buildRegisterData();
     QCOMPARE(MOptions::option(keyBase), QStringLiteral("0"));
 }
 
-void TestFilterRegisterView::showButtonReloadsOnlyTheRegister_data()
-{
-    QTest::addColumn<QString>("ownerName");
-    QTest::addColumn<int>("reloads");
-
-    QTest::newRow("register tab") << registerName << 1;
-    QTest::newRow("other parent") << "MInvoiceDbView_Sell" << 0;
-}
-
-void TestFilterRegisterView::showButtonReloadsOnlyTheRegister()
-{
-    QFETCH(QString, ownerName);
-    MFilterRegisterView* view = panel(ownerName);
-    QTest::mouseClick(view->findChild<QPushButton*>(), Qt::LeftButton);
-    QTEST(m_owner->reloads, "reloads");
-}
-
 void TestFilterRegisterView::computationListsTheCheckedSellers()
 {
     setOptions(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), QString(), QStringLiteral("1,3"));
-    MFilterRegisterView* view = panel(registerName);
-    const QString runRows = QStringLiteral("SELECT id_invoice, vat_text, brutto FROM __invoice_vat_summary WHERE id = %1");
+    MFilterRegisterView* view = openRegister();
+    QVERIFY(view);
+    const QString runRows =
+        QStringLiteral("SELECT id_invoice, vat_text, brutto FROM __invoice_vat_summary WHERE id = %1 ORDER BY id_invoice");
 
-    const int withoutSeller = view->buildRegisterData();
-    QCOMPARE(MTestDatabase::rows(runRows.arg(withoutSeller)), QStringList());
+    const int thirdSeller = view->buildRegisterData();
+    QCOMPARE(MTestDatabase::rows(runRows.arg(thirdSeller)), QStringList{"3|23%|1230"});
 
     auto* model = qobject_cast<MSelectListModel*>(view->findChild<QListView*>()->model());
     model->itemClicked(model->index(1, 0));
-    const int withSeller = view->buildRegisterData();
-    QVERIFY(withSeller > withoutSeller);
+    const int withSecond = view->buildRegisterData();
+    QVERIFY(withSecond > thirdSeller);
     QCOMPARE(MOptions::option(keyDocs), QStringLiteral("1,2,3"));
-    QCOMPARE(MTestDatabase::rows(runRows.arg(withSeller)), QStringList{"1|23%|123"});
+    QCOMPARE(MTestDatabase::rows(runRows.arg(withSecond)), (QStringList{"1|23%|123", "3|23%|1230"}));
 
     for (int row = 0; row < 3; ++row) {
         if (model->index(row, 0).data(ItemRole::State).toInt() == CheckItemState::Checked)
             model->itemClicked(model->index(row, 0));
     }
     const int noneChecked = view->buildRegisterData();
-    QVERIFY(noneChecked > withSeller);
+    QVERIFY(noneChecked > withSecond);
     QCOMPARE(MOptions::option(keyDocs), QString());
     QCOMPARE(MTestDatabase::rows(runRows.arg(noneChecked)), QStringList());
+}
+
+// A user's first register: the seller chosen with the keys, a document seller
+// ticked with the mouse, the period set, "Pokaż" clicked; the register is laid
+// out from the period's documents, and a register tab opened after this one was
+// closed comes back with the same filter.
+void TestFilterRegisterView::showComputesTheRegisterAndANewTabRemembersTheFilter()
+{
+    MFilterRegisterView* view = openRegister();
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+
+    auto* combo = view->findChild<QComboBox*>();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), QStringLiteral("2. Firma 2"));
+
+    auto* list = view->findChild<QListView*>();
+    const QModelIndex second = list->model()->index(1, 0);
+    QTRY_VERIFY(list->visualRect(second).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(second).center());
+    QCOMPARE(checkedIds(view), QStringList{"2"});
+
+    auto edits = view->findChildren<QDateEdit*>();
+    QCOMPARE(edits.size(), 3);
+    edits.at(0)->setDate(QDate(2024, 5, 1));
+    edits.at(1)->setDate(QDate(2024, 5, 31));
+    QCOMPARE(storedOptions(), (QStringList{"", "", "", ""}));
+
+    MInvoiceRegisterView* tab = registerTab();
+    bool boxSeen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* box = tab->findChild<MGenerateDlg*>();
+        boxSeen = boxSeen || (box && box->isVisible());
+    });
+    watch.start(10);
+    QPushButton* show = pushButtonNamed(view, QStringLiteral("Pokaż"));
+    QVERIFY(show);
+    QTest::mouseClick(show, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(boxSeen && !tab->findChild<MGenerateDlg*>()->isVisible(), unreachableMilliseconds);
+    watch.stop();
+
+    auto* preview = tab->findChild<MInvoiceRegisterPrintPreview*>();
+    MDocTemplate* shown = preview->docTemplatePreview();
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isDocGenerated(), unreachableMilliseconds);
+    QVERIFY(preview->pageCount() >= 1);
+    const QString text = shown->getTextEdit()->toPlainText();
+    QVERIFY2(text.contains(QStringLiteral("REJESTR VAT")), qPrintable(text));
+    // Only the May document of the second seller: not its June one, not the third seller's.
+    QVERIFY2(text.contains(QStringLiteral("123,00")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("492,00")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("230,00")), qPrintable(text));
+    QCOMPARE(storedOptions(), (QStringList{"2024-05-01", "2024-05-31", "2", "2"}));
+
+    closeRegister();
+    if (QTest::currentTestFailed())
+        return;
+    MFilterRegisterView* reopened = openRegister();
+    QVERIFY(reopened);
+    QVERIFY(reopened != view);
+    QCOMPARE(reopened->findChild<QComboBox*>()->currentText(), QStringLiteral("2. Firma 2"));
+    QCOMPARE(reopened->idSellerBase(), 2);
+    QCOMPARE(checkedIds(reopened), QStringList{"2"});
+    QCOMPARE(reopened->dateFrom(), QDate(2024, 5, 1));
+    QCOMPARE(reopened->dateTo(), QDate(2024, 5, 31));
+    const auto reopenedEdits = reopened->findChildren<QDateEdit*>();
+    QCOMPARE(reopenedEdits.at(0)->date(), QDate(2024, 5, 1));
+    QCOMPARE(reopenedEdits.at(1)->date(), QDate(2024, 5, 31));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
 INVOICE_TEST_MAIN(TestFilterRegisterView)
