@@ -12,6 +12,7 @@
 
 class MAppServices;
 class MHelpButton;
+class MInvoiceProductItemDelegate;
 class MTableView;
 class MTextEdit;
 class QAction;
@@ -271,6 +272,7 @@ private:
     MTableView* m_buyer2Table = nullptr;
     // Products page
     MTableView* m_productList = nullptr;
+    MInvoiceProductItemDelegate* m_productDelegate = nullptr;
     QTabWidget* m_productTabs = nullptr;
     QRadioButton* m_priceNetto = nullptr;
     QRadioButton* m_priceBrutto = nullptr;

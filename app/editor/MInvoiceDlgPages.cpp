@@ -288,7 +288,8 @@ void MInvoiceDlg::createProductsPage()
         + tr("Szczegółowe dane produktów dostępne są po najechaniu kursorem na listę.") + QStringLiteral("</b>"));
     layout->addWidget(help, 0, 4, Qt::AlignRight);
     m_productList = createListTable(page);
-    m_productList->setItemDelegateForColumn(2, new MInvoiceProductItemDelegate(m_productList));
+    m_productDelegate = new MInvoiceProductItemDelegate(m_productList);
+    m_productList->setItemDelegateForColumn(2, m_productDelegate);
     layout->addWidget(m_productList, 2, 0, 1, 5);
 
     m_productTabs = new QTabWidget(page);
@@ -316,6 +317,10 @@ void MInvoiceDlg::createProductsPage()
     m_currency->setFixedWidth(80);
     m_currency->setModel(readAll(QStringLiteral("SELECT symbol, id FROM currency ORDER BY symbol"),
                                  m_currency));
+    m_productDelegate->setDocumentCurrency(m_currency);
+    // The lines priced in another currency are marked against the one chosen.
+    connect(m_currency, QOverload<int>::of(&QComboBox::currentIndexChanged), m_productList->viewport(),
+            QOverload<>::of(&QWidget::update));
     currenciesLayout->addWidget(m_currencyLabel, 0, 0);
     currenciesLayout->addWidget(m_currency, 0, 1);
     m_currencyRatingLabel = createCaption(tr("Notowanie waluty"), currencies);

@@ -8,8 +8,10 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyle>
 
 namespace {
 
@@ -204,6 +206,15 @@ void MInvoiceDlg::setCurrencyRating()
         m_currencyRatingTable->setColumnWidth(column, widths[column]);
     header->setStretchLastSection(true);
     m_currencyRatingTable->verticalHeader()->setStretchLastSection(true);
+    // The rating the document counts at is read whole: its one row stands
+    // under the header and above a horizontal scroll bar, whatever the font.
+    const int textMargin = m_currencyRatingTable->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr,
+                                                                      m_currencyRatingTable) + 1;
+    const int rowHeight = qMax(m_currencyRatingTable->verticalHeader()->defaultSectionSize(),
+                               m_currencyRatingTable->fontMetrics().height() + 2 * textMargin);
+    m_currencyRatingTable->setFixedHeight(2 * m_currencyRatingTable->frameWidth() + header->sizeHint().height()
+                                          + rowHeight
+                                          + m_currencyRatingTable->horizontalScrollBar()->sizeHint().height());
     setEnabledActions();
 }
 

@@ -3,6 +3,7 @@
 #include "MInvoiceItemRow.h"
 #include "data/tax/MNumberText.h"
 
+#include <QComboBox>
 #include <QHelpEvent>
 #include <QPainter>
 
@@ -28,6 +29,18 @@ enum {
     ReductKind
 };
 
+// Marks a line whose currency is not the document's.
+const QColor otherCurrencyBackground(255, 221, 170);
+
+// The width that shows `texts` whole in a column, with drawText's margins.
+int columnWidthFor(const QFontMetrics& metrics, const QStringList& texts)
+{
+    int width = 0;
+    for (const QString& text : texts)
+        width = qMax(width, metrics.horizontalAdvance(text));
+    return width + 8;
+}
+
 } // namespace
 
 MInvoiceProductItemDelegate::MInvoiceProductItemDelegate(QObject* parent)
@@ -37,12 +50,26 @@ MInvoiceProductItemDelegate::MInvoiceProductItemDelegate(QObject* parent)
 
 MInvoiceProductItemDelegate::~MInvoiceProductItemDelegate() = default;
 
+void MInvoiceProductItemDelegate::setDocumentCurrency(const QComboBox* combo)
+{
+    m_documentCurrency = combo;
+}
+
+QString MInvoiceProductItemDelegate::otherDocumentCurrency(const QString& currency) const
+{
+    const QString document = m_documentCurrency ? m_documentCurrency->currentText() : QString();
+    return document.isEmpty() || currency.isEmpty() || currency == document ? QString() : document;
+}
+
 void MInvoiceProductItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QStringList v = MInvoiceItemRow::texts(index, lineColumns);
+    const bool otherCurrency = !otherDocumentCurrency(v.at(Currency)).isEmpty();
+    if (otherCurrency && !(opt.state & QStyle::State_Selected))
+        opt.backgroundBrush = otherCurrencyBackground;
     painter->save();
     MInvoiceItemRow::drawCell(painter, opt);
 
@@ -53,9 +80,18 @@ void MInvoiceProductItemDelegate::paint(QPainter* painter, const QStyleOptionVie
     const int hh = h / 2;
     const int m = y + hh;
     const int p = int(w * 1.4 / 7);
-    const int u = w / 7;
-    const int q = int(w * 0.8 / 7);
-    const int r = int(w * 0.5 / 7);
+    const QFont regular = painter->font();
+    QFont bold = regular;
+    bold.setBold(true);
+    const QString priceBase = tr("z") + QLatin1Char(' ') + v.at(PriceBase);
+    // Price base, currency and rate are read whole, the longest rate included,
+    // the currency also in bold; the unit gives way.
+    const int q = qMax(int(w * 0.8 / 7),
+                       columnWidthFor(painter->fontMetrics(), {tr("z") + QStringLiteral(" brutto"), priceBase}));
+    const int r = qMax(int(w * 0.5 / 7),
+                       columnWidthFor(QFontMetrics(bold, painter->device()),
+                                      {QStringLiteral("100%"), QStringLiteral("o.o."), v.at(VatText), v.at(Currency)}));
+    const int u = qMax(0, w / 7 - (q - int(w * 0.8 / 7)) - 2 * (r - int(w * 0.5 / 7)));
     const int x1 = x + p;
     const int x2 = x1 + u;
     const int x3 = x2 + q;
@@ -71,9 +107,11 @@ void MInvoiceProductItemDelegate::paint(QPainter* painter, const QStyleOptionVie
     MInvoiceItemRow::drawText(painter, opt, QRect(x, m, p, hh),
                               amountText(MInvoiceItemRow::number(v.at(Quantity)), 4), true);
     MInvoiceItemRow::drawText(painter, opt, QRect(x1, m, u, hh), v.at(Unit).trimmed(), false);
-    MInvoiceItemRow::drawText(painter, opt, QRect(x2, m, q, hh), tr("z") + QLatin1Char(' ') + v.at(PriceBase),
-                              false);
+    MInvoiceItemRow::drawText(painter, opt, QRect(x2, m, q, hh), priceBase, false);
+    if (otherCurrency)
+        painter->setFont(bold);
     MInvoiceItemRow::drawText(painter, opt, QRect(x3, m, r, hh), v.at(Currency), false);
+    painter->setFont(regular);
     MInvoiceItemRow::drawText(painter, opt, QRect(x4, m, r, hh), v.at(VatText), true);
     MInvoiceItemRow::drawText(painter, opt, QRect(x5, m, p, hh), v.at(Netto), true);
     MInvoiceItemRow::drawText(painter, opt, QRect(x6, m, p, hh), v.at(Brutto), true);
@@ -97,7 +135,12 @@ bool MInvoiceProductItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView
 
     using MInvoiceItemRow::toolTipRow;
     const QStringList v = MInvoiceItemRow::texts(index, lineColumns);
-    QString rows = toolTipRow(tr("Nazwa"), v.at(Name));
+    QString rows;
+    const QString documentCurrency = otherDocumentCurrency(v.at(Currency));
+    if (!documentCurrency.isEmpty())
+        rows += toolTipRow(tr("Uwaga"), tr("Waluta pozycji (%1) różni się od waluty dokumentu (%2).")
+                                            .arg(v.at(Currency), documentCurrency));
+    rows += toolTipRow(tr("Nazwa"), v.at(Name));
     if (!v.at(Symbol).isEmpty())
         rows += toolTipRow(tr("Symbol"), v.at(Symbol));
     if (!v.at(Code).isEmpty())
