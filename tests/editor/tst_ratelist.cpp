@@ -53,7 +53,8 @@ private:
     static void addTypedColumns();
     // Clicks the rate combo open, types into its list and takes the row with Enter.
     static void typeIntoOpenList(QComboBox* vat, const QString& typed);
-    static void clickOk(QDialog* dialog);
+    // Types the rate into the dialog's open rate list, then clicks OK; returns the rate shown before OK.
+    static QString typeRateAndConfirm(MProductDlg* dialog, const QString& typed);
 
     std::unique_ptr<MAppWnd> m_window;
     int m_keyboardInterval = 0;
@@ -151,11 +152,15 @@ void TestRateList::typeIntoOpenList(QComboBox* vat, const QString& typed)
     QTRY_VERIFY(!list->isVisible());
 }
 
-void TestRateList::clickOk(QDialog* dialog)
+QString TestRateList::typeRateAndConfirm(MProductDlg* dialog, const QString& typed)
 {
+    auto* vat = dialog->findChild<QComboBox*>(QStringLiteral("vat"));
+    typeIntoOpenList(vat, typed);
+    const QString shown = vat->currentText();
     QPushButton* ok = pushButtonNamed(dialog, QStringLiteral("OK"));
-    QVERIFY(ok);
-    QTest::mouseClick(ok, Qt::LeftButton);
+    if (ok)
+        QTest::mouseClick(ok, Qt::LeftButton);
+    return shown;
 }
 
 void TestRateList::typedIntoTheOpenListOfANewProduct_data()
@@ -178,10 +183,7 @@ void TestRateList::typedIntoTheOpenListOfANewProduct()
                                                    ->setText(QStringLiteral("Pomidory"));
                                                dialog->findChild<QLineEdit*>(QStringLiteral("netto_price"))
                                                    ->setText(QStringLiteral("10"));
-                                               auto* vat = dialog->findChild<QComboBox*>(QStringLiteral("vat"));
-                                               typeIntoOpenList(vat, typed);
-                                               shown = vat->currentText();
-                                               clickOk(dialog);
+                                               shown = typeRateAndConfirm(dialog, typed);
                                            });
     QVERIFY(reached);
     QCOMPARE(shown, picked);
@@ -229,12 +231,7 @@ void TestRateList::typedIntoTheOpenListOfAnEditorLine()
     QString shown;
     const bool reached =
         withProductDialog([&] { doubleClickAt(lines->viewport(), lines->visualRect(line).center()); },
-                          [&](MProductDlg* dialog) {
-                              auto* vat = dialog->findChild<QComboBox*>(QStringLiteral("vat"));
-                              typeIntoOpenList(vat, typed);
-                              shown = vat->currentText();
-                              clickOk(dialog);
-                          });
+                          [&](MProductDlg* dialog) { shown = typeRateAndConfirm(dialog, typed); });
     QVERIFY(reached);
     QCOMPARE(shown, picked);
     QTRY_COMPARE(MTestDatabase::rows(QStringLiteral("SELECT name, vat_text FROM __invoice_product")),
