@@ -126,8 +126,11 @@ void TestOfficeCodeTyped::initTestCase()
 void TestOfficeCodeTyped::cleanup()
 {
     for (QDialog* dialog : m_window->findChildren<QDialog*>()) {
-        if (dialog->inherits("MJpkDlg") || dialog->inherits("MSellerDlg"))
+        if (dialog->inherits("MJpkDlg") || dialog->inherits("MSellerDlg")) {
+            // Closed first, as its own "Anuluj" does: its code field loses the focus while it is whole.
+            dialog->reject();
             delete dialog;
+        }
     }
     while (m_window->tabMain()->count() > 0)
         delete m_window->tabMain()->widget(0);
@@ -158,6 +161,7 @@ void TestOfficeCodeTyped::jpkOkFollowsEachKey()
 
     auto* dialog = shownDialog<MJpkDlg>(m_window.get());
     QVERIFY(dialog);
+    QVERIFY(waitForActiveWindow(dialog));
     auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("financial_office_code"));
     auto* offices = dialog->findChild<QComboBox*>(QStringLiteral("financial_office_static"));
     QPushButton* ok = pushButtonNamed(dialog, QStringLiteral("OK"));
@@ -172,7 +176,7 @@ void TestOfficeCodeTyped::jpkOkFollowsEachKey()
         QCOMPARE(code->text(), typed.code);
         QCOMPARE(offices->currentText(), typed.office);
         // The field keeps the focus: nothing but the typing itself has taken the code.
-        QVERIFY(code->hasFocus());
+        QCOMPARE(dialog->focusWidget(), code);
         QVERIFY(ok->isEnabled());
         QVERIFY(!labelShown(dialog, QStringLiteral("- kod urzędu skarbowego")));
     }
@@ -197,6 +201,7 @@ void TestOfficeCodeTyped::sellerOfficeFollowsEachKey()
     QTest::mouseClick(add, Qt::LeftButton);
     auto* dialog = shownDialog<MSellerDlg>(m_window.get());
     QVERIFY(dialog);
+    QVERIFY(waitForActiveWindow(dialog));
 
     QTabWidget* pages = dialog->findChild<QTabWidget*>();
     QVERIFY(pages);
@@ -217,7 +222,7 @@ void TestOfficeCodeTyped::sellerOfficeFollowsEachKey()
         QTest::keyClick(code, typed.code.back().toLatin1());
         QCOMPARE(code->text(), typed.code);
         QCOMPARE(offices->currentText(), typed.office);
-        QVERIFY(code->hasFocus());
+        QCOMPARE(dialog->focusWidget(), code);
     }
     // The code typed stays as typed, its cursor at its end.
     QCOMPARE(code->cursorPosition(), 4);

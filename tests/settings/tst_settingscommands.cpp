@@ -262,12 +262,14 @@ void TestSettingsCommands::foldersAreShownAndOpenedOrNamed()
     const QList<MMessageBox::Shown> boxes = MMessageBox::takeShown();
     if (opened) {
         QVERIFY(boxes.isEmpty());
-        return;
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().icon, QMessageBox::Warning);
+        QVERIFY2(boxes.first().text.contains(QDir::toNativeSeparators(path)), qPrintable(boxes.first().text));
     }
-    QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes.first().icon, QMessageBox::Warning);
-    QVERIFY2(boxes.first().text.contains(QDir::toNativeSeparators(path)), qPrintable(boxes.first().text));
     QVERIFY(dialog->isVisible());
+    click(dialog, QStringLiteral("Zamknij"));
+    QVERIFY(dialog->isHidden());
 }
 
 // The makers' years run up to the year the program was built in, not to a year written
