@@ -169,7 +169,7 @@ void MJpkDlg::createForm()
     connect(m_financialOffice, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MJpkDlg::doCurrentIndexChangedFinancialOfficeStatic);
     connect(m_financialOfficeCode, &QLineEdit::editingFinished, this, &MJpkDlg::doEditingFinishedFinancialOfficeCode);
-    // The code resolves as it is typed, so that OK enables with its last digit.
+    // The code is taken as it is typed: the office follows it, and OK without leaving the field.
     connect(m_financialOfficeCode, &QLineEdit::textEdited, this, &MJpkDlg::doEditingFinishedFinancialOfficeCode);
     for (QDateEdit* edit : {m_dateFrom, m_dateTo})
         connect(edit, &QDateEdit::dateChanged, this, &MJpkDlg::checkRequiredData);

@@ -64,11 +64,7 @@ MDbInfoDlg::MDbInfoDlg(QWidget* parent, Qt::WindowFlags f)
     layout->addWidget(new QLabel(boldLabel(tr("Katalog bazy danych") + QLatin1Char(':')), this), 0, 0);
     layout->addWidget(folderButton, 0, 2, Qt::AlignLeft);
     // The whole path, to be read and copied where no file manager opens it.
-    auto* pathLabel = new QLabel(QDir::toNativeSeparators(dataFolder()), this);
-    pathLabel->setObjectName(QStringLiteral("path"));
-    pathLabel->setTextFormat(Qt::PlainText);
-    pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    layout->addWidget(pathLabel, 0, 4);
+    layout->addWidget(MFolderOpener::pathLabel(dataFolder(), this), 0, 4);
     layout->setColumnMinimumWidth(3, 10);
     layout->setRowMinimumHeight(1, 10);
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QUrl>
 
 namespace {
@@ -28,6 +29,14 @@ void MFolderOpener::open(QWidget* parent, const QString& title, const QString& p
                                                        "Nie można otworzyć katalogu %1 w menedżerze plików. "
                                                        "Otwórz go samodzielnie.")
                                .arg(QDir::toNativeSeparators(path)));
+}
+
+QLabel* MFolderOpener::pathLabel(const QString& path, QWidget* parent)
+{
+    auto* label = new QLabel(QDir::toNativeSeparators(path), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
 }
 
 void MFolderOpener::setOpener(const std::function<bool(const QUrl&)>& replacement)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QLabel;
 class QUrl;
 class QWidget;
 
@@ -14,6 +15,9 @@ namespace MFolderOpener {
 
 // Opens `path`; a refusal is told in a box over `parent` titled `title`.
 void open(QWidget* parent, const QString& title, const QString& path);
+
+// A label showing the whole of `path`, to be read and selected for a copy.
+QLabel* pathLabel(const QString& path, QWidget* parent);
 
 // Hands the folder's URL to `opener` instead of QDesktopServices::openUrl, for tests;
 // an empty function restores the desktop's own.

@@ -68,15 +68,11 @@ MProgramInfoDlg::MProgramInfoDlg(QWidget* parent, Qt::WindowFlags f)
         openButton->setToolTip(toolTip);
         connect(folderButton, &QPushButton::clicked, this, slot);
         connect(openButton, &QPushButton::clicked, this, slot);
-        // The whole path, to be read and copied where no file manager opens it.
-        auto* pathLabel = new QLabel(QDir::toNativeSeparators(path), this);
-        pathLabel->setObjectName(QStringLiteral("path"));
-        pathLabel->setTextFormat(Qt::PlainText);
-        pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         layout->addWidget(title, row, 0);
         layout->addWidget(folderButton, row, 2, Qt::AlignLeft);
         layout->addWidget(openButton, row, 4);
-        layout->addWidget(pathLabel, row, 8);
+        // The whole path, to be read and copied where no file manager opens it.
+        layout->addWidget(MFolderOpener::pathLabel(path, this), row, 8);
         return folderButton;
     };
 
