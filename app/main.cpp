@@ -63,6 +63,16 @@ private:
     bool m_enabled;
 };
 
+// Starts the program again, on the database folder the window has just chosen.
+void startAgain(MSingleApplication& app)
+{
+    app.releaseGuard();
+    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
+        MMessageBox::critical(nullptr, QStringLiteral("morva FAKTURY"),
+                              QCoreApplication::translate("main", "Nie można ponownie uruchomić programu. "
+                                                                  "Uruchom go jeszcze raz samodzielnie."));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -97,9 +107,13 @@ int main(int argc, char* argv[])
 
     MAppWnd wnd;
     // The window may have ended the program while it was built; quit() would
-    // be lost before the event loop runs, so main ends here itself.
-    if (wnd.hasEnded())
+    // be lost before the event loop runs, so main ends here itself. A database
+    // folder chosen at start-up for a missing one is used by a new start.
+    if (wnd.hasEnded()) {
+        if (wnd.restartRequested())
+            startAgain(app);
         return 0;
+    }
 
     QObject::connect(&app, &MSingleApplication::messageAvailable, &wnd, &MAppWnd::doMessageAvailable);
     wnd.setWindowTitle(QStringLiteral("morva FAKTURY ") + MProgramVersion::versionText());
@@ -110,12 +124,7 @@ int main(int argc, char* argv[])
 
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     const int result = app.exec();
-    if (wnd.restartRequested()) {
-        app.releaseGuard();
-        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1)))
-            MMessageBox::critical(nullptr, QStringLiteral("morva FAKTURY"),
-                                  QCoreApplication::translate("main", "Nie można ponownie uruchomić programu. "
-                                                                      "Uruchom go jeszcze raz samodzielnie."));
-    }
+    if (wnd.restartRequested())
+        startAgain(app);
     return result;
 }

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs what is missing and builds everything into build/ (or $BUILD_DIR).
-# Extra arguments go to CMake's configure step.
+# Installs what is missing and builds into build/ (or $BUILD_DIR): everything, or
+# only the targets named in $BUILD_TARGETS. Extra arguments go to CMake's configure step.
 set -eu
 cd "$(dirname "$0")/.."
 sh tools/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-cmake --build "$BUILD_DIR"
+# shellcheck disable=SC2086 # the target names are separate words
+cmake --build "$BUILD_DIR" ${BUILD_TARGETS:+--target $BUILD_TARGETS}

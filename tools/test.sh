@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 sh tools/build.sh -DINVOICE_WERROR=ON
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "${BUILD_DIR:-build}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+# A build folder without tests fails here instead of passing with nothing run.
+QT_QPA_PLATFORM=offscreen ctest --no-tests=error --output-on-failure -j "$jobs"

@@ -70,7 +70,7 @@ void MAppWnd::openDb()
     // (the day's backup is made there, once the file was checked): the user has been told, and the
     // window does not open on such a database. Without a connection the window
     // still opens (the splash has said so), so that "Katalogi programu" can
-    // point the program at another database folder for the next start.
+    // point the program at another database folder, which it starts again on.
     const MDbOpener::Outcome outcome = MDbOpener(this, pathTemp, steps).open();
     m_refused = outcome == MDbOpener::Outcome::Newer || outcome == MDbOpener::Outcome::UpgradeFailed
         || outcome == MDbOpener::Outcome::Unusable || outcome == MDbOpener::Outcome::Busy;

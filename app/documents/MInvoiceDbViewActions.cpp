@@ -3,7 +3,6 @@
 #include "data/documents/MDocumentActions.h"
 #include "data/documents/MDocKinds.h"
 #include "data/documents/MDocumentDelete.h"
-#include "data/documents/MDocumentNumber.h"
 #include "documents/MInvoiceDuplicateDlg.h"
 #include "documents/MInvoiceErrorDlg.h"
 #include "documents/MInvoicePaymentDlg.h"
@@ -90,8 +89,8 @@ void MInvoiceDbView::editDocument(int id)
     if (MInvoiceDlg* editor = createInvoiceDlg(kind)) {
         editor->setIdRecord(id, false);
         showInvoiceDlg(editor, tr("Edycja dokumentu"),
-                       tr("Nie można otworzyć dokumentu nr %1 do edycji. Dokument pozostał bez zmian.")
-                           .arg(MDocumentActions::numberText(id)));
+                       tr("Nie można otworzyć dokumentu %1 do edycji. Dokument pozostał bez zmian.")
+                           .arg(MDocumentActions::kindNumberText(id)));
     }
 }
 
@@ -113,7 +112,7 @@ void MInvoiceDbView::doDocCopy()
             editor->setIdRecordParent(idParent);
         editor->setIdRecord(id, true);
         showInvoiceDlg(editor, tr("Kopia dokumentu"),
-                       tr("Nie można utworzyć kopii dokumentu nr %1.").arg(MDocumentActions::numberText(id)));
+                       tr("Nie można utworzyć kopii dokumentu %1.").arg(MDocumentActions::kindNumberText(id)));
     }
 }
 
@@ -134,7 +133,7 @@ void MInvoiceDbView::doDocCorrect()
         editor->setIdRecordParent(id);
         editor->setIdRecord(id, true);
         showInvoiceDlg(editor, tr("Korekta dokumentu"),
-                       tr("Nie można wystawić korekty dokumentu nr %1.").arg(MDocumentActions::numberText(id)));
+                       tr("Nie można wystawić korekty dokumentu %1.").arg(MDocumentActions::kindNumberText(id)));
     }
 }
 
@@ -170,18 +169,19 @@ void MInvoiceDbView::doDocDelete()
     if (MDocumentDelete::isReferenced(id)) {
         MMessageBox::showPlain(
             QMessageBox::Information, this, tr("Błąd usunięcia dokumentu"),
-            tr("Dokumentu nr %1 nie można usunąć, ponieważ inne dokumenty odwołują się do niej.")
-                .arg(invoiceNumberById(id)));
+            tr("Dokumentu %1 nie można usunąć, ponieważ inne dokumenty odwołują się do niego.")
+                .arg(MDocumentActions::kindNumberText(id)));
         return;
     }
-    const QString number = MDocumentActions::numberText(id);
-    if (!confirmDeletion(tr("Potwierdzenie usunięcia dokumentu"), tr("Na pewno usunąć dokument nr %1?").arg(number))
+    // Several documents of one user may carry the same number: the kind tells them apart.
+    const QString named = MDocumentActions::kindNumberText(id);
+    if (!confirmDeletion(tr("Potwierdzenie usunięcia dokumentu"), tr("Na pewno usunąć dokument %1?").arg(named))
         || MDbFileGuard::refuses(this))
         return;
     const int row = tableView()->currentIndex().row();
     QString error;
     if (!MDocumentDelete::remove(id, &error)) {
-        QString text = tr("Nie udało się usunąć dokumentu nr %1. Dane w bazie pozostały bez zmian.").arg(number);
+        QString text = tr("Nie udało się usunąć dokumentu %1. Dane w bazie pozostały bez zmian.").arg(named);
         if (!error.isEmpty())
             text += QStringLiteral("\n\n") + error;
         MMessageBox::showPlain(QMessageBox::Critical, this, tr("Błąd usuwania"), text);

@@ -169,6 +169,8 @@ void MJpkDlg::createForm()
     connect(m_financialOffice, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MJpkDlg::doCurrentIndexChangedFinancialOfficeStatic);
     connect(m_financialOfficeCode, &QLineEdit::editingFinished, this, &MJpkDlg::doEditingFinishedFinancialOfficeCode);
+    // The code is taken as it is typed: the office follows it, and OK without leaving the field.
+    connect(m_financialOfficeCode, &QLineEdit::textEdited, this, &MJpkDlg::doEditingFinishedFinancialOfficeCode);
     for (QDateEdit* edit : {m_dateFrom, m_dateTo})
         connect(edit, &QDateEdit::dateChanged, this, &MJpkDlg::checkRequiredData);
 }
@@ -331,7 +333,9 @@ void MJpkDlg::doCurrentIndexChangedFinancialOfficeStatic(int /*index*/)
     QSqlQuery query;
     query.prepare(QStringLiteral("SELECT code FROM financial_office_static WHERE name = :name"));
     query.bindValue(QStringLiteral(":name"), m_financialOffice->currentText());
-    if (!m_financialOffice->currentText().isEmpty() && query.exec() && query.next())
+    // The code being typed stays as it is, with its cursor.
+    if (!m_financialOffice->currentText().isEmpty() && query.exec() && query.next()
+        && query.value(0).toString() != m_financialOfficeCode->text())
         m_financialOfficeCode->setText(query.value(0).toString());
     checkRequiredData();
 }

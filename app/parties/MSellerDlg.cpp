@@ -208,6 +208,8 @@ QWidget* MSellerDlg::createAdditionalPage()
 
     connect(m_financialOfficeCode, &QLineEdit::editingFinished, this,
             &MSellerDlg::doEditingFinishedFinancialOfficeCode);
+    // The office follows the code as it is typed.
+    connect(m_financialOfficeCode, &QLineEdit::textEdited, this, &MSellerDlg::doEditingFinishedFinancialOfficeCode);
     connect(m_financialOffice, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MSellerDlg::doCurrentIndexChangedFinancialOfficeStatic);
     return page;
@@ -225,7 +227,8 @@ void MSellerDlg::doCurrentIndexChangedFinancialOfficeStatic(int index)
 {
     // Column 1 of the office list is the office's code.
     const QString code = m_financialOffice->model()->index(index, 1).data().toString();
-    if (!code.isEmpty())
+    // The code being typed stays as it is, with its cursor.
+    if (!code.isEmpty() && code != m_financialOfficeCode->text())
         m_financialOfficeCode->setText(code);
 }
 

@@ -4,17 +4,16 @@
 #include "data/db/MDbInfo.h"
 #include "data/db/MOptions.h"
 #include "data/db/MProgramPaths.h"
+#include "settings/MFolderOpener.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
-#include <QUrl>
 
 namespace {
 
@@ -64,6 +63,9 @@ MDbInfoDlg::MDbInfoDlg(QWidget* parent, Qt::WindowFlags f)
     connect(folderButton, &QPushButton::clicked, this, &MDbInfoDlg::clickPathData);
     layout->addWidget(new QLabel(boldLabel(tr("Katalog bazy danych") + QLatin1Char(':')), this), 0, 0);
     layout->addWidget(folderButton, 0, 2, Qt::AlignLeft);
+    // The whole path, to be read and copied where no file manager opens it.
+    layout->addWidget(MFolderOpener::pathLabel(dataFolder(), this), 0, 4);
+    layout->setColumnMinimumWidth(3, 10);
     layout->setRowMinimumHeight(1, 10);
 
     layout->addWidget(new QLabel(boldLabel(tr("Plik bazy danych") + QLatin1Char(':')), this), 2, 0);
@@ -76,12 +78,12 @@ MDbInfoDlg::MDbInfoDlg(QWidget* parent, Qt::WindowFlags f)
     layout->addWidget(new QLabel(MDbInfo::sizeText(bytes), this), 4, 2);
     layout->setRowMinimumHeight(5, 10);
 
-    layout->addWidget(new QLabel(boldLabel(tr("Informacje o danych bazy") + QLatin1Char(':')), this), 6, 0, 1, 3);
+    layout->addWidget(new QLabel(boldLabel(tr("Informacje o danych bazy") + QLatin1Char(':')), this), 6, 0, 1, 5);
     layout->setRowMinimumHeight(7, 5);
     auto* figures = new QLabel(figuresTable(MDbInfo::figures()), this);
     figures->setObjectName(QStringLiteral("figures"));
     figures->setTextFormat(Qt::RichText);
-    layout->addWidget(figures, 8, 0, 1, 3);
+    layout->addWidget(figures, 8, 0, 1, 5);
     layout->setRowMinimumHeight(9, 10);
 
     auto* backupButton = new QPushButton(tr("Wykonaj"), this);
@@ -95,12 +97,12 @@ MDbInfoDlg::MDbInfoDlg(QWidget* parent, Qt::WindowFlags f)
     auto* closeButton = new QPushButton(QIcon(QStringLiteral(":/resource/close_btn_16_16.png")), tr("Zamknij"), this);
     closeButton->setFixedSize(80, 25);
     connect(closeButton, &QPushButton::clicked, this, &MDbInfoDlg::clickClose);
-    layout->addWidget(closeButton, 12, 0, 1, 3, Qt::AlignRight | Qt::AlignBottom);
+    layout->addWidget(closeButton, 12, 0, 1, 5, Qt::AlignRight | Qt::AlignBottom);
 }
 
 void MDbInfoDlg::clickPathData(bool /*checked*/)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(dataFolder()));
+    MFolderOpener::open(this, windowTitle(), dataFolder());
 }
 
 void MDbInfoDlg::clickBackup(bool /*checked*/)

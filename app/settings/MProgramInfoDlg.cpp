@@ -3,12 +3,12 @@
 #include "data/db/MDbBackup.h"
 #include "data/db/MOwnerAccess.h"
 #include "data/db/MProgramPaths.h"
+#include "settings/MFolderOpener.h"
 #include "views/MAppServices.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,16 +17,10 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QUrl>
 
 namespace {
 
 const int folderButtonWidth = 400;
-
-void openFolder(const QString& path)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
 
 QString withoutClosingSlash(const QString& path)
 {
@@ -77,6 +71,8 @@ MProgramInfoDlg::MProgramInfoDlg(QWidget* parent, Qt::WindowFlags f)
         layout->addWidget(title, row, 0);
         layout->addWidget(folderButton, row, 2, Qt::AlignLeft);
         layout->addWidget(openButton, row, 4);
+        // The whole path, to be read and copied where no file manager opens it.
+        layout->addWidget(MFolderOpener::pathLabel(path, this), row, 8);
         return folderButton;
     };
 
@@ -98,33 +94,33 @@ MProgramInfoDlg::MProgramInfoDlg(QWidget* parent, Qt::WindowFlags f)
            &MProgramInfoDlg::clickPathDocuments);
     layout->setRowMinimumHeight(7, 10);
 
-    for (int column : {1, 3, 5})
+    for (int column : {1, 3, 5, 7})
         layout->setColumnMinimumWidth(column, 10);
 
     auto* closeButton = new QPushButton(QIcon(QStringLiteral(":/resource/close_btn_16_16.png")), tr("Zamknij"), this);
     closeButton->setFixedSize(80, 25);
     connect(closeButton, &QPushButton::clicked, this, &MProgramInfoDlg::clickClose);
-    layout->addWidget(closeButton, 8, 0, 1, 7, Qt::AlignRight | Qt::AlignBottom);
+    layout->addWidget(closeButton, 8, 0, 1, 9, Qt::AlignRight | Qt::AlignBottom);
 }
 
 void MProgramInfoDlg::clickPathInstallation(bool /*checked*/)
 {
-    openFolder(m_pathInstallation);
+    MFolderOpener::open(this, windowTitle(), m_pathInstallation);
 }
 
 void MProgramInfoDlg::clickPathData(bool /*checked*/)
 {
-    openFolder(MProgramPaths::pathData + QStringLiteral("data"));
+    MFolderOpener::open(this, windowTitle(), MProgramPaths::pathData + QStringLiteral("data"));
 }
 
 void MProgramInfoDlg::clickPathConfig(bool /*checked*/)
 {
-    openFolder(MProgramPaths::pathConfig + QStringLiteral("config"));
+    MFolderOpener::open(this, windowTitle(), MProgramPaths::pathConfig + QStringLiteral("config"));
 }
 
 void MProgramInfoDlg::clickPathDocuments(bool /*checked*/)
 {
-    openFolder(withoutClosingSlash(MProgramPaths::pathDocuments));
+    MFolderOpener::open(this, windowTitle(), withoutClosingSlash(MProgramPaths::pathDocuments));
 }
 
 void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
@@ -142,57 +138,57 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
     const DataChoice choice = chooseDatabaseFor(base);
     if (choice == DataChoice::Cancelled)
         return;
+    // The program starts again on the chosen folder at once, which closes the editor:
+    // its changes are given up only when the user says so.
+    MAppServices* window = appServices();
+    if (window && !window->closeInvoiceEditor())
+        return;
+    if (choice == DataChoice::Copied && !copyDatabaseTo(base))
+        return;
 
+    // The restart below must find the new folder in the settings.
     QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("database/path"), QString(base + QLatin1Char('/')));
+    settings.sync();
     const QString inUse = QDir::toNativeSeparators(MProgramPaths::pathData + QStringLiteral("data"));
-    if (choice == DataChoice::Copied) {
-        // The restart below must find the copy's folder in the settings.
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            MMessageBox::critical(this, tr("Katalogi programu"),
-                                  tr("Nie można zapisać pliku ustawień %1. Program nadal korzysta z bazy danych "
-                                     "w katalogu %2.")
-                                      .arg(QDir::toNativeSeparators(settings.fileName()), inUse));
-            return;
-        }
+    if (settings.status() != QSettings::NoError) {
+        MMessageBox::critical(this, tr("Katalogi programu"),
+                              tr("Nie można zapisać pliku ustawień %1. Program nadal korzysta z bazy danych "
+                                 "w katalogu %2.")
+                                  .arg(QDir::toNativeSeparators(settings.fileName()), inUse));
+        return;
     }
 
     showFolder(m_dataButton, base + QStringLiteral("/data"));
 
+    // Work done on the database left behind would be missing from the one chosen:
+    // the program starts again on the chosen one at once.
     const QString folder = QDir::toNativeSeparators(base + QStringLiteral("/data"));
     QString text;
     switch (choice) {
     case DataChoice::Copied:
-        // Work done on the database left behind would be missing from the copy: the
-        // program starts again on the copy at once.
-        MMessageBox::information(this, tr("Katalogi programu"),
-                                 tr("Bieżąca baza danych została skopiowana do katalogu %1. Program uruchomi się "
-                                    "teraz ponownie i będzie korzystał z tej kopii.")
-                                     .arg(folder));
-        done(0);
-        if (MAppServices* window = appServices())
-            window->restartProgram();
-        return;
-    case DataChoice::Empty:
-        text = tr("Po ponownym uruchomieniu program zacznie w katalogu %1 pustą bazę danych. Dotychczasowa baza "
-                  "pozostaje bez zmian w katalogu %2.")
-                   .arg(folder, inUse);
-        break;
-    default:
-        text = tr("Program będzie korzystał z bazy danych w katalogu %1 po ponownym uruchomieniu. "
-                  "Do tego czasu pracuje na dotychczasowej bazie.")
+        text = tr("Bieżąca baza danych została skopiowana do katalogu %1. Program uruchomi się teraz ponownie "
+                  "i będzie korzystał z tej kopii.")
                    .arg(folder);
         break;
+    case DataChoice::Empty:
+        text = tr("Program uruchomi się teraz ponownie i zacznie w katalogu %1 pustą bazę danych.").arg(folder);
+        if (QFileInfo(MProgramPaths::pathDbFile).isFile())
+            text += QLatin1Char(' ') + tr("Dotychczasowa baza pozostaje bez zmian w katalogu %1.").arg(inUse);
+        break;
+    default:
+        text = tr("Program uruchomi się teraz ponownie i będzie korzystał z bazy danych w katalogu %1.").arg(folder);
+        break;
     }
-    // The open database stays in use: the user must know that the change waits for a restart.
     MMessageBox::information(this, tr("Katalogi programu"), text);
+    done(0);
+    if (window)
+        window->restartProgram();
 }
 
 MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& base)
 {
-    const QString target = base + QStringLiteral("/data/Invoice.db3");
-    const QFileInfo existing(target);
+    const QFileInfo existing(base + QStringLiteral("/data/Invoice.db3"));
     if (existing.isFile() && existing.size() > 0)
         return DataChoice::Existing;
 
@@ -202,7 +198,7 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
     if (!QFileInfo(MProgramPaths::pathDbFile).isFile()) {
         const QMessageBox::StandardButton answer = MMessageBox::question(
             this, title,
-            tr("W katalogu %1 nie ma bazy danych. Po ponownym uruchomieniu program zacznie w nim pustą bazę danych.")
+            tr("W katalogu %1 nie ma bazy danych. Program uruchomi się ponownie i zacznie w nim pustą bazę danych.")
                 .arg(folder),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         return answer == QMessageBox::Ok ? DataChoice::Empty : DataChoice::Cancelled;
@@ -212,31 +208,33 @@ MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& ba
         tr("W katalogu %1 nie ma bazy danych. Po zmianie program zacząłby w nim od pustej bazy, bez dotychczasowych "
            "dokumentów i kartotek.\n\n"
            "Tak – skopiuj tam bieżącą bazę danych; program uruchomi się ponownie i będzie korzystał z kopii.\n"
-           "Nie – zacznij tam pustą bazę danych; dotychczasowa baza pozostaje na swoim miejscu.\n"
+           "Nie – zacznij tam pustą bazę danych; program uruchomi się ponownie, a dotychczasowa baza pozostaje "
+           "na swoim miejscu.\n"
            "Anuluj – nie zmieniaj katalogu bazy danych.")
             .arg(folder),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return DataChoice::Empty;
-    if (answer != QMessageBox::Yes)
-        return DataChoice::Cancelled;
-    // The restart closes the editor: its changes are given up only when the user says so.
-    if (MAppServices* window = appServices(); window && !window->closeInvoiceEditor())
-        return DataChoice::Cancelled;
+    return answer == QMessageBox::Yes ? DataChoice::Copied : DataChoice::Cancelled;
+}
 
+bool MProgramInfoDlg::copyDatabaseTo(const QString& base)
+{
+    const QString title = tr("Katalogi programu");
+    const QString folder = QDir::toNativeSeparators(base + QStringLiteral("/data"));
     if (!MOwnerAccess::makeFolder(base + QStringLiteral("/data"))
         || !MOwnerAccess::makeFolder(base + QStringLiteral("/data/backup"))) {
         MMessageBox::critical(
             this, title, tr("Nie można utworzyć katalogu %1. Katalog bazy danych nie został zmieniony.").arg(folder));
-        return DataChoice::Cancelled;
+        return false;
     }
-    const MDbBackup::Result copy = MDbBackup::write(MProgramPaths::pathDbFile, target);
+    const MDbBackup::Result copy = MDbBackup::write(MProgramPaths::pathDbFile, base + QStringLiteral("/data/Invoice.db3"));
     if (copy.outcome != MDbBackup::Outcome::Written) {
         MMessageBox::critical(this, title, copy.message + QStringLiteral("\n\n")
                                                + tr("Katalog bazy danych nie został zmieniony."));
-        return DataChoice::Cancelled;
+        return false;
     }
-    return DataChoice::Copied;
+    return true;
 }
 
 MAppServices* MProgramInfoDlg::appServices() const

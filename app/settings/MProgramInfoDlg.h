@@ -7,9 +7,9 @@ class MAppServices;
 class QPushButton;
 
 // "Katalogi programu": shows the folders the program works with, opens them in
-// the file manager and lets the user choose another database folder, which
-// takes effect at the next start; a copy of the current database made there
-// restarts the program on it at once.
+// the file manager and lets the user choose another database folder (one with a
+// database, an empty one, or a copy of the current database made there); the
+// program starts again on the chosen folder at once.
 class MProgramInfoDlg : public QDialog
 {
     Q_OBJECT
@@ -37,6 +37,8 @@ private:
     // For a folder without a database, says so and asks whether to copy the
     // current database there (the default) or to start an empty one.
     DataChoice chooseDatabaseFor(const QString& base);
+    // Copies the current database into base's data folder; a failure is told.
+    bool copyDatabaseTo(const QString& base);
     // The main window over the dialog; nullptr without one.
     MAppServices* appServices() const;
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -46,6 +47,7 @@ private slots:
     void windowFitsALowScreen_data();
     void windowFitsALowScreen();
     void copiesOfKilledBackupsAreRemovedAtStart();
+    void missingDataFolderEndsAfterTheFoldersDialog_data();
     void missingDataFolderEndsAfterTheFoldersDialog();
     void newerDatabaseIsRefused();
     void unopenableDatabaseStillShowsTheWindow();
@@ -316,13 +318,30 @@ void TestMainWindow::copiesOfKilledBackupsAreRemovedAtStart()
         QVERIFY2(QFile::exists(file), qPrintable(file));
 }
 
+void TestMainWindow::missingDataFolderEndsAfterTheFoldersDialog_data()
+{
+    QTest::addColumn<bool>("chooses"); // the user chooses a folder with a database in the dialog
+
+    QTest::newRow("dialog closed") << false;
+    QTest::newRow("another folder chosen") << true;
+}
+
+// Without its data folder the start shows the folders dialog and ends; a folder
+// chosen there is what the program starts again on.
 void TestMainWindow::missingDataFolderEndsAfterTheFoldersDialog()
 {
+    QFETCH(bool, chooses);
     MAppWnd::initPaths();
     const QString missing = m_home->path() + QStringLiteral("/odlaczony dysk/");
     {
         QSettings settings(MAppWnd::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("database/path"), missing);
+    }
+    const QString chosen = m_home->path() + QStringLiteral("/firma");
+    if (chooses) {
+        QVERIFY(QDir().mkpath(chosen + QStringLiteral("/data")));
+        QVERIFY(MTestDatabase::build(chosen + QStringLiteral("/data/Invoice.db3")));
+        MTestDatabase::close();
     }
 
     QString dialogTitle;
@@ -330,31 +349,57 @@ void TestMainWindow::missingDataFolderEndsAfterTheFoldersDialog()
     QPoint screenCentre;
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<MProgramInfoDlg*>(QApplication::activeModalWidget())) {
-            dialogTitle = dialog->windowTitle();
-            dialogCentre = dialog->geometry().center();
-            screenCentre = dialog->screen()->availableGeometry().center();
+        auto* dialog = qobject_cast<MProgramInfoDlg*>(QApplication::activeModalWidget());
+        if (!dialog || !dialogTitle.isEmpty())
+            return;
+        dialogTitle = dialog->windowTitle();
+        dialogCentre = dialog->geometry().center();
+        screenCentre = dialog->screen()->availableGeometry().center();
+        if (!chooses) {
             dialog->close();
+            return;
+        }
+        MFileDialog::setNextFileName(chosen);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Zmień"))
+                QTest::mouseClick(button, Qt::LeftButton);
         }
     });
     closer.start(10);
 
-    MAppWnd wnd;
+    {
+        MAppWnd wnd;
 
-    QVERIFY(wnd.hasEnded());
-    QCOMPARE(dialogTitle, QStringLiteral("Katalogi programu"));
-    // Centred on the screen, not on the place of the window that was never shown.
-    QVERIFY2((dialogCentre - screenCentre).manhattanLength() <= 20,
-             qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
-    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
-    QCOMPARE(shown.at(0).title, QStringLiteral("Błąd połączenia z bazą danych"));
-    QCOMPARE(shown.at(0).text, QStringLiteral("Nie można odnaleźć katalogu z bazą danych."));
-    QVERIFY(!visibleSplash());
-    QVERIFY(!wnd.isVisible());
-    QVERIFY(!QDir(missing).exists());
-    QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+        QVERIFY(wnd.hasEnded());
+        QCOMPARE(wnd.restartRequested(), chooses);
+        QCOMPARE(dialogTitle, QStringLiteral("Katalogi programu"));
+        // Centred on the screen, not on the place of the window that was never shown.
+        QVERIFY2((dialogCentre - screenCentre).manhattanLength() <= 20,
+                 qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));
+        const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+        QCOMPARE(shown.size(), chooses ? 2 : 1);
+        QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(shown.at(0).title, QStringLiteral("Błąd połączenia z bazą danych"));
+        QCOMPARE(shown.at(0).text, QStringLiteral("Nie można odnaleźć katalogu z bazą danych."));
+        if (chooses)
+            QVERIFY2(shown.at(1).text.contains(QStringLiteral("uruchomi się teraz ponownie")),
+                     qPrintable(shown.at(1).text));
+        QVERIFY(!visibleSplash());
+        QVERIFY(!wnd.isVisible());
+        QVERIFY(!QDir(missing).exists());
+        QVERIFY(!QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).isOpen());
+    }
+    if (!chooses)
+        return;
+
+    // The start that follows opens the database in the folder chosen.
+    MAppWnd::initPaths();
+    MAppWnd next;
+    QVERIFY(!next.hasEnded());
+    QCOMPARE(MAppWnd::pathDbFile, chosen + QStringLiteral("/data/Invoice.db3"));
+    QVERIFY(QSqlDatabase::database().isOpen());
+    QCOMPARE(QSqlDatabase::database().databaseName(), chosen + QStringLiteral("/data/Invoice.db3"));
+    MMessageBox::takeShown();
 }
 
 void TestMainWindow::newerDatabaseIsRefused()

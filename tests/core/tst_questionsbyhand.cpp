@@ -39,7 +39,7 @@
 
 // The real window with its real message boxes, each answered by a click on its
 // window as a person answers it: the start's questions, the import's question and
-// the copy of the database into another folder.
+// the change of the database folder.
 class TestQuestionsByHand : public QObject
 {
     Q_OBJECT
@@ -54,8 +54,8 @@ private slots:
     void brokenFileIsToldInPolish_data();
     void brokenFileIsToldInPolish();
     void importQuestionStandsClearOfItsProgress();
-    void copiedDatabaseIsUsedAtOnce_data();
-    void copiedDatabaseIsUsedAtOnce();
+    void chosenDatabaseIsUsedAtOnce_data();
+    void chosenDatabaseIsUsedAtOnce();
 
 private:
     // The database the window opens, made before it, with one sales document.
@@ -398,32 +398,47 @@ void TestQuestionsByHand::importQuestionStandsClearOfItsProgress()
     QCOMPARE(md5(dbFile()), before);
 }
 
-void TestQuestionsByHand::copiedDatabaseIsUsedAtOnce_data()
+void TestQuestionsByHand::chosenDatabaseIsUsedAtOnce_data()
 {
-    QTest::addColumn<bool>("editing"); // an editor holds changes not saved
-    QTest::addColumn<int>("discard");  // the answer to the editor's question
-    QTest::addColumn<bool>("copied");
+    QTest::addColumn<QString>("target"); // what the chosen folder holds or gets: copy, existing or empty
+    QTest::addColumn<bool>("editing");   // an editor holds changes not saved
+    QTest::addColumn<int>("discard");    // the answer to the editor's question
+    QTest::addColumn<bool>("changed");
 
-    QTest::newRow("nothing open") << false << int(QMessageBox::NoButton) << true;
-    QTest::newRow("editor's changes given up") << true << int(QMessageBox::Yes) << true;
-    QTest::newRow("editor's changes kept") << true << int(QMessageBox::No) << false;
+    QTest::newRow("copy, nothing open") << "copy" << false << int(QMessageBox::NoButton) << true;
+    QTest::newRow("copy, editor's changes given up") << "copy" << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("copy, editor's changes kept") << "copy" << true << int(QMessageBox::No) << false;
+    QTest::newRow("folder with a database, nothing open") << "existing" << false << int(QMessageBox::NoButton) << true;
+    QTest::newRow("folder with a database, editor's changes given up")
+        << "existing" << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("folder with a database, editor's changes kept") << "existing" << true << int(QMessageBox::No) << false;
+    QTest::newRow("empty database, nothing open") << "empty" << false << int(QMessageBox::NoButton) << true;
+    QTest::newRow("empty database, editor's changes kept") << "empty" << true << int(QMessageBox::No) << false;
 }
 
-// A copy of the database into another folder is the database from then on: the
-// program starts again on it at once, and writes nothing more to the file it left,
+// Another database folder chosen with "Zmień" is the database from then on, whether
+// the current one is copied there, one is there already or an empty one is started:
+// the program starts again on it at once, and writes nothing more to the file it left,
 // so that nothing done afterwards is lost. An editor's changes are not given up unasked.
-void TestQuestionsByHand::copiedDatabaseIsUsedAtOnce()
+void TestQuestionsByHand::chosenDatabaseIsUsedAtOnce()
 {
+    QFETCH(QString, target);
     QFETCH(bool, editing);
     QFETCH(int, discard);
-    QFETCH(bool, copied);
+    QFETCH(bool, changed);
 
     makeDatabase();
-    QVERIFY(startWindow());
     const QString left = dbFile();
     const QString base = m_home->path() + QStringLiteral("/firma");
+    const QString chosen = base + QStringLiteral("/data/Invoice.db3");
     QVERIFY(QDir().mkpath(base));
-    const QString copy = base + QStringLiteral("/data/Invoice.db3");
+    if (target == QLatin1String("existing")) {
+        // A database restored from a backup: the same document, in a file of its own.
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/data")));
+        QVERIFY(QFile::copy(left, chosen));
+    }
+    const QByteArray chosenBefore = md5(chosen);
+    QVERIFY(startWindow());
 
     m_window->loadTab(7);
     auto* sales = qobject_cast<MInvoiceDbView*>(m_window->tabMain()->currentWidget());
@@ -444,13 +459,17 @@ void TestQuestionsByHand::copiedDatabaseIsUsedAtOnce()
         field->setText(field->text() + QStringLiteral(" Sopot"));
     }
 
-    QByteArray leftAtTheCopy;
+    // Boxes in order: the question about the folder without a database, the editor's
+    // question, the word that the program starts again.
+    QByteArray leftAtTheChange;
     MTestBoxClicks clicks;
-    clicks.answer(QMessageBox::Yes);
+    const bool asked = target != QLatin1String("existing");
+    if (asked)
+        clicks.answer(target == QLatin1String("copy") ? QMessageBox::Yes : QMessageBox::No);
     if (editing)
         clicks.answer(QMessageBox::StandardButton(discard));
-    if (copied)
-        clicks.answer(QMessageBox::Ok, 0, [&] { leftAtTheCopy = md5(left); });
+    if (changed)
+        clicks.answer(QMessageBox::Ok, 0, [&] { leftAtTheChange = md5(left); });
     MFileDialog::setNextFileName(base);
     action(QStringLiteral("Katalogi programu"))->trigger();
     auto* folders = dialog<MProgramInfoDlg>();
@@ -464,33 +483,49 @@ void TestQuestionsByHand::copiedDatabaseIsUsedAtOnce()
     QTest::mouseClick(change, Qt::LeftButton);
 
     const QList<MTestBoxClicks::Met> met = clicks.met();
-    QCOMPARE(met.size(), (editing ? 2 : 1) + (copied ? 1 : 0));
+    QCOMPARE(met.size(), (asked ? 1 : 0) + (editing ? 1 : 0) + (changed ? 1 : 0));
     for (const MTestBoxClicks::Met& box : met)
         QVERIFY2(clear(box), qPrintable(describe(box)));
-    QVERIFY2(met.first().text.contains(QStringLiteral("nie ma bazy danych")), qPrintable(met.first().text));
-    if (editing)
-        QVERIFY2(met.at(1).text.contains(QStringLiteral("Czy zamknąć bez zapisania zmian?")), qPrintable(met.at(1).text));
+    if (asked)
+        QVERIFY2(met.first().text.contains(QStringLiteral("nie ma bazy danych")), qPrintable(met.first().text));
+    if (editing) {
+        const QString editorQuestion = met.at(asked ? 1 : 0).text;
+        QVERIFY2(editorQuestion.contains(QStringLiteral("Czy zamknąć bez zapisania zmian?")), qPrintable(editorQuestion));
+    }
     QSettings settings(MAppWnd::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("database/path")).toString(),
-             copied ? base + QStringLiteral("/") : MAppWnd::pathData);
-    if (!copied) {
+             changed ? base + QStringLiteral("/") : MAppWnd::pathData);
+    if (!changed) {
         // The editor and the program go on as they were, on the same file.
-        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(md5(chosen), chosenBefore);
         QVERIFY(dialog<MInvoiceDlg>()->isVisible());
         QVERIFY(m_window->isVisible());
+        QVERIFY(!m_window->restartRequested());
         return;
     }
 
-    QVERIFY2(met.last().text.contains(QStringLiteral("została skopiowana")), qPrintable(met.last().text));
+    const QString word = met.last().text;
+    QVERIFY2(word.contains(QStringLiteral("uruchomi się teraz ponownie")), qPrintable(word));
+    QVERIFY2(word.contains(QDir::toNativeSeparators(base + QStringLiteral("/data"))), qPrintable(word));
     QTRY_VERIFY(!m_window->isVisible());
     QVERIFY(m_window->restartRequested());
-    QCOMPARE(md5(left), leftAtTheCopy);
+    QCOMPARE(md5(left), leftAtTheChange);
 
-    // The program as it starts again: a payment there is in the copy.
+    // The program as it starts again is on the chosen file.
     m_window.reset();
     MTestDatabase::close();
     QVERIFY(startWindow());
-    QCOMPARE(MAppWnd::pathDbFile, copy);
+    QCOMPARE(MAppWnd::pathDbFile, chosen);
+    if (target == QLatin1String("empty")) {
+        // Nothing of the file left behind came along.
+        QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM invoice")).toInt(), 0);
+        m_window.reset();
+        MTestDatabase::close();
+        QCOMPARE(md5(left), leftAtTheChange);
+        return;
+    }
+
+    // A payment made there is in the chosen file at the next start.
     m_window->loadTab(7);
     sales = qobject_cast<MInvoiceDbView*>(m_window->tabMain()->currentWidget());
     QVERIFY(sales);
@@ -517,12 +552,12 @@ void TestQuestionsByHand::copiedDatabaseIsUsedAtOnce()
     MTestDatabase::close();
 
     QVERIFY(startWindow());
-    QCOMPARE(MAppWnd::pathDbFile, copy);
+    QCOMPARE(MAppWnd::pathDbFile, chosen);
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT is_payed FROM invoice WHERE id = %1").arg(m_document)).toInt(),
              1);
     m_window.reset();
     MTestDatabase::close();
-    QCOMPARE(md5(left), leftAtTheCopy);
+    QCOMPARE(md5(left), leftAtTheChange);
 }
 
 INVOICE_TEST_MAIN(TestQuestionsByHand)

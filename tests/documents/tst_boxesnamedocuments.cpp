@@ -43,6 +43,8 @@ private slots:
 
     void duplicateBoxNamesItsDocument_data();
     void duplicateBoxNamesItsDocument();
+    void deleteQuestionNamesTheKind_data();
+    void deleteQuestionNamesTheKind();
     void paymentBoxNamesItsDocuments_data();
     void paymentBoxNamesItsDocuments();
     void errorListNamesTheKindBesideTheNumber();
@@ -272,6 +274,36 @@ void TestBoxesNameDocuments::duplicateBoxNamesItsDocument()
     dialog = shown<MInvoiceDuplicateDlg>();
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), title);
+}
+
+void TestBoxesNameDocuments::deleteQuestionNamesTheKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("VAT invoice") << 0 << named("Faktura VAT", "FV 1/2024");
+    QTest::newRow("correction") << 2 << named("Faktura korygująca VAT", "FV 1/2024");
+    QTest::newRow("bill") << 9 << named("Rachunek", "FV 1/2024");
+    QTest::newRow("advance invoice") << 19 << named("Faktura VAT zaliczkowa", "FV 1/2024");
+}
+
+// Documents of four kinds carry one number: the question before a delete tells which
+// one goes, and No (the default) keeps it.
+void TestBoxesNameDocuments::deleteQuestionNamesTheKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, named);
+    int id = 0;
+    for (int each : {0, 2, 9, 19}) {
+        const int made = document(each, 1);
+        if (each == kind)
+            id = made;
+    }
+    MInvoiceDbView* view = openList(7);
+    QVERIFY(view);
+    clickRows(view, {id});
+    clickTool(QStringLiteral("Usuń"));
+    QCOMPARE(takeShownTexts(), QStringLiteral("Potwierdzenie usunięcia dokumentu: Na pewno usunąć dokument %1?").arg(named));
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 4);
 }
 
 void TestBoxesNameDocuments::paymentBoxNamesItsDocuments_data()

@@ -379,9 +379,11 @@ void TestDocumentActionDialogs::documentThatDidNotLoadWholeOpensNoEditor_data()
     QTest::addColumn<QString>("told");  // title and first sentence of the box
     QTest::addColumn<QString>("step");
 
-    const QString edit = QStringLiteral("Edycja dokumentu: Nie można otworzyć dokumentu nr FV 1/2024 do edycji. "
-                                        "Dokument pozostał bez zmian.");
-    const QString copy = QStringLiteral("Kopia dokumentu: Nie można utworzyć kopii dokumentu nr FV 1/2024.");
+    const QString edit = QStringLiteral("Edycja dokumentu: Nie można otworzyć dokumentu %1 do edycji. "
+                                        "Dokument pozostał bez zmian.")
+                             .arg(named(QStringLiteral("Faktura VAT"), QStringLiteral("FV 1/2024")));
+    const QString copy = QStringLiteral("Kopia dokumentu: Nie można utworzyć kopii dokumentu %1.")
+                             .arg(named(QStringLiteral("Faktura VAT"), QStringLiteral("FV 1/2024")));
     const QString lines = QStringLiteral("Nie można skopiować pozycji dokumentu");
     QTest::newRow("edit, the second line") << 0 << "doDocEdit" << "__invoice_product_misc" << 1 << edit << lines;
     QTest::newRow("edit, the seller") << 0 << "doDocEdit" << "__invoice_seller" << 0 << edit
@@ -389,12 +391,16 @@ void TestDocumentActionDialogs::documentThatDidNotLoadWholeOpensNoEditor_data()
     QTest::newRow("copy, a product of a line") << 0 << "doDocCopy" << "__invoice_product" << 1 << copy << lines;
     QTest::newRow("copy, the buyer") << 0 << "doDocCopy" << "__invoice_buyer" << 0 << copy
                                      << "Nie można skopiować danych nabywcy";
-    QTest::newRow("copy of a final invoice, its joined advance") << 23 << "doDocCopy" << "__invoice_join" << 0
-                                                                 << copy
+    QTest::newRow("copy of a final invoice, its joined advance")
+        << 23 << "doDocCopy" << "__invoice_join" << 0
+        << QStringLiteral("Kopia dokumentu: Nie można utworzyć kopii dokumentu %1.")
+               .arg(named(QStringLiteral("Faktura VAT końcowa"), QStringLiteral("FV 1/2024")))
                                                                  << "Nie można skopiować dokumentów powiązanych";
     QTest::newRow("correction, the second line") << 0 << "doDocCorrect" << "__invoice_product_misc" << 1
-                                                  << "Korekta dokumentu: Nie można wystawić korekty dokumentu nr "
-                                                     "FV 1/2024."
+                                                  << QStringLiteral("Korekta dokumentu: Nie można wystawić korekty "
+                                                                    "dokumentu %1.")
+                                                         .arg(named(QStringLiteral("Faktura VAT"),
+                                                                    QStringLiteral("FV 1/2024")))
                                                   << lines;
 }
 
@@ -466,8 +472,9 @@ void TestDocumentActionDialogs::deleteRefusesReferencedDocuments()
     QVERIFY(view);
     MMessageBox::setNextAnswer(QMessageBox::Yes);
     view->doDocDelete();
-    QCOMPARE(takeShownTexts(), QStringLiteral("Błąd usunięcia dokumentu: Dokumentu nr FV 4/2024 nie można usunąć, "
-                                          "ponieważ inne dokumenty odwołują się do niej."));
+    QCOMPARE(takeShownTexts(), QStringLiteral("Błąd usunięcia dokumentu: Dokumentu %1 nie można usunąć, "
+                                              "ponieważ inne dokumenty odwołują się do niego.")
+                                   .arg(named(QStringLiteral("Faktura VAT zaliczkowa"), QStringLiteral("FV 4/2024"))));
     QCOMPARE(everyRow(), before);
 }
 
@@ -481,7 +488,9 @@ void TestDocumentActionDialogs::deleteOfDuplicateNamesItsParent()
 
     // No (the default) keeps it.
     view->doDocDelete();
-    QCOMPARE(takeShownTexts(), QStringLiteral("Potwierdzenie usunięcia dokumentu: Na pewno usunąć dokument nr FV 8/2024?"));
+    // The duplicate is named by its kind and its parent's number.
+    QCOMPARE(takeShownTexts(), QStringLiteral("Potwierdzenie usunięcia dokumentu: Na pewno usunąć dokument %1?")
+                                   .arg(named(QStringLiteral("Faktura VAT (Duplikat)"), QStringLiteral("FV 8/2024"))));
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 3);
 
     // Yes deletes it; the other selected row stays selected.

@@ -32,7 +32,8 @@ private slots:
     void longFolderFitsInsideItsButton();
     void folderWithoutDatabase_data();
     void folderWithoutDatabase();
-    void copyThatCannotBeRememberedIsTold();
+    void choiceThatCannotBeRememberedIsTold_data();
+    void choiceThatCannotBeRememberedIsTold();
 
 private:
     QString storedDataPath() const;
@@ -112,12 +113,12 @@ void TestProgramInfo::choosingAFolderStoresItsBase()
     QCOMPARE(storedDataPath(), stored);
     // The temporary folder's long path may be shortened in the middle.
     QVERIFY2(dataButton(dialog)->text().endsWith(shownEnd), qPrintable(dataButton(dialog)->text()));
-    // The change waits for the next start, and the user is told so.
+    // The program starts again on the chosen folder at once, and the user is told so.
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.at(0).text.contains(QDir::toNativeSeparators(stored + QStringLiteral("data"))),
              qPrintable(shown.at(0).text));
-    QVERIFY2(shown.at(0).text.contains(QStringLiteral("po ponownym uruchomieniu")), qPrintable(shown.at(0).text));
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("uruchomi się teraz ponownie")), qPrintable(shown.at(0).text));
 }
 
 void TestProgramInfo::longFolderIsShortenedInTheMiddle()
@@ -270,24 +271,42 @@ void TestProgramInfo::folderWithoutDatabase()
     }
 }
 
-// The program would start again on the copy: when the settings cannot name it, the
-// user is told and the program stays on its database.
-void TestProgramInfo::copyThatCannotBeRememberedIsTold()
+void TestProgramInfo::choiceThatCannotBeRememberedIsTold_data()
 {
+    QTest::addColumn<bool>("hasDatabase"); // the chosen folder holds a database
+    QTest::addColumn<int>("answer");       // the answer to the question about a folder without one
+    QTest::addColumn<int>("boxes");
+
+    QTest::newRow("copy") << false << int(QMessageBox::Yes) << 2;
+    QTest::newRow("empty database") << false << int(QMessageBox::No) << 2;
+    QTest::newRow("folder with a database") << true << int(QMessageBox::NoButton) << 1;
+}
+
+// The program would start again on the chosen folder: when the settings cannot name
+// it, the user is told and the program stays on its database.
+void TestProgramInfo::choiceThatCannotBeRememberedIsTold()
+{
+    QFETCH(bool, hasDatabase);
+    QFETCH(int, answer);
+    QFETCH(int, boxes);
+
     const QString settingsFile = MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini");
     QVERIFY(QFile::remove(settingsFile));
     QVERIFY(QDir().mkpath(settingsFile));
     const QString base = m_dir->filePath(QStringLiteral("nowa"));
-    QVERIFY(QDir().mkpath(base));
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/data")));
+    if (hasDatabase)
+        QVERIFY(QFile::copy(MProgramPaths::pathDbFile, base + QStringLiteral("/data/Invoice.db3")));
     MProgramInfoDlg dialog(nullptr);
     const QString buttonBefore = dataButton(dialog)->text();
 
     MFileDialog::setNextFileName(base);
-    MMessageBox::setNextAnswer(QMessageBox::Yes);
+    if (answer != QMessageBox::NoButton)
+        MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
     dialog.clickPathDataChange(false);
 
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
-    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.size(), boxes);
     QCOMPARE(shown.last().icon, QMessageBox::Critical);
     QVERIFY2(shown.last().text.contains(QDir::toNativeSeparators(settingsFile)), qPrintable(shown.last().text));
     QVERIFY2(shown.last().text.contains(QDir::toNativeSeparators(MProgramPaths::pathData + QStringLiteral("data"))),

@@ -7,10 +7,12 @@
 #include "settings/MAboutDlg.h"
 #include "settings/MDbInfoDlg.h"
 #include "settings/MDoYouKnowWidget.h"
+#include "settings/MFolderOpener.h"
 #include "settings/MOptionsDlg.h"
 #include "settings/MOptionsItem.h"
 #include "settings/MOptionsWidget.h"
 #include "settings/MPageSetupDlg.h"
+#include "settings/MProgramInfoDlg.h"
 #include "views/MMessageBox.h"
 
 #include <QAction>
@@ -37,6 +39,8 @@ private slots:
     void pageSetupShowsAndReloadsTheWindowsMargins_data();
     void pageSetupShowsAndReloadsTheWindowsMargins();
     void databaseInformationOpensAsAChildOfTheWindow();
+    void foldersAreShownAndOpenedOrNamed_data();
+    void foldersAreShownAndOpenedOrNamed();
     void aboutBoxYearsEndWithTheBuildYear();
 
 private:
@@ -60,6 +64,7 @@ void TestSettingsCommands::init()
 
 void TestSettingsCommands::cleanup()
 {
+    MFolderOpener::setOpener({});
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
 }
 
@@ -170,6 +175,101 @@ void TestSettingsCommands::databaseInformationOpensAsAChildOfTheWindow()
     click(dialog, QStringLiteral("Zamknij"));
     QVERIFY(dialog->isHidden());
     QCOMPARE(wnd.findChild<MDbInfoDlg*>(), dialog);
+}
+
+void TestSettingsCommands::foldersAreShownAndOpenedOrNamed_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("toolTip"); // of the button clicked
+    QTest::addColumn<QString>("folder");  // program, data, config or documents
+    QTest::addColumn<bool>("opened");     // what the desktop answers
+
+    const struct
+    {
+        const char* command;
+        const char* toolTip;
+        const char* folder;
+    } rows[] = {
+        {"Katalogi programu", "Otwórz katalog instalacyjny", "program"},
+        {"Katalogi programu", "Otwórz katalog bazy danych", "data"},
+        {"Katalogi programu", "Otwórz katalog konfiguracji", "config"},
+        {"Katalogi programu", "Otwórz katalog dokumentów", "documents"},
+        {"Informacje o bazie danych", "Otwórz katalog bazy danych", "data"},
+    };
+    for (const auto& row : rows) {
+        for (bool opened : {true, false}) {
+            QTest::addRow("%s, %s, %s", row.command, row.folder, opened ? "opened" : "refused")
+                << QString::fromUtf8(row.command) << QString::fromUtf8(row.toolTip) << QString::fromUtf8(row.folder)
+                << opened;
+        }
+    }
+}
+
+// Each folder's whole path can be read and copied from the dialog; a folder the
+// desktop cannot open is named in a box, since nothing else would happen.
+void TestSettingsCommands::foldersAreShownAndOpenedOrNamed()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, folder);
+    QFETCH(bool, opened);
+
+    QList<QUrl> handed;
+    MFolderOpener::setOpener([&](const QUrl& url) {
+        handed << url;
+        return opened;
+    });
+    MAppWnd wnd;
+    QVERIFY(!wnd.hasEnded());
+    QString path;
+    if (folder == QLatin1String("program"))
+        path = QCoreApplication::applicationDirPath();
+    else if (folder == QLatin1String("data"))
+        path = MAppWnd::pathData + QStringLiteral("data");
+    else if (folder == QLatin1String("config"))
+        path = MAppWnd::pathConfig + QStringLiteral("config");
+    else
+        path = MAppWnd::pathDocuments.left(MAppWnd::pathDocuments.size() - 1);
+    QVERIFY(!path.endsWith(QLatin1Char('/')));
+
+    trigger(wnd, command);
+    QDialog* dialog = nullptr;
+    if (command == QLatin1String("Katalogi programu"))
+        dialog = wnd.findChild<MProgramInfoDlg*>();
+    else
+        dialog = wnd.findChild<MDbInfoDlg*>();
+    QVERIFY(dialog && dialog->isVisible());
+
+    QLabel* shown = nullptr;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text() == QDir::toNativeSeparators(path) && label->isVisible())
+            shown = label;
+    }
+    QVERIFY2(shown, qPrintable(path));
+    QVERIFY(shown->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(shown->textFormat(), Qt::PlainText);
+
+    // "Otwórz" where the dialog has it, otherwise the folder button itself.
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : dialog->findChildren<QPushButton*>()) {
+        if (candidate->toolTip() == toolTip && (!button || candidate->text() == QStringLiteral("Otwórz")))
+            button = candidate;
+    }
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(path)});
+    const QList<MMessageBox::Shown> boxes = MMessageBox::takeShown();
+    if (opened) {
+        QVERIFY(boxes.isEmpty());
+    } else {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().icon, QMessageBox::Warning);
+        QVERIFY2(boxes.first().text.contains(QDir::toNativeSeparators(path)), qPrintable(boxes.first().text));
+    }
+    QVERIFY(dialog->isVisible());
+    click(dialog, QStringLiteral("Zamknij"));
+    QVERIFY(dialog->isHidden());
 }
 
 // The makers' years run up to the year the program was built in, not to a year written
