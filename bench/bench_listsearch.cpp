@@ -1,10 +1,10 @@
 // The filter panel's searches of the sales list on a small and a large generated
 // database, in one process: by number, by buyer name, by the buyer's tax number and by
 // product name, each as the list runs it (its own statement through its model, the
-// first 256 rows read as shown, and the row count its scroll bar asks for). Prints the
-// median [smallest .. largest] of several runs in ms at each size, how each search
-// grows from the small database to the large one, and each search beside the search
-// by number in the same database, the reference that reads no buyer.
+// first 256 rows read as shown). Prints the median [smallest .. largest] of several
+// runs in ms at each size, how each search grows from the small database to the large
+// one, and each search beside the search by number in the same database, the
+// reference that reads no buyer.
 //
 // Usage: bench_listsearch [--runs N] [--small FILE] [--large FILE] [--documents N]
 //   FILE is a database of 10 000 (--small) or N (--large, 300 000 unless --documents
@@ -43,12 +43,13 @@ struct Search
     const char* text;
 };
 
-// Texts that find some documents of every size: part of a number, of a buyer's name,
-// of a tax number and of a product's name.
+// Part of a number, of a buyer's name (the names of the generated buyers differ in
+// their numbers), of a tax number and of a product's name. The buyer's name and tax
+// number each fit a few buyers, whose documents grow in number with the database.
 const Search searches[] = {
     {"number", 1, "/2023"},
-    {"buyer name", 5, "kowal"},
-    {"tax number", 19, "123-4"},
+    {"buyer name", 5, "nowak nr 1040"},
+    {"tax number", 19, "104-02"},
     {"product name", 20, "śruba"},
 };
 const int searchCount = int(sizeof(searches) / sizeof(searches[0]));
@@ -63,8 +64,8 @@ public:
 };
 
 // The list's work for one search: its statement built from the stored panel, its model
-// opened, its first rows read and its rows counted. Returns the rows counted.
-int searchOnce(const Search& search)
+// opened and its first rows read.
+void searchOnce(const Search& search)
 {
     MOptions::setOption(QStringLiteral("SEARCH_SWITCH_") + suffix, QStringLiteral("1"));
     MOptions::setOption(QStringLiteral("FILTER_SEARCH_COLUMN_") + suffix, QString::number(search.column));
@@ -78,6 +79,13 @@ int searchOnce(const Search& search)
         for (int column = 0; column < model.columnCount(); ++column)
             model.index(row, column).data();
     }
+}
+
+// The number of documents the search finds, as the list counts them.
+int found(const Search& search)
+{
+    searchOnce(search);
+    MBenchList view;
     QSqlQuery count;
     return count.exec(view.buildSqlQuery(true, true, false)) && count.next() ? count.value(0).toInt() : -1;
 }
@@ -104,7 +112,7 @@ bool measure(const QString& file, const QString& folder, int documents, int runs
     MOptions::setOption(QStringLiteral("COLUMN_SORT_") + suffix, QStringLiteral("0;1"));
     // One search of each first, so that every run meets the same warm file.
     for (int s = 0; s < searchCount; ++s)
-        figures->found[s] = searchOnce(searches[s]);
+        figures->found[s] = found(searches[s]);
     for (int run = 0; run < runs; ++run) {
         for (int s = 0; s < searchCount; ++s)
             figures->ms[s] << milliseconds([s] { searchOnce(searches[s]); });
