@@ -19,6 +19,7 @@
 #include "printing/MDocTemplate.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,6 +75,7 @@ double makeDocument(QScriptEngine* engine, const QString& chosen, int size, int 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));

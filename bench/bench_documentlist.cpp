@@ -41,6 +41,7 @@
 #include "data/db/MOptions.h"
 #include "data/paper/MQuickViewHtml.h"
 #include "documents/MInvoiceDbView.h"
+#include "views/MMessageBox.h"
 #include "views/MSqlQueryModel.h"
 
 #include <QApplication>
@@ -191,6 +192,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     QTextStream out(stdout);
 

@@ -20,6 +20,7 @@
 #include "data/documents/MPaymentControl.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MFilterDbView.h"
+#include "views/MMessageBox.h"
 #include "views/MSqlQueryTreeModel.h"
 
 #include <QApplication>
@@ -84,6 +85,7 @@ int main(int argc, char* argv[])
 {
     MBenchFigures::useOffscreen();
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const QStringList args = app.arguments();

@@ -22,6 +22,7 @@
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"
+#include "views/MMessageBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -121,6 +122,7 @@ double timeQtAlone(QScriptEngine* engine, int idInvoice, const QString& file, in
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));

@@ -23,6 +23,7 @@
 #include "MTestDatabase.h"
 #include "data/db/MOptions.h"
 #include "documents/MInvoiceDbView.h"
+#include "views/MMessageBox.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
 
@@ -255,6 +256,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 

@@ -13,7 +13,8 @@
 // of these pages can go below. With --qt-floor the program prints only that
 // floor for the pages an earlier run wrote, reading them one at a time as a
 // printer that streams its pages would, so that its peak memory can be taken
-// alone (/usr/bin/time -v).
+// alone; the whole run starts it so, and prints its peak resident memory beside
+// the peak of the program's making of the PDF.
 //
 // Usage: bench_register DATABASE OUTPUT_FOLDER [runs]
 //        bench_register --qt-floor PAGES_FILE OUTPUT_FOLDER
@@ -28,6 +29,7 @@
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -35,6 +37,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScriptEngine>
 #include <QSqlQuery>
 #include <QTextEdit>
@@ -194,6 +197,7 @@ int floorOnly(const QStringList& args)
                                  docTemplate.textEditAsSet(), docTemplate.getPrinter(), &pages);
     std::printf("Qt alone: %.2f s, processor %.2f s, %d pages (pdfinfo: %d) -> %s\n", floor.wall, floor.cpu, pages,
                 pdfPages(file), qPrintable(file));
+    std::printf("peak resident memory: %.1f MB\n", MBenchFigures::statusKib("VmHWM") / 1024.0);
     return 0;
 }
 
@@ -202,6 +206,7 @@ int floorOnly(const QStringList& args)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
@@ -278,6 +283,9 @@ int main(int argc, char* argv[])
             }
         }
     });
+    // The peak of the PDF's making alone, from what the register data left.
+    MBenchFigures::resetPeak();
+    const qint64 residentBefore = MBenchFigures::statusKib("VmRSS");
     clock.start();
     const double cpuStart = cpuSeconds();
     pageStart << 0.0;
@@ -293,6 +301,7 @@ int main(int argc, char* argv[])
     MTemplateRun::printDocument(&docTemplate, docTemplate.getPrinter(), false);
     const double total = clock.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpuStart;
+    const qint64 peak = MBenchFigures::statusKib("VmHWM");
     const int pages = docTemplate.getPageGenerated();
     // The pages seen begun while the script still handled events; the last
     // ones may begin after that.
@@ -320,6 +329,19 @@ int main(int argc, char* argv[])
             htmlFile.write((i > 0 ? QStringLiteral("\f") : QString()).toUtf8() + list->page(i).toUtf8());
     }
     htmlFile.close();
+
+    // The reference for memory: Qt streaming the same pages, in a process of its own,
+    // so that nothing of this one's is counted with it.
+    QProcess streaming;
+    streaming.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--qt-floor"), htmlFile.fileName(), out.filePath(QStringLiteral("streamed"))});
+    streaming.waitForFinished(-1);
+    const QString streamed = QString::fromUtf8(streaming.readAllStandardOutput());
+    const QRegularExpression peakLine(QStringLiteral("peak resident memory: ([0-9.]+) MB"));
+    const double streamedPeak = peakLine.match(streamed).captured(1).toDouble();
+    std::printf("peak resident memory of the PDF: %.1f MB (%.1f MB before it); Qt streaming the same pages in a "
+                "process of its own: %.1f MB; program / Qt streaming %.2f times\n",
+                peak / 1024.0, residentBefore / 1024.0, streamedPeak, peak / 1024.0 / qMax(streamedPeak, 0.1));
     const QString floorFile = out.filePath(QStringLiteral("rejestr_%1_qt.pdf").arg(year));
     MDocTemplate floorTemplate(QPrinter::ScreenResolution, nullptr);
     prepareTemplate(&floorTemplate, floorFile);
@@ -338,6 +360,6 @@ int main(int argc, char* argv[])
                 total, cpu, floorPages, floor.wall, floor.cpu, pdfPages(floorFile), qPrintable(floorFile));
     std::printf("program / Qt alone: %.2f times, processor %.2f times\n", total / floor.wall, cpu / floor.cpu);
     std::printf("aims: register data under 2 s, PDF under 90 s, last / first at most 1.5 times, "
-                "program / Qt alone at most 1.3 times\n");
+                "program / Qt alone at most 1.3 times, the PDF's peak at most 100 MB\n");
     return 0;
 }

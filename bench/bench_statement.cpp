@@ -25,6 +25,7 @@
 #include "printing/MStatementTemplate.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,7 @@ QStringList finalPages(const MDocTemplate* docTemplate)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));

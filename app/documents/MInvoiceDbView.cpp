@@ -178,13 +178,9 @@ QString MInvoiceDbView::buildSqlQuery(bool fromOptions, bool countOnly, bool ids
                 + QStringLiteral(")");
         } else if (state.searchColumn == taxNumberColumn) {
             const QString text = searchLikeText(state.searchText, true);
-            const QStringList terms = {
-                searchLikeTerm(QStringLiteral("replace(replace(b.nip, '-', ''), ' ', '')"), text),
-                searchLikeTerm(QStringLiteral("replace(b.permit_person_pesel, ' ', '')"), text),
-                searchLikeTerm(QStringLiteral("replace(replace(b2.nip, '-', ''), ' ', '')"), text),
-                searchLikeTerm(QStringLiteral("replace(b2.permit_person_pesel, ' ', '')"), text),
-            };
-            main = QStringLiteral("((") + terms.join(QStringLiteral(" OR ")) + QStringLiteral(") )");
+            sql.buyerTerm = searchLikeTerm(QStringLiteral("replace(replace(nip, '-', ''), ' ', '')"), text)
+                + QStringLiteral(" OR ")
+                + searchLikeTerm(QStringLiteral("replace(permit_person_pesel, ' ', '')"), text);
         } else if (state.searchColumn == productNameColumn) {
             sql.productTerm = searchLikeTerm(QStringLiteral("p.name"), searchLikeText(state.searchText));
         }

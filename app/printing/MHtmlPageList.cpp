@@ -2,6 +2,7 @@
 
 #include "printing/MRecordedPage.h"
 
+#include <QTemporaryFile>
 #include <QTextDocument>
 
 namespace {
@@ -32,6 +33,8 @@ MHtmlPageList::MHtmlPageList(QObject* parent)
 {
 }
 
+MHtmlPageList::~MHtmlPageList() = default;
+
 void MHtmlPageList::setMeasuredSource(const std::function<std::shared_ptr<QTextDocument>(const QString&)>& source,
                                       const std::function<qreal()>& pageHeight)
 {
@@ -59,10 +62,25 @@ bool MHtmlPageList::isRecorded(int i) const
     return bool(m_pages.at(i).recorded);
 }
 
-void MHtmlPageList::drawPage(int i, QPainter* painter) const
+bool MHtmlPageList::drawPage(int i, QPainter* painter) const
 {
-    if (m_finished && m_pages.at(i).recorded)
-        m_pages.at(i).recorded->draw(painter, pageCountText());
+    const Page& page = m_pages.at(i);
+    if (!m_finished || !page.recorded)
+        return true;
+    if (page.drawingAt < 0) {
+        page.recorded->draw(painter, pageCountText(), page.drawing);
+        return true;
+    }
+    QByteArray drawing;
+    if (m_drawings->seek(page.drawingAt))
+        drawing = m_drawings->read(page.drawingSize);
+    if (drawing.size() != page.drawingSize) {
+        qWarning("Page %d cannot be read back from %s: %s", i + 1, qPrintable(m_drawings->fileName()),
+                 qPrintable(m_drawings->errorString()));
+        return false;
+    }
+    page.recorded->draw(painter, pageCountText(), drawing);
+    return true;
 }
 
 QString MHtmlPageList::title() const
@@ -98,18 +116,47 @@ void MHtmlPageList::setUncounted(int sheets)
 
 void MHtmlPageList::addPage(QString html)
 {
-    m_pages.append({packed(html), nullptr});
+    Page page;
+    page.html = packed(html);
+    m_pages.append(page);
 }
 
 void MHtmlPageList::addMeasuredPage(QString html, QString measured, int fill)
 {
-    std::shared_ptr<const MRecordedPage> recorded;
+    std::unique_ptr<MRecordedPage> recorded;
     if (m_measuredSource) {
         // The measure is dropped once recorded.
         if (const std::shared_ptr<QTextDocument> laidOut = m_measuredSource(measured))
             recorded = MRecordedPage::record(laidOut.get(), fill, m_pageHeight ? m_pageHeight() : 0);
     }
-    m_pages.append({packed(html), recorded});
+    Page page;
+    page.html = packed(html);
+    if (recorded) {
+        const QByteArray drawing = recorded->takeDrawing();
+        if (!storeDrawing(&page, drawing))
+            page.drawing = drawing;
+        page.recorded = std::move(recorded);
+    }
+    m_pages.append(page);
+}
+
+bool MHtmlPageList::storeDrawing(Page* page, const QByteArray& drawing)
+{
+    if (!m_drawings) {
+        m_drawings.reset(new QTemporaryFile);
+        m_drawingsEnd = 0;
+        if (!m_drawings->open()) {
+            qWarning("The pages' drawings are held in memory: %s", qPrintable(m_drawings->errorString()));
+            return false;
+        }
+    }
+    if (!m_drawings->isOpen() || !m_drawings->seek(m_drawingsEnd)
+        || m_drawings->write(drawing) != drawing.size() || !m_drawings->flush())
+        return false;
+    page->drawingAt = m_drawingsEnd;
+    page->drawingSize = drawing.size();
+    m_drawingsEnd += drawing.size();
+    return true;
 }
 
 void MHtmlPageList::finish()
@@ -123,6 +170,8 @@ void MHtmlPageList::clear()
     m_head.clear();
     m_end.clear();
     m_pages.clear();
+    m_drawings.reset();
+    m_drawingsEnd = 0;
     m_uncounted = 0;
     m_finished = false;
 }

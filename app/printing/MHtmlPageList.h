@@ -10,6 +10,7 @@
 
 class MRecordedPage;
 class QPainter;
+class QTemporaryFile;
 class QTextDocument;
 
 // The finished pages of a paginated template's output, handed over one by one
@@ -25,13 +26,16 @@ class QTextDocument;
 // A page may come with the document it was measured from, still laid out: its fill
 // line is then set to what the page was finished with and, as long as it then fits
 // on one page (a measure is laid out without pages), the page is kept as its
-// drawing (MRecordedPage) and printed from it, without being laid out again.
+// drawing (MRecordedPage) and printed from it, without being laid out again. The
+// drawings' commands, the bulk of a long register, wait in a temporary file until
+// they are printed; in memory only when the file cannot take them.
 class MHtmlPageList : public QObject
 {
     Q_OBJECT
 
 public:
     explicit MHtmlPageList(QObject* parent);
+    ~MHtmlPageList() override;
 
     // Where addMeasuredPage() finds the laid-out document of the HTML it was measured
     // from, and the height of the page it is printed on.
@@ -46,8 +50,9 @@ public:
     // True when page i was recorded from its measured document (see drawPage()).
     bool isRecorded(int i) const;
     // Draws recorded page i, once the pages are finished, on painter as page(i) laid
-    // out would be drawn (MTextPrinter::printPage).
-    void drawPage(int i, QPainter* painter) const;
+    // out would be drawn (MTextPrinter::printPage). False when its drawing cannot be
+    // read back.
+    bool drawPage(int i, QPainter* painter) const;
     // The title the document's head gives it.
     QString title() const;
     // All pages as one document, every page after the first with a page break before it.
@@ -79,16 +84,25 @@ private:
         // UTF-8, compressed.
         QByteArray html;
         std::shared_ptr<const MRecordedPage> recorded;
+        // Where the recorded drawing's commands stand in m_drawings; -1 when they are
+        // held in `drawing`.
+        qint64 drawingAt = -1;
+        int drawingSize = 0;
+        QByteArray drawing;
     };
 
     QString pageCountText() const;
     QString withPageCount(const QString& html) const;
+    // Puts the commands in m_drawings; false when the file cannot take them.
+    bool storeDrawing(Page* page, const QByteArray& drawing);
 
     std::function<std::shared_ptr<QTextDocument>(const QString&)> m_measuredSource;
     std::function<qreal()> m_pageHeight;
     QString m_head;
     QString m_end;
     QVector<Page> m_pages;
+    std::unique_ptr<QTemporaryFile> m_drawings;
+    qint64 m_drawingsEnd = 0;
     int m_uncounted = 0;
     bool m_finished = false;
 };

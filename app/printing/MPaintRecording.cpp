@@ -275,11 +275,18 @@ void MPaintRecording::setMark(const QString& mark, Qt::Alignment alignment)
     m_markAlignment = alignment;
 }
 
-void MPaintRecording::play(QPainter* painter, const QString& replacement) const
+QByteArray MPaintRecording::takeCommands()
 {
-    if (paintingActive() || m_commands.isEmpty())
+    QByteArray commands;
+    commands.swap(m_commands);
+    return commands;
+}
+
+void MPaintRecording::play(QPainter* painter, const QString& replacement, const QByteArray& commands) const
+{
+    if (paintingActive() || commands.isEmpty())
         return;
-    const QByteArray bytes = qUncompress(m_commands);
+    const QByteArray bytes = qUncompress(commands);
     QDataStream stream(bytes);
     const QTransform base = painter->transform();
     painter->save();

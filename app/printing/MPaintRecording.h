@@ -35,9 +35,13 @@ public:
     // anything else their start.
     void setMark(const QString& mark, Qt::Alignment alignment);
 
-    // Draws what was recorded on painter, in its present coordinates and clip, with
-    // `replacement` for the mark. A recording still painted on plays nothing.
-    void play(QPainter* painter, const QString& replacement = QString()) const;
+    // The recorded commands, compressed, handed over to be kept elsewhere (in a file):
+    // the recording keeps only its fonts and images.
+    QByteArray takeCommands();
+    // Draws the recorded `commands` (from takeCommands()) on painter, in its present
+    // coordinates and clip, with `replacement` for the mark. A recording still painted
+    // on plays nothing.
+    void play(QPainter* painter, const QString& replacement, const QByteArray& commands) const;
 
     // How many marks the text items painted held.
     int marksDrawn() const;

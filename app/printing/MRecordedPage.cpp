@@ -90,7 +90,12 @@ std::unique_ptr<MRecordedPage> MRecordedPage::record(QTextDocument* document, in
     return page;
 }
 
-void MRecordedPage::draw(QPainter* painter, const QString& pageCount) const
+QByteArray MRecordedPage::takeDrawing()
 {
-    m_drawing.play(painter, pageCount);
+    return m_drawing.takeCommands();
+}
+
+void MRecordedPage::draw(QPainter* painter, const QString& pageCount, const QByteArray& drawing) const
+{
+    m_drawing.play(painter, pageCount, drawing);
 }

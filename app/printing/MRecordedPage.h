@@ -26,9 +26,11 @@ public:
     // or shows the mark in a text broken into parts of other formats. Edits document.
     static std::unique_ptr<MRecordedPage> record(QTextDocument* document, int fill, qreal pageHeight);
 
-    // Draws the page on painter as MTextPrinter::printPage() draws a page laid out
-    // from its HTML with pageCount for "[[PAGES]]".
-    void draw(QPainter* painter, const QString& pageCount) const;
+    // The drawing's commands, handed over to be kept elsewhere until the page is drawn.
+    QByteArray takeDrawing();
+    // Draws the page from `drawing` (takeDrawing()) on painter as MTextPrinter::printPage()
+    // draws a page laid out from its HTML with pageCount for "[[PAGES]]".
+    void draw(QPainter* painter, const QString& pageCount, const QByteArray& drawing) const;
 
 private:
     explicit MRecordedPage(const QPaintDevice* device);

@@ -102,7 +102,7 @@ bool MTemplateRun::printDocument(MDocTemplate* docTemplate, QPrinter* printer, b
             MTextPrinter::DrawnSections drawn;
             drawn.title = list->title();
             drawn.has = [list](int i) { return list->isRecorded(i); };
-            drawn.draw = [list](int i, QPainter* painter) { list->drawPage(i, painter); };
+            drawn.draw = [list](int i, QPainter* painter) { return list->drawPage(i, painter); };
             return MTextPrinter::printPages(
                 list->count(), [list](int i) { return list->page(i); }, docTemplate->textEditAsSet(), printer,
                 preview, drawn);

@@ -95,8 +95,7 @@ public:
     {
         if (!nextPage())
             return false;
-        drawn.draw(i, &m_painter);
-        return true;
+        return drawn.draw(i, &m_painter);
     }
 
     // Ends the printer's job; false when the printer reports an error.

@@ -40,7 +40,8 @@ public:
     {
         QString title;
         std::function<bool(int)> has;
-        std::function<void(int, QPainter*)> draw;
+        // False when section i cannot be drawn.
+        std::function<bool(int, QPainter*)> draw;
     };
 
     // The same for `sections` sections whose HTML `section` gives by index, asked

@@ -25,6 +25,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
 
 // The sales and purchase lists over a fixture of every document family: what the rows
@@ -44,6 +45,8 @@ private slots:
     void sortsBreakTiesById();
     void searchesFindEachDocumentOnce_data();
     void searchesFindEachDocumentOnce();
+    void taxNumberSearchTakesTheNumberAsWritten_data();
+    void taxNumberSearchTakesTheNumberAsWritten();
     void treeHidesUncheckedEntries_data();
     void treeHidesUncheckedEntries();
     void treeTakesASavedDocumentWithoutCountingAgain();
@@ -228,6 +231,59 @@ void TestInvoiceDbView::searchesFindEachDocumentOnce()
     // The panel's refresh builds the same condition.
     m_view->refreshFilter();
     QCOMPARE(this->ids(), ids);
+}
+
+// The number of the buyer of 1 and 2, of the duplicates 3 and 4 through them, and of the
+// purchase 9, stored as a user wrote it, found however it is typed; in each kind of order
+// the list reads its documents in: by id, by sale date (the duplicates' dates kept
+// beside them) and by buyer (sorted whole). The other buyers: "111-111-11-11" of 5, 7,
+// 8 and 10, the second buyer "987 654 32 10" of 5 and the PESEL "8001 0112 345" of 6.
+void TestInvoiceDbView::taxNumberSearchTakesTheNumberAsWritten_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("sales");
+    QTest::addColumn<QList<int>>("purchases");
+
+    const QList<int> firstBuyers{1, 2, 3, 4};
+    QTest::newRow("dashes stored, digits typed") << "123-456-78-90" << "1234567890" << firstBuyers << QList<int>{9};
+    QTest::newRow("blanks stored, dashes typed") << "123 456 78 90" << "456-78" << firstBuyers << QList<int>{9};
+    QTest::newRow("prefix stored, digits typed") << "PL1234567890" << "1234567890" << firstBuyers << QList<int>{9};
+    QTest::newRow("prefix with blank and dashes stored, prefix typed small")
+        << "PL 123-456-78-90" << "pl 123-4" << firstBuyers << QList<int>{9};
+    QTest::newRow("prefix typed, none stored") << "123-456-78-90" << "PL1234567890" << QList<int>{} << QList<int>{};
+    QTest::newRow("a digit of three numbers and a PESEL")
+        << "123-456-78-90" << "0" << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{9};
+    QTest::newRow("other buyers only") << "123-456-78-90" << "11 11" << QList<int>{5, 7, 8, 10} << QList<int>{};
+}
+
+void TestInvoiceDbView::taxNumberSearchTakesTheNumberAsWritten()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, sales);
+    QFETCH(QList<int>, purchases);
+
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_buyer SET nip = '%1' WHERE id = 1").arg(stored)));
+    for (const int viewKind : {7, 8}) {
+        const QList<int>& expected = viewKind == 7 ? sales : purchases;
+        for (const char* sort : {"0;0", "9;0", "5;1"}) {
+            const QByteArray where = QByteArray(viewKind == 7 ? "sales" : "purchases") + ", sort " + sort;
+            setOptions(suffixOf(viewKind),
+                       {QStringLiteral("SEARCH_SWITCH_=1"), QStringLiteral("FILTER_SEARCH_COLUMN_=19"),
+                        QStringLiteral("FILTER_SEARCH_TEXT_=") + typed,
+                        QStringLiteral("COLUMN_SORT_=") + QLatin1String(sort)});
+            openView(viewKind);
+            QList<int> found = ids();
+            std::sort(found.begin(), found.end());
+            QVERIFY2(found == expected, where.constData());
+            // Located within the list found, as after a save.
+            if (!expected.isEmpty()) {
+                m_view->setIdSelected(expected.last());
+                QVERIFY2(m_view->currentId() == expected.last(), where.constData());
+            }
+        }
+    }
 }
 
 void TestInvoiceDbView::treeHidesUncheckedEntries_data()

@@ -145,13 +145,16 @@ bool insertDocument(int id, int kind, int parent)
     return query.exec();
 }
 
-// The list of `viewKind` with `condition` and the product-name search `product`, sorted.
-MInvoiceListSql sortedList(int viewKind, const QString& condition, const QString& product, int column, bool descending)
+// The list of `viewKind` with `condition`, the product-name search `product` and the
+// buyer search `buyer`, sorted.
+MInvoiceListSql sortedList(int viewKind, const QString& condition, const QString& product, const QString& buyer,
+                           int column, bool descending)
 {
     MInvoiceListSql sql;
     sql.viewKind = viewKind;
     sql.mainCondition = condition;
     sql.productTerm = product;
+    sql.buyerTerm = buyer;
     sql.sortColumn = column;
     sql.descending = descending;
     return sql;
@@ -359,18 +362,24 @@ void TestInvoiceListSql::mergedArmsKeepTheOrder_data()
     QTest::addColumn<int>("viewKind");
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("buyer");
 
     const QString like = QStringLiteral(" LIKE '%%1%' ESCAPE '\\' COLLATE POLISH)");
-    QTest::newRow("sales") << 7 << QString() << QString();
-    QTest::newRow("purchases") << 8 << QString() << QString();
+    QTest::newRow("sales") << 7 << QString() << QString() << QString();
+    QTest::newRow("purchases") << 8 << QString() << QString() << QString();
     QTest::newRow("sales, not cancelled, not 2023")
-        << 7 << "(_is_payed_ NOT IN (4)) AND (_date_put_year_ NOT IN ('2023'))" << QString();
+        << 7 << "(_is_payed_ NOT IN (4)) AND (_date_put_year_ NOT IN ('2023'))" << QString() << QString();
     QTest::newRow("sales, place searched") << 7 << QStringLiteral("(_place_put_") + like.arg(QStringLiteral("łódź"))
-                                          << QString();
+                                          << QString() << QString();
     QTest::newRow("sales, product searched, kinds left out")
-        << 7 << "(_id_doc_kind_ NOT IN (0,5))" << likeTerm(QStringLiteral("a"));
+        << 7 << "(_id_doc_kind_ NOT IN (0,5))" << likeTerm(QStringLiteral("a")) << QString();
     QTest::newRow("purchases, payment text searched")
-        << 8 << QStringLiteral("(_date_payed_") + like.arg(QStringLiteral("nie")) << QString();
+        << 8 << QStringLiteral("(_date_payed_") + like.arg(QStringLiteral("nie")) << QString() << QString();
+    // Two of the four buyers, so that duplicates of documents of either and of neither meet.
+    QTest::newRow("sales, buyers searched, not cancelled")
+        << 7 << "(_is_payed_ NOT IN (4))" << QString() << "firm LIKE 'ł%' ESCAPE '\\' COLLATE POLISH";
+    QTest::newRow("purchases, buyers searched")
+        << 8 << QString() << QString() << "firm LIKE 'ł%' ESCAPE '\\' COLLATE POLISH";
 }
 
 void TestInvoiceListSql::mergedArmsKeepTheOrder()
@@ -378,10 +387,11 @@ void TestInvoiceListSql::mergedArmsKeepTheOrder()
     QFETCH(int, viewKind);
     QFETCH(QString, condition);
     QFETCH(QString, product);
+    QFETCH(QString, buyer);
 
     for (int column = 0; column <= 18; ++column) {
         for (const bool descending : {false, true}) {
-            MInvoiceListSql sql = sortedList(viewKind, condition, product, column, descending);
+            MInvoiceListSql sql = sortedList(viewKind, condition, product, buyer, column, descending);
             const QList<QStringList> merged = rows(sql.statement(MInvoiceListSql::FullList));
             const QStringList mergedIds = ids(rows(sql.statement(MInvoiceListSql::IdsOnly)));
             sql.sortWholeUnion = true;
@@ -467,6 +477,7 @@ void TestInvoiceListSql::keyedSidesFollowTheList()
     QFETCH(int, viewKind);
     QFETCH(QString, condition);
     QFETCH(QString, product);
+    QFETCH(QString, buyer);
 
     const auto sideIds = [](const QStringList& statements, const QVariantMap& values) {
         QStringList ids;
@@ -486,7 +497,7 @@ void TestInvoiceListSql::keyedSidesFollowTheList()
     };
     for (int column = 0; column <= 18; ++column) {
         for (const bool descending : {false, true}) {
-            const MInvoiceListSql sql = sortedList(viewKind, condition, product, column, descending);
+            const MInvoiceListSql sql = sortedList(viewKind, condition, product, buyer, column, descending);
             MInvoiceListSql whole = sql;
             whole.sortWholeUnion = true;
             const QStringList listed = ids(rows(whole.statement(MInvoiceListSql::FullList)));
@@ -656,7 +667,7 @@ void TestInvoiceListSql::duplicatesFollowTheirParentsDates()
     const auto listsFollow = [&datedRows] {
         for (const int column : {9, 11}) {
             for (const bool descending : {false, true}) {
-                MInvoiceListSql sql = sortedList(7, QString(), QString(), column, descending);
+                MInvoiceListSql sql = sortedList(7, QString(), QString(), QString(), column, descending);
                 const QString merged = sql.statement(MInvoiceListSql::FullList);
                 sql.sortWholeUnion = true;
                 const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)

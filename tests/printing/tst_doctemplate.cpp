@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScriptEngine>
+#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
@@ -229,13 +230,16 @@ void TestDocTemplate::measuredPagesKeepTheirLayout_data()
     QTest::addColumn<int>("fillLines");
     QTest::addColumn<int>("fill");
     QTest::addColumn<bool>("kept");
+    QTest::addColumn<bool>("tempFolder");
 
-    QTest::newRow("measured, one fill line") << true << 1 << 200 << true;
-    QTest::newRow("never measured") << false << 1 << 200 << false;
-    QTest::newRow("two fill lines") << true << 2 << 200 << false;
-    QTest::newRow("no fill line") << true << 0 << 200 << false;
+    QTest::newRow("measured, one fill line") << true << 1 << 200 << true << true;
+    // The drawing then waits in memory instead of a temporary file.
+    QTest::newRow("measured, no temporary folder") << true << 1 << 200 << true << false;
+    QTest::newRow("never measured") << false << 1 << 200 << false << true;
+    QTest::newRow("two fill lines") << true << 2 << 200 << false << true;
+    QTest::newRow("no fill line") << true << 0 << 200 << false << true;
     // Measures are laid out without pages: one filled past the page would print cut off.
-    QTest::newRow("filled taller than the page") << true << 1 << 1200 << false;
+    QTest::newRow("filled taller than the page") << true << 1 << 1200 << false << true;
 }
 
 // A page handed over with the HTML it was measured as keeps that measure's layout, with
@@ -248,6 +252,7 @@ void TestDocTemplate::measuredPagesKeepTheirLayout()
     QFETCH(int, fillLines);
     QFETCH(int, fill);
     QFETCH(bool, kept);
+    QFETCH(bool, tempFolder);
 
     MDocTemplate docTemplate(QPrinter::ScreenResolution, nullptr);
     docTemplate.setTextEdit();
@@ -272,7 +277,20 @@ void TestDocTemplate::measuredPagesKeepTheirLayout()
     }
     MHtmlPageList* pages = docTemplate.pageList();
     pages->setFrame(head, end);
+    const bool hadTempPath = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray tempPath = qgetenv("TMPDIR");
+    // A file where the folder should be: nothing can be made in it, not even by root.
+    QTemporaryFile notFolder;
+    if (!tempFolder) {
+        QVERIFY(notFolder.open());
+        qputenv("TMPDIR", QFile::encodeName(notFolder.fileName()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The pages' drawings are held in memory")));
+    }
     pages->addMeasuredPage(QStringLiteral("<div>") + page(fill) + QStringLiteral("</div>"), head + page(5) + end, fill);
+    if (hadTempPath)
+        qputenv("TMPDIR", tempPath);
+    else
+        qunsetenv("TMPDIR");
     pages->addPage(QStringLiteral("<div><p>Druga</p></div>"));
     const MTextDocumentSettings settings(docTemplate.textEditAsSet());
     const QRectF body(QPointF(0, 0), settings.pageSize());

@@ -257,6 +257,21 @@ QString productCondition(Family family, const QString& term)
     return QLatin1Char('(') + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
+// The name of the buyers' copies that match a statement's buyer term, found once before
+// its arms.
+const QLatin1String foundBuyers("found_buyer");
+
+// Whether the buyer or second buyer of the document whose data the row shows is one of
+// the copies found: the row's own for documents and corrections, the parent's for the
+// duplicates, reached through the index on the parents.
+QString buyerCondition(Family family)
+{
+    if (family == Duplicates || family == CorrectionDuplicates)
+        return QStringLiteral("i.id_parent_invoice IN (SELECT id FROM invoice WHERE id_buyer IN %1 OR id_buyer2 IN %1)")
+            .arg(foundBuyers);
+    return QStringLiteral("(i.id_buyer IN %1 OR i.id_buyer2 IN %1)").arg(foundBuyers);
+}
+
 } // namespace
 
 const QVector<MInvoiceListSql::ShownTable>& MInvoiceListSql::shownTables()
@@ -341,13 +356,19 @@ QString MInvoiceListSql::statement(Head head) const
         QStringList conditions;
         if (!productTerm.isEmpty())
             conditions << productCondition(f, productTerm);
+        if (!buyerTerm.isEmpty())
+            conditions << buyerCondition(f);
         if (!mainCondition.isEmpty())
             conditions << mainCondition;
         const QString condition = conditions.isEmpty()
             ? QString()
             : QStringLiteral(" AND (") + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(") ");
         const QString kinds = kindSet(viewKind, family);
-        const QString kindColumn = fromKeptDates ? QStringLiteral("dk.kind") : QStringLiteral("i.invoice_kind");
+        QString kindColumn = fromKeptDates ? QStringLiteral("dk.kind") : QStringLiteral("i.invoice_kind");
+        // The few documents of the buyers found are read through the buyers' indexes;
+        // SQLite would rather read the whole kind in the order of its index.
+        if (!buyerTerm.isEmpty())
+            kindColumn.prepend(QLatin1Char('+'));
         if (head == CountOnly) {
             // Counted arm by arm, each count reads only the index of its condition and the
             // tables it names, instead of handing every row on through the union.
@@ -360,6 +381,8 @@ QString MInvoiceListSql::statement(Head head) const
             arms << select + fromClause(f, fromKeptDates) + QStringLiteral("WHERE ") + kindColumn
                     + QStringLiteral(" IN (") + kind + QStringLiteral(") ") + condition;
     }
+    if (!buyerTerm.isEmpty())
+        sql.prepend(QStringLiteral("WITH %1 AS (SELECT id FROM invoice_buyer WHERE %2) ").arg(foundBuyers, buyerTerm));
     if (head == CountOnly)
         return sql + arms.join(QStringLiteral(" + "));
     if (merged) {

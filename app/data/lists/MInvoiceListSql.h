@@ -24,6 +24,12 @@ struct MInvoiceListSql
     // of such a product are listed, a correction also for the lines of the document
     // it corrects, a duplicate for those of the document it duplicates.
     QString productTerm;
+    // A condition on the columns of the buyers' copies (`invoice_buyer`, unaliased), the
+    // tax-number search: only documents whose buyer or second buyer matches are listed, a
+    // duplicate for those of the document it duplicates. The matching copies are found
+    // once for the statement and the documents from them through the indexes on their
+    // buyers, so that the search does not read every document's buyer.
+    QString buyerTerm;
     int sortColumn = 0;
     bool descending = false;
     // The whole union built and sorted before its first row: the plain form of the

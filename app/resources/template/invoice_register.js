@@ -303,16 +303,22 @@ function nextPage() {
     doc.setPageGenerated(page);
 }
 
-var documents = doc.getSqlQuery("SELECT i.id, i.id_parent_invoice, ik.basic_form, i.count_from_netto, " +
-    "strftime('%Y-%m-%d', i.date_put), CASE WHEN i.date_sell_in_months = 1 THEN strftime('%Y-%m', i.date_sell) " +
-    "ELSE strftime('%Y-%m-%d', i.date_sell) END, b.firm, b.address, " +
-    "CASE WHEN b.nip <> '' THEN b.nip ELSE b.permit_person_pesel END, CASE WHEN b.nip <> '' THEN 1 ELSE 0 END, " +
-    "b.zipcode, b.city FROM __invoice_vat_summary ivs LEFT JOIN invoice i ON ivs.id_invoice = i.id " +
-    "LEFT JOIN invoice_buyer b ON i.id_buyer = b.id LEFT JOIN invoice_kind ik ON i.invoice_kind = ik.id " +
-    "WHERE ivs.id = " + runId + " AND i.id > 0 GROUP BY i.id " +
+// The documents' ids in the register's order; the values of each are read when its
+// row group is built, so that a long register's rows are never all held here.
+var documentIds = doc.getSqlQuery("SELECT i.id FROM __invoice_vat_summary ivs " +
+    "LEFT JOIN invoice i ON ivs.id_invoice = i.id WHERE ivs.id = " + runId + " AND i.id > 0 GROUP BY i.id " +
     "ORDER BY strftime('%Y-%m-%d', i.date_put), i.invoice_index ");
-// Twelve values a document: the address's second line, zip code and city, comes last.
-var documentCount = doc.getListSize(documents) / 12;
+var documentCount = doc.getListSize(documentIds);
+
+// Twelve values of a document: the address's second line, zip code and city, comes last.
+function documentValues(id) {
+    return doc.getSqlQuery("SELECT i.id, i.id_parent_invoice, ik.basic_form, i.count_from_netto, " +
+        "strftime('%Y-%m-%d', i.date_put), CASE WHEN i.date_sell_in_months = 1 THEN strftime('%Y-%m', i.date_sell) " +
+        "ELSE strftime('%Y-%m-%d', i.date_sell) END, b.firm, b.address, " +
+        "CASE WHEN b.nip <> '' THEN b.nip ELSE b.permit_person_pesel END, CASE WHEN b.nip <> '' THEN 1 ELSE 0 END, " +
+        "b.zipcode, b.city FROM invoice i LEFT JOIN invoice_buyer b ON i.id_buyer = b.id " +
+        "LEFT JOIN invoice_kind ik ON i.invoice_kind = ik.id WHERE i.id = " + id);
+}
 
 // The row groups of the documents with rate rows, built only as far as the
 // paging asks for them, with the abort check after each document; and the
@@ -324,7 +330,7 @@ var aborted = false;
 
 function blocksAvailable(wanted) {
     while (blocks.length < wanted && nextDocument < documentCount && !aborted) {
-        var d = documents.slice(12 * nextDocument, 12 * nextDocument + 12);
+        var d = documentValues(documentIds[nextDocument]);
         ++nextDocument;
         var rows = documentRows(blocks.length + 1, d);
         if (rows != '') {
