@@ -102,23 +102,48 @@ void fillPatternTexts(Statements& statements)
                             .arg(table));
 }
 
-// Numbers of documents whose pattern holds the month, and numbers never filled.
+// Numbers of documents whose pattern holds the month, and numbers never
+// filled: made from the seller snapshot's pattern in one pass over the
+// documents, and written only where they differ from the stored number. A
+// document without a sequence number or a seller snapshot gets an empty one,
+// not NULL: the column is NOT NULL.
 void renumberDocuments(Statements& statements)
 {
-    QVector<QVariant> ids = statements.column(QStringLiteral(
-        "SELECT i.id FROM invoice i LEFT JOIN invoice_seller s ON s.id = i.id_seller "
-        "WHERE s.invoice_index_format_text LIKE '%[mm]%'"));
-    ids += statements.column(QStringLiteral("SELECT i.id FROM invoice i WHERE i.invoice_index_string = ''"));
+    struct Renumbered
+    {
+        qint64 id;
+        QString number;
+    };
+    QVector<Renumbered> changed;
+    {
+        QSqlQuery select;
+        select.setForwardOnly(true);
+        if (!statements.exec(select, QStringLiteral(
+                "SELECT i.id, i.invoice_index, i.id_seller, s.id IS NOT NULL, s.invoice_index_format_text, "
+                "strftime('%m', i.date_put), strftime('%Y', i.date_put), i.invoice_index_string "
+                "FROM invoice i LEFT JOIN invoice_seller s ON s.id = i.id_seller "
+                "WHERE s.invoice_index_format_text LIKE '%[mm]%' OR i.invoice_index_string = ''")))
+            return;
+        while (select.next()) {
+            const int index = select.value(1).toInt();
+            const bool numbered = index >= 1 && select.value(2).toInt() >= 1 && select.value(3).toBool();
+            QString number = numbered ? formatInvoiceNumber(select.value(4).toString(), index,
+                                                            select.value(5).toInt(), select.value(6).toInt())
+                                      : QString();
+            if (number.isNull())
+                number = QStringLiteral("");
+            if (number != select.value(7).toString())
+                changed.append({select.value(0).toLongLong(), number});
+        }
+    }
 
     QSqlQuery update;
     update.prepare(QStringLiteral("UPDATE invoice SET invoice_index_string = :number WHERE id = :id"));
-    for (const QVariant& id : qAsConst(ids)) {
+    for (const Renumbered& document : qAsConst(changed)) {
         if (statements.stopped())
             return;
-        // Empty, not NULL, for a document whose seller snapshot is gone: the column is NOT NULL.
-        const QString number = invoiceNumberById(id.toInt());
-        update.bindValue(QStringLiteral(":number"), number.isNull() ? QStringLiteral("") : number);
-        update.bindValue(QStringLiteral(":id"), id);
+        update.bindValue(QStringLiteral(":number"), document.number);
+        update.bindValue(QStringLiteral(":id"), document.id);
         statements.exec(update);
     }
 }
