@@ -338,8 +338,9 @@ const char* const paidConvertedSql =
 // Documents with summary rows get their totals from them; a document without
 // lines keeps the totals it has, rounded. Only advance, final and VAT-MP
 // invoices have parts, so the part totals of every other document are 0 and
-// only theirs are summed. {scope} is a condition on the summary alias isv, after
-// AND, or 1.
+// only theirs are summed. A document whose totals are already right is not
+// written again. {scope} is a condition on the summary alias isv, after AND,
+// or 1.
 const char* const totalsSql = R"SQL(
 UPDATE invoice SET
     global_netto = round_cents(sums.netto),
@@ -360,6 +361,13 @@ FROM (
     GROUP BY isv.id_invoice
 ) AS sums
 WHERE invoice.id = sums.id_invoice
+    AND (global_netto IS NOT round_cents(sums.netto) OR global_brutto IS NOT round_cents(sums.brutto)
+         OR global_vat IS NOT round_cents(sums.vat) OR global_netto_rating IS NOT round_cents(sums.netto_rating)
+         OR global_brutto_rating IS NOT round_cents(sums.brutto_rating)
+         OR global_vat_rating IS NOT round_cents(sums.vat_rating)
+         OR global_netto_part IS NOT 0 OR global_brutto_part IS NOT 0 OR global_vat_part IS NOT 0
+         OR global_netto_part_rating IS NOT 0 OR global_brutto_part_rating IS NOT 0
+         OR global_vat_part_rating IS NOT 0)
 )SQL";
 
 const char* const partTotalsSql = R"SQL(
