@@ -304,11 +304,15 @@ void TestDataRepair::productVatNamesAndMissingPrices()
                                    {"count_from_netto", 1}});
         MTestDatabase::insert(table, {{"netto_price", "5"}, {"brutto_price", "6.15"}, {"vat", 23},
                                    {"vat_text", "23% własna"}, {"count_from_netto", 1}});
+        MTestDatabase::insert(table, {{"netto_price", "0"}, {"brutto_price", "10.01"}, {"vat", 5}, {"count_from_netto", 0}});
+        // The name is that of the whole rate, 23, not 24.
+        MTestDatabase::insert(table, {{"netto_price", "100"}, {"brutto_price", "0"}, {"vat", "23.5"}, {"count_from_netto", 1}});
     }
 
     QVERIFY(repair(0, tempPath()).ok());
     // No VAT row has rate 7 of kind 1: the name stays empty.
-    const QStringList expected{"23%|100.00|123.00", "8%|9.26|10.00", "|5.00|5.35", "23% własna|5.00|6.15"};
+    const QStringList expected{"23%|100.00|123.00", "8%|9.26|10.00", "|5.00|5.35", "23% własna|5.00|6.15",
+                               "5%|9.53|10.01", "23%|100.00|123.50"};
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT vat_text, printf('%.2f', netto_price), "
                                              "printf('%.2f', brutto_price) FROM product ORDER BY id")),
              expected);
