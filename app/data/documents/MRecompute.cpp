@@ -478,15 +478,16 @@ QString documentIn(std::optional<qint64> from, std::optional<qint64> to)
     return bounds.isEmpty() ? QStringLiteral("%1 IS NOT NULL") : bounds.join(QStringLiteral(" AND "));
 }
 
+// The condition `documents` on `column`, in parentheses.
 QString on(const QString& documents, const char* column)
 {
     return QLatin1Char('(') + QString(documents).arg(QLatin1String(column)) + QLatin1Char(')');
 }
 
 // The statements of one pass over the documents `documents` (documentIs or
-// documentIn). A saved document's product snapshots are
-// fingerprinted and may be shared with older documents, so a pass leaves
-// them as they are; the lines are computed from the basis price alone.
+// documentIn). A saved document's product snapshots are fingerprinted and
+// may be shared with older documents, so a pass leaves them as they are; the
+// lines are computed from the basis price alone.
 QStringList passStatements(const QString& documents)
 {
     const QString any = QStringLiteral("1");
