@@ -1,42 +1,54 @@
-// Importing an SQL file of 200 000 INSERT lines through the program's
-// import, side by side with the sqlite3 shell reading the same file in one
-// transaction. The file is written as the converter writes its output:
-// Windows-1250 text, CR LF line ends, one statement per line (buyers,
-// products, documents and, most of all, document lines). Prints the median
-// of several runs, each on a fresh copy of a new database, and the peak
-// memory the import adds to the program.
+// "Importuj do bazy" of the converter's output, side by side with the sqlite3
+// shell reading the same file in one transaction. For each size an old data
+// folder is generated and converted by mirvole; then, on fresh copies of a new
+// database, each run times
+//   - the shell: BEGIN, .read of the file, COMMIT (the reference);
+//   - the repair alone on the database the shell left, as it follows an
+//     import (its share of the whole);
+//   - the whole import through MSqlImporter::importFile, repair included,
+//     with the peak resident memory it reaches and its growth over the
+//     program's memory before it.
+// Prints the medians of the runs and the ratios to the shell, and the growth
+// from the smallest size to the largest.
 //
-// Usage: bench_import [lines] [runs]
+// Usage: bench_import [runs] [--invoices 1000,10000,100000] [--folder DIR]
 
-#include "MBenchDatabase.h"
+#include "CLegacyDataGenerator.h"
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
-#include "core/MSqlImport.h"
+#include "data/db/MMemoryRelease.h"
 #include "data/db/MSqlScriptRunner.h"
+#include "data/documents/MDataRepair.h"
+#include "data/import/MSqlImporter.h"
 #include "resources/MResources.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using MBenchFigures::closeConnection;
 using MBenchFigures::median;
+using MBenchFigures::optionValue;
 using MBenchFigures::resetPeak;
+using MBenchFigures::spread;
 using MBenchFigures::statusKib;
 
 namespace {
 
-void fail(const char* what)
+[[noreturn]] void fail(const QString& what)
 {
-    std::fprintf(stderr, "%s\n", what);
+    std::fprintf(stderr, "%s\n", qPrintable(what));
     std::exit(1);
 }
 
@@ -48,6 +60,45 @@ double seconds(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// The converter's output for a generated old data folder of `invoices` documents.
+QString convertedFile(const QString& folder, int invoices)
+{
+    const QString dataPath = folder + QStringLiteral("/data");
+    CLegacyDataGenerator::Figures generated;
+    QString error;
+    if (!CLegacyDataGenerator::write(dataPath, invoices, &generated, &error))
+        fail(error);
+    // The converter reads the folder "data" beside its own program file.
+    const QString program = folder + QStringLiteral("/mirvole");
+    const QString converter = QStringLiteral(MIRVOLE_PATH);
+    if ((QFile::exists(program) && !QFile::remove(program)) || !QFile::copy(converter, program) || !QFile::setPermissions(program, QFile::permissions(converter)))
+        fail(QStringLiteral("cannot stage the converter in %1").arg(folder));
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(program, QStringList());
+    if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        fail(QStringLiteral("the converter failed on %1 invoices").arg(invoices));
+    const QString sqlFile = dataPath + QStringLiteral("/mirvole.sql");
+    if (QFileInfo(sqlFile).size() == 0)
+        fail(QStringLiteral("the converter wrote no statements"));
+    return sqlFile;
+}
+
+int documentCount()
+{
+    QSqlQuery query(QStringLiteral("SELECT count(*) FROM invoice"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+struct Figures
+{
+    int invoices = 0;
+    qint64 bytes = 0;
+    double shell = 0;
+    double import = 0;
+    double peak = 0;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -56,69 +107,110 @@ int main(int argc, char* argv[])
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();
-    const int lines = args.value(1, QStringLiteral("200000")).toInt();
-    const int runs = qMax(1, args.value(2, QStringLiteral("3")).toInt());
+    const int runs = qMax(1, args.value(1).startsWith(QLatin1String("--")) ? 3 : args.value(1, QStringLiteral("3")).toInt());
+    QList<int> sizes;
+    for (const QString& size :
+         optionValue(args, QStringLiteral("--invoices"), QStringLiteral("1000")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        sizes << size.toInt();
+    QTemporaryDir temporary;
+    const QString root = optionValue(args, QStringLiteral("--folder"), temporary.path());
+    const QString tempPath = root + QStringLiteral("/");
+    if (!QDir().mkpath(root))
+        fail(QStringLiteral("cannot make %1").arg(root));
+    // A failure is told on stderr and ends the run; no box waits for a click.
+    MMessageBox::setAutomatic(true);
 
-    QTemporaryDir dir;
-    const QString sqlFile = dir.filePath(QStringLiteral("mirvole.sql"));
-    if (!MBenchDatabase::writeImportFile(sqlFile, lines))
-        fail("cannot write the SQL file");
-    const QString empty = dir.filePath(QStringLiteral("empty.db3"));
+    const QString empty = root + QStringLiteral("/empty.db3");
+    QFile::remove(empty);
     if (!MDbOpener::createConnection(empty) || !MSqlScriptRunner::run(QStringLiteral(":/sql/invoice.sql"), false).ok())
-        fail("cannot make the database");
+        fail(QStringLiteral("cannot make the database"));
     closeConnection();
-    const QString copy = dir.filePath(QStringLiteral("copy.db3"));
+    const QString copy = root + QStringLiteral("/copy.db3");
     auto freshCopy = [&] {
         QFile::remove(copy);
         if (!QFile::copy(empty, copy))
-            fail("cannot copy the database");
+            fail(QStringLiteral("cannot copy the database"));
     };
 
-    QVector<double> shell;
-    QVector<double> runner;
-    QVector<double> import;
-    QVector<double> importMemory;
-    for (int i = 0; i < runs; ++i) {
-        freshCopy();
-        shell << seconds([&] {
-            QProcess sqlite;
-            sqlite.start(QStringLiteral("sqlite3"), {copy});
-            sqlite.write("BEGIN;\n.read '" + sqlFile.toUtf8() + "'\nCOMMIT;\n");
-            sqlite.closeWriteChannel();
-            if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0)
-                fail("the sqlite3 shell failed");
-        });
+    QList<Figures> all;
+    for (const int invoices : qAsConst(sizes)) {
+        const QString folder = root + QStringLiteral("/invoices_%1").arg(invoices);
+        const QString sqlFile = convertedFile(folder, invoices);
+        QVector<double> shell;
+        QVector<double> repair;
+        QVector<double> import;
+        QVector<double> ratios;
+        QVector<double> peaks;
+        QVector<double> growths;
+        for (int run = 0; run < runs; ++run) {
+            freshCopy();
+            shell << seconds([&] {
+                QProcess sqlite;
+                // The file's rows of the schema's own tables (countries, kinds) fail
+                // on their keys, as they do in the import, and the shell goes on.
+                sqlite.start(QStringLiteral("sqlite3"), {copy});
+                sqlite.write("BEGIN;\n.read '" + QFile::encodeName(sqlFile) + "'\nCOMMIT;\n");
+                sqlite.closeWriteChannel();
+                if (!sqlite.waitForFinished(-1) || sqlite.exitStatus() != QProcess::NormalExit)
+                    fail(QStringLiteral("the sqlite3 shell failed"));
+            });
 
-        freshCopy();
-        MDbOpener::createConnection(copy);
-        runner << seconds([&] {
-            const MSqlScriptRunner::Result result = MSqlScriptRunner::run(sqlFile, true);
-            if (!result.ok() || result.executed != lines)
-                fail("the script runner did not run every line");
-        });
-        closeConnection();
+            // The rows the shell wrote are the rows an import writes: the repair that follows it.
+            if (!MDbOpener::createConnection(copy))
+                fail(QStringLiteral("cannot open the imported database"));
+            const int shellDocuments = documentCount();
+            if (shellDocuments != invoices)
+                fail(QStringLiteral("the sqlite3 shell stored %1 documents of %2").arg(shellDocuments).arg(invoices));
+            repair << seconds([&] {
+                const MDataRepair::Result result = MDataRepair::run(0, tempPath);
+                if (!result.ok())
+                    fail(QStringLiteral("the repair failed: %1").arg(result.firstError));
+            });
+            closeConnection();
 
-        freshCopy();
-        MDbOpener::createConnection(copy);
-        resetPeak();
-        const qint64 before = statusKib("VmRSS");
-        import << seconds([&] {
-            const MSqlImport::Report report = MSqlImport::importFile(sqlFile, dir.path() + QStringLiteral("/"));
-            if (!report.ok())
-                fail(qPrintable(report.message()));
-            MDbOpener::cleanDb();
-        });
-        importMemory << double(statusKib("VmHWM") - before) / 1024.0;
-        closeConnection();
+            freshCopy();
+            if (!MDbOpener::createConnection(copy))
+                fail(QStringLiteral("cannot open the database"));
+            MImportWatch::Control control;
+            control.confirm = [](const QString&) { return true; };
+            // What the runs before left cached and free goes back first: the peak is this import's.
+            MMemoryRelease::afterLargeWork();
+            resetPeak();
+            const qint64 before = statusKib("VmRSS");
+            import << seconds([&] {
+                const MSqlImporter::Report report = MSqlImporter::importFile(sqlFile, tempPath, control);
+                if (!report.ok())
+                    fail(report.message());
+            });
+            const qint64 peak = statusKib("VmHWM");
+            if (documentCount() != invoices)
+                fail(QStringLiteral("the import stored %1 documents of %2").arg(documentCount()).arg(invoices));
+            peaks << peak / 1024.0;
+            growths << (peak - before) / 1024.0;
+            ratios << import.last() / shell.last();
+            closeConnection();
+        }
+        Figures figures{invoices, QFileInfo(sqlFile).size(), median(shell), median(import), median(peaks)};
+        all << figures;
+        std::printf("%d invoices, the converter's file of %.1f MB; seconds, median [least .. most] of %d runs\n",
+                    invoices, figures.bytes / 1e6, runs);
+        std::printf("  sqlite3 shell, one transaction (reference)  %s\n", qPrintable(spread(shell, 3)));
+        std::printf("  import, repair included                     %s  = %s x the shell (aim: 1.5)\n",
+                    qPrintable(spread(import, 3)), qPrintable(spread(ratios, 2)));
+        std::printf("  of it the repair, timed alone               %s  = %.0f %% of the import\n",
+                    qPrintable(spread(repair, 3)), 100.0 * median(repair) / figures.import);
+        std::printf("  peak resident memory of the import          %s MB, %s MB above the program's before it\n",
+                    qPrintable(spread(peaks)), qPrintable(spread(growths)));
+        std::fflush(stdout);
+        if (root == temporary.path())
+            QDir(folder).removeRecursively();
     }
-    const double base = median(shell);
-    std::printf("%d INSERT lines\n", lines);
-    std::printf("sqlite3 shell, one transaction:      %.2f s\n", base);
-    std::printf("import, statements only:             %.2f s (%.2f x the shell; aim: 1.5 x)\n", median(runner),
-                median(runner) / base);
-    std::printf("import with repair and clean-up:     %.2f s (%.2f x the shell)\n", median(import),
-                median(import) / base);
-    std::printf("peak memory of the import:           %.1f MB above the program's before it (aim: 30 MB)\n",
-                median(importMemory));
+    if (all.size() > 1) {
+        const Figures& small = all.first();
+        const Figures& large = all.last();
+        std::printf("growth from %d to %d invoices: file x%.1f, shell x%.1f, import x%.1f\n", small.invoices,
+                    large.invoices, double(large.bytes) / small.bytes, large.shell / small.shell,
+                    large.import / small.import);
+    }
     return 0;
 }

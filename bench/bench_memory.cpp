@@ -15,9 +15,11 @@
 // Each run is a process of its own on a fresh copy of the database; figures are the
 // medians of the runs, in MB.
 //
-// Usage: bench_memory [runs] [--database FILE] [--folder DIR] [--large] [--orders id,buyer] [--months N]
-//   databases of 100 000 documents (with --large also 300 000) are taken from DIR as
-//   Invoice<documents>.db3, generated there first when missing and kept; with FILE
+// Usage: bench_memory [runs] [--database FILE] [--folder DIR] [--large] [--documents N,...] [--orders id,buyer]
+//                     [--months N]
+//   databases of 100 000 documents (with --large also 300 000; with --documents the
+//   sizes given) are taken from DIR as Invoice<documents>.db3, generated there first
+//   when missing and kept; with FILE
 //   (as bench_generate writes it) only that one is measured. --orders: the sales
 //   list's orders (id: the default, by an index; buyer: sorted once by the list);
 //   --months: the months of the working hour (default 12).
@@ -546,6 +548,12 @@ int main(int argc, char* argv[])
         QList<int> sizes = {100000};
         if (args.contains(QStringLiteral("--large")))
             sizes << 300000;
+        const QString documents = MBenchFigures::optionValue(args, QStringLiteral("--documents"));
+        if (!documents.isEmpty()) {
+            sizes.clear();
+            for (const QString& count : documents.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                sizes << qMax(1, count.toInt());
+        }
         for (int documents : qAsConst(sizes)) {
             const QString source = QDir(folder).filePath(QStringLiteral("Invoice%1.db3").arg(documents));
             if (!QFileInfo::exists(source)) {

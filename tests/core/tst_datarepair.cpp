@@ -37,6 +37,7 @@ private slots:
     void versionBoundSteps();
     void sellersOfKindOne();
     void patternTextsAndDocumentNumbers();
+    void documentNumbersAcrossPeriods();
     void productVatNamesAndMissingPrices();
     void unitsAreCollectedOnce();
     void everySellerGetsOneDefaultBank();
@@ -248,6 +249,52 @@ void TestDataRepair::patternTextsAndDocumentNumbers()
              (QStringList{"7/03/2024", "5/2024", "zostaje", "O'3/11", ""}));
 }
 
+void TestDataRepair::documentNumbersAcrossPeriods()
+{
+    // Many documents of several sellers repaired at once: each gets the number of its own
+    // pattern, month and year, and only a number that changes is written.
+    struct Numbered
+    {
+        const char* pattern; // of the seller snapshot; nullptr: no snapshot
+        int kind;
+        int index;
+        const char* date;
+        const char* stored;
+        const char* expected;
+    };
+    const QList<Numbered> documents{
+        {"[nr]/[mm]/[rrrr]", 0, 12, "2023-12-31 23:59:59", "12/12/2022", "12/12/2023"},
+        {"[nr]/[mm]/[rrrr]", 0, 1, "2024-01-01 00:00:00", "", "1/01/2024"},
+        {"[nr]/[mm]/[rrrr]", 0, 3, "2024-01-15 00:00:00", "3/01/2024", "3/01/2024"},
+        {"KOR/[nr]/[mm]/[rrr]", 2, 2, "2010-10-05 00:00:00", "KOR/2/9/010", "KOR/2/10/010"},
+        {"KOR/[nr]/[mm]/[rrr]", 6, 2, "2010-11-05 00:00:00", "", "KOR/2/11/010"},
+        {"FV [nr|4]-[m]-[rr]", 0, 7, "2024-02-29 00:00:00", "", "FV 0007-2-24"},
+        {"[mm][mm]/[nr|3]/[r]", 5, 9, "2019-09-01 00:00:00", "dawny", "0909/009/9"},
+        {"[nr]/[rrrr]", 0, 5, "2024-12-31 00:00:00", "", "5/2024"},
+        {"[nr]/[rrrr]", 0, 6, "2024-12-31 00:00:00", "6/2023", "6/2023"},
+        {"[nr]/[mm]", 0, 0, "2024-05-05 00:00:00", "bez numeru", ""},
+        {nullptr, 0, 4, "2024-05-05 00:00:00", "", ""},
+    };
+    QStringList expected;
+    QStringList written;
+    for (const Numbered& numbered : documents) {
+        const qint64 idSeller = numbered.pattern ? snapshot(0, QString::fromUtf8(numbered.pattern)) : 9999;
+        const qint64 id = document(idSeller, numbered.kind, numbered.index, QString::fromUtf8(numbered.stored),
+                                QString::fromLatin1(numbered.date));
+        expected << QStringLiteral("%1|%2").arg(id).arg(QString::fromUtf8(numbered.expected));
+        if (qstrcmp(numbered.stored, numbered.expected) != 0)
+            written << QString::number(id);
+    }
+    QSqlQuery log;
+    QVERIFY(log.exec(QStringLiteral("CREATE TEMP TABLE written_numbers (id INTEGER)")));
+    QVERIFY(log.exec(QStringLiteral("CREATE TEMP TRIGGER number_written AFTER UPDATE OF invoice_index_string "
+                                    "ON main.invoice BEGIN INSERT INTO written_numbers VALUES (new.id); END")));
+
+    QVERIFY(repair(0, tempPath()).ok());
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id, invoice_index_string FROM invoice ORDER BY id")), expected);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id FROM temp.written_numbers ORDER BY id")), written);
+}
+
 void TestDataRepair::productVatNamesAndMissingPrices()
 {
     for (const QString& table : {QStringLiteral("product"), QStringLiteral("invoice_product")}) {
@@ -257,11 +304,15 @@ void TestDataRepair::productVatNamesAndMissingPrices()
                                    {"count_from_netto", 1}});
         MTestDatabase::insert(table, {{"netto_price", "5"}, {"brutto_price", "6.15"}, {"vat", 23},
                                    {"vat_text", "23% własna"}, {"count_from_netto", 1}});
+        MTestDatabase::insert(table, {{"netto_price", "0"}, {"brutto_price", "10.01"}, {"vat", 5}, {"count_from_netto", 0}});
+        // The name is that of the whole rate, 23, not 24.
+        MTestDatabase::insert(table, {{"netto_price", "100"}, {"brutto_price", "0"}, {"vat", "23.5"}, {"count_from_netto", 1}});
     }
 
     QVERIFY(repair(0, tempPath()).ok());
     // No VAT row has rate 7 of kind 1: the name stays empty.
-    const QStringList expected{"23%|100.00|123.00", "8%|9.26|10.00", "|5.00|5.35", "23% własna|5.00|6.15"};
+    const QStringList expected{"23%|100.00|123.00", "8%|9.26|10.00", "|5.00|5.35", "23% własna|5.00|6.15",
+                               "5%|9.53|10.01", "23%|100.00|123.50"};
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT vat_text, printf('%.2f', netto_price), "
                                              "printf('%.2f', brutto_price) FROM product ORDER BY id")),
              expected);

@@ -33,6 +33,8 @@ private slots:
     void advancePartsInPln();
     void productPricesFollowTheirBasis();
     void oneDocumentLeavesTheOthers();
+    void passesTakeEveryDocumentOnce_data();
+    void passesTakeEveryDocumentOnce();
 
 private:
     static qint64 document(int kind, int summaryCount = 0, qint64 rating = 0, const QString& bruttoPart = "0");
@@ -525,6 +527,60 @@ void TestRecompute::oneDocumentLeavesTheOthers()
                                    .arg(secondProduct))
                  .toInt(),
              0);
+}
+
+void TestRecompute::passesTakeEveryDocumentOnce_data()
+{
+    QTest::addColumn<int>("documentsPerPass");
+    QTest::newRow("one document a pass") << 1;
+    QTest::newRow("two a pass") << 2;
+    QTest::newRow("three a pass") << 3;
+    QTest::newRow("all in one pass") << 20000;
+}
+
+// Documents by their ids, one without lines among them, a document whose id is
+// below every other, and a line and a summary row of a document that is not
+// there: whatever the passes, each line is computed and each document summed once.
+void TestRecompute::passesTakeEveryDocumentOnce()
+{
+    QFETCH(int, documentsPerPass);
+    const qint64 lowest = MTestDatabase::insert(QStringLiteral("invoice"), {{"id", -5}, {"invoice_kind", 0},
+                                                                           {"global_netto", "7.777"}});
+    line(lowest, product(true, "1", "0", 23), "3");
+    const qint64 first = document(0);
+    line(first, product(true, "10", "0", 23), "2");
+    const qint64 empty = document(0);
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("UPDATE invoice SET global_netto = 12.345 WHERE id = %1").arg(empty)));
+    const qint64 third = document(0);
+    line(third, product(true, "100", "0", 8), "1");
+    line(third, product(false, "0", "12.30", 23), "3");
+    const qint64 fourth = document(0);
+    line(fourth, product(true, "0.99", "0", 5), "10");
+    line(fourth + 1000, product(true, "5", "0", 23), "1");
+    MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{"id_invoice", fourth + 1000}, {"netto_price", 5}});
+    MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{"id_invoice", third}, {"netto_price", 5}});
+
+    QSqlQuery("begin");
+    const MRecompute::Result result = MRecompute::recomputeAll(documentsPerPass);
+    QSqlQuery("commit");
+    QVERIFY2(result.ok(), qPrintable(result.firstError));
+
+    // 3 * 1,00 at 23 %; 2 * 10,00 at 23 %; 1 * 100,00 at 8 % and 3 * 12,30 gross at 23 % (net 36,90 / 1,23);
+    // 10 * 0,99 at 5 %; 1 * 5,00 at 23 %.
+    QCOMPARE(MTestDatabase::rows(money(QStringLiteral("netto_price, brutto_price, vat_price"),
+                                       QStringLiteral("invoice_product_misc ORDER BY id"))),
+             (QStringList{"3.00|3.69|0.69", "20.00|24.60|4.60", "100.00|108.00|8.00", "30.00|36.90|6.90",
+                          "9.90|10.40|0.50", "5.00|6.15|1.15"}));
+    // A document whose id is not above 0 has no summary: its totals are kept, rounded.
+    QCOMPARE(MTestDatabase::rows(money(QStringLiteral("global_netto, global_brutto, global_vat"),
+                                       QStringLiteral("invoice ORDER BY id"))),
+             (QStringList{"7.78|0.00|0.00", "20.00|24.60|4.60", "12.35|999.00|0.00", "130.00|144.90|14.90",
+                          "9.90|10.40|0.50"}));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id_invoice || '|' || printf('%.2f', netto_price) "
+                                                "FROM invoice_summary_vat ORDER BY id_invoice, netto_price")),
+             (QStringList{QStringLiteral("%1|20.00").arg(first), QStringLiteral("%1|30.00").arg(third),
+                          QStringLiteral("%1|100.00").arg(third), QStringLiteral("%1|9.90").arg(fourth)}));
 }
 
 INVOICE_TEST_MAIN(TestRecompute)

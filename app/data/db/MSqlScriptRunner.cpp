@@ -18,6 +18,9 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 const QLatin1String versionKeyword("VERSION");
@@ -113,6 +116,8 @@ public:
     }
     ~ScriptGuard()
     {
+        for (const auto& own : m_own)
+            sqlite3_finalize(own.second);
         if (m_db)
             sqlite3_set_authorizer(m_db, nullptr, nullptr);
     }
@@ -123,11 +128,17 @@ public:
     // ON CONFLICT ROLLBACK, or an error that rolls back by itself (disk full).
     bool transactionOpen() const { return !m_db || sqlite3_get_autocommit(m_db) == 0; }
 
-    // Runs one of the runner's own statements between the lines; false when it failed.
+    // Runs one of the runner's own statements between the lines; false when
+    // it failed. Each is prepared once for the run: they run around every line.
     bool runOwn(const char* sql)
     {
         m_gate.own = true;
-        const bool ran = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_stmt*& statement = m_own[sql];
+        bool ran = statement || sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK;
+        if (ran) {
+            ran = sqlite3_step(statement) == SQLITE_DONE;
+            sqlite3_reset(statement);
+        }
         m_gate.own = false;
         return ran;
     }
@@ -135,6 +146,7 @@ public:
 private:
     sqlite3* m_db;
     Gate m_gate;
+    std::map<std::string, sqlite3_stmt*> m_own;
 };
 
 } // namespace

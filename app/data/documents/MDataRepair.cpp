@@ -5,7 +5,6 @@
 #include "data/db/MOptions.h"
 #include "data/documents/MRecompute.h"
 #include "data/db/MSqlTransaction.h"
-#include "data/db/MSqlValue.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -102,95 +101,70 @@ void fillPatternTexts(Statements& statements)
                             .arg(table));
 }
 
-// Numbers of documents whose pattern holds the month, and numbers never filled.
+// Numbers of documents whose pattern holds the month, and numbers never
+// filled: made from the seller snapshot's pattern in one pass over the
+// documents, and written only where they differ from the stored number. A
+// document without a sequence number or a seller snapshot gets an empty one,
+// not NULL: the column is NOT NULL.
 void renumberDocuments(Statements& statements)
 {
-    QVector<QVariant> ids = statements.column(QStringLiteral(
-        "SELECT i.id FROM invoice i LEFT JOIN invoice_seller s ON s.id = i.id_seller "
-        "WHERE s.invoice_index_format_text LIKE '%[mm]%'"));
-    ids += statements.column(QStringLiteral("SELECT i.id FROM invoice i WHERE i.invoice_index_string = ''"));
+    struct Renumbered
+    {
+        qint64 id;
+        QString number;
+    };
+    QVector<Renumbered> changed;
+    {
+        QSqlQuery select;
+        select.setForwardOnly(true);
+        if (!statements.exec(select, QStringLiteral(
+                "SELECT i.id, i.invoice_index, i.id_seller, s.id IS NOT NULL, s.invoice_index_format_text, "
+                "strftime('%m', i.date_put), strftime('%Y', i.date_put), i.invoice_index_string "
+                "FROM invoice i LEFT JOIN invoice_seller s ON s.id = i.id_seller "
+                "WHERE s.invoice_index_format_text LIKE '%[mm]%' OR i.invoice_index_string = ''")))
+            return;
+        while (select.next()) {
+            const int index = select.value(1).toInt();
+            const bool numbered = index >= 1 && select.value(2).toInt() >= 1 && select.value(3).toBool();
+            QString number = numbered ? formatInvoiceNumber(select.value(4).toString(), index,
+                                                            select.value(5).toInt(), select.value(6).toInt())
+                                      : QString();
+            if (number.isNull())
+                number = QStringLiteral("");
+            if (number != select.value(7).toString())
+                changed.append({select.value(0).toLongLong(), number});
+        }
+    }
 
     QSqlQuery update;
     update.prepare(QStringLiteral("UPDATE invoice SET invoice_index_string = :number WHERE id = :id"));
-    for (const QVariant& id : qAsConst(ids)) {
+    for (const Renumbered& document : qAsConst(changed)) {
         if (statements.stopped())
             return;
-        // Empty, not NULL, for a document whose seller snapshot is gone: the column is NOT NULL.
-        const QString number = invoiceNumberById(id.toInt());
-        update.bindValue(QStringLiteral(":number"), number.isNull() ? QStringLiteral("") : number);
-        update.bindValue(QStringLiteral(":id"), id);
+        update.bindValue(QStringLiteral(":number"), document.number);
+        update.bindValue(QStringLiteral(":id"), document.id);
         statements.exec(update);
     }
 }
 
 // The VAT name of every product (or product snapshot) without one, and the
-// price that is missing next to the other one, computed in SQL through the
-// scratch table.
+// price that is missing next to the other one, from the basis price and the
+// rate, each taken to 6 decimals; a price that cannot be computed keeps its
+// value, rounded to the cent. One statement over the table.
 void fillProductPrices(Statements& statements, const QString& table)
 {
-    struct Product
-    {
-        int id;
-        double rate;
-        int vatKind;
-        double netto;
-        double brutto;
-        bool fromNetto;
-    };
-    QVector<Product> products;
-    QSqlQuery select;
-    select.setForwardOnly(true);
-    statements.exec(select, QStringLiteral("SELECT p.id, p.vat, p.vat_kind, p.netto_price, p.brutto_price, "
-                                           "p.count_from_netto FROM %1 p WHERE p.vat_text = '' OR "
-                                           "(p.netto_price <> 0 AND p.brutto_price = 0) OR "
-                                           "(p.brutto_price <> 0 AND p.netto_price = 0)")
-                                .arg(table));
-    while (select.next())
-        products << Product{select.value(0).toInt(), select.value(1).toDouble(), select.value(2).toInt(),
-                            select.value(3).toDouble(), select.value(4).toDouble(), select.value(5).toInt() == 1};
-    select.finish();
-
-    QSqlQuery vatName;
-    vatName.prepare(QStringLiteral("SELECT name FROM vat WHERE val = :val AND kind = :kind"));
-    QSqlQuery updateBrutto;
-    updateBrutto.prepare(QStringLiteral("UPDATE %1 SET vat_text = :vat_text, brutto_price = :price WHERE id = :id")
-                             .arg(table));
-    QSqlQuery updateNetto;
-    updateNetto.prepare(QStringLiteral("UPDATE %1 SET vat_text = :vat_text, netto_price = :price WHERE id = :id")
-                            .arg(table));
-
-    for (const Product& product : qAsConst(products)) {
-        if (statements.stopped())
-            return;
-        vatName.bindValue(QStringLiteral(":val"), static_cast<int>(product.rate));
-        vatName.bindValue(QStringLiteral(":kind"), product.vatKind);
-        QString name(QLatin1String("")); // empty, not NULL: vat_text may not be NULL
-        if (statements.exec(vatName) && vatName.next())
-            name = vatName.value(0).toString();
-        vatName.finish();
-
-        const QString rate = QString::number(product.rate, 'f', 6);
-        const QString basis = QString::number(product.fromNetto ? product.netto : product.brutto, 'f', 6);
-        QSqlQuery insert;
-        if (!statements.exec(insert, product.fromNetto
-                                 ? QStringLiteral("INSERT INTO __count_price (netto, vat) VALUES (%1, %2)").arg(basis, rate)
-                                 : QStringLiteral("INSERT INTO __count_price (brutto, vat) VALUES (%1, %2)").arg(basis, rate)))
-            continue;
-        const QString scratchId = insert.lastInsertId().toString();
-        const QVariant computed =
-            sqlValue((product.fromNetto
-                          ? QStringLiteral("SELECT round(netto * (1.0 + vat / 100.0) + 0.0000000001, 2) ")
-                          : QStringLiteral("SELECT round(brutto / (1.0 + vat / 100.0) + 0.0000000001, 2) ")) +
-                     QStringLiteral("FROM __count_price WHERE id = ") + scratchId);
-        const double old = product.fromNetto ? product.brutto : product.netto;
-        const double price = computed.isNull() ? old : computed.toDouble();
-
-        QSqlQuery& update = product.fromNetto ? updateBrutto : updateNetto;
-        update.bindValue(QStringLiteral(":vat_text"), name);
-        update.bindValue(QStringLiteral(":price"), QString::number(price, 'f', 2));
-        update.bindValue(QStringLiteral(":id"), product.id);
-        statements.exec(update);
-    }
+    statements.exec(QString::fromLatin1(R"SQL(
+UPDATE %1 SET
+    vat_text = IFNULL((SELECT v.name FROM vat v WHERE v.val = CAST(%1.vat AS INTEGER) AND v.kind = %1.vat_kind), ''),
+    brutto_price = IIF(count_from_netto = 1,
+                       IFNULL(round(round(netto_price, 6) * (1.0 + round(vat, 6) / 100.0) + 0.0000000001, 2),
+                              round(brutto_price, 2)),
+                       brutto_price),
+    netto_price = IIF(count_from_netto = 1, netto_price,
+                      IFNULL(round(round(brutto_price, 6) / (1.0 + round(vat, 6) / 100.0) + 0.0000000001, 2),
+                             round(netto_price, 2)))
+WHERE vat_text = '' OR (netto_price <> 0 AND brutto_price = 0) OR (brutto_price <> 0 AND netto_price = 0)
+)SQL").arg(table));
 }
 
 void addUnits(Statements& statements)

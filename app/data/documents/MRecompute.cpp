@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 namespace {
 
@@ -335,8 +338,9 @@ const char* const paidConvertedSql =
 // Documents with summary rows get their totals from them; a document without
 // lines keeps the totals it has, rounded. Only advance, final and VAT-MP
 // invoices have parts, so the part totals of every other document are 0 and
-// only theirs are summed. {scope} is a condition on the summary alias isv, after
-// AND, or 1.
+// only theirs are summed. A document whose totals are already right is not
+// written again. {scope} is a condition on the summary alias isv, after AND,
+// or 1.
 const char* const totalsSql = R"SQL(
 UPDATE invoice SET
     global_netto = round_cents(sums.netto),
@@ -357,6 +361,13 @@ FROM (
     GROUP BY isv.id_invoice
 ) AS sums
 WHERE invoice.id = sums.id_invoice
+    AND (global_netto IS NOT round_cents(sums.netto) OR global_brutto IS NOT round_cents(sums.brutto)
+         OR global_vat IS NOT round_cents(sums.vat) OR global_netto_rating IS NOT round_cents(sums.netto_rating)
+         OR global_brutto_rating IS NOT round_cents(sums.brutto_rating)
+         OR global_vat_rating IS NOT round_cents(sums.vat_rating)
+         OR global_netto_part IS NOT 0 OR global_brutto_part IS NOT 0 OR global_vat_part IS NOT 0
+         OR global_netto_part_rating IS NOT 0 OR global_brutto_part_rating IS NOT 0
+         OR global_vat_part_rating IS NOT 0)
 )SQL";
 
 const char* const partTotalsSql = R"SQL(
@@ -438,63 +449,67 @@ QString partsRounding(const QString& rated, const QString& received, const QStri
 }
 
 // The price of `table` (product or invoice_product) that is not the basis,
-// from the basis price.
+// from the basis price, written where it differs.
 QStringList secondPrices(const QString& table)
 {
-    return {QStringLiteral("UPDATE ") + table +
-                QStringLiteral(" SET brutto_price = round_cents(netto_price * (1.0 + vat / 100.0)) "
-                               "WHERE count_from_netto = 1"),
-            QStringLiteral("UPDATE ") + table +
-                QStringLiteral(" SET netto_price = round_cents(brutto_price / (1.0 + vat / 100.0)) "
-                               "WHERE count_from_netto = 0")};
+    const QString brutto = QStringLiteral("round_cents(netto_price * (1.0 + vat / 100.0))");
+    const QString netto = QStringLiteral("round_cents(brutto_price / (1.0 + vat / 100.0))");
+    return {QStringLiteral("UPDATE %1 SET brutto_price = %2 WHERE count_from_netto = 1 AND brutto_price IS NOT %2")
+                .arg(table, brutto),
+            QStringLiteral("UPDATE %1 SET netto_price = %2 WHERE count_from_netto = 0 AND netto_price IS NOT %2")
+                .arg(table, netto)};
 }
 
-} // namespace
-
-MRecompute::Result MRecompute::recomputeAll()
+// The documents of one pass of the statements, as a condition on a column
+// that holds a document id: %1 stands for the column.
+QString documentIs(qint64 id)
 {
-    return run(0);
+    return QStringLiteral("%1 = ") + QString::number(id);
 }
 
-MRecompute::Result MRecompute::recomputeDocument(int idInvoice)
+// The ids from `from` up to `to`, not `to` itself; a bound left out is open.
+QString documentIn(std::optional<qint64> from, std::optional<qint64> to)
 {
-    if (idInvoice < 1)
-        return Result();
-    return run(idInvoice);
+    QStringList bounds;
+    if (from)
+        bounds << QStringLiteral("%1 >= ") + QString::number(*from);
+    if (to)
+        bounds << QStringLiteral("%1 < ") + QString::number(*to);
+    return bounds.isEmpty() ? QStringLiteral("%1 IS NOT NULL") : bounds.join(QStringLiteral(" AND "));
 }
 
-QStringList MRecompute::statements(int idInvoice)
+// The condition `documents` on `column`, in parentheses.
+QString on(const QString& documents, const char* column)
 {
-    const bool all = idInvoice == 0;
-    const QString id = QString::number(idInvoice);
+    return QLatin1Char('(') + QString(documents).arg(QLatin1String(column)) + QLatin1Char(')');
+}
+
+// The statements of one pass over the documents `documents` (documentIs or
+// documentIn). A saved document's product snapshots are fingerprinted and
+// may be shared with older documents, so a pass leaves them as they are; the
+// lines are computed from the basis price alone.
+QStringList passStatements(const QString& documents)
+{
     const QString any = QStringLiteral("1");
-    const QString snapshots = QStringLiteral("(SELECT id_product FROM invoice_product_misc WHERE id_invoice = ") + id +
-                              QLatin1Char(')');
-
-    // A saved document's product snapshots are fingerprinted and may be
-    // shared with older documents, so its recomputation leaves them as they
-    // are; the lines are computed from the basis price alone.
     QStringList statements;
-    if (all)
-        statements << secondPrices(QStringLiteral("invoice_product")) << secondPrices(QStringLiteral("product"));
     for (const char* table : temporaryTables)
         statements << QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(table);
     statements << QString::fromLatin1(productTableSql)
                << QLatin1String(productInsertSql)
-                      + withScope(productValuesSql, all ? any : QStringLiteral("p.id IN ") + snapshots)
+                      + withScope(productValuesSql, QStringLiteral("p.id IN (SELECT id_product FROM invoice_product_misc "
+                                                                   "WHERE ")
+                                                        + on(documents, "id_invoice") + QLatin1Char(')'))
                << QString::fromLatin1(documentTableSql)
                << QLatin1String(documentInsertSql)
-                      + documentValues(all ? any : QStringLiteral("i.id = ") + id,
-                                       QStringLiteral("i.id_currency_rating"))
+                      + documentValues(on(documents, "i.id"), QStringLiteral("i.id_currency_rating"))
                << QString::fromLatin1(lineTableSql)
                << QLatin1String(lineInsertSql)
-                      + lineValues(all ? any : QStringLiteral("pm.id_invoice = ") + id,
-                                   QStringLiteral("temp.recompute_product"), QStringLiteral("temp.recompute_document"))
-               << withScope(lineWriteSql, all ? any : QStringLiteral("target.id_invoice = ") + id)
-               << QStringLiteral("DELETE FROM invoice_summary_vat") +
-                      (all ? QString() : QStringLiteral(" WHERE id_invoice = ") + id)
+                      + lineValues(on(documents, "pm.id_invoice"), QStringLiteral("temp.recompute_product"),
+                                   QStringLiteral("temp.recompute_document"))
+               << withScope(lineWriteSql, on(documents, "target.id_invoice"))
+               << QStringLiteral("DELETE FROM invoice_summary_vat WHERE ") + on(documents, "id_invoice")
                << QLatin1String(summaryInsertSql) + summaryValues(QStringLiteral("temp.recompute_line"));
-    const QString summaryScope = all ? any : QStringLiteral("isv.id_invoice = ") + id;
+    const QString summaryScope = on(documents, "isv.id_invoice");
     statements << withScope(partsSql, summaryScope)
                << partsRounding(QString(), QLatin1String(paidSql), any, summaryScope)
                << partsRounding(QStringLiteral("_rating"), QLatin1String(paidConvertedSql),
@@ -502,10 +517,81 @@ QStringList MRecompute::statements(int idInvoice)
                << withScope(partsVatSql, summaryScope)
                << withScope(totalsSql, summaryScope)
                << withScope(partTotalsSql, summaryScope)
-               << withScope(documentsWithoutLinesSql, all ? any : QStringLiteral("id = ") + id);
+               << withScope(documentsWithoutLinesSql, on(documents, "id"));
     for (const char* table : temporaryTables)
         statements << QStringLiteral("DROP TABLE temp.") + QLatin1String(table);
     return statements;
+}
+
+// Runs `statements` in order into `result`; false once a failure ended the work.
+bool runStatements(const QStringList& statements, MRecompute::Result* result)
+{
+    QSqlQuery query;
+    for (const QString& statement : statements) {
+        const QString error = MSqlTransaction::exec(query, statement);
+        if (error.isEmpty())
+            continue;
+        if (result->failed++ == 0)
+            result->firstError =
+                QCoreApplication::translate("MRecompute", "przeliczenie kwot nie powiodło się: %1").arg(error);
+        if (MSqlTransaction::cannotGoOn()) {
+            result->stopped = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The id `count` documents after `from` (after the first document when
+// there is no `from`): where the pass that begins at `from` ends. None when
+// fewer are left, or when the ids cannot be read: the pass then takes all
+// the rest.
+std::optional<qint64> passEnd(std::optional<qint64> from, int count)
+{
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    query.prepare(from ? QStringLiteral("SELECT id FROM invoice WHERE id >= :from ORDER BY id LIMIT 1 OFFSET :count")
+                       : QStringLiteral("SELECT id FROM invoice ORDER BY id LIMIT 1 OFFSET :count"));
+    if (from)
+        query.bindValue(QStringLiteral(":from"), *from);
+    query.bindValue(QStringLiteral(":count"), count);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+} // namespace
+
+MRecompute::Result MRecompute::recomputeAll(int documentsPerPass)
+{
+    Result result;
+    if (!runStatements(secondPrices(QStringLiteral("invoice_product")) + secondPrices(QStringLiteral("product")),
+                       &result))
+        return result;
+    // The temporary tables of a pass hold its documents' lines: passes of a
+    // bounded number of documents keep them small at any size of the database.
+    const int count = qMax(1, documentsPerPass);
+    std::optional<qint64> from;
+    do {
+        const std::optional<qint64> to = passEnd(from, count);
+        if (!runStatements(passStatements(documentIn(from, to)), &result))
+            return result;
+        from = to;
+    } while (from);
+    return result;
+}
+
+MRecompute::Result MRecompute::recomputeDocument(int idInvoice)
+{
+    Result result;
+    if (idInvoice >= 1)
+        runStatements(statements(idInvoice), &result);
+    return result;
+}
+
+QStringList MRecompute::statements(int idInvoice)
+{
+    return passStatements(documentIs(idInvoice));
 }
 
 QString MRecompute::linesSql(const QString& idName, const QString& ratingId, const QString& condition)
@@ -523,23 +609,4 @@ QString MRecompute::linesSql(const QString& idName, const QString& ratingId, con
 QString MRecompute::summarySql(const QString& idName, const QString& ratingId, const QString& condition)
 {
     return summaryValues(subquery(linesSql(idName, ratingId, condition))).trimmed();
-}
-
-MRecompute::Result MRecompute::run(int idInvoice)
-{
-    Result result;
-    QSqlQuery query;
-    for (const QString& statement : statements(idInvoice)) {
-        const QString error = MSqlTransaction::exec(query, statement);
-        if (error.isEmpty())
-            continue;
-        if (result.failed++ == 0)
-            result.firstError =
-                QCoreApplication::translate("MRecompute", "przeliczenie kwot nie powiodło się: %1").arg(error);
-        if (MSqlTransaction::cannotGoOn()) {
-            result.stopped = true;
-            break;
-        }
-    }
-    return result;
 }

@@ -32,8 +32,12 @@ public:
         bool ok() const { return failed == 0; }
     };
 
-    // Every product, product snapshot, line, summary and document.
-    static Result recomputeAll();
+    // Every product, product snapshot, line, summary and document. The
+    // documents are taken in passes of `documentsPerPass` by their ids, so
+    // that the work's temporary tables hold the lines of one pass at a time
+    // and its memory stays bounded at any size of the database; the values
+    // do not depend on the number.
+    static Result recomputeAll(int documentsPerPass = 20000);
 
     // One saved document: its lines, summary rows and totals, from the basis
     // prices of its product snapshots. The snapshots are left as they are
@@ -41,9 +45,8 @@ public:
     // are the products of the catalog.
     static Result recomputeDocument(int idInvoice);
 
-    // The statements of recomputeDocument (idInvoice > 0) or of recomputeAll
-    // (0), in the order in which they run; each may need the tables that the
-    // ones before it make.
+    // The statements of recomputeDocument, in the order in which they run;
+    // each may need the tables that the ones before it make.
     static QStringList statements(int idInvoice);
 
     // A SELECT of the VAT summary that recomputing would give the document
@@ -58,7 +61,4 @@ public:
     // Columns: id, summarised, id_invoice, id_vat, method, rate, netto, brutto,
     // vat, netto_rating, brutto_rating, vat_rating.
     static QString linesSql(const QString& idName, const QString& ratingId, const QString& condition);
-
-private:
-    static Result run(int idInvoice);
 };

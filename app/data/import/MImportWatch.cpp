@@ -283,8 +283,8 @@ void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* datab
 void MImportWatch::rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey)
 {
     Changes& line = m_lineChanges[table];
-    QSet<qint64>& lineInserted = m_lineInserted[table];
-    QSet<qint64>& inserted = m_inserted[table];
+    MRowIdRanges& lineInserted = m_lineInserted[table];
+    MRowIdRanges& inserted = m_inserted[table];
     const bool own = lineInserted.contains(oldKey) || inserted.contains(oldKey);
     switch (op) {
     case SQLITE_INSERT:

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "data/db/MSqlScriptRunner.h"
+#include "data/import/MRowIdRanges.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -115,10 +115,10 @@ private:
         int data = -1;
     } m_logoColumns;
     // The rows the import inserted, by table: changing them changes nothing that was there.
-    QHash<QString, QSet<qint64>> m_inserted;
+    QHash<QString, MRowIdRanges> m_inserted;
     QMap<QString, Changes> m_changes;
     // What the running line did, kept apart until it stays.
-    QHash<QString, QSet<qint64>> m_lineInserted;
+    QHash<QString, MRowIdRanges> m_lineInserted;
     QMap<QString, Changes> m_lineChanges;
     QString m_lineRefusal;
     QString m_interruption;
