@@ -36,6 +36,8 @@ public:
     void selectRowAt(int row);
     // Selects the rows whose id (column 0) maps to 1 and makes the row of currentId current.
     void selectIds(QMap<int, int> ids, int currentId);
+    // Selects every row of the list, also those not fetched yet.
+    void selectAll() override;
     // Asks for a file and writes the visible columns of `sql`'s rows as CSV.
     void exportCsv(QString sql);
 
