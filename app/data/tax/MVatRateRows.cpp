@@ -97,9 +97,8 @@ QString correctionRows(MVatRateRows::Scope scope)
 
 } // namespace
 
-MVatRateRows::MVatRateRows(Scope scope)
+MVatRateRows::MVatRateRows(Scope scope, const QSqlDatabase& db)
 {
-    const QSqlDatabase db = QSqlDatabase::database();
     m_plain = QSqlQuery(db);
     m_correction = QSqlQuery(db);
     for (QSqlQuery* query : {&m_plain, &m_correction})
