@@ -53,12 +53,10 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     if (period)
         MTaxPoint::bindPeriod(query, from, to);
     // A statement SQLite refuses to prepare says why there, not when it is run.
-    if (!prepared)
-        m_error = MSqlErrorText::reason(query.lastError());
-    else if (!m_db.isValid())
-        m_error = MSqlTransaction::exec(query);
-    else if (!query.exec())
-        m_error = MSqlErrorText::reason(query.lastError());
+    if (!m_db.isValid())
+        m_error = prepared ? MSqlTransaction::exec(query) : MSqlErrorText::reason(query.lastError());
+    else if (!prepared || !query.exec())
+        m_error = MSqlErrorText::reasonBesideWindow(query.lastError());
     QList<int> taken;
     QHash<int, MTaxPoint::Shares> shares;
     std::array<int, ReasonCount> leftOut{};

@@ -98,9 +98,9 @@ QString correctionRows(MVatRateRows::Scope scope)
 } // namespace
 
 MVatRateRows::MVatRateRows(Scope scope, const QSqlDatabase& db)
+    : m_plain(db)
+    , m_correction(db)
 {
-    m_plain = QSqlQuery(db);
-    m_correction = QSqlQuery(db);
     for (QSqlQuery* query : {&m_plain, &m_correction})
         query->setForwardOnly(true);
     m_plain.prepare(plainRows(scope));

@@ -64,7 +64,7 @@ QString execInTransaction(QSqlQuery& query)
 
 QString execAlone(QSqlQuery& query)
 {
-    return query.exec() ? QString() : MSqlErrorText::reason(query.lastError());
+    return query.exec() ? QString() : MSqlErrorText::reasonBesideWindow(query.lastError());
 }
 
 QString insertRowsWith(QSqlQuery& insert, QSqlQuery& rows, int runId, int id, const Exec& exec);
