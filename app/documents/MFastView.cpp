@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QItemSelectionModel>
 #include <QPointer>
-#include <QStringList>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
@@ -106,23 +105,16 @@ void MFastView::doTimeoutRefreshTimer()
         return;
 
     // The id's cell of each selected row alone.
-    QList<int> ids;
+    QVector<int> ids;
     const QAbstractItemModel* rows = table->model();
-    const QItemSelection selection = table->selectionModel()->selection();
-    for (const QItemSelectionRange& range : selection) {
-        if (range.left() > 0)
-            continue;
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            ids << rows->index(row, 0).data(Qt::EditRole).toInt();
+    const QVector<QPair<int, int>> spans = table->selectedRowSpans();
+    for (const auto& span : spans) {
+        for (int row = span.first; row <= span.second; ++row)
+            ids.append(rows->index(row, 0).data(Qt::EditRole).toInt());
     }
     std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    QStringList texts;
-    texts.reserve(ids.size());
-    for (int id : qAsConst(ids))
-        texts << QString::number(id);
     m_previousIds = m_ids;
-    m_ids = texts.join(QLatin1Char(','));
+    m_ids = ids;
     m_count = ids.size();
     if (m_ids == m_previousIds && m_count > 0)
         return;
@@ -135,9 +127,9 @@ void MFastView::doTimeoutRefreshTimer()
     else if (m_count == 1)
         m_pane->setHtml(MQuickViewHtml::oneDocument(ids.first()));
     else if (m_count <= summedAtOnceAtMost)
-        m_pane->setHtml(MQuickViewHtml::severalDocuments(ids, sales));
+        m_pane->setHtml(MQuickViewHtml::severalDocuments(ids.toList(), sales));
     else
-        sumBesideWindow(ids, sales);
+        sumBesideWindow(ids.toList(), sales);
 }
 
 void MFastView::sumBesideWindow(const QList<int>& ids, bool sales)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class QTextEdit;
@@ -38,8 +39,9 @@ private:
 
     QTextEdit* m_pane = nullptr;
     int m_count = 0;
-    QString m_ids;
-    QString m_previousIds;
+    // The ids of the selected documents, ascending, as last read and the time before.
+    QVector<int> m_ids;
+    QVector<int> m_previousIds;
     QTimer* m_refreshTimer = nullptr;
     QWidget* const m_owner;
     bool m_watching = false;

@@ -221,11 +221,9 @@ QMap<int, int> MRecordDbView::selectedIds() const
     const int column = idColumn();
     // The id's cell of each selected row alone: the other cells of a long selection may
     // not have been read, and need not be.
-    const QItemSelection selection = m_tableView->selectionModel()->selection();
-    for (const QItemSelectionRange& range : selection) {
-        if (range.left() > 0)
-            continue;
-        for (int row = range.top(); row <= range.bottom(); ++row)
+    const QVector<QPair<int, int>> spans = m_tableView->selectedRowSpans();
+    for (const auto& span : spans) {
+        for (int row = span.first; row <= span.second; ++row)
             ids.insert(rows->index(row, column).data(Qt::EditRole).toInt(), 1);
     }
     return ids;
@@ -383,7 +381,11 @@ bool MRecordDbView::hasCurrentIndex() const
 
 int MRecordDbView::selectedRowCount() const
 {
-    return m_tableView->selectionModel()->selectedRows(0).size();
+    int count = 0;
+    const QVector<QPair<int, int>> spans = m_tableView->selectedRowSpans();
+    for (const auto& span : spans)
+        count += span.second - span.first + 1;
+    return count;
 }
 
 void MRecordDbView::requery()

@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QItemSelection>
 #include <QScrollBar>
+
+#include <algorithm>
 #include <QSet>
 
 namespace {
@@ -173,6 +175,28 @@ void MTableView::selectIds(QMap<int, int> ids, int currentId)
     }
 
     showSelection(selection, currentRow);
+}
+
+QVector<QPair<int, int>> MTableView::selectedRowSpans() const
+{
+    QVector<QPair<int, int>> ranges;
+    if (!selectionModel())
+        return ranges;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        // Rows are selected whole; a range that leaves out the first column selects no row.
+        if (range.left() == 0)
+            ranges.append({range.top(), range.bottom()});
+    }
+    std::sort(ranges.begin(), ranges.end());
+    QVector<QPair<int, int>> spans;
+    for (const auto& range : qAsConst(ranges)) {
+        if (!spans.isEmpty() && range.first <= spans.last().second + 1)
+            spans.last().second = qMax(spans.last().second, range.second);
+        else
+            spans.append(range);
+    }
+    return spans;
 }
 
 void MTableView::selectAll()
