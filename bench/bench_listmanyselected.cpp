@@ -190,7 +190,12 @@ int main(int argc, char* argv[])
         while (pane->isSumming() && summed.elapsed() < 600000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         held << summed.elapsed();
-        // A second with the selection unchanged: the longest the window waits on one pass of its events.
+        // A second with the selection unchanged, after the shown summary has settled: the
+        // longest the window waits on one pass of its events.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         double longest = 0;
         QElapsedTimer second;
         second.start();
