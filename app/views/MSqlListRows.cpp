@@ -457,6 +457,8 @@ bool MSqlListRows::readIdsInOrder()
         m_ids.clear();
         return false;
     }
+    // All the list's ids read leave as many pages cached as a sort of the whole list.
+    MMemoryRelease::afterSort(m_db);
     // The rows read by their keys may leave holes in their pages; all are read again by id.
     m_pages.clear();
     m_ordered = true;
