@@ -1,5 +1,6 @@
 #include "MFastView.h"
 
+#include "data/db/MDbSideRead.h"
 #include "data/paper/MQuickViewHtml.h"
 #include "records/MRecordDbView.h"
 #include "views/MTableView.h"
@@ -7,10 +8,20 @@
 #include <QAbstractItemModel>
 #include <QGridLayout>
 #include <QItemSelectionModel>
-#include <QStringList>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>
+
+namespace {
+
+// The time after the last change of the selection before the summary follows it.
+const int refreshDelayMilliseconds = 300;
+// Up to this many documents the summary is made at once; beyond them it is worked out
+// beside the window (about 0.1 ms a document), which it would hold too long.
+const int summedAtOnceAtMost = 200;
+
+} // namespace
 
 MFastView::MFastView(QWidget* parent)
     : QWidget(parent)
@@ -34,6 +45,8 @@ void MFastView::initWidget()
     m_pane->setUndoRedoEnabled(false);
     m_pane->setFixedWidth(270);
     m_refreshTimer = new QTimer(m_pane);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, &MFastView::doTimeoutRefreshTimer);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
@@ -46,22 +59,39 @@ QString MFastView::html() const
     return m_pane ? m_pane->toHtml() : QString();
 }
 
+bool MFastView::isSumming() const
+{
+    return m_summing;
+}
+
 void MFastView::reloadView()
 {
     m_ids.clear();
     m_previousIds.clear();
     m_count = 0;
+    ++m_summary;
+    watchSelection();
     restartRefreshTimer();
+}
+
+void MFastView::watchSelection()
+{
+    if (m_watching)
+        return;
+    auto* view = qobject_cast<MRecordDbView*>(m_owner);
+    MTableView* table = view ? view->tableView() : nullptr;
+    if (!table || !table->selectionModel() || !table->model())
+        return;
+    m_watching = true;
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MFastView::restartRefreshTimer);
+    // A new statement empties the selection without telling it as a change.
+    connect(table->model(), &QAbstractItemModel::modelReset, this, &MFastView::restartRefreshTimer);
 }
 
 void MFastView::restartRefreshTimer()
 {
-    if (!m_refreshTimer)
-        return;
-    disconnect(m_refreshTimer, &QTimer::timeout, this, &MFastView::doTimeoutRefreshTimer);
-    m_refreshTimer->stop();
-    connect(m_refreshTimer, &QTimer::timeout, this, &MFastView::doTimeoutRefreshTimer);
-    m_refreshTimer->start(1000);
+    if (m_refreshTimer)
+        m_refreshTimer->start(refreshDelayMilliseconds);
 }
 
 void MFastView::doTimeoutRefreshTimer()
@@ -71,28 +101,62 @@ void MFastView::doTimeoutRefreshTimer()
     if (ownerName == QLatin1String("MInvoiceDbView_Sell") || ownerName == QLatin1String("MInvoiceDbView_Buy"))
         if (auto* view = qobject_cast<MRecordDbView*>(m_owner))
             table = view->tableView();
-    if (table && table->model() && table->selectionModel()) {
-        QList<int> ids;
-        const QModelIndexList rows = table->selectionModel()->selectedRows(0);
-        for (const QModelIndex& row : rows)
-            ids << table->model()->index(row.row(), 0).data(Qt::EditRole).toInt();
-        std::sort(ids.begin(), ids.end());
-        QStringList texts;
-        for (int id : ids)
-            texts << QString::number(id);
-        m_previousIds = m_ids;
-        m_ids = texts.join(QLatin1Char(','));
-        m_count = ids.size();
+    if (!table || !table->model() || !table->selectionModel())
+        return;
 
-        // A summary is rebuilt when the selection changes; a change of the documents
-        // themselves comes as a change notice, which makes reloadView forget the selection.
-        if (m_count == 0) {
-            m_pane->clear();
-        } else if (m_ids != m_previousIds) {
-            m_pane->setHtml(m_count == 1 ? MQuickViewHtml::oneDocument(ids.first())
-                                         : MQuickViewHtml::severalDocuments(
-                                               ids, ownerName == QLatin1String("MInvoiceDbView_Sell")));
-        }
+    // The id's cell of each selected row alone.
+    QVector<int> ids;
+    const QAbstractItemModel* rows = table->model();
+    const QVector<QPair<int, int>> spans = table->selectedRowSpans();
+    for (const auto& span : spans) {
+        for (int row = span.first; row <= span.second; ++row)
+            ids.append(rows->index(row, 0).data(Qt::EditRole).toInt());
     }
-    restartRefreshTimer();
+    std::sort(ids.begin(), ids.end());
+    m_previousIds = m_ids;
+    m_ids = ids;
+    m_count = ids.size();
+    if (m_ids == m_previousIds && m_count > 0)
+        return;
+
+    ++m_summary;
+    m_summing = false;
+    const bool sales = ownerName == QLatin1String("MInvoiceDbView_Sell");
+    if (m_count == 0)
+        m_pane->clear();
+    else if (m_count == 1)
+        m_pane->setHtml(MQuickViewHtml::oneDocument(ids.first()));
+    else if (m_count <= summedAtOnceAtMost)
+        m_pane->setHtml(MQuickViewHtml::severalDocuments(ids.toList(), sales));
+    else
+        sumBesideWindow(ids.toList(), sales);
+}
+
+void MFastView::sumBesideWindow(const QList<int>& ids, bool sales)
+{
+    const int summary = m_summary;
+    const QPointer<MFastView> pane(this);
+    const bool started = MDbSideRead::start(
+        this,
+        [ids, sales](const QSqlDatabase& db) { return QVariant(MQuickViewHtml::severalDocumentsOn(ids, sales, db)); },
+        [pane, summary](bool read, const QVariant& html) {
+            if (!pane || summary != pane->m_summary)
+                return;
+            pane->m_summing = false;
+            if (read) {
+                pane->m_pane->setHtml(html.toString());
+                return;
+            }
+            // A write stopped the sum: it is worked out again once the write is done.
+            pane->m_ids.clear();
+            pane->restartRefreshTimer();
+        });
+    if (!started) {
+        m_pane->setHtml(MQuickViewHtml::severalDocuments(ids, sales));
+        return;
+    }
+    m_summing = true;
+    m_pane->setHtml(QStringLiteral("<small><span style=\"color:#808080;\">")
+                    + tr("Trwa podsumowanie %1 zaznaczonych dokumentów…").arg(ids.size())
+                    + QStringLiteral("</span></small>"));
 }

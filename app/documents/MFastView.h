@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <QWidget>
 
 class QTextEdit;
 class QTimer;
 
-// The side pane "Szybki podgląd" of the document lists: once a second it reads the
-// selection of its owner's table and shows a summary of the selected documents.
+// The side pane "Szybki podgląd" of the document lists: shortly after its owner's
+// selection changes, or a change notice arrives, it shows a summary of the selected
+// documents. A large selection is summed beside the window, on a connection of its own;
+// the summary is shown when done, and one of a selection changed meanwhile is dropped.
 class MFastView : public QWidget
 {
     Q_OBJECT
@@ -17,10 +20,12 @@ public:
     ~MFastView() override;
 
     QString html() const;
+    // Whether a summary is being worked out beside the window.
+    bool isSumming() const;
 
 public slots:
     void initWidget();
-    // Forgets the last selection so that the next poll rebuilds the summary.
+    // Forgets the last selection so that the summary is built anew.
     void reloadView();
 
 private slots:
@@ -28,11 +33,20 @@ private slots:
 
 private:
     void restartRefreshTimer();
+    // Follows the selection of the owner's table once it has one.
+    void watchSelection();
+    void sumBesideWindow(const QList<int>& ids, bool sales);
 
     QTextEdit* m_pane = nullptr;
     int m_count = 0;
-    QString m_ids;
-    QString m_previousIds;
+    // The ids of the selected documents, ascending, as last read and the time before.
+    QVector<int> m_ids;
+    QVector<int> m_previousIds;
     QTimer* m_refreshTimer = nullptr;
     QWidget* const m_owner;
+    bool m_watching = false;
+    // Counts the summaries asked for: a summary worked out beside the window is shown
+    // only when none was asked for after it.
+    int m_summary = 0;
+    bool m_summing = false;
 };

@@ -43,6 +43,11 @@ QString MInvoiceListSeek::orderSql() const
     return m_list.orderHasIndex() ? QString() : m_list.orderStatement();
 }
 
+QString MInvoiceListSeek::idsSql() const
+{
+    return m_list.orderHasIndex() ? m_list.statement(MInvoiceListSql::IdsOnly) : m_list.orderStatement();
+}
+
 QString MInvoiceListSeek::rowsSql(const QString& ids) const
 {
     return m_list.rowsStatement(ids);

@@ -14,6 +14,7 @@ public:
     MListKeyset keyset(const QVariantList& key) const override;
     QStringList sideSql(const MListKeyset& keyset, MListKeyset::Side side, bool count) const override;
     QString orderSql() const override;
+    QString idsSql() const override;
     QString rowsSql(const QString& ids) const override;
     // The document journal's mark and today's date, which the payment texts count from.
     QVariant changeMark() const override;

@@ -217,9 +217,15 @@ QString MRecordDbView::orderByClause(const ListState& state, const QStringList& 
 QMap<int, int> MRecordDbView::selectedIds() const
 {
     QMap<int, int> ids;
-    const QModelIndexList rows = m_tableView->selectionModel()->selectedRows(0);
-    for (const QModelIndex& row : rows)
-        ids.insert(idOfRow(row.row()), 1);
+    const QAbstractItemModel* rows = m_tableView->model();
+    const int column = idColumn();
+    // The id's cell of each selected row alone: the other cells of a long selection may
+    // not have been read, and need not be.
+    const QVector<QPair<int, int>> spans = m_tableView->selectedRowSpans();
+    for (const auto& span : spans) {
+        for (int row = span.first; row <= span.second; ++row)
+            ids.insert(rows->index(row, column).data(Qt::EditRole).toInt(), 1);
+    }
     return ids;
 }
 
@@ -350,7 +356,12 @@ int MRecordDbView::currentId() const
 
 int MRecordDbView::idOfRow(int row) const
 {
-    return queryModel()->record(row).value(QStringLiteral("idx")).toInt();
+    return queryModel()->index(row, idColumn()).data(Qt::EditRole).toInt();
+}
+
+int MRecordDbView::idColumn() const
+{
+    return queryModel()->record().indexOf(QStringLiteral("idx"));
 }
 
 int MRecordDbView::loadedRowOfId(int id) const
@@ -370,7 +381,11 @@ bool MRecordDbView::hasCurrentIndex() const
 
 int MRecordDbView::selectedRowCount() const
 {
-    return m_tableView->selectionModel()->selectedRows(0).size();
+    int count = 0;
+    const QVector<QPair<int, int>> spans = m_tableView->selectedRowSpans();
+    for (const auto& span : spans)
+        count += span.second - span.first + 1;
+    return count;
 }
 
 void MRecordDbView::requery()

@@ -170,6 +170,8 @@ private slots:
 
 private:
     void setModelQuery(const QString& sql);
+    // The model's column of the record id ("idx").
+    int idColumn() const;
     // Runs SQL that buildSqlQuery just returned, with the values it bound.
     bool execListQuery(QSqlQuery& query, const QString& sql) const;
 

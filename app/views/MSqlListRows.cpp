@@ -435,6 +435,49 @@ void MSqlListRows::readUpTo(int wanted)
     readRunInOrder(wanted);
 }
 
+void MSqlListRows::readAll()
+{
+    if (!m_sorted && m_seek && readIdsInOrder())
+        return;
+    readUpTo(INT_MAX);
+}
+
+// A list read by its keys reads its ids alone in its order and from then on reads the
+// wide rows by id as they are shown, as a list kept in its order does.
+bool MSqlListRows::readIdsInOrder()
+{
+    const QString idsSql = m_seek->idsSql();
+    if (idsSql.isEmpty())
+        return false;
+    const QString keptIdsSql = m_idsSql;
+    m_idsSql = idsSql;
+    m_ids.clear();
+    if (!readIds(QString())) {
+        m_idsSql = keptIdsSql;
+        m_ids.clear();
+        return false;
+    }
+    // All the list's ids read leave as many pages cached as a sort of the whole list.
+    MMemoryRelease::afterSort(m_db);
+    // The rows read by their keys may leave holes in their pages; all are read again by id.
+    m_pages.clear();
+    m_ordered = true;
+    m_sorted = true;
+    m_atEnd = true;
+    return true;
+}
+
+QVector<int> MSqlListRows::rowsOfIds(const QSet<qint64>& ids)
+{
+    readAll();
+    QVector<int> rows;
+    for (int row = 0; row < m_count && rows.size() < ids.size(); ++row) {
+        if (ids.contains(value(row, 0).toLongLong()))
+            rows.append(row);
+    }
+    return rows;
+}
+
 QVariant MSqlListRows::value(int row, int column)
 {
     if (row < 0 || row >= m_count || column < 0 || column >= m_columnCount)

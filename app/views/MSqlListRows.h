@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QVariant>
+#include <QSet>
 #include <QVariantMap>
 #include <QVector>
 
@@ -64,6 +65,13 @@ public:
     // it; the rows around it are read, and the rows known reach past it.
     int locate(const QVariant& id);
 
+    // Makes every row known: a list that can read its ids alone reads them (a list read by
+    // its keys turns into one read by id), any other reads all its rows.
+    void readAll();
+    // The rows of the records whose first column is one of `ids`, ascending; every row is
+    // made known, by its id alone where the list can.
+    QVector<int> rowsOfIds(const QSet<qint64>& ids);
+
     // The value of a known row as the SQL driver gives it.
     QVariant value(int row, int column);
 
@@ -82,6 +90,7 @@ private:
     QString rowsOfIdsSql(const QString& ids) const;
     bool run(QSqlQuery& query, const QString& sql) const;
     bool readIds(const QString& limit);
+    bool readIdsInOrder();
     bool readRunInOrder(int wanted);
     MSqlRowPage* page(int pageIndex);
     void loadPageOfIds(int pageIndex);

@@ -32,6 +32,9 @@ public:
     // The record ids alone in the list's order, when no index gives that order; empty
     // when the rows are better read through the indexes by their keys.
     virtual QString orderSql() const { return QString(); }
+    // The record ids alone in the list's order, whichever order it is; empty when the
+    // list cannot give them alone.
+    virtual QString idsSql() const { return QString(); }
     // The list's columns of the records whose ids are `ids` (SQL literals separated by
     // commas), in no particular order.
     virtual QString rowsSql(const QString& ids) const

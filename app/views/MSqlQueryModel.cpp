@@ -172,7 +172,42 @@ int MSqlQueryModel::locateRow(const QVariant& id)
     const int row = m_rows->locate(id);
     const int known = m_rows->count();
     // The rows up to it and a page after it: a sorted list may know every id by now.
-    const int shown = row < 0 ? m_rowsShown : qMin(known, qMax(m_rowsShown, row + fetchStep + 1));
+    showRows(row < 0 ? m_rowsShown : qMin(known, row + fetchStep + 1));
+    return row;
+}
+
+QVector<int> MSqlQueryModel::locateRows(const QSet<qint64>& ids)
+{
+    QVector<int> rows;
+    if (!m_rows) {
+        while (QSqlQueryModel::canFetchMore())
+            QSqlQueryModel::fetchMore();
+        for (int row = 0; row < QSqlQueryModel::rowCount(); ++row) {
+            if (ids.contains(QSqlQueryModel::data(index(row, 0)).toLongLong()))
+                rows.append(row);
+        }
+        return rows;
+    }
+    rows = m_rows->rowsOfIds(ids);
+    if (!rows.isEmpty())
+        showRows(qMin(m_rows->count(), rows.last() + fetchStep + 1));
+    return rows;
+}
+
+void MSqlQueryModel::showAllRows()
+{
+    if (!m_rows) {
+        while (QSqlQueryModel::canFetchMore())
+            QSqlQueryModel::fetchMore();
+        return;
+    }
+    m_rows->readAll();
+    showRows(m_rows->count());
+}
+
+// Makes the first `shown` known rows known to the views, when more than they know.
+void MSqlQueryModel::showRows(int shown)
+{
     if (shown > m_rowsShown) {
         m_inserting = true;
         beginInsertRows(QModelIndex(), m_rowsShown, shown - 1);
@@ -180,8 +215,7 @@ int MSqlQueryModel::locateRow(const QVariant& id)
         endInsertRows();
         m_inserting = false;
     }
-    m_allShown = m_rows->atEnd() && m_rowsShown == known;
-    return row;
+    m_allShown = m_rows->atEnd() && m_rowsShown == m_rows->count();
 }
 
 void MSqlQueryModel::clear()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
+#include <QVector>
 #include <QSqlQueryModel>
 #include <QVariant>
 #include <QVariantMap>
@@ -62,6 +64,14 @@ public:
     // those around it are read.
     int locateRow(const QVariant& id);
 
+    // The rows of the records whose first column is one of `ids`, ascending; the rows up
+    // to the last of them and a page after it are made known to the views. A list that
+    // can read its ids alone reads only them and the rows around those shown.
+    QVector<int> locateRows(const QSet<qint64>& ids);
+    // Makes every row of the list known to the views, reading only the ids where the
+    // list can.
+    void showAllRows();
+
     // Columns beyond the list behave as plain text.
     void setColumnKinds(const QList<int>& kinds);
     QList<int> columnKinds() const;
@@ -78,6 +88,7 @@ public:
     void clear() override;
 
 private:
+    void showRows(int shown);
     QVariant queryValue(const QModelIndex& index, int role) const;
 
     std::unique_ptr<MSqlListRows> m_rows;

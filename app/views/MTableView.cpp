@@ -20,6 +20,9 @@
 #include <QItemSelection>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <QSet>
+
 namespace {
 
 const int fixedRowHeight = 22;
@@ -115,7 +118,6 @@ void MTableView::selectIds(QMap<int, int> ids, int currentId)
         return;
 
     QItemSelection selection;
-    int found = 0;
     int currentRow = -1;
     MSqlQueryModel* located = queryModel();
     if (!loadAll && located && located->canLocateRows() && ids.size() <= locatedIdsAtMost) {
@@ -135,27 +137,74 @@ void MTableView::selectIds(QMap<int, int> ids, int currentId)
         return;
     }
 
-    int walked = 0;
-    const auto walkLoadedRows = [&]() {
-        for (const int loaded = rows->rowCount(); walked < loaded; ++walked) {
-            const QModelIndex index = rows->index(walked, 0);
-            const int id = index.data().toInt();
-            if (ids.value(id) != 1)
-                continue;
-            selection.select(index, index);
-            ++found;
-            if (id == currentId)
-                currentRow = walked;
+    // Beyond a few records the rows of all are found in one pass over the list's ids,
+    // without reading the rows up to the last of them.
+    QSet<qint64> selected;
+    for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
+        if (id.value() == 1)
+            selected.insert(id.key());
+    }
+    QVector<int> found;
+    if (located) {
+        if (loadAll)
+            located->showAllRows();
+        found = located->locateRows(selected);
+    } else {
+        while (rows->canFetchMore(QModelIndex()))
+            rows->fetchMore(QModelIndex());
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (selected.contains(rows->index(row, 0).data(Qt::EditRole).toLongLong()))
+                found.append(row);
         }
-    };
-
-    walkLoadedRows();
-    while (rows->canFetchMore(QModelIndex()) && (loadAll || found < ids.size())) {
-        rows->fetchMore(QModelIndex());
-        walkLoadedRows();
+    }
+    // Neighbouring rows go in as one range.
+    for (int first = 0; first < found.size();) {
+        int last = first;
+        while (last + 1 < found.size() && found.at(last + 1) == found.at(last) + 1)
+            ++last;
+        selection.select(rows->index(found.at(first), 0), rows->index(found.at(last), 0));
+        first = last + 1;
+    }
+    if (currentId > 0 && selected.contains(currentId)) {
+        for (const int row : qAsConst(found)) {
+            if (rows->index(row, 0).data(Qt::EditRole).toInt() == currentId) {
+                currentRow = row;
+                break;
+            }
+        }
     }
 
     showSelection(selection, currentRow);
+}
+
+QVector<QPair<int, int>> MTableView::selectedRowSpans() const
+{
+    QVector<QPair<int, int>> ranges;
+    if (!selectionModel())
+        return ranges;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        // Rows are selected whole; a range that leaves out the first column selects no row.
+        if (range.left() == 0)
+            ranges.append({range.top(), range.bottom()});
+    }
+    std::sort(ranges.begin(), ranges.end());
+    QVector<QPair<int, int>> spans;
+    for (const auto& range : qAsConst(ranges)) {
+        if (!spans.isEmpty() && range.first <= spans.last().second + 1)
+            spans.last().second = qMax(spans.last().second, range.second);
+        else
+            spans.append(range);
+    }
+    return spans;
+}
+
+void MTableView::selectAll()
+{
+    // Every record of the list under its filter, not only the rows shown so far.
+    if (MSqlQueryModel* rows = queryModel())
+        rows->showAllRows();
+    QTableView::selectAll();
 }
 
 void MTableView::showSelection(const QItemSelection& selection, int currentRow)

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
+#include <QVector>
 #include <QString>
 #include <QTableView>
 
@@ -36,6 +38,11 @@ public:
     void selectRowAt(int row);
     // Selects the rows whose id (column 0) maps to 1 and makes the row of currentId current.
     void selectIds(QMap<int, int> ids, int currentId);
+    // The selected rows as spans of rows (first, last), ascending and apart; read from the
+    // selection's ranges, not row by row.
+    QVector<QPair<int, int>> selectedRowSpans() const;
+    // Selects every row of the list, also those not fetched yet.
+    void selectAll() override;
     // Asks for a file and writes the visible columns of `sql`'s rows as CSV.
     void exportCsv(QString sql);
 

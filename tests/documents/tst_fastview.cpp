@@ -3,6 +3,7 @@
 #include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
 #include "MTestMarkup.h"
+#include "data/db/MDbStartReads.h"
 #include "data/db/MOptions.h"
 #include "data/paper/MQuickViewHtml.h"
 #include "documents/MFastView.h"
@@ -16,8 +17,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 // The quick view beside the document lists: the summary of one document or of several,
@@ -37,6 +40,7 @@ private slots:
     void databaseTextShowsAsText();
     void paneFollowsTheSelection();
     void failedSelectionIsNamed();
+    void largeSelectionSummedBesideWindow();
 
 private:
     std::unique_ptr<MTestDatabase> m_db;
@@ -251,6 +255,79 @@ void TestFastView::failedSelectionIsNamed()
     QTRY_VERIFY_WITH_TIMEOUT(plain(pane->html()).startsWith(QStringLiteral("Nie można podsumować")), 3000);
     const QString text = plain(pane->html());
     QCOMPARE(text, QStringLiteral("Nie można podsumować zaznaczonych dokumentów: błąd bazy danych (kod 23)."));
+}
+
+// 301 VAT invoices selected are summed on a worker while the window goes on: the pane says
+// so until the sum arrives, and a sum that a newer selection overtook is never shown.
+void TestFastView::largeSelectionSummedBesideWindow()
+{
+    // Invoice 1 (813,01 + 186,99 = 1000,00) copied as documents 1001 to 1300.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM invoice WHERE id = 1")));
+    for (int id = 1001; id <= 1300; ++id) {
+        QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE temp.copied SET id = %1").arg(id)));
+        QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice SELECT * FROM temp.copied")));
+        QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice_summary_vat (id_invoice, id_vat, netto_price, "
+                                                   "vat_price, brutto_price) SELECT %1, id_vat, netto_price, "
+                                                   "vat_price, brutto_price FROM invoice_summary_vat "
+                                                   "WHERE id_invoice = 1").arg(id)));
+    }
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DROP TABLE temp.copied")));
+    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("0"));
+    MOptions::setOption(QStringLiteral("COLUMN_SORT_INVOICE_SELL_DB_VIEW"), QStringLiteral("0;0"));
+    MDbStartReads::open();
+    QVERIFY(MDbStartReads::accepting());
+    std::atomic<bool> release{false};
+    MDbStartReads::setBeforeWork([&release](const std::atomic<bool>*) {
+        while (!release)
+            QThread::msleep(5);
+    });
+
+    MInvoiceDbView view(nullptr, nullptr, 7);
+    view.initWidget();
+    MFastView* pane = view.fastView();
+    MTableView* table = view.tableView();
+    QAbstractItemModel* rows = table->model();
+    const auto rowOf = [rows](int id) {
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            if (rows->index(row, 0).data(Qt::EditRole).toInt() == id)
+                return row;
+        }
+        return -1;
+    };
+    const auto selectAllInvoices = [&] {
+        table->selectionModel()->select(QItemSelection(rows->index(rowOf(1001), 0), rows->index(rowOf(1300), 0)),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        table->selectionModel()->select(rows->index(rowOf(1), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    QVERIFY(rowOf(1) >= 0 && rowOf(1001) >= 0 && rowOf(1300) >= 0);
+
+    // Overtaken: the sum of the first selection is worked out while one document is chosen.
+    selectAllInvoices();
+    QTRY_VERIFY_WITH_TIMEOUT(pane->isSumming(), 3000);
+    QCOMPARE(plain(pane->html()), QStringLiteral("Trwa podsumowanie 301 zaznaczonych dokumentów…"));
+    table->selectionModel()->select(rows->index(rowOf(5), 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->isSumming(), 3000);
+    const QString one = plain(pane->html());
+    QVERIFY2(one.contains(QStringLiteral("Produkty")), qPrintable(one));
+    release = true;
+    QTest::qWait(200);
+    QCOMPARE(plain(pane->html()), one);
+
+    // Held on the worker until the window has shown that it sums, then shown when done.
+    release = false;
+    selectAllInvoices();
+    QTRY_VERIFY_WITH_TIMEOUT(pane->isSumming(), 3000);
+    release = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->isSumming(), 20000);
+    // 301 x 813,01 = 244 716,01; 301 x 186,99 = 56 283,99; 301 x 1000 = 301 000,00.
+    const QString text = plain(pane->html()).remove(QLatin1Char(' '));
+    QVERIFY2(text.contains(QStringLiteral("Razem:244716,0156283,99301000,00")), qPrintable(text));
+
+    MDbStartReads::setBeforeWork(nullptr);
+    MDbStartReads::cancel();
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice_summary_vat WHERE id_invoice > 1000")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id > 1000")));
 }
 
 INVOICE_TEST_MAIN(TestFastView)

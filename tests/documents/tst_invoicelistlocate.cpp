@@ -10,6 +10,7 @@
 #include "views/MTableView.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
@@ -39,6 +40,10 @@ private slots:
     void selectedRowIsTheListsRow();
     void selectionReadsOnlyAroundTheRow();
     void selectionSurvivesResorts();
+    void manySelectedSurviveResortsAndRefreshes_data();
+    void manySelectedSurviveResortsAndRefreshes();
+    void selectAllTakesEveryDocument_data();
+    void selectAllTakesEveryDocument();
     void keptOrderTakesChanges_data();
     void keptOrderTakesChanges();
     void markInsideATransactionTellsNothing();
@@ -47,6 +52,8 @@ private slots:
 private:
     QList<QStringList> wholeList();
     void sortBy(int column, Qt::SortOrder order);
+    // The ids of the selected rows, read from `list` (the list in the table's order), sorted.
+    QStringList selectedIds(const QList<QStringList>& list);
 
     QTemporaryDir m_dir;
     std::unique_ptr<MInvoiceDbView> m_view;
@@ -251,6 +258,126 @@ void TestInvoiceListLocate::selectionSurvivesResorts()
         QCOMPARE(selected, expected);
         QCOMPARE(list.at(m_view->tableView()->currentIndex().row()).first().toInt(), first);
     }
+}
+
+QStringList TestInvoiceListLocate::selectedIds(const QList<QStringList>& list)
+{
+    QStringList ids;
+    const QItemSelection selection = m_view->tableView()->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            ids << (row < list.size() ? list.at(row).first() : QStringLiteral("row %1").arg(row));
+    }
+    ids.sort();
+    ids.removeDuplicates();
+    return ids;
+}
+
+void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to"); // -1: a change notice re-runs the list in its order
+    QTest::addColumn<int>("selected"); // -1: all, by Ctrl+A
+
+    QTest::newRow("1, buyer to number") << 5 << 1 << 1;
+    QTest::newRow("500, buyer to number") << 5 << 1 << 500;
+    QTest::newRow("all, buyer to number") << 5 << 1 << -1;
+    QTest::newRow("500, number to buyer") << 1 << 5 << 500;
+    QTest::newRow("all, issue date to gross") << 8 << 15 << -1;
+    QTest::newRow("500, refreshed by number") << 1 << -1 << 500;
+    QTest::newRow("500, refreshed by buyer") << 5 << -1 << 500;
+    QTest::newRow("all, refreshed by buyer") << 5 << -1 << -1;
+    QTest::newRow("all, refreshed by number") << 1 << -1 << -1;
+}
+
+// Many documents selected (the first rows, as a shift-click leaves them, or all) stay
+// selected with the same one current, and the list reads the wide rows of a few pages
+// only, never those up to the last selected row.
+void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, selected);
+
+    sortBy(0, Qt::AscendingOrder);
+    sortBy(from, Qt::AscendingOrder);
+    const QList<QStringList> before = wholeList();
+    QVERIFY(before.size() > 1000);
+    MTableView* table = m_view->tableView();
+    QAbstractItemModel* model = table->model();
+    while (model->rowCount() < 800 && model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    table->selectionModel()->clearSelection();
+    const int currentRow = selected == 1 ? 700 : 250;
+    table->selectionModel()->setCurrentIndex(model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    if (selected == -1) {
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        const int first = selected == 1 ? currentRow : 0;
+        table->selectionModel()->select(QItemSelection(model->index(first, 0), model->index(first + selected - 1, 0)),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QStringList expected;
+    for (int row = 0; row < before.size(); ++row) {
+        if (selected == -1 || (selected == 1 && row == currentRow) || (selected > 1 && row < selected))
+            expected << before.at(row).first();
+    }
+    expected.sort();
+    QCOMPARE(selectedIds(before), expected);
+    const int currentId = before.at(currentRow).first().toInt();
+    QCOMPARE(m_view->currentId(), currentId);
+
+    MTestStatementTrace trace;
+    if (to >= 0)
+        sortBy(to, Qt::AscendingOrder);
+    else
+        m_view->reloadView(7, 0);
+    QApplication::processEvents();
+    QVERIFY2(trace.widerRows <= 4 * 256, qPrintable(QString::number(trace.widerRows)));
+
+    const QList<QStringList> after = wholeList();
+    QCOMPARE(selectedIds(after), expected);
+    QCOMPARE(m_view->currentId(), currentId);
+    QCOMPARE(after.at(table->currentIndex().row()).first().toInt(), currentId);
+    // The rows shown around the current one are the list's rows.
+    auto* rows = qobject_cast<MSqlQueryModel*>(model);
+    for (int row = qMax(0, table->currentIndex().row() - 20); row < table->currentIndex().row() + 20; ++row)
+        QCOMPARE(modelRow(rows, row), after.at(row));
+}
+
+void TestInvoiceListLocate::selectAllTakesEveryDocument_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+
+    QTest::newRow("number (indexed)") << 1 << int(Qt::AscendingOrder);
+    QTest::newRow("id descending (indexed)") << 0 << int(Qt::DescendingOrder);
+    QTest::newRow("buyer (unindexed)") << 5 << int(Qt::AscendingOrder);
+    QTest::newRow("gross descending (unindexed)") << 15 << int(Qt::DescendingOrder);
+}
+
+// Ctrl+A selects every document that the list shows, not only the rows fetched so far.
+void TestInvoiceListLocate::selectAllTakesEveryDocument()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+
+    // Nothing selected, so that the re-query reads only the first rows.
+    m_view->tableView()->selectionModel()->clear();
+    sortBy(column, Qt::SortOrder(order));
+    m_view->refreshFilter();
+    const QList<QStringList> list = wholeList();
+    QVERIFY(list.size() > 1000);
+    QVERIFY(m_view->tableView()->model()->rowCount() < list.size());
+    QStringList every;
+    for (const QStringList& row : list)
+        every << row.first();
+    every.sort();
+
+    QTest::keyClick(m_view->tableView(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(m_view->tableView()->model()->rowCount(), list.size());
+    QCOMPARE(selectedIds(list), every);
+    QCOMPARE(m_view->selectedRowCount(), list.size());
 }
 
 void TestInvoiceListLocate::keptOrderTakesChanges_data()

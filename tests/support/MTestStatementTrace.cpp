@@ -20,9 +20,11 @@ MTestStatementTrace::~MTestStatementTrace()
 int MTestStatementTrace::traced(unsigned event, void* context, void* statement, void* /*detail*/)
 {
     auto* trace = static_cast<MTestStatementTrace*>(context);
-    if (event == SQLITE_TRACE_ROW)
+    if (event == SQLITE_TRACE_ROW) {
         ++trace->rows;
-    else
+        if (sqlite3_column_count(static_cast<sqlite3_stmt*>(statement)) > 1)
+            ++trace->widerRows;
+    } else
         trace->statements << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
     return 0;
 }

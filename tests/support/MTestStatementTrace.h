@@ -15,6 +15,8 @@ public:
 
     QStringList statements;
     int rows = 0;
+    // The rows of statements that return more than one column.
+    int widerRows = 0;
 
 private:
     static int traced(unsigned event, void* context, void* statement, void* detail);

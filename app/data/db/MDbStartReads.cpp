@@ -275,6 +275,14 @@ bool MDbStartReads::startYielding(QObject* context, const Work& work)
     return false;
 }
 
+bool MDbStartReads::stopAsked(sqlite3* reader)
+{
+    Phase& reads = phase();
+    QMutexLocker lock(&reads.readersMutex);
+    const auto found = reads.readers.constFind(reader);
+    return found != reads.readers.cend() && found.value() && found.value()->load();
+}
+
 void MDbStartReads::cancel()
 {
     Phase& reads = phase();

@@ -50,6 +50,10 @@ public:
     // while the default connection is inside a transaction.
     static bool startYielding(QObject* context, const Work& work);
 
+    // Whether a write of the default connection has asked the read that yields on
+    // `reader` to stop; false for any other connection.
+    static bool stopAsked(sqlite3* reader);
+
     // Interrupts the running reads and waits for their workers; their results
     // are dropped and the default connection holds its file for itself again.
     static void cancel();

@@ -35,9 +35,9 @@ sqlite3* defaultHandle()
     return MSqliteHandle::of(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false));
 }
 
-QString cause(int code)
+QString causeOfCode(int code)
 {
-    if (code == SQLITE_READONLY_DBMOVED || databaseFileGone() || !MDbFileIdentity::isSame())
+    if (code == SQLITE_READONLY_DBMOVED)
         return tr("plik bazy danych albo jego katalog został usunięty, przeniesiony lub zastąpiony innym");
     switch (code & 0xFF) {
     case SQLITE_FULL:
@@ -60,6 +60,13 @@ QString cause(int code)
     }
 }
 
+QString cause(int code)
+{
+    if (databaseFileGone() || !MDbFileIdentity::isSame())
+        return causeOfCode(SQLITE_READONLY_DBMOVED);
+    return causeOfCode(code);
+}
+
 // SQLite's text between these two marks (isolates, which any text shows as
 // nothing) is what withoutDetails() moves into the details.
 const QChar detailStart(0x2068);
@@ -73,6 +80,17 @@ QString MSqlErrorText::reason(const QSqlError& error)
     const int code = error.nativeErrorCode().toInt(&numeric);
     const QString original = error.databaseText().trimmed();
     return reason(numeric ? code : SQLITE_ERROR, original.isEmpty() ? error.text().trimmed() : original);
+}
+
+QString MSqlErrorText::reasonBesideWindow(const QSqlError& error)
+{
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    const QString original = error.databaseText().trimmed();
+    QString polish = causeOfCode(numeric ? code : SQLITE_ERROR);
+    if (polish.isEmpty())
+        polish = tr("błąd bazy danych (kod %1)").arg(numeric ? code : SQLITE_ERROR);
+    return polish + details(original.isEmpty() ? error.text().trimmed() : original);
 }
 
 QString MSqlErrorText::reason(int code, const QString& original)

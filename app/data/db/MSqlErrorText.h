@@ -13,6 +13,9 @@ class MSqlErrorText
 {
 public:
     static QString reason(const QSqlError& error);
+    // As reason(), for a failure on a connection of a worker beside the window: by the
+    // code alone, without a look at the window's connection and its file.
+    static QString reasonBesideWindow(const QSqlError& error);
     // `code` is SQLite's (extended) result code, `original` its text.
     static QString reason(int code, const QString& original);
 

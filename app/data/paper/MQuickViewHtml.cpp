@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -200,7 +201,12 @@ QString MQuickViewHtml::oneDocument(int id)
 
 QString MQuickViewHtml::severalDocuments(const QList<int>& ids, bool sales)
 {
-    const MVatSummary::Sums sums = MVatSummary::sums(ids, sales);
+    return severalDocumentsOn(ids, sales, QSqlDatabase());
+}
+
+QString MQuickViewHtml::severalDocumentsOn(const QList<int>& ids, bool sales, const QSqlDatabase& db)
+{
+    const MVatSummary::Sums sums = MVatSummary::sumsOn(ids, sales, db);
     // No summary stands for documents that could not be summed.
     if (!sums.error.isEmpty()) {
         return QStringLiteral("<span style=\"color:#c00000;\">")

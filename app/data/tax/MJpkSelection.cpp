@@ -23,6 +23,12 @@ MJpkSelection::MJpkSelection(const QList<int>& ids)
     select(ids, -1, QDate(), QDate(), 0, File::Vat);
 }
 
+MJpkSelection::MJpkSelection(const QList<int>& ids, const QSqlDatabase& db)
+    : m_db(db)
+{
+    select(ids, -1, QDate(), QDate(), 0, File::Vat);
+}
+
 void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& from, const QDate& to, int idCurrency,
                            File file)
 {
@@ -32,7 +38,7 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     const MTaxPoint::Rule rule = file == File::Vat ? MTaxPoint::Rule::TaxPoint : MTaxPoint::Rule::IssueDay;
     const QString i = QStringLiteral("i");
     const QString none = QStringLiteral("0");
-    QSqlQuery query;
+    QSqlQuery query(m_db.isValid() ? m_db : QSqlDatabase::database());
     query.setForwardOnly(true);
     const bool prepared = query.prepare(QStringLiteral("SELECT i.id, i.invoice_kind, IFNULL(d.id_currency, i.id_currency), i.is_cancelled, "
                                  "IFNULL(d.id_seller_base, i.id_seller_base), %1, %2, %3, %4, %5, %6, %7 "
@@ -47,7 +53,10 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     if (period)
         MTaxPoint::bindPeriod(query, from, to);
     // A statement SQLite refuses to prepare says why there, not when it is run.
-    m_error = prepared ? MSqlTransaction::exec(query) : MSqlErrorText::reason(query.lastError());
+    if (!m_db.isValid())
+        m_error = prepared ? MSqlTransaction::exec(query) : MSqlErrorText::reason(query.lastError());
+    else if (!prepared || !query.exec())
+        m_error = MSqlErrorText::reasonBesideWindow(query.lastError());
     QList<int> taken;
     QHash<int, MTaxPoint::Shares> shares;
     std::array<int, ReasonCount> leftOut{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSqlDatabase>
+
 #include "data/tax/MTaxPoint.h"
 
 #include <QCoreApplication>
@@ -36,6 +38,9 @@ public:
     MJpkSelection(const QList<int>& ids, int idSeller, const QDate& from, const QDate& to, int idCurrency, File file);
     // The statement's tax summary: JPK_VAT's rules without seller and period.
     explicit MJpkSelection(const QList<int>& ids);
+    // The same on `db`, a connection of its own beside the window's, outside the
+    // default connection's transactions.
+    MJpkSelection(const QList<int>& ids, const QSqlDatabase& db);
 
     // Why the documents could not be selected, in Polish; empty when they were.
     // A failed selection takes no document and leaves none out.
@@ -68,6 +73,8 @@ private:
     void select(const QList<int>& ids, int idSeller, const QDate& from, const QDate& to, int idCurrency, File file);
 
     QString m_error;
+    // Empty: the default connection, inside its transactions.
+    QSqlDatabase m_db;
     QList<int> m_ids;
     QHash<int, MTaxPoint::Shares> m_shares;
     std::array<int, ReasonCount> m_leftOut{};

@@ -97,11 +97,10 @@ QString correctionRows(MVatRateRows::Scope scope)
 
 } // namespace
 
-MVatRateRows::MVatRateRows(Scope scope)
+MVatRateRows::MVatRateRows(Scope scope, const QSqlDatabase& db)
+    : m_plain(db)
+    , m_correction(db)
 {
-    const QSqlDatabase db = QSqlDatabase::database();
-    m_plain = QSqlQuery(db);
-    m_correction = QSqlQuery(db);
     for (QSqlQuery* query : {&m_plain, &m_correction})
         query->setForwardOnly(true);
     m_plain.prepare(plainRows(scope));

@@ -2,6 +2,7 @@
 
 #include "data/tax/MTaxPoint.h"
 
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 // The amounts per VAT rate of single documents, as the VAT register, the
@@ -29,7 +30,8 @@ public:
         Register
     };
 
-    explicit MVatRateRows(Scope scope);
+    // Prepared on `db`, the default connection unless given.
+    explicit MVatRateRows(Scope scope, const QSqlDatabase& db = QSqlDatabase::database());
 
     // The query of document `id` of `kind` (with `idParent`, the document it
     // corrects), bound and ready to run; its columns are the rate's name, kind

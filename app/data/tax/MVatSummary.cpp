@@ -1,12 +1,14 @@
 #include "data/tax/MVatSummary.h"
 
 #include "data/tax/MJpkSelection.h"
+#include "data/db/MSqlErrorText.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/tax/MVatRateRows.h"
 
 #include <QCoreApplication>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -51,13 +53,30 @@ QString leftOutNote(const MJpkSelection& selection, int selected)
 
 // Runs `each` for every document of `ids` with its id, kind and parent, in the
 // order the database returns them; stops at the first error and returns it.
-QString forEachDocument(const QList<int>& ids, const std::function<QString(int, int, int)>& each)
+// Runs a prepared query: inside the default connection's transactions, or alone on a
+// connection of its own beside the window's; the reason of a failure, empty when it ran.
+using Exec = std::function<QString(QSqlQuery&)>;
+
+QString execInTransaction(QSqlQuery& query)
 {
-    QSqlQuery documents;
+    return MSqlTransaction::exec(query);
+}
+
+QString execAlone(QSqlQuery& query)
+{
+    return query.exec() ? QString() : MSqlErrorText::reasonBesideWindow(query.lastError());
+}
+
+QString insertRowsWith(QSqlQuery& insert, QSqlQuery& rows, int runId, int id, const Exec& exec);
+
+QString forEachDocument(const QList<int>& ids, const std::function<QString(int, int, int)>& each,
+                        const QSqlDatabase& db = QSqlDatabase::database(), const Exec& exec = execInTransaction)
+{
+    QSqlQuery documents(db);
     documents.setForwardOnly(true);
-    QString error = MSqlTransaction::exec(
-        documents,
+    documents.prepare(
         QStringLiteral("SELECT id, id_parent_invoice, invoice_kind FROM invoice WHERE id IN (%1)").arg(idListText(ids)));
+    QString error = exec(documents);
     while (error.isEmpty() && documents.next())
         error = each(documents.value(0).toInt(), documents.value(2).toInt(), documents.value(1).toInt());
     return error;
@@ -72,10 +91,12 @@ QString MVatSummary::insertSql(const QString& table)
                             "VALUES (:id, :id_invoice, :vat_text, :vat_kind, :vat_val, :netto, :vat, :brutto) ");
 }
 
-QString MVatSummary::insertRows(QSqlQuery& insert, QSqlQuery& rows, int runId, int id)
+namespace {
+
+QString insertRowsWith(QSqlQuery& insert, QSqlQuery& rows, int runId, int id, const Exec& exec)
 {
     const QString zero = QStringLiteral("0");
-    QString error = MSqlTransaction::exec(rows);
+    QString error = exec(rows);
     while (error.isEmpty() && rows.next()) {
         // A summary row without amounts has nothing to keep.
         if (rows.value(3).isNull() && rows.value(4).isNull() && rows.value(5).isNull())
@@ -88,10 +109,17 @@ QString MVatSummary::insertRows(QSqlQuery& insert, QSqlQuery& rows, int runId, i
         insert.bindValue(QStringLiteral(":netto"), boundText(rows.value(3), zero));
         insert.bindValue(QStringLiteral(":vat"), boundText(rows.value(4), zero));
         insert.bindValue(QStringLiteral(":brutto"), boundText(rows.value(5), zero));
-        error = MSqlTransaction::exec(insert);
+        error = exec(insert);
     }
     rows.finish();
     return error;
+}
+
+} // namespace
+
+QString MVatSummary::insertRows(QSqlQuery& insert, QSqlQuery& rows, int runId, int id)
+{
+    return insertRowsWith(insert, rows, runId, id, execInTransaction);
 }
 
 int MVatSummary::build(const QList<int>& ids, QString* error)
@@ -164,50 +192,67 @@ MVatSummary::Sales MVatSummary::buildSales(const QList<int>& ids)
 
 MVatSummary::Sums MVatSummary::sums(const QList<int>& ids, bool sales)
 {
+    return sumsOn(ids, sales, QSqlDatabase());
+}
+
+MVatSummary::Sums MVatSummary::sumsOn(const QList<int>& ids, bool sales, const QSqlDatabase& db)
+{
     Sums sums;
     if (ids.isEmpty())
         return sums;
-    const MJpkSelection selection(sales ? ids : QList<int>());
+    const bool alone = db.isValid();
+    const QSqlDatabase connection = alone ? db : QSqlDatabase::database();
+    const Exec exec = alone ? Exec(execAlone) : Exec(execInTransaction);
+    const MJpkSelection selection = alone ? MJpkSelection(sales ? ids : QList<int>(), db)
+                                          : MJpkSelection(sales ? ids : QList<int>());
     if (!selection.error().isEmpty()) {
         sums.error = selection.error();
         return sums;
     }
     const QList<int> summed = sales ? selection.ids() : ids;
-    QString failure;
-    const bool built = MSqlTransaction::run([&] {
-        QSqlQuery query;
+    const auto run = [&](QSqlQuery& query, const QString& sql) {
+        query.prepare(sql);
+        return exec(query);
+    };
+    const auto work = [&] {
+        QSqlQuery query(connection);
         query.setForwardOnly(true);
         // The columns and their affinities of the statement's rows, so that rates sort by their values.
-        QString error = MSqlTransaction::exec(query, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sums_of_rates AS "
-                                                                    "SELECT * FROM __invoice_vat_summary WHERE 0"));
+        QString error = run(query, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS sums_of_rates AS "
+                                                  "SELECT * FROM __invoice_vat_summary WHERE 0"));
         if (error.isEmpty())
-            error = MSqlTransaction::exec(query, QStringLiteral("DELETE FROM temp.sums_of_rates"));
+            error = run(query, QStringLiteral("DELETE FROM temp.sums_of_rates"));
         if (error.isEmpty() && !summed.isEmpty()) {
-            QSqlQuery insert;
+            QSqlQuery insert(connection);
             insert.prepare(insertSql(QStringLiteral("temp.sums_of_rates")));
-            MVatRateRows rateRows(sales ? MVatRateRows::Scope::Register : MVatRateRows::Scope::AllRates);
-            error = forEachDocument(summed, [&](int id, int kind, int idParent) {
-                return insertRows(insert, rateRows.rows(id, kind, idParent), 0, id);
-            });
+            MVatRateRows rateRows(sales ? MVatRateRows::Scope::Register : MVatRateRows::Scope::AllRates, connection);
+            error = forEachDocument(
+                summed,
+                [&](int id, int kind, int idParent) {
+                    return insertRowsWith(insert, rateRows.rows(id, kind, idParent), 0, id, exec);
+                },
+                connection, exec);
         }
         if (error.isEmpty())
-            error = MSqlTransaction::exec(query, QStringLiteral("SELECT vat_text, round_cents(SUM(netto)), "
-                                                                "round_cents(SUM(vat)), round_cents(SUM(brutto)) "
-                                                                "FROM temp.sums_of_rates GROUP BY vat_text "
-                                                                "ORDER BY MAX(vat_kind) DESC, MAX(vat_val)"));
+            error = run(query, QStringLiteral("SELECT vat_text, round_cents(SUM(netto)), "
+                                              "round_cents(SUM(vat)), round_cents(SUM(brutto)) "
+                                              "FROM temp.sums_of_rates GROUP BY vat_text "
+                                              "ORDER BY MAX(vat_kind) DESC, MAX(vat_val)"));
         while (error.isEmpty() && query.next()) {
             for (int column = 0; column < 4; ++column)
                 sums.rates << query.value(column);
         }
         if (error.isEmpty())
-            error = MSqlTransaction::exec(query, QStringLiteral("SELECT round_cents(SUM(netto)), round_cents(SUM(vat)), "
-                                                                "round_cents(SUM(brutto)) FROM temp.sums_of_rates "
-                                                                "HAVING COUNT(*) > 0"));
+            error = run(query, QStringLiteral("SELECT round_cents(SUM(netto)), round_cents(SUM(vat)), "
+                                              "round_cents(SUM(brutto)) FROM temp.sums_of_rates "
+                                              "HAVING COUNT(*) > 0"));
         if (error.isEmpty() && query.next())
             sums.total << query.value(0) << query.value(1) << query.value(2);
         query.finish();
-        return error.isEmpty() ? MSqlTransaction::exec(query, QStringLiteral("DELETE FROM temp.sums_of_rates")) : error;
-    }, &failure);
+        return error.isEmpty() ? run(query, QStringLiteral("DELETE FROM temp.sums_of_rates")) : error;
+    };
+    QString failure;
+    const bool built = alone ? (failure = work()).isEmpty() : MSqlTransaction::run(work, &failure);
     if (!built) {
         Sums failed;
         failed.error = failure;

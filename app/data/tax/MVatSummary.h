@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariantList>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 // The VAT summary of chosen documents for a statement: one run of
@@ -56,6 +57,9 @@ public:
         QString error;
     };
     static Sums sums(const QList<int>& ids, bool sales);
+    // The same on `db`, a connection of its own beside the window's (its temporary
+    // tables are its own); the default connection's when `db` is not valid.
+    static Sums sumsOn(const QList<int>& ids, bool sales, const QSqlDatabase& db);
 
     // Inserts the rate rows that `rows` yields (name, kind, value, net, VAT,
     // gross) for document `id` under run `runId` with `insert`, prepared on
