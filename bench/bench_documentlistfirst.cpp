@@ -24,6 +24,7 @@
 #include "MTestDatabase.h"
 #include "data/lists/MInvoiceListSql.h"
 #include "views/MSqlQueryModel.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -125,6 +126,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     QTextStream out(stdout);
 

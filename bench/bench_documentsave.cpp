@@ -24,6 +24,7 @@
 #include "MBenchDatabase.h"
 #include "MTestFullScans.h"
 #include "resources/MResources.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -167,6 +168,7 @@ QStringList recomputeScans(int idInvoice)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     QTemporaryDir dir;

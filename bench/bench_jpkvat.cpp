@@ -13,6 +13,7 @@
 
 #include "data/tax/MJpkVatWriter.h"
 #include "resources/MResources.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,7 @@ using MBenchFigures::median;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();

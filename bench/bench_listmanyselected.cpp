@@ -20,6 +20,7 @@
 #include "documents/MFastView.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MTableView.h"
+#include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,6 +77,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 
