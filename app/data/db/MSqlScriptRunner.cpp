@@ -58,6 +58,8 @@ struct Gate
 {
     MSqlScriptRunner::Rights rights;
     bool own = false;
+    // The temporary table a line that met a taken key may insert into when it runs again.
+    QByteArray shadow;
 };
 
 // No line of a script may end, open or nest the run's transaction, nor
@@ -93,7 +95,10 @@ int scriptAuthorizer(void* data, int action, const char* first, const char*, con
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
         if (!trigger && database && sqlite3_stricmp(database, "temp") == 0)
-            return SQLITE_DENY;
+            return action == SQLITE_INSERT && !gate.shadow.isEmpty() && first
+                    && sqlite3_stricmp(first, gate.shadow.constData()) == 0
+                ? SQLITE_OK
+                : SQLITE_DENY;
         return action != SQLITE_READ && isProtectedTable(first) ? SQLITE_DENY : SQLITE_OK;
     default:
         return SQLITE_DENY;
@@ -132,14 +137,96 @@ public:
         return ran;
     }
 
+    // Calls `call` with the rights of the runner's own statements.
+    template <typename Call>
+    bool ownCall(Call call)
+    {
+        m_gate.own = true;
+        const bool result = call();
+        m_gate.own = false;
+        return result;
+    }
+
+    // Runs a line that failed on the taken key `key` of `table` again, into
+    // a temporary table of the same columns that its unqualified name then
+    // means: the rows whose keys are free go on to the table, the others to
+    // MSqlScriptRunner::heldTable. False when any step failed; the caller
+    // undoes the line's changes then.
+    bool holdRows(QSqlQuery& query, const QString& statement, const QString& table, const QString& key)
+    {
+        const QByteArray name = quoted(table);
+        const QByteArray column = quoted(key);
+        const QByteArray held = quoted(MSqlScriptRunner::heldTable(table));
+        const QByteArray create = tableSql(table);
+        if (!create.startsWith("CREATE TABLE ") || !runOwn("CREATE TEMP TABLE " + create.mid(13)))
+            return false;
+        m_gate.shadow = table.toUtf8();
+        const bool ran = query.exec(statement);
+        query.finish();
+        m_gate.shadow.clear();
+        const bool moved = ran
+            && runOwn("CREATE TEMP TABLE IF NOT EXISTS " + held + " AS SELECT * FROM temp." + name + " WHERE 0")
+            && runOwn("INSERT INTO temp." + held + " SELECT * FROM temp." + name + " WHERE " + column
+                      + " IN (SELECT " + column + " FROM main." + name + ")")
+            && runOwn("DELETE FROM temp." + name + " WHERE " + column + " IN (SELECT " + column + " FROM main."
+                      + name + ")")
+            && runOwn("INSERT INTO main." + name + " SELECT * FROM temp." + name);
+        return runOwn("DROP TABLE temp." + name) && moved;
+    }
+
 private:
+    bool runOwn(const QByteArray& sql) { return runOwn(sql.constData()); }
+
+    static QByteArray quoted(const QString& name)
+    {
+        return '"' + name.toUtf8().replace('"', "\"\"") + '"';
+    }
+
+    QByteArray tableSql(const QString& table)
+    {
+        m_gate.own = true;
+        sqlite3_stmt* statement = nullptr;
+        QByteArray sql;
+        const QByteArray name = table.toUtf8();
+        if (sqlite3_prepare_v2(m_db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                               &statement, nullptr)
+                == SQLITE_OK
+            && sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            sql = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        m_gate.own = false;
+        return sql;
+    }
+
     sqlite3* m_db;
     Gate m_gate;
 };
 
+// The table and key column of a failure on a taken primary key
+// ("UNIQUE constraint failed: buyer.id"); false for any other failure.
+bool takenKey(const QSqlError& error, QString* table, QString* key)
+{
+    if (error.nativeErrorCode() != QString::number(SQLITE_CONSTRAINT_PRIMARYKEY)
+        && !error.databaseText().startsWith(QLatin1String("UNIQUE constraint failed: ")))
+        return false;
+    const QString columns = error.databaseText().mid(int(qstrlen("UNIQUE constraint failed: "))).trimmed();
+    const int dot = columns.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || columns.contains(QLatin1Char(',')) || columns.contains(QLatin1Char(' ')))
+        return false;
+    *table = columns.left(dot);
+    *key = columns.mid(dot + 1);
+    return true;
+}
+
 } // namespace
 
 const int MSqlScriptRunner::programVersion = MProgramVersion::versionNumber;
+
+QString MSqlScriptRunner::heldTable(const QString& table)
+{
+    return QStringLiteral("import_held_") + table;
+}
 
 MSqlScriptRunner::Versions MSqlScriptRunner::databaseVersions(int program)
 {
@@ -298,17 +385,41 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             }
             // A line the observer refuses after it ran is undone alone.
             const bool undoable = observer && guard.runOwn("SAVEPOINT import_line");
-            const bool ran = query.exec(statement);
-            const QSqlError error = query.lastError();
-            query.finish();
-            const QString refusal = observer ? observer->lineEnded(ran, statement) : QString();
+            bool ran = false;
+            bool held = false;
+            QSqlError error;
+            QString refusal;
+            for (;;) {
+                ran = query.exec(statement);
+                error = query.lastError();
+                query.finish();
+                QString table;
+                QString key;
+                if (!ran && undoable && guard.transactionOpen() && takenKey(error, &table, &key)
+                    && observer->holdsTakenKeys(table, key)) {
+                    held = guard.holdRows(query, statement, table, key);
+                    if (!held && !guard.runOwn("ROLLBACK TO import_line")) {
+                        lostCause = tr("nie można cofnąć zmian wiersza");
+                        lost = tr("wiersz %1: %2").arg(reader.lineNumber()).arg(lostCause);
+                        break;
+                    }
+                    ran = held;
+                }
+                refusal = observer ? observer->lineEnded(ran, statement) : QString();
+                // The line's first run stopped with nothing of it kept; it runs once more from its start.
+                if (!undoable || !guard.transactionOpen() || !guard.ownCall([observer] { return observer->lineAgain(); })
+                    || !guard.runOwn("ROLLBACK TO import_line") || !observer->lineStarts(file.pos(), size))
+                    break;
+            }
+            if (!lost.isEmpty())
+                break;
             if (observer && observer->cancelled()) {
                 result.cancelled = true;
                 break;
             }
             const QString interruption = observer ? observer->interruption() : QString();
             if (ran && refusal.isEmpty()) {
-                ++result.executed;
+                ++(held ? result.held : result.executed);
             } else if (ran) {
                 if (!undoable || !guard.runOwn("ROLLBACK TO import_line")) {
                     lost = tr("wiersz %1: %2; nie można cofnąć jego zmian").arg(reader.lineNumber()).arg(refusal);
@@ -365,6 +476,14 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         return result;
     }
 
+    const QString unfinished = observer ? observer->linesDone() : QString();
+    if (!unfinished.isEmpty()) {
+        ++result.errors;
+        result.firstError = result.firstCause = unfinished;
+        MSqlTransaction::rollback();
+        result.committed = false;
+        return result;
+    }
     if (observer && !observer->commitWanted()) {
         MSqlTransaction::rollback();
         result.declined = true;

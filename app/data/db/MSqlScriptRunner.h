@@ -28,7 +28,9 @@
 // run's transaction or attach a file; an imported file may besides only
 // read, insert, update and delete rows, not change the schema, set pragmas
 // or touch the version row or the program's temporary tables. A refused line
-// counts as an error. Should SQLite end the transaction all the same (a
+// counts as an error. An import's line whose row has a key another row
+// holds may be set aside for its observer instead (LineObserver::holdsTakenKeys).
+// Should SQLite end the transaction all the same (a
 // statement's ON CONFLICT ROLLBACK, a full disk), the run stops there and
 // nothing of it stays.
 class MSqlScriptRunner
@@ -64,6 +66,22 @@ public:
         // Why the last line was interrupted (cancelled or past its time); empty when it was not.
         virtual QString interruption() const = 0;
         virtual bool cancelled() const = 0;
+        // After lineEnded: true when the line is to run again, its changes
+        // undone first (the observer lifted what stopped it). Called with
+        // the rights of the runner's own statements.
+        virtual bool lineAgain() { return false; }
+        // Whether rows of `table` whose key column `key` holds a value
+        // another row has are set aside in heldTable(table) instead of
+        // failing their line.
+        virtual bool holdsTakenKeys(const QString& table, const QString& key) const
+        {
+            Q_UNUSED(table);
+            Q_UNUSED(key);
+            return false;
+        }
+        // After the last line, before commitWanted; a text says what failed
+        // and rolls the whole run back.
+        virtual QString linesDone() { return QString(); }
         // Asked before the commit; false rolls the whole run back.
         virtual bool commitWanted() = 0;
     };
@@ -73,6 +91,7 @@ public:
         bool opened = false;      // false: empty path or unreadable file, nothing ran
         int executed = 0;         // statements that succeeded
         int repeatFailures = 0;   // statements that found their work already done
+        int held = 0;             // statements whose rows with taken keys were set aside
         int errors = 0;           // lines, begin or commit that failed for any other reason
         QString firstError;       // "wiersz N: " + what failed + SQLite's text, of the first
         QString firstCause;       // the cause of that failure alone, without its line
@@ -103,6 +122,10 @@ public:
     // Runs a file the user imports: in the local encoding, with import
     // rights, each line watched by `observer` when one is given.
     static Result runImport(const QString& path, LineObserver* observer = nullptr);
+
+    // The temporary table that holds the rows of `table` whose keys other
+    // rows held, for the observer to bring over after the last line.
+    static QString heldTable(const QString& table);
 
     // The block version of a comment line's text "-- VERSION M.m", or -1
     // when the line is not a block header. A part that is not a number

@@ -112,8 +112,9 @@ qint64 freeBytes(sqlite3* db)
 
 MImportWatch::MImportWatch(const Control& control)
     : m_control(control)
+    , m_db(MSqliteHandle::of(QSqlDatabase::database()))
+    , m_settings(m_db)
 {
-    m_db = MSqliteHandle::of(QSqlDatabase::database());
     if (!m_db)
         return;
     // The schema gives amounts, prices, rates and quantities the type NUMBER(p, s).
@@ -141,6 +142,9 @@ MImportWatch::MImportWatch(const Control& control)
         }
     }
     sqlite3_finalize(statement);
+    for (auto it = m_numberColumns.cbegin(); it != m_numberColumns.cend(); ++it)
+        m_checkedTables.insert(it.key().toUtf8());
+    m_checkedTables.insert("seller_logo");
     m_orphansBefore = orphanCounts();
     setBound();
     sqlite3_preupdate_hook(m_db, &MImportWatch::preupdate, this);
@@ -155,8 +159,14 @@ MImportWatch::~MImportWatch()
         return;
     sqlite3_preupdate_hook(m_db, nullptr, nullptr);
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    liftBound();
+}
+
+void MImportWatch::liftBound()
+{
     if (m_maxPagesBefore > 0)
         countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(m_maxPagesBefore));
+    m_maxPagesBefore = 0;
 }
 
 // SQLite's own limit of the file's pages stops the line that would pass the
@@ -232,9 +242,16 @@ bool MImportWatch::lineStarts(qint64 position, qint64 size)
 QString MImportWatch::lineEnded(bool ran, const QString& statement)
 {
     // A disk with room left: the line met the bound, not the disk's end.
-    if (!ran && m_boundBytes > 0 && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_FULL && freeBytes(m_db) > m_boundBytes) {
-        m_pastBound = true;
-        m_cancelled = true;
+    // Nothing of the line stays; with the user's leave it runs again
+    // without the bound, and the import goes on from there.
+    if (!ran && m_maxPagesBefore > 0 && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_FULL
+        && freeBytes(m_db) > m_boundBytes) {
+        if (m_control.goPastBound && m_control.goPastBound(m_boundBytes, m_boundByDisk)) {
+            m_lineAgain = true;
+        } else {
+            m_pastBound = true;
+            m_cancelled = true;
+        }
         return QString();
     }
     if (!ran || !m_lineRefusal.isEmpty()) {
@@ -244,6 +261,13 @@ QString MImportWatch::lineEnded(bool ran, const QString& statement)
             statement.size() > quotedLength ? statement.left(quotedLength) + QStringLiteral("…") : statement;
         return m_lineRefusal + tr("; polecenie pominięto: %1").arg(quoted);
     }
+    keepLine();
+    return QString();
+}
+
+// What the line did stays.
+void MImportWatch::keepLine()
+{
     for (auto it = m_lineChanges.cbegin(); it != m_lineChanges.cend(); ++it) {
         Changes& total = m_changes[it.key()];
         total.inserted += it->inserted;
@@ -254,6 +278,36 @@ QString MImportWatch::lineEnded(bool ran, const QString& statement)
     }
     for (auto it = m_lineInserted.cbegin(); it != m_lineInserted.cend(); ++it)
         m_inserted[it.key()].unite(*it);
+    m_lineChanges.clear();
+    m_lineInserted.clear();
+}
+
+bool MImportWatch::lineAgain()
+{
+    if (!m_lineAgain)
+        return false;
+    m_lineAgain = false;
+    liftBound();
+    return true;
+}
+
+bool MImportWatch::holdsTakenKeys(const QString& table, const QString& key) const
+{
+    return MImportKeys::holds(table, key);
+}
+
+QString MImportWatch::linesDone()
+{
+    m_lineClock.restart();
+    m_lineChanges.clear();
+    m_lineInserted.clear();
+    m_lineRefusal.clear();
+    const QString failed = m_keys.bringOver(m_db, m_inserted);
+    if (!failed.isEmpty())
+        return tr("nie można zapisać wierszy pod nowymi identyfikatorami: %1").arg(failed);
+    if (!m_lineRefusal.isEmpty())
+        return m_lineRefusal;
+    keepLine();
     return QString();
 }
 
@@ -271,9 +325,17 @@ void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* datab
                              qint64 oldKey, qint64 newKey)
 {
     // SQLite's own tables (the AUTOINCREMENT counters) and the temporary ones are no data of the user.
-    if (qstrcmp(database, "main") != 0 || qstrncmp(table, "sqlite_", 7) == 0)
+    if (qstrncmp(table, "sqlite_", 7) == 0)
         return;
     auto* self = static_cast<MImportWatch*>(watch);
+    if (qstrcmp(database, "main") != 0) {
+        // A line that met a taken key runs again into a temporary table of
+        // the same name and columns: what it writes there is checked as well.
+        if (op == SQLITE_INSERT && qstrcmp(database, "temp") == 0 && self->m_lineRefusal.isEmpty()
+            && self->m_checkedTables.contains(QByteArray::fromRawData(table, int(qstrlen(table)))))
+            self->checkValues(db, op, QString::fromUtf8(table));
+        return;
+    }
     const QString name = QString::fromUtf8(table);
     self->rowChanged(op, name, oldKey, newKey);
     if (op != SQLITE_DELETE && self->m_lineRefusal.isEmpty())
@@ -400,13 +462,28 @@ bool MImportWatch::commitWanted()
                             .arg(it->existingUpdated)
                             .arg(it->existingDeleted);
     }
-    if (existing.isEmpty() || !m_control.confirm)
+    const QStringList settings = m_settings.changedLines(m_db);
+    if ((existing.isEmpty() && m_keys.movedLines().isEmpty() && settings.isEmpty()) || !m_control.confirm)
         return true;
-    QString question = tr("Import zmienia lub usuwa wiersze, które były w bazie danych przed nim:")
-                       + QStringLiteral("<br>") + existing.join(QStringLiteral("<br>"));
+    QStringList parts;
+    if (!existing.isEmpty())
+        parts << tr("Import zmienia lub usuwa wiersze, które były w bazie danych przed nim:") + QStringLiteral("<br>")
+                     + existing.join(QStringLiteral("<br>"));
     if (!m_orphans.isEmpty())
-        question += QStringLiteral("<br>") + tr("Po imporcie zostaną wiersze bez rekordu, do którego należą:")
-                    + QStringLiteral("<br>") + m_orphans.join(QStringLiteral("<br>"));
+        parts << tr("Po imporcie zostaną wiersze bez rekordu, do którego należą:") + QStringLiteral("<br>")
+                     + m_orphans.join(QStringLiteral("<br>"));
+    if (!m_keys.movedLines().isEmpty())
+        parts << tr("Identyfikatory tych wierszy pliku zajmują w bazie inne dane; import zapisze je pod nowymi "
+                    "identyfikatorami, a wiersze pliku powiązane z nimi pójdą za nimi:")
+                     + QStringLiteral("<br>") + m_keys.movedLines().join(QStringLiteral("<br>"));
+    if (!settings.isEmpty()) {
+        QStringList escaped;
+        for (const QString& line : settings)
+            escaped << line.toHtmlEscaped();
+        parts << tr("Import dodaje lub zmienia ustawienia programu:") + QStringLiteral("<br>")
+                     + escaped.join(QStringLiteral("<br>"));
+    }
+    QString question = parts.join(QStringLiteral("<br>"));
     question += QStringLiteral("<br>")
                 + tr("Czy zapisać zmiany z importu? Wybierz „Nie”, aby baza danych pozostała bez zmian.");
     return m_control.confirm(question);

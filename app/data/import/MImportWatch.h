@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/db/MSqlScriptRunner.h"
+#include "data/import/MImportKeys.h"
+#include "data/import/MImportSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,6 +55,9 @@ public:
         // 0: the smaller of 100 MB and a tenth of the disk's free space;
         // below 0: no bound.
         qint64 maxAddedBytes = 0;
+        // Asked with the bound when a line would pass it: true lifts the
+        // bound and the import goes on from that line; false cancels it.
+        std::function<bool(qint64 boundBytes, bool byDisk)> goPastBound;
     };
 
     // Installs the hooks on the default connection for the life of the watch.
@@ -65,6 +70,9 @@ public:
     QString lineEnded(bool ran, const QString& statement) override;
     QString interruption() const override;
     bool cancelled() const override;
+    bool lineAgain() override;
+    bool holdsTakenKeys(const QString& table, const QString& key) const override;
+    QString linesDone() override;
     bool commitWanted() override;
 
     // The rows changed per table by the lines that stayed, by table name.
@@ -81,6 +89,8 @@ public:
     // True when a line would have taken the file past the bound: the import
     // was cancelled there.
     bool pastBound() const;
+    // The rows whose ids other data held: the same ones skipped, the others brought over.
+    const MImportKeys& keys() const { return m_keys; }
 
 private:
     struct Column
@@ -93,6 +103,8 @@ private:
     static int progress(void* watch);
 
     void rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey);
+    void keepLine();
+    void liftBound();
     void checkValues(sqlite3* db, int op, const QString& table);
     void checkLogo(sqlite3* db, int op);
     bool poll();
@@ -105,8 +117,11 @@ private:
     bool m_boundByDisk = false;
     qint64 m_maxPagesBefore = 0;
     bool m_pastBound = false;
+    bool m_lineAgain = false;
     // The columns of amounts, prices, rates and quantities, by table.
     QHash<QString, QVector<Column>> m_numberColumns;
+    // The tables whose values the watch checks, for the rows a line writes to a temporary table of the same name.
+    QSet<QByteArray> m_checkedTables;
     // The places of the seller_logo columns that the logo's check reads; -1 when missing.
     struct LogoColumns
     {
@@ -128,4 +143,6 @@ private:
     QElapsedTimer m_pollClock;
     QVector<qint64> m_orphansBefore;
     QStringList m_orphans;
+    MImportKeys m_keys;
+    MImportSettings m_settings;
 };
