@@ -13,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextCodec>
 #include <QVariant>
 
@@ -118,6 +120,7 @@ public:
     }
     ~ScriptGuard()
     {
+        dropShadows();
         if (m_db)
             sqlite3_set_authorizer(m_db, nullptr, nullptr);
     }
@@ -137,44 +140,66 @@ public:
         return ran;
     }
 
-    // Calls `call` with the rights of the runner's own statements.
+    // Calls the observer with the rights of the runner's own statements:
+    // between the lines it reads the file's size and lifts its bound.
     template <typename Call>
-    bool ownCall(Call call)
+    auto own(Call call)
     {
         m_gate.own = true;
-        const bool result = call();
+        const auto result = call();
         m_gate.own = false;
         return result;
     }
 
     // Runs a line that failed on the taken key `key` of `table` again, into
-    // a temporary table of the same columns that its unqualified name then
-    // means: the rows whose keys are free go on to the table, the others to
-    // MSqlScriptRunner::heldTable. False when any step failed; the caller
-    // undoes the line's changes then.
+    // MSqlScriptRunner::shadowTable, a temporary table of the same columns:
+    // the rows whose keys are free go on to the table, the others to
+    // MSqlScriptRunner::heldTable. Only a line that begins "INSERT INTO
+    // table" runs again. False when it does not or any step failed; the
+    // caller undoes the line's changes then.
     bool holdRows(QSqlQuery& query, const QString& statement, const QString& table, const QString& key)
     {
+        static const QRegularExpression insertInto(
+            QStringLiteral("^INSERT\\s+INTO\\s+(\"?)(\\w+)\\1\\s*(?=\\(|VALUES\\b|SELECT\\b)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = insertInto.match(statement);
+        if (!match.hasMatch() || match.captured(2).compare(table, Qt::CaseInsensitive) != 0)
+            return false;
+        const QString shadowName = MSqlScriptRunner::shadowTable(table);
         const QByteArray name = quoted(table);
         const QByteArray column = quoted(key);
-        const QByteArray held = quoted(MSqlScriptRunner::heldTable(table));
+        const QByteArray shadow = "temp." + quoted(shadowName);
+        const QByteArray held = "temp." + quoted(MSqlScriptRunner::heldTable(table));
+        // Made once a run; a line undone takes the tables it made with it.
         const QByteArray create = tableSql(table);
-        if (!create.startsWith("CREATE TABLE ") || !runOwn("CREATE TEMP TABLE " + create.mid(13)))
+        const int columns = create.indexOf('(');
+        if (!create.startsWith("CREATE TABLE ") || columns < 0
+            || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns))
+            || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + held + " AS SELECT * FROM " + shadow + " WHERE 0"))
             return false;
-        m_gate.shadow = table.toUtf8();
-        const bool ran = query.exec(statement);
+        m_shadows.insert(table);
+        m_gate.shadow = shadowName.toUtf8();
+        const bool ran = query.exec(QStringLiteral("INSERT INTO ") + QString::fromUtf8(shadow) + QLatin1Char(' ')
+                                    + statement.mid(match.capturedEnd(0)));
         query.finish();
         m_gate.shadow.clear();
-        const bool moved = ran
-            && runOwn("CREATE TEMP TABLE IF NOT EXISTS " + held + " AS SELECT * FROM temp." + name + " WHERE 0")
-            && runOwn("INSERT INTO temp." + held + " SELECT * FROM temp." + name + " WHERE " + column
-                      + " IN (SELECT " + column + " FROM main." + name + ")")
-            && runOwn("DELETE FROM temp." + name + " WHERE " + column + " IN (SELECT " + column + " FROM main."
-                      + name + ")")
-            && runOwn("INSERT INTO main." + name + " SELECT * FROM temp." + name);
-        return runOwn("DROP TABLE temp." + name) && moved;
+        // Looked up row by row: a list of the table's keys would be built for each line.
+        const QByteArray taken =
+            " WHERE EXISTS (SELECT 1 FROM main." + name + " m WHERE m." + column + " = " + shadow + "." + column + ")";
+        return ran && runOwn("INSERT INTO " + held + " SELECT * FROM " + shadow + taken)
+            && runOwn("DELETE FROM " + shadow + taken)
+            && runOwn("INSERT INTO main." + name + " SELECT * FROM " + shadow)
+            && runOwn("DELETE FROM " + shadow);
     }
 
-private:
+    // Drops the temporary tables of the lines run again.
+    void dropShadows()
+    {
+        for (const QString& table : qAsConst(m_shadows))
+            runOwn("DROP TABLE IF EXISTS temp." + quoted(MSqlScriptRunner::shadowTable(table)));
+        m_shadows.clear();
+    }
+
     bool runOwn(const QByteArray& sql) { return runOwn(sql.constData()); }
 
     static QByteArray quoted(const QString& name)
@@ -201,6 +226,7 @@ private:
 
     sqlite3* m_db;
     Gate m_gate;
+    QSet<QString> m_shadows;
 };
 
 // The table and key column of a failure on a taken primary key
@@ -226,6 +252,11 @@ const int MSqlScriptRunner::programVersion = MProgramVersion::versionNumber;
 QString MSqlScriptRunner::heldTable(const QString& table)
 {
     return QStringLiteral("import_held_") + table;
+}
+
+QString MSqlScriptRunner::shadowTable(const QString& table)
+{
+    return QStringLiteral("import_shadow_") + table;
 }
 
 MSqlScriptRunner::Versions MSqlScriptRunner::databaseVersions(int program)
@@ -379,7 +410,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             const QString statement = MSqlFileEncoding::decode(trimmed, reading).trimmed();
             if (statement.isEmpty())
                 continue;
-            if (observer && !observer->lineStarts(file.pos(), size)) {
+            if (observer && !guard.own([&] { return observer->lineStarts(file.pos(), size); })) {
                 result.cancelled = true;
                 break;
             }
@@ -405,10 +436,11 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
                     }
                     ran = held;
                 }
-                refusal = observer ? observer->lineEnded(ran, statement) : QString();
+                refusal = observer ? guard.own([&] { return observer->lineEnded(ran, statement); }) : QString();
                 // The line's first run stopped with nothing of it kept; it runs once more from its start.
-                if (!undoable || !guard.transactionOpen() || !guard.ownCall([observer] { return observer->lineAgain(); })
-                    || !guard.runOwn("ROLLBACK TO import_line") || !observer->lineStarts(file.pos(), size))
+                if (!undoable || !observer->lineAgain() || !guard.transactionOpen()
+                    || !guard.runOwn("ROLLBACK TO import_line")
+                    || !guard.own([&] { return observer->lineStarts(file.pos(), size); }))
                     break;
             }
             if (!lost.isEmpty())

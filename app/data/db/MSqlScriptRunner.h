@@ -61,14 +61,14 @@ public:
         virtual ~LineObserver() = default;
         // Before a line runs, `position` bytes of `size` read; false cancels the run.
         virtual bool lineStarts(qint64 position, qint64 size) = 0;
-        // After a line ran (`ran`) or failed; a reason refuses the line's changes.
+        // After a line ran (`ran`) or failed; a reason refuses the line's
+        // changes. Both run with the rights of the runner's own statements.
         virtual QString lineEnded(bool ran, const QString& statement) = 0;
         // Why the last line was interrupted (cancelled or past its time); empty when it was not.
         virtual QString interruption() const = 0;
         virtual bool cancelled() const = 0;
         // After lineEnded: true when the line is to run again, its changes
-        // undone first (the observer lifted what stopped it). Called with
-        // the rights of the runner's own statements.
+        // undone first (the observer lifted what stopped it).
         virtual bool lineAgain() { return false; }
         // Whether rows of `table` whose key column `key` holds a value
         // another row has are set aside in heldTable(table) instead of
@@ -122,6 +122,10 @@ public:
     // Runs a file the user imports: in the local encoding, with import
     // rights, each line watched by `observer` when one is given.
     static Result runImport(const QString& path, LineObserver* observer = nullptr);
+
+    // The temporary table of the same columns as `table` that a line whose
+    // row has a taken key runs again into.
+    static QString shadowTable(const QString& table);
 
     // The temporary table that holds the rows of `table` whose keys other
     // rows held, for the observer to bring over after the last line.

@@ -27,6 +27,10 @@ const double largestNumber = 1e12;
 const int quotedLength = 200;
 // The most an import adds without asking, unless a tenth of the free space is less.
 const qint64 defaultBoundBytes = qint64(100) << 20;
+// The bound is checked before each line. The pages' limit lies this far
+// past it, which a line of one row (32 MB at most) never reaches: a line
+// that does is one of many rows, which SQLite undoes alone.
+const qint64 lineMarginBytes = qint64(64) << 20;
 
 // A record and the rows that belong to it: a row whose record is gone is an orphan.
 struct RelationRow
@@ -160,12 +164,17 @@ MImportWatch::~MImportWatch()
     sqlite3_preupdate_hook(m_db, nullptr, nullptr);
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
     liftBound();
+    sqlite3_finalize(m_pageCount);
+    sqlite3_finalize(m_unbound);
 }
 
 void MImportWatch::liftBound()
 {
-    if (m_maxPagesBefore > 0)
-        countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(m_maxPagesBefore));
+    if (m_maxPagesBefore > 0) {
+        sqlite3_reset(m_unbound);
+        sqlite3_step(m_unbound);
+        sqlite3_reset(m_unbound);
+    }
     m_maxPagesBefore = 0;
 }
 
@@ -182,16 +191,42 @@ void MImportWatch::setBound()
         m_boundByDisk = free > 0 && free / 10 < defaultBoundBytes;
         m_boundBytes = m_boundByDisk ? free / 10 : defaultBoundBytes;
     }
-    const qint64 pageSize = countOf(m_db, "PRAGMA page_size");
-    const qint64 pages = countOf(m_db, "PRAGMA page_count");
+    m_pageSize = countOf(m_db, "PRAGMA page_size");
+    m_pagesBefore = countOf(m_db, "PRAGMA page_count");
     m_maxPagesBefore = countOf(m_db, "PRAGMA max_page_count");
-    if (pageSize <= 0 || pages < 0 || m_maxPagesBefore <= 0) {
+    const QByteArray unbound = "PRAGMA max_page_count = " + QByteArray::number(m_maxPagesBefore);
+    if (m_pageSize <= 0 || m_pagesBefore < 0 || m_maxPagesBefore <= 0
+        || sqlite3_prepare_v2(m_db, "PRAGMA page_count", -1, &m_pageCount, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(m_db, unbound.constData(), unbound.size(), &m_unbound, nullptr) != SQLITE_OK) {
         m_boundBytes = 0;
         m_boundByDisk = false;
         m_maxPagesBefore = 0;
         return;
     }
-    countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(pages + qMax<qint64>(1, m_boundBytes / pageSize)));
+    countOf(m_db, "PRAGMA max_page_count = "
+                      + QByteArray::number(m_pagesBefore + qMax<qint64>(1, (m_boundBytes + lineMarginBytes) / m_pageSize)));
+}
+
+bool MImportWatch::withinBound()
+{
+    if (m_maxPagesBefore <= 0)
+        return true;
+    // Reset at once: a statement left running would keep a table from being dropped.
+    const bool read = sqlite3_step(m_pageCount) == SQLITE_ROW;
+    const qint64 pages = read ? sqlite3_column_int64(m_pageCount, 0) : m_pagesBefore;
+    sqlite3_reset(m_pageCount);
+    return (pages - m_pagesBefore) * m_pageSize <= m_boundBytes;
+}
+
+bool MImportWatch::goPastBound()
+{
+    if (m_control.goPastBound && m_control.goPastBound(m_boundBytes, m_boundByDisk)) {
+        liftBound();
+        return true;
+    }
+    m_pastBound = true;
+    m_cancelled = true;
+    return false;
 }
 
 qint64 MImportWatch::boundBytes() const
@@ -236,22 +271,22 @@ bool MImportWatch::lineStarts(qint64 position, qint64 size)
     m_lineRefusal.clear();
     m_interruption.clear();
     m_lineClock.restart();
+    // What the lines before added passed the bound: the question comes
+    // before this line runs, and nothing runs twice.
+    if (!withinBound() && !goPastBound())
+        return false;
     return poll();
 }
 
 QString MImportWatch::lineEnded(bool ran, const QString& statement)
 {
-    // A disk with room left: the line met the bound, not the disk's end.
-    // Nothing of the line stays; with the user's leave it runs again
-    // without the bound, and the import goes on from there.
+    // A disk with room left: one line of many rows met the pages' limit,
+    // not the disk's end. SQLite undid that statement alone; with the
+    // user's leave it runs again without the bound, and the import goes on
+    // from there.
     if (!ran && m_maxPagesBefore > 0 && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_FULL
         && freeBytes(m_db) > m_boundBytes) {
-        if (m_control.goPastBound && m_control.goPastBound(m_boundBytes, m_boundByDisk)) {
-            m_lineAgain = true;
-        } else {
-            m_pastBound = true;
-            m_cancelled = true;
-        }
+        m_lineAgain = goPastBound();
         return QString();
     }
     if (!ran || !m_lineRefusal.isEmpty()) {
@@ -284,11 +319,9 @@ void MImportWatch::keepLine()
 
 bool MImportWatch::lineAgain()
 {
-    if (!m_lineAgain)
-        return false;
+    const bool again = m_lineAgain;
     m_lineAgain = false;
-    liftBound();
-    return true;
+    return again;
 }
 
 bool MImportWatch::holdsTakenKeys(const QString& table, const QString& key) const
@@ -330,10 +363,14 @@ void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* datab
     auto* self = static_cast<MImportWatch*>(watch);
     if (qstrcmp(database, "main") != 0) {
         // A line that met a taken key runs again into a temporary table of
-        // the same name and columns: what it writes there is checked as well.
+        // the same columns: what it writes there is checked as well.
+        static const QByteArray shadow = MSqlScriptRunner::shadowTable(QString()).toUtf8();
         if (op == SQLITE_INSERT && qstrcmp(database, "temp") == 0 && self->m_lineRefusal.isEmpty()
-            && self->m_checkedTables.contains(QByteArray::fromRawData(table, int(qstrlen(table)))))
-            self->checkValues(db, op, QString::fromUtf8(table));
+            && qstrncmp(table, shadow.constData(), uint(shadow.size())) == 0) {
+            const char* shadowed = table + shadow.size();
+            if (self->m_checkedTables.contains(QByteArray::fromRawData(shadowed, int(qstrlen(shadowed)))))
+                self->checkValues(db, op, QString::fromUtf8(shadowed));
+        }
         return;
     }
     const QString name = QString::fromUtf8(table);
@@ -447,6 +484,8 @@ bool MImportWatch::commitWanted()
 {
     // The lines are done; the counts below are the watch's own.
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (!withinBound() && !goPastBound())
+        return false;
     const QVector<qint64> after = orphanCounts();
     m_orphans.clear();
     for (int i = 0; i < after.size() && i < m_orphansBefore.size(); ++i) {

@@ -16,6 +16,7 @@
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Watches the lines of an imported SQL file on the default connection,
 // through SQLite's pre-update hook and progress handler: counts the rows
@@ -55,8 +56,9 @@ public:
         // 0: the smaller of 100 MB and a tenth of the disk's free space;
         // below 0: no bound.
         qint64 maxAddedBytes = 0;
-        // Asked with the bound when a line would pass it: true lifts the
-        // bound and the import goes on from that line; false cancels it.
+        // Asked with the bound when the import has passed it, before the
+        // next line or the commit: true lifts the bound and the import goes
+        // on from there; false cancels it.
         std::function<bool(qint64 boundBytes, bool byDisk)> goPastBound;
     };
 
@@ -104,6 +106,9 @@ private:
 
     void rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey);
     void keepLine();
+    bool withinBound();
+    // Asks whether to go past the bound; true lifts it, false cancels the import.
+    bool goPastBound();
     void liftBound();
     void checkValues(sqlite3* db, int op, const QString& table);
     void checkLogo(sqlite3* db, int op);
@@ -115,7 +120,11 @@ private:
     sqlite3* m_db = nullptr;
     qint64 m_boundBytes = 0;
     bool m_boundByDisk = false;
-    qint64 m_maxPagesBefore = 0;
+    qint64 m_maxPagesBefore = 0; // 0: no bound (any more)
+    qint64 m_pageSize = 0;
+    qint64 m_pagesBefore = 0;
+    sqlite3_stmt* m_pageCount = nullptr;
+    sqlite3_stmt* m_unbound = nullptr;
     bool m_pastBound = false;
     bool m_lineAgain = false;
     // The columns of amounts, prices, rates and quantities, by table.
