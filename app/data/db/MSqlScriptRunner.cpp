@@ -451,7 +451,9 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             }
             const QString interruption = observer ? observer->interruption() : QString();
             if (ran && refusal.isEmpty()) {
-                ++(held ? result.held : result.executed);
+                // The observer counts the rows set aside.
+                if (!held)
+                    ++result.executed;
             } else if (ran) {
                 if (!undoable || !guard.runOwn("ROLLBACK TO import_line")) {
                     lost = tr("wiersz %1: %2; nie można cofnąć jego zmian").arg(reader.lineNumber()).arg(refusal);

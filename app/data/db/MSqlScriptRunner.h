@@ -91,7 +91,6 @@ public:
         bool opened = false;      // false: empty path or unreadable file, nothing ran
         int executed = 0;         // statements that succeeded
         int repeatFailures = 0;   // statements that found their work already done
-        int held = 0;             // statements whose rows with taken keys were set aside
         int errors = 0;           // lines, begin or commit that failed for any other reason
         QString firstError;       // "wiersz N: " + what failed + SQLite's text, of the first
         QString firstCause;       // the cause of that failure alone, without its line

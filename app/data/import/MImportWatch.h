@@ -25,7 +25,8 @@ struct sqlite3_stmt;
 // recomputation of the documents cannot take or a seller's logo larger than
 // the seller dialog makes, keeps the window told of the progress so that the
 // user can cancel, ends a line that runs past its time, and asks before
-// committing changes to rows that were there before.
+// committing changes to rows that were there before, rows brought over
+// under new ids (MImportKeys) and settings the file adds or changes.
 class MImportWatch : public MSqlScriptRunner::LineObserver
 {
     Q_DECLARE_TR_FUNCTIONS(MImportWatch)
@@ -88,8 +89,8 @@ public:
     qint64 boundBytes() const;
     // True when the disk's free space set the bound, below its usual size.
     bool boundByDisk() const;
-    // True when a line would have taken the file past the bound: the import
-    // was cancelled there.
+    // True when the import passed the bound and the user did not let it go
+    // on: it was cancelled there.
     bool pastBound() const;
     // The rows whose ids other data held: the same ones skipped, the others brought over.
     const MImportKeys& keys() const { return m_keys; }
@@ -129,7 +130,8 @@ private:
     bool m_lineAgain = false;
     // The columns of amounts, prices, rates and quantities, by table.
     QHash<QString, QVector<Column>> m_numberColumns;
-    // The tables whose values the watch checks, for the rows a line writes to a temporary table of the same name.
+    // The tables whose values the watch checks, for the rows a line writes
+    // to a temporary table of the same columns.
     QSet<QByteArray> m_checkedTables;
     // The places of the seller_logo columns that the logo's check reads; -1 when missing.
     struct LogoColumns
