@@ -626,7 +626,10 @@ void TestMirvole::importKeepsPolishLettersAndLineBreaks()
     const MSqlImport::Report second = MSqlImport::importFile(sqlPath, tempPath);
     QVERIFY2(second.ok(), qPrintable(second.message()));
     QCOMPARE(second.run.executed, 0);
-    QCOMPARE(second.run.repeatFailures, 31);
+    // The reference rows fail on their ids as before; the records are found the same under theirs.
+    QCOMPARE(second.run.repeatFailures, 8);
+    QCOMPARE(second.sameRows, 23);
+    QCOMPARE(second.movedRows, 0);
     for (auto it = addedRows.cbegin(); it != addedRows.cend(); ++it)
         QVERIFY2(MTestDatabase::count(it.key()) == before.value(it.key()) + it.value(), qPrintable(it.key()));
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM buyer WHERE firm = 'Zażółć gęślą jaźń'")).toInt(), 1);

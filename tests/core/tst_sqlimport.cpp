@@ -6,6 +6,7 @@
 #include "core/MImportProgress.h"
 #include "core/MSqlImport.h"
 #include "data/db/MDbFileIdentity.h"
+#include "data/db/MSqliteHandle.h"
 #include "data/lists/MDocumentChanges.h"
 #include "data/import/MSqlImporter.h"
 #include "views/MMessageBox.h"
@@ -24,6 +25,7 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -453,7 +455,9 @@ void TestSqlImport::secondImportAddsNoDuplicates()
     const MSqlImport::Report second = import(path);
     QVERIFY2(second.ok(), qPrintable(second.message()));
     QCOMPARE(second.run.executed, 0);
-    QCOMPARE(second.run.repeatFailures, 2);
+    // The rows are the user's records now: each is found the same under its id.
+    QCOMPARE(second.sameRows, 2);
+    QCOMPARE(second.movedRows, 0);
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM buyer")).toInt(), 2);
 
     MSqlImport::showReport(nullptr, second);
@@ -524,7 +528,22 @@ void TestSqlImport::importPastItsBoundAsksFirst_data()
     QTest::newRow("answered yes") << true;
 }
 
-// One line that adds three times what the import may add without asking.
+namespace {
+
+// Each call of counted(x) in a line of an imported file: x, and one more run of that line.
+int countedRuns = 0;
+
+void counted(sqlite3_context* context, int, sqlite3_value** values)
+{
+    ++countedRuns;
+    sqlite3_result_value(context, values[0]);
+}
+
+} // namespace
+
+// One line that adds three times what the import may add without asking,
+// between two lines that count their runs. The question comes at that line,
+// and the import goes on from it: no line before it runs again.
 void TestSqlImport::importPastItsBoundAsksFirst()
 {
     QFETCH(bool, agreed);
@@ -534,33 +553,45 @@ void TestSqlImport::importPastItsBoundAsksFirst()
     const qint64 room = 8 * bound;
     if (QStorageInfo(m_dir.path()).bytesAvailable() < room)
         QSKIP(qPrintable(QStringLiteral("the temporary folder's disk has less than %1 MB free").arg(room >> 20)));
+    QVERIFY(sqlite3_create_function(MSqliteHandle::of(QSqlDatabase::database()), "counted", 1, SQLITE_UTF8, nullptr,
+                                    &counted, nullptr, nullptr)
+            == SQLITE_OK);
+    countedRuns = 0;
     // Each row's text is twice its blob: 30 rows of a tenth of the bound each.
     const QString path = writeFile(lines({
-        buyerLine.arg(1).arg("Pierwsza", "Kraków"),
+        buyerLine.arg(1).arg("Pierwsza", "Kraków").replace("'Kraków'", "counted('Kraków')"),
         QStringLiteral("INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 "
                        "UNION ALL SELECT x + 1 FROM n WHERE x < 30) SELECT hex(randomblob(%1)), '2024-01-01', "
                        "'2024-01-01' FROM n;")
             .arg(bound / 20),
+        buyerLine.arg(3).arg("Trzecia", "Gdańsk").replace("'Gdańsk'", "counted('Gdańsk')"),
     }));
     const QByteArray before = fileMd5(QSqlDatabase::database().databaseName());
 
     QStringList asked;
+    int runsWhenAsked = -1;
     MImportWatch::Control control;
     control.maxAddedBytes = bound;
-    control.confirm = [&asked, agreed](const QString& question) {
+    control.confirm = [&asked, &runsWhenAsked, agreed](const QString& question) {
         asked << question;
+        runsWhenAsked = countedRuns;
         return agreed;
     };
     const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + "/", control);
 
     QCOMPARE(asked.size(), 1);
+    QCOMPARE(runsWhenAsked, 1);
     QVERIFY2(asked.first().contains(QStringLiteral("dodałby do bazy danych ponad 1,0 MB")), qPrintable(asked.first()));
     if (agreed) {
         QVERIFY2(report.ok(), qPrintable(report.message()));
+        QCOMPARE(report.run.executed, 3);
+        QCOMPARE(countedRuns, 2);
         QCOMPARE(MTestDatabase::count(QStringLiteral("end_text")), 30);
-        QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 1);
+        QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT firm, city FROM buyer ORDER BY id")),
+                 (QStringList{"Pierwsza|Kraków", "Trzecia|Gdańsk"}));
     } else {
         QVERIFY(!report.run.committed);
+        QCOMPARE(countedRuns, 1);
         QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
         QCOMPARE(fileMd5(QSqlDatabase::database().databaseName()), before);
         QCOMPARE(report.box().text,

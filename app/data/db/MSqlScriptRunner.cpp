@@ -13,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTextCodec>
 #include <QVariant>
 
@@ -61,6 +63,8 @@ struct Gate
 {
     MSqlScriptRunner::Rights rights;
     bool own = false;
+    // The temporary table a line that met a taken key may insert into when it runs again.
+    QByteArray shadow;
 };
 
 // No line of a script may end, open or nest the run's transaction, nor
@@ -96,7 +100,10 @@ int scriptAuthorizer(void* data, int action, const char* first, const char*, con
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
         if (!trigger && database && sqlite3_stricmp(database, "temp") == 0)
-            return SQLITE_DENY;
+            return action == SQLITE_INSERT && !gate.shadow.isEmpty() && first
+                    && sqlite3_stricmp(first, gate.shadow.constData()) == 0
+                ? SQLITE_OK
+                : SQLITE_DENY;
         return action != SQLITE_READ && isProtectedTable(first) ? SQLITE_DENY : SQLITE_OK;
     default:
         return SQLITE_DENY;
@@ -116,6 +123,7 @@ public:
     }
     ~ScriptGuard()
     {
+        dropShadows();
         for (const auto& own : m_own)
             sqlite3_finalize(own.second);
         if (m_db)
@@ -143,15 +151,125 @@ public:
         return ran;
     }
 
-private:
+    // Calls the observer with the rights of the runner's own statements:
+    // between the lines it reads the file's size and lifts its bound.
+    template <typename Call>
+    auto own(Call call)
+    {
+        m_gate.own = true;
+        const auto result = call();
+        m_gate.own = false;
+        return result;
+    }
+
+    // Runs a line that failed on the taken key `key` of `table` again, into
+    // MSqlScriptRunner::shadowTable, a temporary table of the same columns:
+    // the rows whose keys are free go on to the table, the others to
+    // MSqlScriptRunner::heldTable. Only a line that begins "INSERT INTO
+    // table" runs again. False when it does not or any step failed; the
+    // caller undoes the line's changes then.
+    bool holdRows(QSqlQuery& query, const QString& statement, const QString& table, const QString& key)
+    {
+        static const QRegularExpression insertInto(
+            QStringLiteral("^INSERT\\s+INTO\\s+(\"?)(\\w+)\\1\\s*(?=\\(|VALUES\\b|SELECT\\b)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = insertInto.match(statement);
+        if (!match.hasMatch() || match.captured(2).compare(table, Qt::CaseInsensitive) != 0)
+            return false;
+        const QString shadowName = MSqlScriptRunner::shadowTable(table);
+        const QByteArray name = quoted(table);
+        const QByteArray column = quoted(key);
+        const QByteArray shadow = "temp." + quoted(shadowName);
+        const QByteArray held = "temp." + quoted(MSqlScriptRunner::heldTable(table));
+        // Made once a run; a line undone takes the tables it made with it.
+        const QByteArray create = tableSql(table);
+        const int columns = create.indexOf('(');
+        if (!create.startsWith("CREATE TABLE ") || columns < 0
+            || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns))
+            || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + held + " AS SELECT * FROM " + shadow + " WHERE 0"))
+            return false;
+        m_shadows.insert(table);
+        m_gate.shadow = shadowName.toUtf8();
+        const bool ran = query.exec(QStringLiteral("INSERT INTO ") + QString::fromUtf8(shadow) + QLatin1Char(' ')
+                                    + statement.mid(match.capturedEnd(0)));
+        query.finish();
+        m_gate.shadow.clear();
+        // Looked up row by row: a list of the table's keys would be built for each line.
+        const QByteArray taken =
+            " WHERE EXISTS (SELECT 1 FROM main." + name + " m WHERE m." + column + " = " + shadow + "." + column + ")";
+        return ran && runOwn("INSERT INTO " + held + " SELECT * FROM " + shadow + taken)
+            && runOwn("DELETE FROM " + shadow + taken)
+            && runOwn("INSERT INTO main." + name + " SELECT * FROM " + shadow)
+            && runOwn("DELETE FROM " + shadow);
+    }
+
+    // Drops the temporary tables of the lines run again.
+    void dropShadows()
+    {
+        for (const QString& table : qAsConst(m_shadows))
+            runOwn("DROP TABLE IF EXISTS temp." + quoted(MSqlScriptRunner::shadowTable(table)));
+        m_shadows.clear();
+    }
+
+    bool runOwn(const QByteArray& sql) { return runOwn(sql.constData()); }
+
+    static QByteArray quoted(const QString& name)
+    {
+        return '"' + name.toUtf8().replace('"', "\"\"") + '"';
+    }
+
+    QByteArray tableSql(const QString& table)
+    {
+        m_gate.own = true;
+        sqlite3_stmt* statement = nullptr;
+        QByteArray sql;
+        const QByteArray name = table.toUtf8();
+        if (sqlite3_prepare_v2(m_db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                               &statement, nullptr)
+                == SQLITE_OK
+            && sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            sql = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        m_gate.own = false;
+        return sql;
+    }
+
     sqlite3* m_db;
     Gate m_gate;
     std::map<std::string, sqlite3_stmt*> m_own;
+    QSet<QString> m_shadows;
 };
+
+// The table and key column of a failure on a taken primary key
+// ("UNIQUE constraint failed: buyer.id"); false for any other failure.
+bool takenKey(const QSqlError& error, QString* table, QString* key)
+{
+    if (error.nativeErrorCode() != QString::number(SQLITE_CONSTRAINT_PRIMARYKEY)
+        && !error.databaseText().startsWith(QLatin1String("UNIQUE constraint failed: ")))
+        return false;
+    const QString columns = error.databaseText().mid(int(qstrlen("UNIQUE constraint failed: "))).trimmed();
+    const int dot = columns.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || columns.contains(QLatin1Char(',')) || columns.contains(QLatin1Char(' ')))
+        return false;
+    *table = columns.left(dot);
+    *key = columns.mid(dot + 1);
+    return true;
+}
 
 } // namespace
 
 const int MSqlScriptRunner::programVersion = MProgramVersion::versionNumber;
+
+QString MSqlScriptRunner::heldTable(const QString& table)
+{
+    return QStringLiteral("import_held_") + table;
+}
+
+QString MSqlScriptRunner::shadowTable(const QString& table)
+{
+    return QStringLiteral("import_shadow_") + table;
+}
 
 MSqlScriptRunner::Versions MSqlScriptRunner::databaseVersions(int program)
 {
@@ -304,23 +422,50 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             const QString statement = MSqlFileEncoding::decode(trimmed, reading).trimmed();
             if (statement.isEmpty())
                 continue;
-            if (observer && !observer->lineStarts(file.pos(), size)) {
+            if (observer && !guard.own([&] { return observer->lineStarts(file.pos(), size); })) {
                 result.cancelled = true;
                 break;
             }
             // A line the observer refuses after it ran is undone alone.
             const bool undoable = observer && guard.runOwn("SAVEPOINT import_line");
-            const bool ran = query.exec(statement);
-            const QSqlError error = query.lastError();
-            query.finish();
-            const QString refusal = observer ? observer->lineEnded(ran, statement) : QString();
+            bool ran = false;
+            bool held = false;
+            QSqlError error;
+            QString refusal;
+            for (;;) {
+                ran = query.exec(statement);
+                error = query.lastError();
+                query.finish();
+                QString table;
+                QString key;
+                if (!ran && undoable && guard.transactionOpen() && takenKey(error, &table, &key)
+                    && observer->holdsTakenKeys(table, key)) {
+                    held = guard.holdRows(query, statement, table, key);
+                    if (!held && !guard.runOwn("ROLLBACK TO import_line")) {
+                        lostCause = tr("nie można cofnąć zmian wiersza");
+                        lost = tr("wiersz %1: %2").arg(reader.lineNumber()).arg(lostCause);
+                        break;
+                    }
+                    ran = held;
+                }
+                refusal = observer ? guard.own([&] { return observer->lineEnded(ran, statement); }) : QString();
+                // The line's first run stopped with nothing of it kept; it runs once more from its start.
+                if (!undoable || !observer->lineAgain() || !guard.transactionOpen()
+                    || !guard.runOwn("ROLLBACK TO import_line")
+                    || !guard.own([&] { return observer->lineStarts(file.pos(), size); }))
+                    break;
+            }
+            if (!lost.isEmpty())
+                break;
             if (observer && observer->cancelled()) {
                 result.cancelled = true;
                 break;
             }
             const QString interruption = observer ? observer->interruption() : QString();
             if (ran && refusal.isEmpty()) {
-                ++result.executed;
+                // The observer counts the rows set aside.
+                if (!held)
+                    ++result.executed;
             } else if (ran) {
                 if (!undoable || !guard.runOwn("ROLLBACK TO import_line")) {
                     lost = tr("wiersz %1: %2; nie można cofnąć jego zmian").arg(reader.lineNumber()).arg(refusal);
@@ -377,6 +522,14 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         return result;
     }
 
+    const QString unfinished = observer ? observer->linesDone() : QString();
+    if (!unfinished.isEmpty()) {
+        ++result.errors;
+        result.firstError = result.firstCause = unfinished;
+        MSqlTransaction::rollback();
+        result.committed = false;
+        return result;
+    }
     if (observer && !observer->commitWanted()) {
         MSqlTransaction::rollback();
         result.declined = true;

@@ -28,7 +28,9 @@
 // run's transaction or attach a file; an imported file may besides only
 // read, insert, update and delete rows, not change the schema, set pragmas
 // or touch the version row or the program's temporary tables. A refused line
-// counts as an error. Should SQLite end the transaction all the same (a
+// counts as an error. An import's line whose row has a key another row
+// holds may be set aside for its observer instead (LineObserver::holdsTakenKeys).
+// Should SQLite end the transaction all the same (a
 // statement's ON CONFLICT ROLLBACK, a full disk), the run stops there and
 // nothing of it stays.
 class MSqlScriptRunner
@@ -59,11 +61,27 @@ public:
         virtual ~LineObserver() = default;
         // Before a line runs, `position` bytes of `size` read; false cancels the run.
         virtual bool lineStarts(qint64 position, qint64 size) = 0;
-        // After a line ran (`ran`) or failed; a reason refuses the line's changes.
+        // After a line ran (`ran`) or failed; a reason refuses the line's
+        // changes. Both run with the rights of the runner's own statements.
         virtual QString lineEnded(bool ran, const QString& statement) = 0;
         // Why the last line was interrupted (cancelled or past its time); empty when it was not.
         virtual QString interruption() const = 0;
         virtual bool cancelled() const = 0;
+        // After lineEnded: true when the line is to run again, its changes
+        // undone first (the observer lifted what stopped it).
+        virtual bool lineAgain() { return false; }
+        // Whether rows of `table` whose key column `key` holds a value
+        // another row has are set aside in heldTable(table) instead of
+        // failing their line.
+        virtual bool holdsTakenKeys(const QString& table, const QString& key) const
+        {
+            Q_UNUSED(table);
+            Q_UNUSED(key);
+            return false;
+        }
+        // After the last line, before commitWanted; a text says what failed
+        // and rolls the whole run back.
+        virtual QString linesDone() { return QString(); }
         // Asked before the commit; false rolls the whole run back.
         virtual bool commitWanted() = 0;
     };
@@ -103,6 +121,14 @@ public:
     // Runs a file the user imports: in the local encoding, with import
     // rights, each line watched by `observer` when one is given.
     static Result runImport(const QString& path, LineObserver* observer = nullptr);
+
+    // The temporary table of the same columns as `table` that a line whose
+    // row has a taken key runs again into.
+    static QString shadowTable(const QString& table);
+
+    // The temporary table that holds the rows of `table` whose keys other
+    // rows held, for the observer to bring over after the last line.
+    static QString heldTable(const QString& table);
 
     // The block version of a comment line's text "-- VERSION M.m", or -1
     // when the line is not a block header. A part that is not a number

@@ -27,6 +27,10 @@ const double largestNumber = 1e12;
 const int quotedLength = 200;
 // The most an import adds without asking, unless a tenth of the free space is less.
 const qint64 defaultBoundBytes = qint64(100) << 20;
+// The bound is checked before each line. The pages' limit lies this far
+// past it, which a line of one row (32 MB at most) never reaches: a line
+// that does is one of many rows, which SQLite undoes alone.
+const qint64 lineMarginBytes = qint64(64) << 20;
 
 // A record and the rows that belong to it: a row whose record is gone is an orphan.
 struct RelationRow
@@ -112,8 +116,9 @@ qint64 freeBytes(sqlite3* db)
 
 MImportWatch::MImportWatch(const Control& control)
     : m_control(control)
+    , m_db(MSqliteHandle::of(QSqlDatabase::database()))
+    , m_settings(m_db)
 {
-    m_db = MSqliteHandle::of(QSqlDatabase::database());
     if (!m_db)
         return;
     // The schema gives amounts, prices, rates and quantities the type NUMBER(p, s).
@@ -141,6 +146,9 @@ MImportWatch::MImportWatch(const Control& control)
         }
     }
     sqlite3_finalize(statement);
+    for (auto it = m_numberColumns.cbegin(); it != m_numberColumns.cend(); ++it)
+        m_checkedTables.insert(it.key().toUtf8());
+    m_checkedTables.insert("seller_logo");
     m_orphansBefore = orphanCounts();
     setBound();
     sqlite3_preupdate_hook(m_db, &MImportWatch::preupdate, this);
@@ -155,8 +163,19 @@ MImportWatch::~MImportWatch()
         return;
     sqlite3_preupdate_hook(m_db, nullptr, nullptr);
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    if (m_maxPagesBefore > 0)
-        countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(m_maxPagesBefore));
+    liftBound();
+    sqlite3_finalize(m_pageCount);
+    sqlite3_finalize(m_unbound);
+}
+
+void MImportWatch::liftBound()
+{
+    if (m_maxPagesBefore > 0) {
+        sqlite3_reset(m_unbound);
+        sqlite3_step(m_unbound);
+        sqlite3_reset(m_unbound);
+    }
+    m_maxPagesBefore = 0;
 }
 
 // SQLite's own limit of the file's pages stops the line that would pass the
@@ -172,16 +191,42 @@ void MImportWatch::setBound()
         m_boundByDisk = free > 0 && free / 10 < defaultBoundBytes;
         m_boundBytes = m_boundByDisk ? free / 10 : defaultBoundBytes;
     }
-    const qint64 pageSize = countOf(m_db, "PRAGMA page_size");
-    const qint64 pages = countOf(m_db, "PRAGMA page_count");
+    m_pageSize = countOf(m_db, "PRAGMA page_size");
+    m_pagesBefore = countOf(m_db, "PRAGMA page_count");
     m_maxPagesBefore = countOf(m_db, "PRAGMA max_page_count");
-    if (pageSize <= 0 || pages < 0 || m_maxPagesBefore <= 0) {
+    const QByteArray unbound = "PRAGMA max_page_count = " + QByteArray::number(m_maxPagesBefore);
+    if (m_pageSize <= 0 || m_pagesBefore < 0 || m_maxPagesBefore <= 0
+        || sqlite3_prepare_v2(m_db, "PRAGMA page_count", -1, &m_pageCount, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(m_db, unbound.constData(), unbound.size(), &m_unbound, nullptr) != SQLITE_OK) {
         m_boundBytes = 0;
         m_boundByDisk = false;
         m_maxPagesBefore = 0;
         return;
     }
-    countOf(m_db, "PRAGMA max_page_count = " + QByteArray::number(pages + qMax<qint64>(1, m_boundBytes / pageSize)));
+    countOf(m_db, "PRAGMA max_page_count = "
+                      + QByteArray::number(m_pagesBefore + qMax<qint64>(1, (m_boundBytes + lineMarginBytes) / m_pageSize)));
+}
+
+bool MImportWatch::withinBound()
+{
+    if (m_maxPagesBefore <= 0)
+        return true;
+    // Reset at once: a statement left running would keep a table from being dropped.
+    const bool read = sqlite3_step(m_pageCount) == SQLITE_ROW;
+    const qint64 pages = read ? sqlite3_column_int64(m_pageCount, 0) : m_pagesBefore;
+    sqlite3_reset(m_pageCount);
+    return (pages - m_pagesBefore) * m_pageSize <= m_boundBytes;
+}
+
+bool MImportWatch::goPastBound()
+{
+    if (m_control.goPastBound && m_control.goPastBound(m_boundBytes, m_boundByDisk)) {
+        liftBound();
+        return true;
+    }
+    m_pastBound = true;
+    m_cancelled = true;
+    return false;
 }
 
 qint64 MImportWatch::boundBytes() const
@@ -226,15 +271,22 @@ bool MImportWatch::lineStarts(qint64 position, qint64 size)
     m_lineRefusal.clear();
     m_interruption.clear();
     m_lineClock.restart();
+    // What the lines before added passed the bound: the question comes
+    // before this line runs, and nothing runs twice.
+    if (!withinBound() && !goPastBound())
+        return false;
     return poll();
 }
 
 QString MImportWatch::lineEnded(bool ran, const QString& statement)
 {
-    // A disk with room left: the line met the bound, not the disk's end.
-    if (!ran && m_boundBytes > 0 && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_FULL && freeBytes(m_db) > m_boundBytes) {
-        m_pastBound = true;
-        m_cancelled = true;
+    // A disk with room left: one line of many rows met the pages' limit,
+    // not the disk's end. SQLite undid that statement alone; with the
+    // user's leave it runs again without the bound, and the import goes on
+    // from there.
+    if (!ran && m_maxPagesBefore > 0 && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_FULL
+        && freeBytes(m_db) > m_boundBytes) {
+        m_lineAgain = goPastBound();
         return QString();
     }
     if (!ran || !m_lineRefusal.isEmpty()) {
@@ -244,6 +296,13 @@ QString MImportWatch::lineEnded(bool ran, const QString& statement)
             statement.size() > quotedLength ? statement.left(quotedLength) + QStringLiteral("…") : statement;
         return m_lineRefusal + tr("; polecenie pominięto: %1").arg(quoted);
     }
+    keepLine();
+    return QString();
+}
+
+// What the line did stays.
+void MImportWatch::keepLine()
+{
     for (auto it = m_lineChanges.cbegin(); it != m_lineChanges.cend(); ++it) {
         Changes& total = m_changes[it.key()];
         total.inserted += it->inserted;
@@ -254,6 +313,34 @@ QString MImportWatch::lineEnded(bool ran, const QString& statement)
     }
     for (auto it = m_lineInserted.cbegin(); it != m_lineInserted.cend(); ++it)
         m_inserted[it.key()].unite(*it);
+    m_lineChanges.clear();
+    m_lineInserted.clear();
+}
+
+bool MImportWatch::lineAgain()
+{
+    const bool again = m_lineAgain;
+    m_lineAgain = false;
+    return again;
+}
+
+bool MImportWatch::holdsTakenKeys(const QString& table, const QString& key) const
+{
+    return MImportKeys::holds(table, key);
+}
+
+QString MImportWatch::linesDone()
+{
+    m_lineClock.restart();
+    m_lineChanges.clear();
+    m_lineInserted.clear();
+    m_lineRefusal.clear();
+    const QString failed = m_keys.bringOver(m_db, m_inserted);
+    if (!failed.isEmpty())
+        return tr("nie można zapisać wierszy pod nowymi identyfikatorami: %1").arg(failed);
+    if (!m_lineRefusal.isEmpty())
+        return m_lineRefusal;
+    keepLine();
     return QString();
 }
 
@@ -271,9 +358,21 @@ void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* datab
                              qint64 oldKey, qint64 newKey)
 {
     // SQLite's own tables (the AUTOINCREMENT counters) and the temporary ones are no data of the user.
-    if (qstrcmp(database, "main") != 0 || qstrncmp(table, "sqlite_", 7) == 0)
+    if (qstrncmp(table, "sqlite_", 7) == 0)
         return;
     auto* self = static_cast<MImportWatch*>(watch);
+    if (qstrcmp(database, "main") != 0) {
+        // A line that met a taken key runs again into a temporary table of
+        // the same columns: what it writes there is checked as well.
+        static const QByteArray shadow = MSqlScriptRunner::shadowTable(QString()).toUtf8();
+        if (op == SQLITE_INSERT && qstrcmp(database, "temp") == 0 && self->m_lineRefusal.isEmpty()
+            && qstrncmp(table, shadow.constData(), uint(shadow.size())) == 0) {
+            const char* shadowed = table + shadow.size();
+            if (self->m_checkedTables.contains(QByteArray::fromRawData(shadowed, int(qstrlen(shadowed)))))
+                self->checkValues(db, op, QString::fromUtf8(shadowed));
+        }
+        return;
+    }
     const QString name = QString::fromUtf8(table);
     self->rowChanged(op, name, oldKey, newKey);
     if (op != SQLITE_DELETE && self->m_lineRefusal.isEmpty())
@@ -385,6 +484,8 @@ bool MImportWatch::commitWanted()
 {
     // The lines are done; the counts below are the watch's own.
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    if (!withinBound() && !goPastBound())
+        return false;
     const QVector<qint64> after = orphanCounts();
     m_orphans.clear();
     for (int i = 0; i < after.size() && i < m_orphansBefore.size(); ++i) {
@@ -400,13 +501,28 @@ bool MImportWatch::commitWanted()
                             .arg(it->existingUpdated)
                             .arg(it->existingDeleted);
     }
-    if (existing.isEmpty() || !m_control.confirm)
+    const QStringList settings = m_settings.changedLines(m_db);
+    if ((existing.isEmpty() && m_keys.movedLines().isEmpty() && settings.isEmpty()) || !m_control.confirm)
         return true;
-    QString question = tr("Import zmienia lub usuwa wiersze, które były w bazie danych przed nim:")
-                       + QStringLiteral("<br>") + existing.join(QStringLiteral("<br>"));
+    QStringList parts;
+    if (!existing.isEmpty())
+        parts << tr("Import zmienia lub usuwa wiersze, które były w bazie danych przed nim:") + QStringLiteral("<br>")
+                     + existing.join(QStringLiteral("<br>"));
     if (!m_orphans.isEmpty())
-        question += QStringLiteral("<br>") + tr("Po imporcie zostaną wiersze bez rekordu, do którego należą:")
-                    + QStringLiteral("<br>") + m_orphans.join(QStringLiteral("<br>"));
+        parts << tr("Po imporcie zostaną wiersze bez rekordu, do którego należą:") + QStringLiteral("<br>")
+                     + m_orphans.join(QStringLiteral("<br>"));
+    if (!m_keys.movedLines().isEmpty())
+        parts << tr("Identyfikatory tych wierszy pliku zajmują w bazie inne dane; import zapisze je pod nowymi "
+                    "identyfikatorami, a wiersze pliku powiązane z nimi pójdą za nimi:")
+                     + QStringLiteral("<br>") + m_keys.movedLines().join(QStringLiteral("<br>"));
+    if (!settings.isEmpty()) {
+        QStringList escaped;
+        for (const QString& line : settings)
+            escaped << line.toHtmlEscaped();
+        parts << tr("Import dodaje lub zmienia ustawienia programu:") + QStringLiteral("<br>")
+                     + escaped.join(QStringLiteral("<br>"));
+    }
+    QString question = parts.join(QStringLiteral("<br>"));
     question += QStringLiteral("<br>")
                 + tr("Czy zapisać zmiany z importu? Wybierz „Nie”, aby baza danych pozostała bez zmian.");
     return m_control.confirm(question);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/db/MSqlScriptRunner.h"
+#include "data/import/MImportKeys.h"
+#include "data/import/MImportSettings.h"
 #include "data/import/MRowIdRanges.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Watches the lines of an imported SQL file on the default connection,
 // through SQLite's pre-update hook and progress handler: counts the rows
@@ -22,7 +25,8 @@ struct sqlite3;
 // recomputation of the documents cannot take or a seller's logo larger than
 // the seller dialog makes, keeps the window told of the progress so that the
 // user can cancel, ends a line that runs past its time, and asks before
-// committing changes to rows that were there before.
+// committing changes to rows that were there before, rows brought over
+// under new ids (MImportKeys) and settings the file adds or changes.
 class MImportWatch : public MSqlScriptRunner::LineObserver
 {
     Q_DECLARE_TR_FUNCTIONS(MImportWatch)
@@ -53,6 +57,10 @@ public:
         // 0: the smaller of 100 MB and a tenth of the disk's free space;
         // below 0: no bound.
         qint64 maxAddedBytes = 0;
+        // Asked with the bound when the import has passed it, before the
+        // next line or the commit: true lifts the bound and the import goes
+        // on from there; false cancels it.
+        std::function<bool(qint64 boundBytes, bool byDisk)> goPastBound;
     };
 
     // Installs the hooks on the default connection for the life of the watch.
@@ -65,6 +73,9 @@ public:
     QString lineEnded(bool ran, const QString& statement) override;
     QString interruption() const override;
     bool cancelled() const override;
+    bool lineAgain() override;
+    bool holdsTakenKeys(const QString& table, const QString& key) const override;
+    QString linesDone() override;
     bool commitWanted() override;
 
     // The rows changed per table by the lines that stayed, by table name.
@@ -78,9 +89,11 @@ public:
     qint64 boundBytes() const;
     // True when the disk's free space set the bound, below its usual size.
     bool boundByDisk() const;
-    // True when a line would have taken the file past the bound: the import
-    // was cancelled there.
+    // True when the import passed the bound and the user did not let it go
+    // on: it was cancelled there.
     bool pastBound() const;
+    // The rows whose ids other data held: the same ones skipped, the others brought over.
+    const MImportKeys& keys() const { return m_keys; }
 
 private:
     struct Column
@@ -93,6 +106,11 @@ private:
     static int progress(void* watch);
 
     void rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey);
+    void keepLine();
+    bool withinBound();
+    // Asks whether to go past the bound; true lifts it, false cancels the import.
+    bool goPastBound();
+    void liftBound();
     void checkValues(sqlite3* db, int op, const QString& table);
     void checkLogo(sqlite3* db, int op);
     bool poll();
@@ -103,10 +121,18 @@ private:
     sqlite3* m_db = nullptr;
     qint64 m_boundBytes = 0;
     bool m_boundByDisk = false;
-    qint64 m_maxPagesBefore = 0;
+    qint64 m_maxPagesBefore = 0; // 0: no bound (any more)
+    qint64 m_pageSize = 0;
+    qint64 m_pagesBefore = 0;
+    sqlite3_stmt* m_pageCount = nullptr;
+    sqlite3_stmt* m_unbound = nullptr;
     bool m_pastBound = false;
+    bool m_lineAgain = false;
     // The columns of amounts, prices, rates and quantities, by table.
     QHash<QString, QVector<Column>> m_numberColumns;
+    // The tables whose values the watch checks, for the rows a line writes
+    // to a temporary table of the same columns.
+    QSet<QByteArray> m_checkedTables;
     // The places of the seller_logo columns that the logo's check reads; -1 when missing.
     struct LogoColumns
     {
@@ -128,4 +154,6 @@ private:
     QElapsedTimer m_pollClock;
     QVector<qint64> m_orphansBefore;
     QStringList m_orphans;
+    MImportKeys m_keys;
+    MImportSettings m_settings;
 };

@@ -46,27 +46,28 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
 {
     Report report;
     report.path = path;
-    MImportWatch::Control bounded = control;
-    for (;;) {
-        MImportWatch watch(bounded);
+    MImportWatch::Control watched = control;
+    watched.goPastBound = [&control, &path](qint64 boundBytes, bool byDisk) {
+        const QString question = tr("Import pliku %1 %2. Czy mimo to zaimportować go w całości?")
+                                     .arg(QDir::toNativeSeparators(path).toHtmlEscaped(),
+                                          pastBoundText(boundBytes, byDisk));
+        return control.confirm && control.confirm(question);
+    };
+    {
+        // The watch's hooks end with the run, before the repair.
+        MImportWatch watch(watched);
         report.run = MSqlScriptRunner::runImport(path, &watch);
         if (watch.pastBound()) {
-            const QString question =
-                tr("Import pliku %1 %2. Czy mimo to zaimportować go w całości?")
-                    .arg(QDir::toNativeSeparators(path).toHtmlEscaped(),
-                         pastBoundText(watch.boundBytes(), watch.boundByDisk()));
-            if (control.confirm && control.confirm(question)) {
-                bounded.maxAddedBytes = -1;
-                continue;
-            }
             report.pastBound = watch.boundBytes();
             report.pastBoundByDisk = watch.boundByDisk();
         }
         if (report.run.committed) {
             report.changes = watch.changeLines();
             report.orphans = watch.orphans();
+            report.sameRows = watch.keys().sameRows();
+            report.movedRows = watch.keys().movedRows();
+            report.moved = watch.keys().movedLines();
         }
-        break;
     }
     // A run that was rolled back, or that stored nothing, left nothing to
     // repair: the file stays as it was, byte for byte.
@@ -99,11 +100,12 @@ QString MSqlImporter::Report::message() const
             .arg(file, run.firstError.toHtmlEscaped());
 
     // Only the statements that ran changed the database; when none did, no data was saved.
-    const bool nothingStored = run.executed == 0 && run.errors > 0;
+    const bool nothingStored = run.executed + movedRows == 0 && run.errors > 0;
     QString text = run.errors == 0 ? tr("Zaimportowano plik %1.").arg(file)
                    : nothingStored ? tr("Z pliku %1 nie zaimportowano żadnych danych.").arg(file)
                                    : tr("Zaimportowano plik %1 z błędami.").arg(file);
-    text += QStringLiteral("<br>") + tr("Wykonane polecenia: %1.").arg(run.executed);
+    // A line set aside for its taken key holds one row in the files the import is made for.
+    text += QStringLiteral("<br>") + tr("Wykonane polecenia: %1.").arg(run.executed + movedRows);
     if (run.readingGuessed)
         text += QStringLiteral("<br>") +
                 tr("Nie można rozpoznać kodowania znaków pliku; odczytano go jako %1. Sprawdź polskie litery "
@@ -114,9 +116,15 @@ QString MSqlImporter::Report::message() const
     if (!orphans.isEmpty())
         text += QStringLiteral("<br>") + tr("Po imporcie zostały wiersze bez rekordu, do którego należą:")
                 + htmlLines(orphans);
-    if (run.repeatFailures > 0)
+    if (run.repeatFailures + sameRows > 0)
         text += QStringLiteral("<br>") +
-                tr("Pominięte polecenia, których dane już są w bazie: %1.").arg(run.repeatFailures);
+                tr("Pominięte polecenia, których dane już są w bazie: %1.").arg(run.repeatFailures + sameRows);
+    if (movedRows > 0)
+        text += QStringLiteral("<br>")
+                + tr("Wiersze, których identyfikatory zajmowały w bazie inne dane, zapisane pod nowymi "
+                     "identyfikatorami: %1.")
+                      .arg(movedRows)
+                + htmlLines(moved);
     if (run.errors > 0)
         text += QStringLiteral("<br>") +
                 (nothingStored ? tr("Polecenia zakończone błędem: %1 (pierwszy: %2). Żadne dane nie zostały zapisane.")

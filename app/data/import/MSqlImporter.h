@@ -12,10 +12,12 @@
 // converter's output or any file in the same format) in one transaction,
 // decoded as UTF-8 or, when it is not valid UTF-8, as Windows-1250; then
 // repairs the data with the database's own version. Failing lines are
-// skipped; rows whose keys are already in the database are not imported
-// twice; a line that writes a value the recomputation cannot take is
-// refused (MImportWatch). Changes to rows that were there before the import
-// are committed only when the user agrees. The report tells the user what
+// skipped; rows already in the database under their ids are not imported
+// twice, rows whose ids other data hold are brought over under new ids
+// (MImportKeys); a line that writes a value the recomputation cannot take
+// is refused (MImportWatch). Changes to rows that were there before the
+// import, rows brought over under new ids and settings the import adds or
+// changes are committed only when the user agrees. The report tells the user what
 // ran, what it changed in each table, what it left without its document and
 // what failed.
 class MSqlImporter
@@ -29,6 +31,11 @@ public:
         MDataRepair::Result repair;
         QStringList changes; // MImportWatch::changeLines() of the committed run
         QStringList orphans; // MImportWatch::orphans() of the committed run
+        // Rows whose ids other data held: the same ones already there,
+        // skipped; the others brought over, with their ids (MImportKeys).
+        qint64 sameRows = 0;
+        qint64 movedRows = 0;
+        QStringList moved;
         // The bound a line would have passed when the user did not let the
         // import go on past it (nothing stays then); 0 otherwise.
         qint64 pastBound = 0;
@@ -36,7 +43,7 @@ public:
 
         // Lines of the file are in the database: the run was committed and
         // some of its lines ran.
-        bool stored() const { return run.committed && run.executed > 0; }
+        bool stored() const { return run.committed && run.executed + movedRows > 0; }
         // The whole file ran, every line succeeded or found its rows already
         // there, nothing was left without its document, and the repair succeeded.
         bool ok() const { return run.ok() && run.committed && repaired && repair.ok() && orphans.isEmpty(); }
@@ -49,8 +56,9 @@ public:
     };
 
     // tempPath: the folder of temporary and template files, for the repair.
-    // An import that would add more than the watch's bound stops, and
-    // control.confirm is asked whether to run it again without one.
+    // An import that would add more than the watch's bound stops at the
+    // line that passes it, and control.confirm is asked whether to go on
+    // from there without one.
     static Report importFile(const QString& path, const QString& tempPath,
                              const MImportWatch::Control& control = MImportWatch::Control());
 };

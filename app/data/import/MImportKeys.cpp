@@ -1,0 +1,266 @@
+#include "data/import/MImportKeys.h"
+
+#include "data/db/MSqlScriptRunner.h"
+
+#include <QVector>
+
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+// The tables whose rows are brought over under new ids, parents before the
+// rows that link to them.
+const char* const movedTables[] = {
+    "buyer_address", "invoice_buyer_address", "buyer", "seller", "product", "end_text", "product_catalog",
+    "buyer_catalog", "invoice_buyer", "invoice_seller", "invoice_end_text", "invoice_product",
+    "invoice_currency_rating", "currency_rating", "invoice", "invoice_product_misc", "invoice_correct_misc",
+    "invoice_summary_vat", "invoice_join", "seller_bank", "product_catalog_join", "buyer_catalog_join",
+};
+
+// A column of `table` that holds the id of a row of `parent`.
+struct Link
+{
+    const char* table;
+    const char* column;
+    const char* parent;
+};
+
+const Link links[] = {
+    {"buyer", "id_address_contact", "buyer_address"},
+    {"invoice_buyer", "id_address_contact", "invoice_buyer_address"},
+    {"product_catalog", "id_parent", "product_catalog"},
+    {"buyer_catalog", "id_parent", "buyer_catalog"},
+    {"invoice", "id_parent_invoice", "invoice"},
+    {"invoice", "id_seller", "invoice_seller"},
+    {"invoice", "id_seller_base", "seller"},
+    {"invoice", "id_buyer", "invoice_buyer"},
+    {"invoice", "id_buyer_base", "buyer"},
+    {"invoice", "id_buyer2", "invoice_buyer"},
+    {"invoice", "id_buyer2_base", "buyer"},
+    {"invoice", "id_end_text", "invoice_end_text"},
+    {"invoice", "id_end_text2", "invoice_end_text"},
+    {"invoice", "id_currency_rating", "invoice_currency_rating"},
+    {"invoice_product_misc", "id_invoice", "invoice"},
+    {"invoice_product_misc", "id_product", "invoice_product"},
+    {"invoice_product_misc", "id_product_base", "product"},
+    {"invoice_correct_misc", "id_invoice", "invoice"},
+    {"invoice_summary_vat", "id_invoice", "invoice"},
+    {"invoice_join", "id_invoice", "invoice"},
+    {"invoice_join", "id_invoice_join", "invoice"},
+    {"seller_bank", "id_seller", "seller"},
+    {"product_catalog_join", "id_product", "product"},
+    {"product_catalog_join", "id_catalog", "product_catalog"},
+    {"buyer_catalog_join", "id_buyer", "buyer"},
+    {"buyer_catalog_join", "id_catalog", "buyer_catalog"},
+    {"buyer_defaults", "id_buyer", "buyer"},
+    {"seller_logo", "id_seller", "seller"},
+};
+
+// How many moved ids a table's line names before it only counts the rest.
+const int namedIds = 10;
+
+// The old and new ids of the rows brought over, by table.
+const char* const keyMap = "temp.import_key_map";
+
+QByteArray quoted(const QByteArray& name)
+{
+    return '"' + QByteArray(name).replace('"', "\"\"") + '"';
+}
+
+// Statements on the import's connection; the first failure is kept.
+class Statements
+{
+public:
+    explicit Statements(sqlite3* db)
+        : m_db(db)
+    {
+    }
+
+    bool run(const QByteArray& sql) { return each(sql, nullptr); }
+
+    // Runs `sql`, calling `row` for each row of its result.
+    bool each(const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row)
+    {
+        if (!m_error.isEmpty())
+            return false;
+        sqlite3_stmt* statement = nullptr;
+        int status = sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, nullptr);
+        while (status == SQLITE_OK || status == SQLITE_ROW) {
+            status = sqlite3_step(statement);
+            if (status == SQLITE_ROW && row)
+                row(statement);
+        }
+        if (status != SQLITE_DONE)
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(statement);
+        return m_error.isEmpty();
+    }
+
+    qint64 number(const QByteArray& sql)
+    {
+        qint64 value = 0;
+        each(sql, [&value](sqlite3_stmt* statement) { value = sqlite3_column_int64(statement, 0); });
+        return value;
+    }
+
+    qint64 changes() const { return sqlite3_changes(m_db); }
+    QString error() const { return m_error; }
+
+private:
+    sqlite3* m_db;
+    QString m_error;
+};
+
+} // namespace
+
+bool MImportKeys::holds(const QString& table, const QString& key)
+{
+    if (key != QLatin1String("id"))
+        return false;
+    for (const char* moved : movedTables) {
+        if (table == QLatin1String(moved))
+            return true;
+    }
+    return false;
+}
+
+QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, QSet<qint64>>& inserted)
+{
+    Statements sql(db);
+    QVector<QByteArray> heldTables;
+    QHash<QByteArray, QByteArray> heldNames;
+    for (const char* table : movedTables) {
+        const QByteArray held = MSqlScriptRunner::heldTable(QLatin1String(table)).toUtf8();
+        if (sql.number("SELECT count(*) FROM temp.sqlite_master WHERE type = 'table' AND name = '" + held + "'") > 0) {
+            heldTables << table;
+            heldNames.insert(table, "temp." + quoted(held));
+        }
+    }
+    if (heldTables.isEmpty())
+        return sql.error();
+
+    QHash<QByteArray, QVector<QByteArray>> columns;
+    QHash<QByteArray, QHash<QByteArray, QByteArray>> defaults; // SQL of each column's default
+    for (const QByteArray& table : heldTables)
+        sql.each("SELECT name, dflt_value FROM pragma_table_info('" + table + "', 'main')",
+                 [&](sqlite3_stmt* statement) {
+                     const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+                     columns[table] << name;
+                     if (sqlite3_column_type(statement, 1) != SQLITE_NULL)
+                         defaults[table].insert(
+                             name, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+                 });
+    QSet<QByteArray> mapped;
+    // The links of `table`'s rows in `target` to the rows of `parent` that got new ids follow them.
+    const auto followLinks = [&](const QByteArray& target, const Link& link, const QByteArray& rows = "1") {
+        const QByteArray column = quoted(link.column);
+        return sql.run("UPDATE " + target + " SET " + column + " = (SELECT new FROM " + keyMap + " WHERE tbl = '"
+                       + link.parent + "' AND old = " + column + ") WHERE " + column + " IN (SELECT old FROM "
+                       + keyMap + " WHERE tbl = '" + link.parent + "') AND " + rows);
+    };
+    const auto hasColumn = [&columns](const QByteArray& table, const char* column) {
+        return columns.value(table).contains(column);
+    };
+
+    sql.run(QByteArray("CREATE TEMP TABLE IF NOT EXISTS ") + keyMap
+            + " (tbl TEXT NOT NULL, old INTEGER NOT NULL, new INTEGER NOT NULL, PRIMARY KEY (tbl, old)) WITHOUT ROWID");
+    for (const QByteArray& table : heldTables) {
+        const QByteArray& held = heldNames[table];
+        for (const Link& link : links) {
+            if (table == link.table && table != link.parent && mapped.contains(link.parent)
+                && hasColumn(table, link.column))
+                followLinks(held, link);
+        }
+        // A file that holds an id twice: its second row would fail in an empty database too.
+        sql.run("DELETE FROM " + held + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + held + " GROUP BY id)");
+        m_sameRows += sql.changes();
+        // The row already there: the repair after the first import of the
+        // file recomputed some of its columns (amounts, numbers,
+        // fingerprints), never its stamps. A record is the same when it was
+        // made and last changed at the same second; a row without stamps
+        // when every column the file gave a value other than its default
+        // holds that value.
+        QByteArray same = " AND m.id = " + held + ".id";
+        const bool stamped = hasColumn(table, "time_create") && hasColumn(table, "time_modify");
+        for (const QByteArray& column : columns[table]) {
+            const QByteArray mine = "m." + quoted(column);
+            const QByteArray theirs = held + "." + quoted(column);
+            if (stamped) {
+                if (column == "time_create" || column == "time_modify")
+                    same += " AND " + mine + " IS " + theirs;
+            } else if (defaults[table].contains(column)) {
+                same += " AND (" + theirs + " IS (" + defaults[table][column] + ") OR " + mine + " IS " + theirs + ")";
+            } else {
+                same += " AND " + mine + " IS " + theirs;
+            }
+        }
+        sql.run("DELETE FROM " + held + " WHERE EXISTS (SELECT 1 FROM main." + quoted(table) + " m WHERE 1" + same
+                + ")");
+        m_sameRows += sql.changes();
+        // New ids after every id the table has had, as its own counter would give them.
+        const qint64 last = qMax(sql.number("SELECT coalesce(max(id), 0) FROM main." + quoted(table)),
+                                 sql.number("SELECT coalesce(max(seq), 0) FROM main.sqlite_sequence WHERE name = '"
+                                            + table + "'"));
+        sql.run(QByteArray("INSERT INTO ") + keyMap + " (tbl, old, new) SELECT '" + table + "', id, "
+                + QByteArray::number(last) + " + row_number() OVER (ORDER BY id) FROM " + held);
+        if (sql.changes() > 0)
+            mapped.insert(table);
+        for (const Link& link : links) {
+            if (table == link.table && table == link.parent && mapped.contains(table) && hasColumn(table, link.column))
+                followLinks(held, link);
+        }
+    }
+
+    // The rows the lines stored under their own ids link to the new ids;
+    // the user's rows keep theirs.
+    for (const Link& link : links) {
+        const QSet<qint64> own = inserted.value(QLatin1String(link.table));
+        if (own.isEmpty() || !mapped.contains(link.parent))
+            continue;
+        QVector<qint64> rows;
+        sql.each("SELECT rowid FROM main." + quoted(link.table) + " WHERE " + quoted(link.column)
+                     + " IN (SELECT old FROM " + keyMap + " WHERE tbl = '" + link.parent + "')",
+                 [&](sqlite3_stmt* statement) {
+                     const qint64 row = sqlite3_column_int64(statement, 0);
+                     if (own.contains(row))
+                         rows << row;
+                 });
+        QByteArray list;
+        for (qint64 row : rows)
+            list += (list.isEmpty() ? "" : ",") + QByteArray::number(row);
+        if (!list.isEmpty())
+            followLinks("main." + quoted(link.table), link, "rowid IN (" + list + ")");
+    }
+
+    for (const QByteArray& table : heldTables) {
+        const QByteArray& held = heldNames[table];
+        QByteArray names;
+        QByteArray values;
+        for (const QByteArray& column : columns[table]) {
+            names += (names.isEmpty() ? "" : ", ") + quoted(column);
+            values += (values.isEmpty() ? "" : ", ")
+                + (column == "id" ? QByteArray("k.new") : held + "." + quoted(column));
+        }
+        sql.run("INSERT INTO main." + quoted(table) + " (" + names + ") SELECT " + values + " FROM " + held + " JOIN "
+                + keyMap + " k ON k.tbl = '" + table + "' AND k.old = " + held + ".id ORDER BY k.new");
+        const qint64 moved = sql.changes();
+        if (moved > 0) {
+            m_movedRows += moved;
+            QStringList pairs;
+            sql.each(QByteArray("SELECT old, new FROM ") + keyMap + " WHERE tbl = '" + table + "' ORDER BY old LIMIT "
+                         + QByteArray::number(namedIds),
+                     [&pairs](sqlite3_stmt* statement) {
+                         pairs << QStringLiteral("%1 → %2")
+                                      .arg(sqlite3_column_int64(statement, 0))
+                                      .arg(sqlite3_column_int64(statement, 1));
+                     });
+            const QString line = QString::fromUtf8(table) + QStringLiteral(": ") + pairs.join(QStringLiteral(", "));
+            m_movedLines << (moved > namedIds ? tr("%1 i %2 innych").arg(line).arg(moved - namedIds) : line);
+        }
+        sql.run("DROP TABLE " + held);
+    }
+    sql.run(QByteArray("DROP TABLE ") + keyMap);
+    return sql.error();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+// The rows of an imported file whose ids other rows of the database hold.
+// The runner sets them aside (MSqlScriptRunner::heldTable) instead of
+// failing their lines; after the last line each of them is either the same
+// row as the one under its id (skipped, as in a file imported again) or
+// brought over under a new id, and every link of the file's rows to it
+// follows it: a line of a document that got a new id belongs to that
+// document, never to the record that holds the old id.
+class MImportKeys
+{
+    Q_DECLARE_TR_FUNCTIONS(MImportKeys)
+
+public:
+    // Whether rows of `table` with a taken key `key` are brought over: the
+    // user's records, documents and their parts keyed by `id`; the
+    // program's dictionaries (countries, kinds, payment forms) keep their
+    // own rows.
+    static bool holds(const QString& table, const QString& key);
+
+    // Brings the rows set aside over on `db`, inside the import's
+    // transaction. `inserted`: the rows the import's lines added, by table,
+    // whose links follow the rows that got new ids. An empty text on
+    // success, otherwise what failed.
+    QString bringOver(sqlite3* db, const QHash<QString, QSet<qint64>>& inserted);
+
+    // Rows set aside that were already there under their ids, the same in every column.
+    qint64 sameRows() const { return m_sameRows; }
+    // Rows brought over under new ids.
+    qint64 movedRows() const { return m_movedRows; }
+    // One line per table of the rows brought over, their ids in the file
+    // and in the database: "buyer: 1 → 9, 2 → 10".
+    QStringList movedLines() const { return m_movedLines; }
+
+private:
+    qint64 m_sameRows = 0;
+    qint64 m_movedRows = 0;
+    QStringList m_movedLines;
+};
