@@ -2,6 +2,7 @@
 
 #include "data/db/MSqlScriptRunner.h"
 
+#include <QSet>
 #include <QVector>
 
 #include <sqlite3.h>
@@ -126,7 +127,7 @@ bool MImportKeys::holds(const QString& table, const QString& key)
     return false;
 }
 
-QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, QSet<qint64>>& inserted)
+QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& inserted)
 {
     Statements sql(db);
     QVector<QByteArray> heldTables;
@@ -216,9 +217,10 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, QSet<qint64>>& 
     // The rows the lines stored under their own ids link to the new ids;
     // the user's rows keep theirs.
     for (const Link& link : links) {
-        const QSet<qint64> own = inserted.value(QLatin1String(link.table));
-        if (own.isEmpty() || !mapped.contains(link.parent))
+        const auto ownRows = inserted.constFind(QLatin1String(link.table));
+        if (ownRows == inserted.cend() || ownRows->isEmpty() || !mapped.contains(link.parent))
             continue;
+        const MRowIdRanges& own = *ownRows;
         QVector<qint64> rows;
         sql.each("SELECT rowid FROM main." + quoted(link.table) + " WHERE " + quoted(link.column)
                      + " IN (SELECT old FROM " + keyMap + " WHERE tbl = '" + link.parent + "')",

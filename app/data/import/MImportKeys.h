@@ -1,8 +1,9 @@
 #pragma once
 
+#include "data/import/MRowIdRanges.h"
+
 #include <QCoreApplication>
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,7 @@ public:
     // transaction. `inserted`: the rows the import's lines added, by table,
     // whose links follow the rows that got new ids. An empty text on
     // success, otherwise what failed.
-    QString bringOver(sqlite3* db, const QHash<QString, QSet<qint64>>& inserted);
+    QString bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& inserted);
 
     // Rows set aside that were already there under their ids, the same in every column.
     qint64 sameRows() const { return m_sameRows; }
