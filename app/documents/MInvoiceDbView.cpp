@@ -18,6 +18,7 @@
 
 namespace {
 
+const int buyerColumn = 5;
 const int taxNumberColumn = 19;
 const int productNameColumn = 20;
 
@@ -172,7 +173,10 @@ QString MInvoiceDbView::buildSqlQuery(bool fromOptions, bool countOnly, bool ids
 
     QString main;
     if (!state.searchText.isEmpty()) {
-        if (state.searchColumn >= 0 && state.searchColumn < taxNumberColumn) {
+        if (state.searchColumn == buyerColumn) {
+            sql.buyerTerm = searchLikeTerm(QStringLiteral("firm"), searchLikeText(state.searchText));
+            sql.firstBuyerOnly = true;
+        } else if (state.searchColumn >= 0 && state.searchColumn < taxNumberColumn) {
             main = QStringLiteral("(")
                 + searchLikeTerm(MInvoiceListSql::columnName(state.searchColumn), searchLikeText(state.searchText))
                 + QStringLiteral(")");

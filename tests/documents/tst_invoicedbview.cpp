@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QTemporaryDir>
@@ -45,8 +47,8 @@ private slots:
     void sortsBreakTiesById();
     void searchesFindEachDocumentOnce_data();
     void searchesFindEachDocumentOnce();
-    void taxNumberSearchTakesTheNumberAsWritten_data();
-    void taxNumberSearchTakesTheNumberAsWritten();
+    void buyerSearchesFindTheBuyersDocuments_data();
+    void buyerSearchesFindTheBuyersDocuments();
     void treeHidesUncheckedEntries_data();
     void treeHidesUncheckedEntries();
     void treeTakesASavedDocumentWithoutCountingAgain();
@@ -233,44 +235,72 @@ void TestInvoiceDbView::searchesFindEachDocumentOnce()
     QCOMPARE(this->ids(), ids);
 }
 
-// The number of the buyer of 1 and 2, of the duplicates 3 and 4 through them, and of the
-// purchase 9, stored as a user wrote it, found however it is typed; in each kind of order
-// the list reads its documents in: by id, by sale date (the duplicates' dates kept
-// beside them) and by buyer (sorted whole). The other buyers: "111-111-11-11" of 5, 7,
-// 8 and 10, the second buyer "987 654 32 10" of 5 and the PESEL "8001 0112 345" of 6.
-void TestInvoiceDbView::taxNumberSearchTakesTheNumberAsWritten_data()
+// The tax number or name of the buyer of 1 and 2, of the duplicates 3 and 4 through them,
+// and of the purchase 9, stored as a user wrote it, found however it is typed; in each
+// kind of order the list reads its documents in: by id, by sale date (the duplicates'
+// dates kept beside them) and by buyer (sorted whole). The other buyers: "Alfa",
+// "111-111-11-11" of 5, 7, 8 and 10, the second buyer "Beta dodatkowy", "987 654 32 10"
+// of 5 and "Gamma", PESEL "8001 0112 345" of 6. The tax number is searched in both
+// buyers, the name in the first only.
+void TestInvoiceDbView::buyerSearchesFindTheBuyersDocuments_data()
 {
+    QTest::addColumn<int>("column");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QList<int>>("sales");
     QTest::addColumn<QList<int>>("purchases");
 
     const QList<int> firstBuyers{1, 2, 3, 4};
-    QTest::newRow("dashes stored, digits typed") << "123-456-78-90" << "1234567890" << firstBuyers << QList<int>{9};
-    QTest::newRow("blanks stored, dashes typed") << "123 456 78 90" << "456-78" << firstBuyers << QList<int>{9};
-    QTest::newRow("prefix stored, digits typed") << "PL1234567890" << "1234567890" << firstBuyers << QList<int>{9};
+    const int nip = 19;
+    QTest::newRow("dashes stored, digits typed") << nip << "123-456-78-90" << "1234567890" << firstBuyers
+                                                 << QList<int>{9};
+    QTest::newRow("blanks stored, dashes typed") << nip << "123 456 78 90" << "456-78" << firstBuyers << QList<int>{9};
+    QTest::newRow("prefix stored, digits typed") << nip << "PL1234567890" << "1234567890" << firstBuyers
+                                                 << QList<int>{9};
     QTest::newRow("prefix with blank and dashes stored, prefix typed small")
-        << "PL 123-456-78-90" << "pl 123-4" << firstBuyers << QList<int>{9};
-    QTest::newRow("prefix typed, none stored") << "123-456-78-90" << "PL1234567890" << QList<int>{} << QList<int>{};
+        << nip << "PL 123-456-78-90" << "pl 123-4" << firstBuyers << QList<int>{9};
+    QTest::newRow("prefix typed, none stored") << nip << "123-456-78-90" << "PL1234567890" << QList<int>{}
+                                               << QList<int>{};
     QTest::newRow("a digit of three numbers and a PESEL")
-        << "123-456-78-90" << "0" << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{9};
-    QTest::newRow("other buyers only") << "123-456-78-90" << "11 11" << QList<int>{5, 7, 8, 10} << QList<int>{};
+        << nip << "123-456-78-90" << "0" << QList<int>{1, 2, 3, 4, 5, 6} << QList<int>{9};
+    QTest::newRow("other buyers only") << nip << "123-456-78-90" << "11 11" << QList<int>{5, 7, 8, 10} << QList<int>{};
+
+    const int name = 5;
+    QTest::newRow("name stored small, typed in Polish capitals")
+        << name << "łąka sp. j." << "ŁĄKA" << firstBuyers << QList<int>{9};
+    QTest::newRow("name stored in capitals, typed small") << name << "ŻUREK S.A." << "żurek s.a" << firstBuyers
+                                                          << QList<int>{9};
+    QTest::newRow("name of two buyers") << name << "Ćma sp. z o.o." << "ma" << QList<int>{1, 2, 3, 4, 6}
+                                        << QList<int>{9};
+    QTest::newRow("another buyer, its correction") << name << "Ćma sp. z o.o." << "ALF" << QList<int>{5, 7, 8, 10}
+                                                   << QList<int>{};
+    QTest::newRow("second buyer's name not searched")
+        << name << "Ćma sp. z o.o." << "dodatkowy" << QList<int>{} << QList<int>{};
+    QTest::newRow("underscore taken literally") << name << "Ćma_1" << "a_1" << firstBuyers << QList<int>{9};
+    QTest::newRow("underscore matches no other letter") << name << "Ćma 1" << "a_1" << QList<int>{} << QList<int>{};
 }
 
-void TestInvoiceDbView::taxNumberSearchTakesTheNumberAsWritten()
+void TestInvoiceDbView::buyerSearchesFindTheBuyersDocuments()
 {
+    QFETCH(int, column);
     QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(QList<int>, sales);
     QFETCH(QList<int>, purchases);
 
-    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_buyer SET nip = '%1' WHERE id = 1").arg(stored)));
+    const QString field = column == 5 ? QStringLiteral("firm") : QStringLiteral("nip");
+    QSqlQuery store;
+    QVERIFY(store.prepare(QStringLiteral("UPDATE invoice_buyer SET %1 = ? WHERE id = 1").arg(field)));
+    store.addBindValue(stored);
+    QVERIFY2(store.exec(), qPrintable(store.lastError().text()));
+    QCOMPARE(store.numRowsAffected(), 1);
     for (const int viewKind : {7, 8}) {
         const QList<int>& expected = viewKind == 7 ? sales : purchases;
         for (const char* sort : {"0;0", "9;0", "5;1"}) {
             const QByteArray where = QByteArray(viewKind == 7 ? "sales" : "purchases") + ", sort " + sort;
             setOptions(suffixOf(viewKind),
-                       {QStringLiteral("SEARCH_SWITCH_=1"), QStringLiteral("FILTER_SEARCH_COLUMN_=19"),
+                       {QStringLiteral("SEARCH_SWITCH_=1"),
+                        QStringLiteral("FILTER_SEARCH_COLUMN_=") + QString::number(column),
                         QStringLiteral("FILTER_SEARCH_TEXT_=") + typed,
                         QStringLiteral("COLUMN_SORT_=") + QLatin1String(sort)});
             openView(viewKind);

@@ -40,6 +40,8 @@ private slots:
     void keyedSidesFollowTheList();
     void keyedSidesReadTheArmsFromTheKey_data();
     void keyedSidesReadTheArmsFromTheKey();
+    void buyerSearchListsWhatTheBuyerColumnsMatch_data();
+    void buyerSearchListsWhatTheBuyerColumnsMatch();
     // Last: it changes the fixture.
     void duplicatesFollowTheirParentsDates_data();
     void duplicatesFollowTheirParentsDates();
@@ -72,15 +74,15 @@ int familyOf(int kind)
     return -1;
 }
 
-// The LIKE term of a search text as the list's search writes it.
-QString likeTerm(const QString& text)
+// The LIKE term on `expression` of a search text as the list's search writes it.
+QString likeTerm(const QString& text, const QString& expression = QStringLiteral("p.name"))
 {
     QString like = text.toLower();
     like.replace(QLatin1Char('\''), QStringLiteral("''"))
         .replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         .replace(QLatin1Char('%'), QStringLiteral("\\%"))
         .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QStringLiteral("p.name LIKE '%") + like + QStringLiteral("%' ESCAPE '\\' COLLATE POLISH ");
+    return expression + QStringLiteral(" LIKE '%") + like + QStringLiteral("%' ESCAPE '\\' COLLATE POLISH ");
 }
 
 // The rows of `sql`, each value as text, without the days overdue: they grow at
@@ -594,6 +596,56 @@ void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey()
                 QCOMPARE(steps.parents, 0);
         }
     }
+}
+
+// The buyer search, which finds the matching buyers' copies first, lists row for row what
+// a condition on the list's buyer column lists (on both buyers' columns when the second
+// buyer is searched too), in every order; a duplicate by its parent's buyers. Some
+// documents have a second buyer here, other than their first.
+void TestInvoiceListSql::buyerSearchListsWhatTheBuyerColumnsMatch_data()
+{
+    QTest::addColumn<int>("viewKind");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("sales, Polish capital") << 7 << "Ł";
+    QTest::newRow("sales, a name in either case") << 7 << "ukasz";
+    QTest::newRow("sales, small Polish letter") << 7 << "ćma";
+    QTest::newRow("purchases, a name in either case") << 8 << "UKASZ";
+}
+
+void TestInvoiceListSql::buyerSearchListsWhatTheBuyerColumnsMatch()
+{
+    QFETCH(int, viewKind);
+    QFETCH(QString, text);
+
+    QSqlQuery secondBuyers;
+    QVERIFY2(secondBuyers.exec(QStringLiteral("UPDATE invoice SET id_buyer2 = (id + 2) % 5 WHERE id % 2 = 0")),
+             qPrintable(secondBuyers.lastError().text()));
+    QVERIFY(secondBuyers.numRowsAffected() > 0);
+    const QString first = likeTerm(text, QStringLiteral("_buyer_firm_"));
+    const QString second = likeTerm(text, QStringLiteral("_buyer2_firm_"));
+    for (const bool firstOnly : {true, false}) {
+        const QString shown = QLatin1Char('(') + (firstOnly ? first : first + QStringLiteral(" OR ") + second)
+            + QLatin1Char(')');
+        for (int column = 0; column <= 18; ++column) {
+            for (const bool descending : {false, true}) {
+                MInvoiceListSql searched =
+                    sortedList(viewKind, QString(), QString(), likeTerm(text, QStringLiteral("firm")), column, descending);
+                searched.firstBuyerOnly = firstOnly;
+                MInvoiceListSql filtered = sortedList(viewKind, shown, QString(), QString(), column, descending);
+                filtered.sortWholeUnion = true;
+                const QList<QStringList> expected = rows(filtered.statement(MInvoiceListSql::FullList));
+                const QByteArray where = QByteArray(firstOnly ? "first buyer" : "both buyers") + ", sort column "
+                    + QByteArray::number(column) + (descending ? " descending" : " ascending");
+                QVERIFY2(expected.size() > 1, where.constData());
+                QVERIFY2(rows(searched.statement(MInvoiceListSql::FullList)) == expected, where.constData());
+                QVERIFY2(ids(rows(searched.statement(MInvoiceListSql::IdsOnly))) == ids(expected), where.constData());
+                const QList<QStringList> count = rows(searched.statement(MInvoiceListSql::CountOnly));
+                QVERIFY2(count.size() == 1 && count.first().first().toInt() == expected.size(), where.constData());
+            }
+        }
+    }
+    QVERIFY(secondBuyers.exec(QStringLiteral("UPDATE invoice SET id_buyer2 = 0")));
 }
 
 // The lists sorted by sale or due date read the duplicates' dates from the connection's

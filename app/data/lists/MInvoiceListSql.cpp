@@ -261,15 +261,18 @@ QString productCondition(Family family, const QString& term)
 // its arms.
 const QLatin1String foundBuyers("found_buyer");
 
-// Whether the buyer or second buyer of the document whose data the row shows is one of
-// the copies found: the row's own for documents and corrections, the parent's for the
-// duplicates, reached through the index on the parents.
-QString buyerCondition(Family family)
+// Whether the buyer (or, unless `firstOnly`, the second buyer) of the document whose data
+// the row shows is one of the copies found: the row's own for documents and corrections,
+// the parent's for the duplicates, reached through the index on the parents.
+QString buyerCondition(Family family, bool firstOnly)
 {
+    const auto buyers = [firstOnly](const QString& prefix) {
+        const QString first = prefix + QStringLiteral("id_buyer IN ") + foundBuyers;
+        return firstOnly ? first : first + QStringLiteral(" OR ") + prefix + QStringLiteral("id_buyer2 IN ") + foundBuyers;
+    };
     if (family == Duplicates || family == CorrectionDuplicates)
-        return QStringLiteral("i.id_parent_invoice IN (SELECT id FROM invoice WHERE id_buyer IN %1 OR id_buyer2 IN %1)")
-            .arg(foundBuyers);
-    return QStringLiteral("(i.id_buyer IN %1 OR i.id_buyer2 IN %1)").arg(foundBuyers);
+        return QStringLiteral("i.id_parent_invoice IN (SELECT id FROM invoice WHERE %1)").arg(buyers(QString()));
+    return QLatin1Char('(') + buyers(QStringLiteral("i.")) + QLatin1Char(')');
 }
 
 } // namespace
@@ -357,7 +360,7 @@ QString MInvoiceListSql::statement(Head head) const
         if (!productTerm.isEmpty())
             conditions << productCondition(f, productTerm);
         if (!buyerTerm.isEmpty())
-            conditions << buyerCondition(f);
+            conditions << buyerCondition(f, firstBuyerOnly);
         if (!mainCondition.isEmpty())
             conditions << mainCondition;
         const QString condition = conditions.isEmpty()

@@ -25,11 +25,13 @@ struct MInvoiceListSql
     // it corrects, a duplicate for those of the document it duplicates.
     QString productTerm;
     // A condition on the columns of the buyers' copies (`invoice_buyer`, unaliased), the
-    // tax-number search: only documents whose buyer or second buyer matches are listed, a
-    // duplicate for those of the document it duplicates. The matching copies are found
-    // once for the statement and the documents from them through the indexes on their
-    // buyers, so that the search does not read every document's buyer.
+    // tax-number and buyer-name searches: only documents whose buyer or second buyer
+    // matches are listed (only the buyer with `firstBuyerOnly`), a duplicate for those of
+    // the document it duplicates. The matching copies are found once for the statement
+    // and the documents from them through the indexes on their buyers, so that the
+    // search does not read every document's buyer.
     QString buyerTerm;
+    bool firstBuyerOnly = false;
     int sortColumn = 0;
     bool descending = false;
     // The whole union built and sorted before its first row: the plain form of the
