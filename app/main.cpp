@@ -1,6 +1,6 @@
 #include "core/MAppWnd.h"
 #include "core/MSingleApplication.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MProgramVersion.h"
 #include "resources/MResources.h"
 #include "views/MFileDialog.h"
 #include "views/MListFont.h"

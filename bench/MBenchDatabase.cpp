@@ -1,15 +1,15 @@
 #include "MBenchDatabase.h"
 
-#include "data/db/MDefaultOptions.h"
+#include "data/program/MDefaultOptions.h"
 #include "data/documents/MDocumentNumber.h"
 #include "data/db/MInvoiceCopies.h"
 #include "data/documents/MInvoiceNumbering.h"
 #include "data/tax/MJpkKinds.h"
-#include "data/db/MOptions.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramVersion.h"
 #include "data/documents/MRecompute.h"
 #include "data/db/MRoundCents.h"
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 #include "data/db/MSqlTransaction.h"
 
 #include <QBuffer>

@@ -14,8 +14,8 @@
 #include "MBenchFigures.h"
 
 #include "data/paper/MBatchPdfNames.h"
-#include "data/db/MOptions.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramPaths.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MTemplateRun.h"
 #include "resources/MResources.h"

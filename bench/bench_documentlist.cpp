@@ -38,7 +38,7 @@
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/paper/MQuickViewHtml.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MMessageBox.h"

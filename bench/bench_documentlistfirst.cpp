@@ -16,13 +16,13 @@
 //                      list before          list after         bare before         bare after
 //   sale date desc.    14.6/42.9 14.3/36.5  15.2/13.7 13.7/13.1  7.3/33.4 7.2/30.2  6.8/7.9 6.2/7.1
 //   due date           15.0/42.5 16.0/35.4  14.6/14.7 13.6/13.6  7.0/36.7 7.4/30.0  7.1/8.5 6.6/7.9
-// A family of fewer than MInvoiceListSql::parentFirstFrom duplicates is still sorted
+// A family of fewer than MInvoiceListQuery::parentFirstFrom duplicates is still sorted
 // whole, so those first rows grow with the number of such duplicates.
 
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 #include "MTestDatabase.h"
-#include "data/lists/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListQuery.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MMessageBox.h"
 
@@ -85,12 +85,12 @@ struct Figures
 
 Figures measure(const SortCase& sort, int runs)
 {
-    MInvoiceListSql sql;
+    MInvoiceListQuery sql;
     sql.sortColumn = sort.column;
     sql.descending = sort.descending;
-    const QString merged = sql.statement(MInvoiceListSql::FullList);
+    const QString merged = sql.statement(MInvoiceListQuery::FullList);
     sql.sortWholeUnion = true;
-    const QString whole = sql.statement(MInvoiceListSql::FullList);
+    const QString whole = sql.statement(MInvoiceListQuery::FullList);
 
     QVector<double> list, bare, before;
     for (int run = 0; run < runs; ++run) {

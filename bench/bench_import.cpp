@@ -18,7 +18,7 @@
 
 #include "core/MDbOpener.h"
 #include "data/db/MMemoryRelease.h"
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 #include "data/documents/MDataRepair.h"
 #include "data/import/MSqlImporter.h"
 #include "resources/MResources.h"

@@ -14,7 +14,7 @@
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 #include "data/import/MSqlImporter.h"
 #include "resources/MResources.h"
 

@@ -16,8 +16,8 @@
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 
-#include "data/db/MOptions.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramPaths.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTemplateRun.h"

@@ -21,7 +21,7 @@
 #include "data/db/MSqlTransaction.h"
 #include "MTestRecordList.h"
 #include "catalog/MProductDbView.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "parties/MBuyerDbView.h"
 #include "views/MFileDialog.h"
 #include "views/MSqlQueryModel.h"

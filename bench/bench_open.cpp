@@ -15,9 +15,9 @@
 
 #include "MBenchDatabase.h"
 #include "core/MDbOpener.h"
-#include "data/db/MDefaultOptions.h"
+#include "data/program/MDefaultOptions.h"
 #include "data/db/MInvoiceCopies.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

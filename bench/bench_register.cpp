@@ -22,7 +22,7 @@
 
 #include "MBenchFigures.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/tax/MRegisterData.h"
 #include "data/tax/MTaxPoint.h"
 #include "printing/MDocTemplate.h"

@@ -6,7 +6,7 @@
 
 #include "MBenchFigures.h"
 
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 #include "resources/MResources.h"
 
 #include <QCoreApplication>

@@ -17,7 +17,7 @@
 
 #include "MBenchFigures.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/tax/MVatSummary.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MHtmlPageList.h"

@@ -2,7 +2,7 @@
 
 #include "views/MDateEdit.h"
 #include "views/MMessageBox.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "views/MValidators.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "MProductDlg.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/db/MSqlitePolish.h"
 #include "records/MFormPage.h"
 #include "views/MComboBox.h"

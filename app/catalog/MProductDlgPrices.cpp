@@ -1,7 +1,7 @@
 #include "MProductDlg.h"
 
 #include "data/documents/MProductPrice.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 
 #include <QComboBox>
 #include <QLineEdit>

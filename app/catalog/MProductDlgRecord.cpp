@@ -1,7 +1,7 @@
 #include "MProductDlg.h"
 
 #include "views/MComboBox.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "core/MSplash.h"
 #include "core/MVersionCheck.h"
 #include "data/db/MDbBackup.h"
-#include "data/db/MDbStartReads.h"
+#include "data/program/MDbStartReads.h"
 #include "data/db/MSqlTransaction.h"
 #include "settings/MDoYouKnowWidget.h"
 #include "settings/MProgramInfoDlg.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/db/MDbDailyCheck.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MProgramVersion.h"
 #include "views/MAppServices.h"
 
 #include <QCoreApplication>

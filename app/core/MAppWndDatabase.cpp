@@ -3,7 +3,7 @@
 #include "core/MDbOpener.h"
 #include "data/db/MDbFileIdentity.h"
 #include "data/db/MInvoiceCopies.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 #include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
 

@@ -1,7 +1,7 @@
 #include "MAppWnd.h"
 
-#include "data/db/MDefaultOptions.h"
-#include "data/db/MOptions.h"
+#include "data/program/MDefaultOptions.h"
+#include "data/program/MOptions.h"
 #include "printing/MPrinterMargins.h"
 #include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"

@@ -1,8 +1,8 @@
 #include "MAppWnd.h"
 
 #include "data/db/MDbFileIdentity.h"
-#include "data/db/MDbStartReads.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MDbStartReads.h"
+#include "data/program/MProgramPaths.h"
 #include "data/db/MSqliteHandle.h"
 #include "views/MMessageBox.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db/MDbOpening.h"
+#include "data/program/MDbOpening.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "MSplash.h"
 
-#include "data/db/MProgramVersion.h"
+#include "data/program/MProgramVersion.h"
 #include "views/MListFont.h"
 
 #include <QCoreApplication>

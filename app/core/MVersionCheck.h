@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/db/MProgramVersion.h"
-#include "data/db/MVersionRequest.h"
+#include "data/program/MProgramVersion.h"
+#include "data/program/MVersionRequest.h"
 
 #include <QObject>
 #include <QPointer>

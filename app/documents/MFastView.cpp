@@ -1,6 +1,6 @@
 #include "MFastView.h"
 
-#include "data/db/MDbSideRead.h"
+#include "data/program/MDbSideRead.h"
 #include "data/paper/MQuickViewHtml.h"
 #include "records/MRecordDbView.h"
 #include "views/MTableView.h"

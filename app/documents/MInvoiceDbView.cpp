@@ -2,7 +2,7 @@
 
 #include "documents/MFastView.h"
 #include "documents/MInvoiceListSeek.h"
-#include "data/lists/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListQuery.h"
 #include "export/MJpkFaDlg.h"
 #include "export/MJpkVatDlg.h"
 #include "printing/MGenerateDlg.h"
@@ -166,7 +166,7 @@ QString MInvoiceDbView::buildSqlQuery(bool fromOptions, bool countOnly, bool ids
     setAccessibleName(viewName());
     const ListState state = takeListState(fromOptions);
 
-    MInvoiceListSql sql;
+    MInvoiceListQuery sql;
     sql.viewKind = m_viewKind;
     sql.sortColumn = state.sortColumn;
     sql.descending = state.sortOrder == 1;
@@ -178,7 +178,7 @@ QString MInvoiceDbView::buildSqlQuery(bool fromOptions, bool countOnly, bool ids
             sql.firstBuyerOnly = true;
         } else if (state.searchColumn >= 0 && state.searchColumn < taxNumberColumn) {
             main = QStringLiteral("(")
-                + searchLikeTerm(MInvoiceListSql::columnName(state.searchColumn), searchLikeText(state.searchText))
+                + searchLikeTerm(MInvoiceListQuery::columnName(state.searchColumn), searchLikeText(state.searchText))
                 + QStringLiteral(")");
         } else if (state.searchColumn == taxNumberColumn) {
             const QString text = searchLikeText(state.searchText, true);
@@ -198,13 +198,13 @@ QString MInvoiceDbView::buildSqlQuery(bool fromOptions, bool countOnly, bool ids
     sql.mainCondition = main;
 
     if (countOnly)
-        return sql.statement(MInvoiceListSql::CountOnly);
+        return sql.statement(MInvoiceListQuery::CountOnly);
     if (idsOnly)
-        return sql.statement(MInvoiceListSql::IdsOnly);
+        return sql.statement(MInvoiceListQuery::IdsOnly);
     m_listSeek.reset();
     if (!sql.orderTerms().isEmpty())
         m_listSeek = std::make_shared<MInvoiceListSeek>(sql);
-    return sql.statement(MInvoiceListSql::FullList);
+    return sql.statement(MInvoiceListQuery::FullList);
 }
 
 std::shared_ptr<const MSqlListSeek> MInvoiceDbView::listSeek() const

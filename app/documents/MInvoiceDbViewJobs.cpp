@@ -3,8 +3,8 @@
 
 #include "data/paper/MBatchPdfNames.h"
 #include "data/paper/MDocViewRuns.h"
-#include "data/db/MOptions.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramPaths.h"
 #include "export/MMailSendDlg.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MGenerateDlg.h"

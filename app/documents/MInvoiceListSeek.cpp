@@ -11,14 +11,14 @@ QVariant today()
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT ") + MInvoiceListSql::localToday()) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT ") + MInvoiceListQuery::localToday()) || !query.next())
         return QVariant();
     return query.value(0);
 }
 
 } // namespace
 
-MInvoiceListSeek::MInvoiceListSeek(const MInvoiceListSql& list)
+MInvoiceListSeek::MInvoiceListSeek(const MInvoiceListQuery& list)
     : m_list(list)
 {
 }
@@ -45,7 +45,7 @@ QString MInvoiceListSeek::orderSql() const
 
 QString MInvoiceListSeek::idsSql() const
 {
-    return m_list.orderHasIndex() ? m_list.statement(MInvoiceListSql::IdsOnly) : m_list.orderStatement();
+    return m_list.orderHasIndex() ? m_list.statement(MInvoiceListQuery::IdsOnly) : m_list.orderStatement();
 }
 
 QString MInvoiceListSeek::rowsSql(const QString& ids) const

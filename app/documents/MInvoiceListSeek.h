@@ -1,14 +1,14 @@
 #pragma once
 
-#include "data/lists/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListQuery.h"
 #include "views/MSqlListSeek.h"
 
-// The document lists' statement cut at a document's keys (MInvoiceListSql).
+// The document lists' statement cut at a document's keys (MInvoiceListQuery).
 class MInvoiceListSeek : public MSqlListSeek
 {
 public:
     // `list` as it built the list's statement.
-    explicit MInvoiceListSeek(const MInvoiceListSql& list);
+    explicit MInvoiceListSeek(const MInvoiceListQuery& list);
 
     QString keySql() const override;
     MListKeyset keyset(const QVariantList& key) const override;
@@ -21,5 +21,5 @@ public:
     bool changesSince(const QVariant& mark, int most, QVariantList* ids) const override;
 
 private:
-    MInvoiceListSql m_list;
+    MInvoiceListQuery m_list;
 };

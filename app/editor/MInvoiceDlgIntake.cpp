@@ -4,7 +4,7 @@
 
 #include "data/documents/MInvoiceIntake.h"
 #include "data/documents/MInvoiceWorkingCopies.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MAppServices.h"
 #include "views/MListNames.h"
 #include "views/MMessageBox.h"

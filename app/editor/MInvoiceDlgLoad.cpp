@@ -4,8 +4,8 @@
 
 #include "data/documents/MDocKinds.h"
 #include "data/documents/MInvoiceWorkingCopies.h"
-#include "data/tax/MNumberText.h"
-#include "data/db/MOptions.h"
+#include "data/program/MNumberText.h"
+#include "data/program/MOptions.h"
 #include "data/db/MSqlTransaction.h"
 #include "views/MFormState.h"
 #include "views/MTextEdit.h"

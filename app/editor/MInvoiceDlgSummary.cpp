@@ -4,7 +4,7 @@
 
 #include "data/documents/MInvoiceSummary.h"
 #include "data/tax/MJpkKinds.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
 #include "views/MTextEdit.h"

@@ -1,7 +1,7 @@
 #include "MInvoiceJoinItemDelegate.h"
 
 #include "MInvoiceItemRow.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 
 #include <QHelpEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "MInvoiceProductItemDelegate.h"
 
 #include "MInvoiceItemRow.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 
 #include <QComboBox>
 #include <QHelpEvent>

@@ -2,7 +2,7 @@
 
 #include "data/tax/MJpkSeller.h"
 #include "data/db/MMemoryRelease.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MFileDialog.h"
 
 #include <QCalendarWidget>

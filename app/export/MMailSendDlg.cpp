@@ -1,9 +1,9 @@
 #include "MMailSendDlg.h"
 
 #include "data/paper/MDocTemplateData.h"
-#include "data/db/MOptions.h"
-#include "data/db/MProgramVersion.h"
-#include "data/paper/MScrambleText.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramVersion.h"
+#include "data/program/MScrambleText.h"
 #include "export/MMailSmtp.h"
 #include "views/MFormState.h"
 #include "views/MMessageBox.h"

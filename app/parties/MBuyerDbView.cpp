@@ -1,6 +1,6 @@
 #include "MBuyerDbView.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/db/MSqlValue.h"
 #include "parties/MBuyerCatalogDlg.h"
 #include "parties/MBuyerCatalogJoinDlg.h"

@@ -1,6 +1,6 @@
 #include "MBuyerDlg.h"
 
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "records/MFormPage.h"
 #include "records/MReferenceComboBox.h"
 #include "views/MValidators.h"

@@ -1,7 +1,7 @@
 // Loading and storing the buyer of MBuyerDlg.
 #include "MBuyerDlg.h"
 
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "parties/MPartyContactPage.h"
 #include "parties/MPartyPersonPage.h"
 #include "records/MReferenceComboBox.h"

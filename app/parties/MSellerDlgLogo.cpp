@@ -1,7 +1,7 @@
 // The logo controls of MSellerDlg on its page "Faktury".
 #include "MSellerDlg.h"
 
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 #include "records/MFormPage.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"

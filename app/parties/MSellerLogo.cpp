@@ -1,6 +1,6 @@
 #include "MSellerLogo.h"
 
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 #include "data/db/MSqlErrorText.h"
 
 #include <QFile>

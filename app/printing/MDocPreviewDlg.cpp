@@ -1,7 +1,7 @@
 #include "MDocPreviewDlg.h"
 
 #include "MDocViewList.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MEnterKeyFilter.h"
 #include "views/MTabOrder.h"
 

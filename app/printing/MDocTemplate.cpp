@@ -1,7 +1,7 @@
 #include "MDocTemplate.h"
 
-#include "data/db/MOptions.h"
-#include "data/paper/MTextFunctions.h"
+#include "data/program/MOptions.h"
+#include "data/paper/MPrintedText.h"
 #include "printing/MHtmlPageList.h"
 #include "printing/MTextDocumentSettings.h"
 

@@ -1,9 +1,9 @@
 #include "MDocTemplate.h"
 
 #include "data/paper/MDocTemplateData.h"
-#include "data/tax/MNumberText.h"
-#include "data/db/MProgramVersion.h"
-#include "data/paper/MTextFunctions.h"
+#include "data/program/MNumberText.h"
+#include "data/program/MProgramVersion.h"
+#include "data/paper/MPrintedText.h"
 
 QString MDocTemplate::amountFormat(double d, int prec)
 {

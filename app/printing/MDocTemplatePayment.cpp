@@ -1,7 +1,7 @@
 #include "MDocTemplate.h"
 
-#include "data/db/MOptions.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramPaths.h"
 #include "parties/MSellerLogo.h"
 #include "data/paper/MPaymentQr.h"
 #include "data/paper/MPriceWords.h"

@@ -4,8 +4,8 @@
 #include "data/documents/MDocumentNumber.h"
 #include "data/tax/MCountedRating.h"
 #include "data/tax/MFinalRemainder.h"
-#include "data/db/MOptions.h"
-#include "data/paper/MTextFunctions.h"
+#include "data/program/MOptions.h"
+#include "data/paper/MPrintedText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "MDocViewList.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MListFont.h"
 
 #include <QFont>

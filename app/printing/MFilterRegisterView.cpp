@@ -1,6 +1,6 @@
 #include "printing/MFilterRegisterView.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/tax/MRegisterData.h"
 #include "printing/MInvoiceRegisterView.h"
 #include "views/MDateEdit.h"

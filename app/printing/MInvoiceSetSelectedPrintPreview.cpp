@@ -1,7 +1,7 @@
 #include "printing/MInvoiceSetSelectedPrintPreview.h"
 
 #include "data/db/MMemoryRelease.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/tax/MVatSummary.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MGenerateDlg.h"

@@ -1,7 +1,7 @@
 #include "MPrinterMargins.h"
 
-#include "data/db/MDefaultOptions.h"
-#include "data/db/MOptions.h"
+#include "data/program/MDefaultOptions.h"
+#include "data/program/MOptions.h"
 #include "printing/MDocTemplate.h"
 
 QVector<double> MPrinterMargins::s_margins{0, 0, 0, 0};

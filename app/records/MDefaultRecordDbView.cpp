@@ -1,6 +1,6 @@
 #include "MDefaultRecordDbView.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MSqlQueryModel.h"
 
 MDefaultRecordDbView::MDefaultRecordDbView(MAppServices* appWnd, QWidget* parent, const QString& defaultOption)

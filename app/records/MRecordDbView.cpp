@@ -1,6 +1,6 @@
 #include "MRecordDbView.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/db/MSqlitePolish.h"
 #include "data/db/MSqlTransaction.h"
 #include "views/MAppServices.h"

@@ -1,7 +1,7 @@
 #include "MAboutDlg.h"
 
 #include "build_year.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MProgramVersion.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "data/db/MDbBackup.h"
 #include "data/db/MDbInfo.h"
-#include "data/db/MOptions.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramPaths.h"
 #include "settings/MFolderOpener.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"

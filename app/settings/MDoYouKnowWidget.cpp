@@ -1,6 +1,6 @@
 #include "MDoYouKnowWidget.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MListFont.h"
 
 #include <QFile>

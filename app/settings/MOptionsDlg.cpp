@@ -1,6 +1,6 @@
 #include "MOptionsDlg.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "settings/MOkCancelLayout.h"
 #include "settings/MOptionsWidget.h"
 #include "views/MItemRoles.h"

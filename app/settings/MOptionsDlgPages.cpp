@@ -1,7 +1,7 @@
 #include "MOptionsDlg.h"
 
-#include "data/db/MOptions.h"
-#include "data/paper/MScrambleText.h"
+#include "data/program/MOptions.h"
+#include "data/program/MScrambleText.h"
 #include "views/MHelpButton.h"
 #include "views/MItemRoles.h"
 #include "views/MListFont.h"

@@ -1,7 +1,7 @@
 #include "MOptionsDlg.h"
 
-#include "data/db/MOptions.h"
-#include "data/paper/MScrambleText.h"
+#include "data/program/MOptions.h"
+#include "data/program/MScrambleText.h"
 #include "data/db/MSqlTransaction.h"
 #include "views/MAppServices.h"
 #include "views/MDbFileGuard.h"

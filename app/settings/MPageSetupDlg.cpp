@@ -1,8 +1,8 @@
 #include "MPageSetupDlg.h"
 
-#include "data/db/MDefaultOptions.h"
+#include "data/program/MDefaultOptions.h"
 #include "data/paper/MEnvelopeWindow.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "printing/MPrinterMargins.h"
 #include "settings/MOkCancelLayout.h"
 #include "views/MAppServices.h"

@@ -2,7 +2,7 @@
 
 #include "data/db/MDbBackup.h"
 #include "data/db/MOwnerAccess.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 #include "settings/MFolderOpener.h"
 #include "views/MAppServices.h"
 #include "views/MFileDialog.h"

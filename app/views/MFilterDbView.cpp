@@ -1,6 +1,6 @@
 #include "MFilterDbView.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/ItemDelegateCatalogListView.h"
 #include "views/ItemDelegateFilterTreeView.h"
 #include "views/MHelpButton.h"

@@ -1,8 +1,8 @@
 #include "MFilterDbView.h"
 
-#include "data/lists/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListQuery.h"
 #include "data/db/MSqlitePolish.h"
-#include "data/paper/MTextFunctions.h"
+#include "data/paper/MPrintedText.h"
 
 // Each row of a tree query is one text: levels separated by a line feed, each level a label,
 // a tab and a value (or a label alone, its own value). The first level is the group with its
@@ -30,7 +30,7 @@ QString documentTreeQuery(bool sales)
     const QString deleted = MFilterDbView::tr("[usunięty]");
     const QString payment = MFilterDbView::tr("Kontrola płatności");
     // Overdue by the same local date as the list's payment text and its filter.
-    const QString today = MInvoiceListSql::localToday();
+    const QString today = MInvoiceListQuery::localToday();
 
     return group(baseLabel, 1) + QStringLiteral("IFNULL(s2.firm, '") + deleted
         + QStringLiteral("') || ' [id ' || i.id_seller_base || ']' || '\t' || i.id_seller_base FROM invoice i "

@@ -1,6 +1,6 @@
 #include "MFilterDbView.h"
 
-#include "data/db/MDbStartReads.h"
+#include "data/program/MDbStartReads.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
 #include "views/MSqlQueryTreeModel.h"

@@ -1,6 +1,6 @@
 #include "MHeaderTableView.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MToolTipText.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "data/db/MSqliteHandle.h"
 #include "views/MFileCsvWriter.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "views/MSqlQueryModel.h"
 
 #include <QSqlDatabase>

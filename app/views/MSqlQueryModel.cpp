@@ -1,6 +1,6 @@
 #include "MSqlQueryModel.h"
 
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "views/MListFont.h"
 #include "views/MSqlListRows.h"
 

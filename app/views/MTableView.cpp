@@ -1,8 +1,8 @@
 #include "MTableView.h"
 
 #include "data/db/MMemoryRelease.h"
-#include "data/tax/MNumberText.h"
-#include "data/db/MOptions.h"
+#include "data/program/MNumberText.h"
+#include "data/program/MOptions.h"
 #include "views/MDroppedRows.h"
 #include "views/MFileCsvWriter.h"
 #include "views/MFileDialog.h"

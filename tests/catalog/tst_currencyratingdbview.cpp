@@ -3,7 +3,7 @@
 #include "MTestEnvironment.h"
 #include "MTestRecordList.h"
 #include "catalog/MCurrencyRatingDbView.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MFilterDbView.h"
 #include "views/MItemRoles.h"
 #include "views/MMessageBox.h"

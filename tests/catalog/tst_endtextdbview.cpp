@@ -3,7 +3,7 @@
 #include "MTestEnvironment.h"
 #include "MTestRecordList.h"
 #include "catalog/MEndTextDbView.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MMessageBox.h"
 #include "views/MTableView.h"
 

@@ -2,7 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "catalog/MProductDbView.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MFileDialog.h"
 #include "views/MFilterDbView.h"
 #include "views/MItemRoles.h"

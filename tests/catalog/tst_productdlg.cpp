@@ -2,7 +2,7 @@
 #include "MTestEnvironment.h"
 #include "MTestOwner.h"
 #include "catalog/MProductDlg.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>

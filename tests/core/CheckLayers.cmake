@@ -25,6 +25,7 @@ set(folders data views records core ${features})
 # A room is added by naming it on its line, or on a new line between two others.
 set(data_rooms
     "db"
+    "program"
     "documents"
     "import lists tax"
     "paper"

@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 
-#include "data/db/MColumnOptions.h"
-#include "data/db/MOptions.h"
+#include "data/program/MColumnOptions.h"
+#include "data/program/MOptions.h"
 #include "MTestEnvironment.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "MTestFullDisk.h"
 #include "MTestReadLock.h"
 #include "data/documents/MDataRepair.h"
-#include "data/db/MDbOpening.h"
-#include "data/db/MOptions.h"
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MDbOpening.h"
+#include "data/program/MOptions.h"
+#include "data/program/MSqlScriptRunner.h"
 #include "data/db/MSqliteHandle.h"
 
 #include <QApplication>

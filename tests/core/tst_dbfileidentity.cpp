@@ -1,7 +1,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
 #include "data/db/MDbFileIdentity.h"
-#include "data/db/MDbOpening.h"
+#include "data/program/MDbOpening.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MDefaultOptions.h"
-#include "data/db/MOptions.h"
+#include "data/program/MDefaultOptions.h"
+#include "data/program/MOptions.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "data/documents/MDocumentDelete.h"
 #include "data/documents/MDocumentSave.h"
 #include "data/documents/MInvoiceDuplicate.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/documents/MPaymentControl.h"
 #include "data/import/MSqlImporter.h"
 #include "data/db/MSqlTransaction.h"

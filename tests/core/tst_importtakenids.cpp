@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MSqlImport.h"
-#include "data/db/MDbOpening.h"
+#include "data/program/MDbOpening.h"
 #include "data/documents/MDataRepair.h"
 #include "views/MMessageBox.h"
 

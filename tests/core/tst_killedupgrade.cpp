@@ -2,7 +2,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestFullDisk.h"
 #include "data/documents/MDataRepair.h"
-#include "data/db/MDbOpening.h"
+#include "data/program/MDbOpening.h"
 #include "data/db/MSqlValue.h"
 
 #include <QCoreApplication>

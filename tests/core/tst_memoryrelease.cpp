@@ -3,7 +3,7 @@
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
 #include "data/db/MMemoryRelease.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MProgramVersion.h"
 #include "documents/MInvoiceDbView.h"
 #include "export/MJpkFaDlg.h"
 #include "export/MJpkVatDlg.h"

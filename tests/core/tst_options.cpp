@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "MTestEnvironment.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "MFreshHome.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
 

@@ -1,6 +1,6 @@
 #include "MFreshHome.h"
 #include "MTestEnvironment.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 
 #include <QApplication>
 #include <QDate>

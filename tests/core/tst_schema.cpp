@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 #include "resources/MResources.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestReadLock.h"
 #include "data/db/MSqlErrorText.h"
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

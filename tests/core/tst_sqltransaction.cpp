@@ -2,7 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestFullDisk.h"
 #include "MTestReadLock.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/db/MSqlErrorText.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/db/MSqlValue.h"

@@ -2,7 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
-#include "data/db/MDbStartReads.h"
+#include "data/program/MDbStartReads.h"
 #include "documents/MInvoiceDbView.h"
 #include "documents/MInvoicePaymentDlg.h"
 #include "resources/MResources.h"

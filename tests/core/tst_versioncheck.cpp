@@ -1,6 +1,6 @@
 #include "MTestEnvironment.h"
 #include "core/MVersionCheck.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MProgramVersion.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>

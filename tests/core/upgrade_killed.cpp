@@ -4,7 +4,7 @@
 
 #include "data/documents/MDataRepair.h"
 #include "data/db/MDataResources.h"
-#include "data/db/MDbOpening.h"
+#include "data/program/MDbOpening.h"
 #include "data/db/MSqliteHandle.h"
 
 #include <QCoreApplication>

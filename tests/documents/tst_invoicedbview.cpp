@@ -1,7 +1,7 @@
 #include "MInvoiceFixture.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "documents/MInvoiceDbView.h"
 #include "export/MJpkFaDlg.h"
 #include "export/MJpkVatDlg.h"

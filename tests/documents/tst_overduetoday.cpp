@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MFilterDbView.h"
 #include "views/MItemRoles.h"

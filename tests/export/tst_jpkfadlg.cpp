@@ -2,7 +2,7 @@
 #include "MJpkTestFile.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "export/MJpkFaDlg.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"

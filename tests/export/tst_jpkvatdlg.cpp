@@ -3,7 +3,7 @@
 #include "MTestDatabase.h"
 #include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "export/MJpkVatDlg.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"

@@ -2,7 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestStatementTrace.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "parties/MBuyerDbView.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"

@@ -1,7 +1,7 @@
 #include "MTestContextMenu.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "parties/MSellerDbView.h"
 #include "views/MMessageBox.h"
 #include "views/MSqlQueryModel.h"

@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestOwner.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 #include "parties/MBankDlg.h"
 #include "parties/MOptionalDateEdit.h"
 #include "parties/MSellerDlg.h"

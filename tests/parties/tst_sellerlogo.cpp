@@ -1,6 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 #include "parties/MSellerLogo.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MOptions.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramVersion.h"
 #include "printing/MDocTemplate.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MFilterRegisterView.h"
 #include "printing/MGenerateDlg.h"

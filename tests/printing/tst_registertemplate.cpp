@@ -3,7 +3,7 @@
 #include "MTestMarkup.h"
 #include "MTestPdf.h"
 #include "data/paper/MDocTemplateData.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/tax/MRegisterData.h"
 #include "data/tax/MVatSummary.h"
 #include "printing/MDocTemplate.h"

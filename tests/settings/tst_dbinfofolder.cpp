@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/db/MOptions.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramPaths.h"
 #include "resources/MResources.h"
 #include "settings/MDbInfoDlg.h"
 

@@ -1,7 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestShownBoxes.h"
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 #include "resources/MResources.h"
 #include "settings/MProgramInfoDlg.h"
 #include "views/MFileDialog.h"

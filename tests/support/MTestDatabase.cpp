@@ -1,11 +1,11 @@
 #include "MTestDatabase.h"
 
 #include "data/db/MDataResources.h"
-#include "data/db/MOptions.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MOptions.h"
+#include "data/program/MProgramVersion.h"
 #include "data/db/MRoundCents.h"
 #include "data/db/MSqlitePolish.h"
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 #include "data/db/MSqlValue.h"
 #include "data/db/MSqliteHandle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 
 #include <QString>
 #include <QStringList>

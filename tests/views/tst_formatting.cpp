@@ -1,10 +1,10 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
-#include "data/tax/MNumberText.h"
-#include "data/db/MOptions.h"
-#include "data/paper/MScrambleText.h"
+#include "data/program/MNumberText.h"
+#include "data/program/MOptions.h"
+#include "data/program/MScrambleText.h"
 #include "data/db/MSqlValue.h"
-#include "data/paper/MTextFunctions.h"
+#include "data/paper/MPrintedText.h"
 #include "views/MValidators.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "MTestEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MHeaderTableView.h"
 #include "views/MHeaderVerticalTableView.h"
 #include "views/MSqlQueryModel.h"

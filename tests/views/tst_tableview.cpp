@@ -2,11 +2,11 @@
 #include "MTestEnvironment.h"
 #include "MTestDatabase.h"
 #include "MTestFullDisk.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "views/MFileCsvWriter.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
 

@@ -1,8 +1,8 @@
 #include "data/documents/MDataRepair.h"
 
-#include "data/db/MColumnOptions.h"
+#include "data/program/MColumnOptions.h"
 #include "data/documents/MDocumentNumber.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/documents/MRecompute.h"
 #include "data/db/MSqlTransaction.h"
 

@@ -1,6 +1,6 @@
 #include "data/import/MImportKeys.h"
 
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 
 #include <QSet>
 #include <QVector>

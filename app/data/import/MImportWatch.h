@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 #include "data/import/MImportKeys.h"
 #include "data/import/MImportSettings.h"
 #include "data/import/MRowIdRanges.h"

@@ -1,6 +1,6 @@
 #include "data/import/MSqlImporter.h"
 
-#include "data/db/MDbOpening.h"
+#include "data/program/MDbOpening.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "data/db/MDataMessage.h"
 #include "data/documents/MDataRepair.h"
 #include "data/import/MImportWatch.h"
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 
 #include <QString>
 #include <QStringList>

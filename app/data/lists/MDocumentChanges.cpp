@@ -1,7 +1,7 @@
 #include "MDocumentChanges.h"
 
 #include "data/db/MSqliteHandle.h"
-#include "data/lists/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListQuery.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -42,7 +42,7 @@ QVector<Trigger> makeTriggers()
     QStringList tables;
     QHash<QString, QStringList> keys;
     QHash<QString, bool> copies;
-    for (const MInvoiceListSql::ShownTable& shown : MInvoiceListSql::shownTables()) {
+    for (const MInvoiceListQuery::ShownTable& shown : MInvoiceListQuery::shownTables()) {
         const QString table = QLatin1String(shown.table);
         if (!tables.contains(table))
             tables << table;

@@ -7,7 +7,7 @@ class QSqlDatabase;
 // A journal of the documents changed on a connection, kept by temporary triggers, so
 // that a document list kept in its order can put in only the documents that changed
 // instead of sorting all of them again. The triggers watch the documents and the tables
-// that the list rows show (MInvoiceListSql::shownTables()): a change of a document's own
+// that the list rows show (MInvoiceListQuery::shownTables()): a change of a document's own
 // copy of a seller or buyer is a change of the documents that name it, a change of a
 // table that many documents show (sellers, payment forms, document kinds, currencies)
 // counts as a change of all.

@@ -1,7 +1,7 @@
 #include "MDuplicateDates.h"
 
 #include "data/lists/MDocumentChanges.h"
-#include "data/lists/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListQuery.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,8 +16,8 @@ const int changedAtMost = 1000;
 // Every kind of duplicate, of both lists.
 QString duplicateKinds()
 {
-    return QStringList{MInvoiceListSql::kindSet(7, 2), MInvoiceListSql::kindSet(7, 3), MInvoiceListSql::kindSet(8, 2),
-                       MInvoiceListSql::kindSet(8, 3)}
+    return QStringList{MInvoiceListQuery::kindSet(7, 2), MInvoiceListQuery::kindSet(7, 3), MInvoiceListQuery::kindSet(8, 2),
+                       MInvoiceListQuery::kindSet(8, 3)}
         .join(QLatin1Char(','));
 }
 
@@ -26,8 +26,8 @@ QString rowsOf(const QString& condition)
 {
     return QStringLiteral("INSERT INTO temp.duplicate_date (id, kind, date_sell, date_pay) "
                           "SELECT i.id, i.invoice_kind, ")
-        + MInvoiceListSql::saleDate(QStringLiteral("p")) + QStringLiteral(", ")
-        + MInvoiceListSql::dueDate(QStringLiteral("p"))
+        + MInvoiceListQuery::saleDate(QStringLiteral("p")) + QStringLiteral(", ")
+        + MInvoiceListQuery::dueDate(QStringLiteral("p"))
         + QStringLiteral(" FROM main.invoice i LEFT JOIN main.invoice p ON p.id = i.id_parent_invoice "
                          "WHERE i.invoice_kind IN (")
         + duplicateKinds() + QStringLiteral(") AND ") + condition;

@@ -1,6 +1,6 @@
 #include "data/paper/MDocTemplateData.h"
 
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 
 #include <QCoreApplication>
 #include <QDate>

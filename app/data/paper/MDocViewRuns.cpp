@@ -1,6 +1,6 @@
 #include "MDocViewRuns.h"
 
-#include "MTextFunctions.h"
+#include "MPrintedText.h"
 #include "data/db/MFileNameText.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "data/paper/MEnvelopeWindow.h"
 
-#include "data/db/MDefaultOptions.h"
+#include "data/program/MDefaultOptions.h"
 
 #include <QStringList>
 

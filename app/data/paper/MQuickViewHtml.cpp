@@ -2,8 +2,8 @@
 
 #include "data/db/MSqlErrorText.h"
 #include "data/tax/MFinalRemainder.h"
-#include "data/tax/MNumberText.h"
-#include "data/paper/MTextFunctions.h"
+#include "data/program/MNumberText.h"
+#include "data/paper/MPrintedText.h"
 #include "data/tax/MVatSummary.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "data/tax/MBuyerCountry.h"
 #include "data/tax/MJpkKinds.h"
 #include "data/tax/MJpkText.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "data/tax/MTaxRows.h"
 
 #include <QMap>

@@ -9,7 +9,7 @@
 #include "data/tax/MJpkSeller.h"
 #include "data/tax/MJpkText.h"
 #include "data/tax/MJpkXmlFile.h"
-#include "data/tax/MNumberText.h"
+#include "data/program/MNumberText.h"
 #include "data/tax/MTaxPoint.h"
 #include "data/tax/MVatRateRows.h"
 

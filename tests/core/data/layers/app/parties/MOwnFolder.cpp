@@ -2,7 +2,7 @@
 #include "parties/MPartyDlg.h"
 #include "records/MFormPage.h"
 #include "views/MMessageBox.h"
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 
 #include <QWidget>
 #include <sys/stat.h>

@@ -1,3 +1,3 @@
 #include "MDocumentSave.h"
 #include "../db/MSqliteHandle.h"
-#include <data/db/MOptions.h>
+#include <data/program/MOptions.h>

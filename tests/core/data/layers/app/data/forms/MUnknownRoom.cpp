@@ -1,1 +1,1 @@
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"

@@ -1,4 +1,4 @@
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 #include "data/documents/MDocKinds.h"
 #include "data/import/MSqlImporter.h"
 #include "data/lists/MListKeyset.h"

@@ -1,4 +1,4 @@
 #include "data/db/MSqliteHandle.h"
 #include "data/documents/MRecompute.h"
-#include "data/lists/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListQuery.h"
 #include "data/tax/MTaxRows.h"

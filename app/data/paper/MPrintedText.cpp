@@ -1,6 +1,6 @@
-#include "MTextFunctions.h"
+#include "MPrintedText.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 
 #include <QCoreApplication>
 #include <QVector>
@@ -10,26 +10,26 @@
 namespace {
 
 const char* const nominativeMonths[12] = {
-    QT_TRANSLATE_NOOP("MTextFunctions", "styczeń"),  QT_TRANSLATE_NOOP("MTextFunctions", "luty"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "marzec"),   QT_TRANSLATE_NOOP("MTextFunctions", "kwiecień"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "maj"),      QT_TRANSLATE_NOOP("MTextFunctions", "czerwiec"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "lipiec"),   QT_TRANSLATE_NOOP("MTextFunctions", "sierpień"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "wrzesień"), QT_TRANSLATE_NOOP("MTextFunctions", "październik"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "listopad"), QT_TRANSLATE_NOOP("MTextFunctions", "grudzień"),
+    QT_TRANSLATE_NOOP("MPrintedText", "styczeń"),  QT_TRANSLATE_NOOP("MPrintedText", "luty"),
+    QT_TRANSLATE_NOOP("MPrintedText", "marzec"),   QT_TRANSLATE_NOOP("MPrintedText", "kwiecień"),
+    QT_TRANSLATE_NOOP("MPrintedText", "maj"),      QT_TRANSLATE_NOOP("MPrintedText", "czerwiec"),
+    QT_TRANSLATE_NOOP("MPrintedText", "lipiec"),   QT_TRANSLATE_NOOP("MPrintedText", "sierpień"),
+    QT_TRANSLATE_NOOP("MPrintedText", "wrzesień"), QT_TRANSLATE_NOOP("MPrintedText", "październik"),
+    QT_TRANSLATE_NOOP("MPrintedText", "listopad"), QT_TRANSLATE_NOOP("MPrintedText", "grudzień"),
 };
 
 const char* const genitiveMonths[12] = {
-    QT_TRANSLATE_NOOP("MTextFunctions", "stycznia"),  QT_TRANSLATE_NOOP("MTextFunctions", "lutego"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "marca"),     QT_TRANSLATE_NOOP("MTextFunctions", "kwietnia"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "maja"),      QT_TRANSLATE_NOOP("MTextFunctions", "czerwca"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "lipca"),     QT_TRANSLATE_NOOP("MTextFunctions", "sierpnia"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "września"),  QT_TRANSLATE_NOOP("MTextFunctions", "października"),
-    QT_TRANSLATE_NOOP("MTextFunctions", "listopada"), QT_TRANSLATE_NOOP("MTextFunctions", "grudnia"),
+    QT_TRANSLATE_NOOP("MPrintedText", "stycznia"),  QT_TRANSLATE_NOOP("MPrintedText", "lutego"),
+    QT_TRANSLATE_NOOP("MPrintedText", "marca"),     QT_TRANSLATE_NOOP("MPrintedText", "kwietnia"),
+    QT_TRANSLATE_NOOP("MPrintedText", "maja"),      QT_TRANSLATE_NOOP("MPrintedText", "czerwca"),
+    QT_TRANSLATE_NOOP("MPrintedText", "lipca"),     QT_TRANSLATE_NOOP("MPrintedText", "sierpnia"),
+    QT_TRANSLATE_NOOP("MPrintedText", "września"),  QT_TRANSLATE_NOOP("MPrintedText", "października"),
+    QT_TRANSLATE_NOOP("MPrintedText", "listopada"), QT_TRANSLATE_NOOP("MPrintedText", "grudnia"),
 };
 
 QString translated(const char* text)
 {
-    return QCoreApplication::translate("MTextFunctions", text);
+    return QCoreApplication::translate("MPrintedText", text);
 }
 
 } // namespace

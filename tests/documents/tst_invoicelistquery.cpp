@@ -1,6 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
-#include "data/lists/MInvoiceListSql.h"
+#include "data/lists/MInvoiceListQuery.h"
 #include "data/db/MSqlTransaction.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@
 // matching product (a correction also its corrected document's, a duplicate its
 // parent's), whatever the other conditions and the order. The ids-only and count forms
 // must give the list's ids and number of rows.
-class TestInvoiceListSql : public QObject
+class TestInvoiceListQuery : public QObject
 {
     Q_OBJECT
 
@@ -149,10 +149,10 @@ bool insertDocument(int id, int kind, int parent)
 
 // The list of `viewKind` with `condition`, the product-name search `product` and the
 // buyer search `buyer`, sorted.
-MInvoiceListSql sortedList(int viewKind, const QString& condition, const QString& product, const QString& buyer,
+MInvoiceListQuery sortedList(int viewKind, const QString& condition, const QString& product, const QString& buyer,
                            int column, bool descending)
 {
-    MInvoiceListSql sql;
+    MInvoiceListQuery sql;
     sql.viewKind = viewKind;
     sql.mainCondition = condition;
     sql.productTerm = product;
@@ -172,7 +172,7 @@ QStringList ids(const QList<QStringList>& rows)
 
 } // namespace
 
-void TestInvoiceListSql::initTestCase()
+void TestInvoiceListQuery::initTestCase()
 {
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
@@ -226,12 +226,12 @@ void TestInvoiceListSql::initTestCase()
     }
 }
 
-void TestInvoiceListSql::cleanupTestCase()
+void TestInvoiceListQuery::cleanupTestCase()
 {
     m_db.reset();
 }
 
-void TestInvoiceListSql::productSearchKeepsTheListRows_data()
+void TestInvoiceListQuery::productSearchKeepsTheListRows_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("condition");
@@ -252,18 +252,18 @@ void TestInvoiceListSql::productSearchKeepsTheListRows_data()
     QTest::newRow("no product of the name") << "młotek" << QString() << 0 << false;
 }
 
-void TestInvoiceListSql::productSearchKeepsTheListRows()
+void TestInvoiceListQuery::productSearchKeepsTheListRows()
 {
     QFETCH(QString, text);
     QFETCH(QString, condition);
     QFETCH(int, sortColumn);
     QFETCH(bool, descending);
 
-    MInvoiceListSql sql;
+    MInvoiceListQuery sql;
     sql.mainCondition = condition;
     sql.sortColumn = sortColumn;
     sql.descending = descending;
-    const QList<QStringList> all = rows(sql.statement(MInvoiceListSql::FullList));
+    const QList<QStringList> all = rows(sql.statement(MInvoiceListQuery::FullList));
     QVERIFY(!all.isEmpty());
 
     const QString wanted = text.toLower();
@@ -298,20 +298,20 @@ void TestInvoiceListSql::productSearchKeepsTheListRows()
     }
 
     sql.productTerm = likeTerm(text);
-    const QList<QStringList> searched = rows(sql.statement(MInvoiceListSql::FullList));
+    const QList<QStringList> searched = rows(sql.statement(MInvoiceListQuery::FullList));
     QCOMPARE(searched, expected);
 
     QStringList expectedIds;
     for (const QStringList& row : expected)
         expectedIds << row.first();
     QStringList ids;
-    for (const QStringList& row : rows(sql.statement(MInvoiceListSql::IdsOnly)))
+    for (const QStringList& row : rows(sql.statement(MInvoiceListQuery::IdsOnly)))
         ids << row.first();
     QCOMPARE(ids, expectedIds);
-    QCOMPARE(rows(sql.statement(MInvoiceListSql::CountOnly)).value(0).value(0), QString::number(expected.size()));
+    QCOMPARE(rows(sql.statement(MInvoiceListQuery::CountOnly)).value(0).value(0), QString::number(expected.size()));
 }
 
-void TestInvoiceListSql::idsAndCountFollowTheList_data()
+void TestInvoiceListQuery::idsAndCountFollowTheList_data()
 {
     QTest::addColumn<QString>("condition");
     QTest::addColumn<int>("sortColumn");
@@ -334,32 +334,32 @@ void TestInvoiceListSql::idsAndCountFollowTheList_data()
     QTest::newRow("base seller, by kind") << "(_id_seller_base_ NOT IN (1))" << 2 << false;
 }
 
-void TestInvoiceListSql::idsAndCountFollowTheList()
+void TestInvoiceListQuery::idsAndCountFollowTheList()
 {
     QFETCH(QString, condition);
     QFETCH(int, sortColumn);
     QFETCH(bool, descending);
 
-    MInvoiceListSql sql;
+    MInvoiceListQuery sql;
     sql.mainCondition = condition;
     sql.sortColumn = sortColumn;
     sql.descending = descending;
     QStringList listIds;
-    for (const QStringList& row : rows(sql.statement(MInvoiceListSql::FullList)))
+    for (const QStringList& row : rows(sql.statement(MInvoiceListQuery::FullList)))
         listIds << row.first();
     QVERIFY(!listIds.isEmpty());
 
     QStringList ids;
-    for (const QStringList& row : rows(sql.statement(MInvoiceListSql::IdsOnly)))
+    for (const QStringList& row : rows(sql.statement(MInvoiceListQuery::IdsOnly)))
         ids << row.first();
     QCOMPARE(ids, listIds);
-    QCOMPARE(rows(sql.statement(MInvoiceListSql::CountOnly)).value(0).value(0), QString::number(listIds.size()));
+    QCOMPARE(rows(sql.statement(MInvoiceListQuery::CountOnly)).value(0).value(0), QString::number(listIds.size()));
 }
 
 // Each list, sorted by every column both ways, with and without conditions: the arms
 // read kind by kind and merged give the rows of the whole union sorted at once, in the
 // same order, ties included; so do the ids-only forms.
-void TestInvoiceListSql::mergedArmsKeepTheOrder_data()
+void TestInvoiceListQuery::mergedArmsKeepTheOrder_data()
 {
     QTest::addColumn<int>("viewKind");
     QTest::addColumn<QString>("condition");
@@ -384,7 +384,7 @@ void TestInvoiceListSql::mergedArmsKeepTheOrder_data()
         << 8 << QString() << QString() << "firm LIKE 'ł%' ESCAPE '\\' COLLATE POLISH";
 }
 
-void TestInvoiceListSql::mergedArmsKeepTheOrder()
+void TestInvoiceListQuery::mergedArmsKeepTheOrder()
 {
     QFETCH(int, viewKind);
     QFETCH(QString, condition);
@@ -393,11 +393,11 @@ void TestInvoiceListSql::mergedArmsKeepTheOrder()
 
     for (int column = 0; column <= 18; ++column) {
         for (const bool descending : {false, true}) {
-            MInvoiceListSql sql = sortedList(viewKind, condition, product, buyer, column, descending);
-            const QList<QStringList> merged = rows(sql.statement(MInvoiceListSql::FullList));
-            const QStringList mergedIds = ids(rows(sql.statement(MInvoiceListSql::IdsOnly)));
+            MInvoiceListQuery sql = sortedList(viewKind, condition, product, buyer, column, descending);
+            const QList<QStringList> merged = rows(sql.statement(MInvoiceListQuery::FullList));
+            const QStringList mergedIds = ids(rows(sql.statement(MInvoiceListQuery::IdsOnly)));
             sql.sortWholeUnion = true;
-            const QList<QStringList> whole = rows(sql.statement(MInvoiceListSql::FullList));
+            const QList<QStringList> whole = rows(sql.statement(MInvoiceListQuery::FullList));
             const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
                 + (descending ? " descending" : " ascending");
             QVERIFY2(whole.size() > 1, where.constData());
@@ -410,7 +410,7 @@ void TestInvoiceListSql::mergedArmsKeepTheOrder()
 // The plans of the sorts that indexes serve: no arm sorts its rows whole or reads a
 // table out of an index's order. By sale or due date the duplicates, whose dates
 // are their parents', are read from the connection's table of those dates.
-void TestInvoiceListSql::indexedSortsReadTheArmsInOrder_data()
+void TestInvoiceListQuery::indexedSortsReadTheArmsInOrder_data()
 {
     QTest::addColumn<int>("sortColumn");
     QTest::addColumn<bool>("descending");
@@ -446,17 +446,17 @@ struct MPlanSteps
     }
 };
 
-void TestInvoiceListSql::indexedSortsReadTheArmsInOrder()
+void TestInvoiceListQuery::indexedSortsReadTheArmsInOrder()
 {
     QFETCH(int, sortColumn);
     QFETCH(bool, descending);
     QFETCH(bool, keptDates);
 
-    MInvoiceListSql sql;
+    MInvoiceListQuery sql;
     sql.sortColumn = sortColumn;
     sql.descending = descending;
     QSqlQuery plan;
-    QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.statement(MInvoiceListSql::FullList)));
+    QVERIFY(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.statement(MInvoiceListQuery::FullList)));
     MPlanSteps steps;
     while (plan.next())
         steps.add(plan.value(3).toString());
@@ -469,12 +469,12 @@ void TestInvoiceListSql::indexedSortsReadTheArmsInOrder()
 // before it is its row number, and the rows before it (nearest first), from it and after
 // it, read segment by segment, are those of the whole list sorted at once. The fixture's
 // sorts meet NULLs (a date that is no date, buyers and parents that are gone) and ties.
-void TestInvoiceListSql::keyedSidesFollowTheList_data()
+void TestInvoiceListQuery::keyedSidesFollowTheList_data()
 {
     mergedArmsKeepTheOrder_data();
 }
 
-void TestInvoiceListSql::keyedSidesFollowTheList()
+void TestInvoiceListQuery::keyedSidesFollowTheList()
 {
     QFETCH(int, viewKind);
     QFETCH(QString, condition);
@@ -499,10 +499,10 @@ void TestInvoiceListSql::keyedSidesFollowTheList()
     };
     for (int column = 0; column <= 18; ++column) {
         for (const bool descending : {false, true}) {
-            const MInvoiceListSql sql = sortedList(viewKind, condition, product, buyer, column, descending);
-            MInvoiceListSql whole = sql;
+            const MInvoiceListQuery sql = sortedList(viewKind, condition, product, buyer, column, descending);
+            MInvoiceListQuery whole = sql;
             whole.sortWholeUnion = true;
-            const QStringList listed = ids(rows(whole.statement(MInvoiceListSql::FullList)));
+            const QStringList listed = ids(rows(whole.statement(MInvoiceListQuery::FullList)));
             const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
                 + (descending ? " descending" : " ascending");
             QVERIFY2(listed.size() > 1, where.constData());
@@ -551,18 +551,18 @@ void TestInvoiceListSql::keyedSidesFollowTheList()
 // The plans of the sides of the sorts that indexes serve: each arm is searched in its
 // index from the key on, none sorts its rows whole or reads its table out of order; the counts
 // read no document's parent, the duplicates' dates being kept with them.
-void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey_data()
+void TestInvoiceListQuery::keyedSidesReadTheArmsFromTheKey_data()
 {
     indexedSortsReadTheArmsInOrder_data();
 }
 
-void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey()
+void TestInvoiceListQuery::keyedSidesReadTheArmsFromTheKey()
 {
     QFETCH(int, sortColumn);
     QFETCH(bool, descending);
     QFETCH(bool, keptDates);
 
-    MInvoiceListSql sql;
+    MInvoiceListQuery sql;
     sql.sortColumn = sortColumn;
     sql.descending = descending;
     QSqlQuery key;
@@ -602,7 +602,7 @@ void TestInvoiceListSql::keyedSidesReadTheArmsFromTheKey()
 // a condition on the list's buyer column lists (on both buyers' columns when the second
 // buyer is searched too), in every order; a duplicate by its parent's buyers. Some
 // documents have a second buyer here, other than their first.
-void TestInvoiceListSql::buyerSearchListsWhatTheBuyerColumnsMatch_data()
+void TestInvoiceListQuery::buyerSearchListsWhatTheBuyerColumnsMatch_data()
 {
     QTest::addColumn<int>("viewKind");
     QTest::addColumn<QString>("text");
@@ -613,7 +613,7 @@ void TestInvoiceListSql::buyerSearchListsWhatTheBuyerColumnsMatch_data()
     QTest::newRow("purchases, a name in either case") << 8 << "UKASZ";
 }
 
-void TestInvoiceListSql::buyerSearchListsWhatTheBuyerColumnsMatch()
+void TestInvoiceListQuery::buyerSearchListsWhatTheBuyerColumnsMatch()
 {
     QFETCH(int, viewKind);
     QFETCH(QString, text);
@@ -629,18 +629,18 @@ void TestInvoiceListSql::buyerSearchListsWhatTheBuyerColumnsMatch()
             + QLatin1Char(')');
         for (int column = 0; column <= 18; ++column) {
             for (const bool descending : {false, true}) {
-                MInvoiceListSql searched =
+                MInvoiceListQuery searched =
                     sortedList(viewKind, QString(), QString(), likeTerm(text, QStringLiteral("firm")), column, descending);
                 searched.firstBuyerOnly = firstOnly;
-                MInvoiceListSql filtered = sortedList(viewKind, shown, QString(), QString(), column, descending);
+                MInvoiceListQuery filtered = sortedList(viewKind, shown, QString(), QString(), column, descending);
                 filtered.sortWholeUnion = true;
-                const QList<QStringList> expected = rows(filtered.statement(MInvoiceListSql::FullList));
+                const QList<QStringList> expected = rows(filtered.statement(MInvoiceListQuery::FullList));
                 const QByteArray where = QByteArray(firstOnly ? "first buyer" : "both buyers") + ", sort column "
                     + QByteArray::number(column) + (descending ? " descending" : " ascending");
                 QVERIFY2(expected.size() > 1, where.constData());
-                QVERIFY2(rows(searched.statement(MInvoiceListSql::FullList)) == expected, where.constData());
-                QVERIFY2(ids(rows(searched.statement(MInvoiceListSql::IdsOnly))) == ids(expected), where.constData());
-                const QList<QStringList> count = rows(searched.statement(MInvoiceListSql::CountOnly));
+                QVERIFY2(rows(searched.statement(MInvoiceListQuery::FullList)) == expected, where.constData());
+                QVERIFY2(ids(rows(searched.statement(MInvoiceListQuery::IdsOnly))) == ids(expected), where.constData());
+                const QList<QStringList> count = rows(searched.statement(MInvoiceListQuery::CountOnly));
                 QVERIFY2(count.size() == 1 && count.first().first().toInt() == expected.size(), where.constData());
             }
         }
@@ -652,7 +652,7 @@ void TestInvoiceListSql::buyerSearchListsWhatTheBuyerColumnsMatch()
 // table of them: after each change of a document, made here, by another program or in a
 // transaction that is then undone, the lists give the rows of the whole union sorted at
 // once, which reads the dates from the parents themselves.
-void TestInvoiceListSql::duplicatesFollowTheirParentsDates_data()
+void TestInvoiceListQuery::duplicatesFollowTheirParentsDates_data()
 {
     QTest::addColumn<QStringList>("changes");
     QTest::addColumn<bool>("elsewhere"); // written by another program, on a connection of its own
@@ -702,7 +702,7 @@ void TestInvoiceListSql::duplicatesFollowTheirParentsDates_data()
         << false << true;
 }
 
-void TestInvoiceListSql::duplicatesFollowTheirParentsDates()
+void TestInvoiceListQuery::duplicatesFollowTheirParentsDates()
 {
     QFETCH(QStringList, changes);
     QFETCH(bool, elsewhere);
@@ -719,13 +719,13 @@ void TestInvoiceListSql::duplicatesFollowTheirParentsDates()
     const auto listsFollow = [&datedRows] {
         for (const int column : {9, 11}) {
             for (const bool descending : {false, true}) {
-                MInvoiceListSql sql = sortedList(7, QString(), QString(), QString(), column, descending);
-                const QString merged = sql.statement(MInvoiceListSql::FullList);
+                MInvoiceListQuery sql = sortedList(7, QString(), QString(), QString(), column, descending);
+                const QString merged = sql.statement(MInvoiceListQuery::FullList);
                 sql.sortWholeUnion = true;
                 const QByteArray where = QByteArray("sort column ") + QByteArray::number(column)
                     + (descending ? " descending" : " ascending");
                 if (!merged.contains(QLatin1String("temp.duplicate_date")) || datedRows(merged).isEmpty()
-                    || datedRows(merged) != datedRows(sql.statement(MInvoiceListSql::FullList)))
+                    || datedRows(merged) != datedRows(sql.statement(MInvoiceListQuery::FullList)))
                     return where;
             }
         }
@@ -749,5 +749,5 @@ void TestInvoiceListSql::duplicatesFollowTheirParentsDates()
     }
 }
 
-INVOICE_TEST_MAIN(TestInvoiceListSql)
-#include "tst_invoicelistsql.moc"
+INVOICE_TEST_MAIN(TestInvoiceListQuery)
+#include "tst_invoicelistquery.moc"

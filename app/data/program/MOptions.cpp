@@ -1,4 +1,4 @@
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 
 #include "data/db/MSqlTransaction.h"
 

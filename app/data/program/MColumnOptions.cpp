@@ -1,6 +1,6 @@
-#include "data/db/MColumnOptions.h"
+#include "data/program/MColumnOptions.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 
 #include <QStringList>
 #include <QVector>

@@ -1,7 +1,7 @@
-#include "data/db/MSqlScriptRunner.h"
+#include "data/program/MSqlScriptRunner.h"
 
 #include "data/db/MDbVersion.h"
-#include "data/db/MProgramVersion.h"
+#include "data/program/MProgramVersion.h"
 #include "data/db/MSqlFileEncoding.h"
 #include "data/db/MSqlErrorText.h"
 #include "data/db/MSqlLineReader.h"

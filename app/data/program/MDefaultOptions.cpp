@@ -1,6 +1,6 @@
 #include "MDefaultOptions.h"
 
-#include "data/db/MOptions.h"
+#include "data/program/MOptions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "data/db/MProgramPaths.h"
+#include "data/program/MProgramPaths.h"
 
 #include "data/db/MDbBackup.h"
 #include "data/db/MOwnerAccess.h"

@@ -1,6 +1,6 @@
-#include "data/db/MDbStartReads.h"
+#include "data/program/MDbStartReads.h"
 
-#include "data/db/MDbOpening.h"
+#include "data/program/MDbOpening.h"
 #include "data/db/MSqliteHandle.h"
 
 #include <QCoreApplication>

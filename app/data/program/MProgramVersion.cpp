@@ -1,4 +1,4 @@
-#include "data/db/MProgramVersion.h"
+#include "data/program/MProgramVersion.h"
 
 QString MProgramVersion::versionSpecial()
 {

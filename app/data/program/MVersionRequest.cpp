@@ -1,4 +1,4 @@
-#include "data/db/MVersionRequest.h"
+#include "data/program/MVersionRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -13,7 +13,7 @@
 // union: by id, number, issue, sale or due date every arm reads its rows in the order
 // of an index; the duplicates, whose sale and due dates are their parents', in the
 // order of the connection's table of those dates (MDuplicateDates).
-struct MInvoiceListSql
+struct MInvoiceListQuery
 {
     // KeyOnly: the values of the order's terms, unsorted.
     enum Head { FullList, IdsOnly, CountOnly, KeyOnly };
@@ -95,5 +95,5 @@ struct MInvoiceListSql
 
 private:
     QString orderBy() const;
-    MInvoiceListSql withCondition(const QString& condition) const;
+    MInvoiceListQuery withCondition(const QString& condition) const;
 };

@@ -1,4 +1,4 @@
-#include "MInvoiceListSql.h"
+#include "MInvoiceListQuery.h"
 
 #include "data/lists/MDuplicateDates.h"
 
@@ -50,12 +50,12 @@ QString quoted(const QString& text)
 
 QString overdue()
 {
-    return QStringLiteral("i.is_payed = '0' AND i.date_pay < ") + MInvoiceListSql::localToday();
+    return QStringLiteral("i.is_payed = '0' AND i.date_pay < ") + MInvoiceListQuery::localToday();
 }
 
 QString daysOverdue()
 {
-    return QStringLiteral("julianday(") + MInvoiceListSql::localToday() + QStringLiteral(") - julianday(date(i.date_pay))");
+    return QStringLiteral("julianday(") + MInvoiceListQuery::localToday() + QStringLiteral(") - julianday(date(i.date_pay))");
 }
 
 // The text of column "Data zapłaty" for documents and corrections.
@@ -112,12 +112,12 @@ QStringList selectList(Family family, bool sortByPayment, bool keptDates = false
         QStringLiteral("b2.firm AS _buyer2_firm_"),
         src + QStringLiteral("place_put AS _place_put_"),
         QStringLiteral("strftime('%Y-%m-%d', i.date_put) AS _date_put_"),
-        (keptDates ? QStringLiteral("dk.date_sell") : MInvoiceListSql::saleDate(source))
+        (keptDates ? QStringLiteral("dk.date_sell") : MInvoiceListQuery::saleDate(source))
             + QStringLiteral(" AS _date_sell_"),
         QStringLiteral("CASE WHEN ") + src + QStringLiteral("payed = 1 THEN ") + quoted(tr("zapłacono"))
             + QStringLiteral(" || (CASE WHEN pf.id > 0 THEN ' ' || pf.second_form ELSE '' END) "
                              "ELSE pf.basic_form END AS _basic_form_"),
-        (keptDates ? QStringLiteral("dk.date_pay") : MInvoiceListSql::dueDate(source))
+        (keptDates ? QStringLiteral("dk.date_pay") : MInvoiceListQuery::dueDate(source))
             + QStringLiteral(" AS _date_pay_"),
         (duplicate ? duplicatePaymentText() : paymentText()) + QStringLiteral(" AS _date_payed_"),
         QStringLiteral("CASE WHEN ") + src
@@ -202,7 +202,7 @@ QString fromClause(Family family, bool keptDates = false, const QString& usedBy 
     const QString src = duplicate ? QStringLiteral("i2.") : QStringLiteral("i.");
     const auto used = [&usedBy](const QString& alias) { return usedBy.isEmpty() || namesAlias(usedBy, alias); };
     QString joined;
-    for (const MInvoiceListSql::ShownTable& shown : MInvoiceListSql::shownTables()) {
+    for (const MInvoiceListQuery::ShownTable& shown : MInvoiceListQuery::shownTables()) {
         const QString alias = QLatin1String(shown.alias);
         if (used(alias))
             joined += QStringLiteral("LEFT JOIN %1 %2 ON %2.id = %3%4 ")
@@ -277,7 +277,7 @@ QString buyerCondition(Family family, bool firstOnly)
 
 } // namespace
 
-const QVector<MInvoiceListSql::ShownTable>& MInvoiceListSql::shownTables()
+const QVector<MInvoiceListQuery::ShownTable>& MInvoiceListQuery::shownTables()
 {
     static const QVector<ShownTable> tables = {
         {"invoice_seller", "s", "id_seller", false, true},
@@ -292,7 +292,7 @@ const QVector<MInvoiceListSql::ShownTable>& MInvoiceListSql::shownTables()
     return tables;
 }
 
-QString MInvoiceListSql::kindSet(int viewKind, int family)
+QString MInvoiceListQuery::kindSet(int viewKind, int family)
 {
     static const char* const sales[] = {"0,1,3,9,15,19,23,27", "2,4,16,20,24,28", "5,7,10,17,21,25,29",
                                         "6,8,18,22,26,30"};
@@ -302,29 +302,29 @@ QString MInvoiceListSql::kindSet(int viewKind, int family)
     return QLatin1String(viewKind == 8 ? purchases[family] : sales[family]);
 }
 
-QString MInvoiceListSql::columnName(int column)
+QString MInvoiceListQuery::columnName(int column)
 {
     return column >= 0 && column < columnNames.size() ? columnNames.at(column) : QString();
 }
 
-QString MInvoiceListSql::localToday()
+QString MInvoiceListQuery::localToday()
 {
     return QStringLiteral("date('now', 'localtime')");
 }
 
-QString MInvoiceListSql::saleDate(const QString& alias)
+QString MInvoiceListQuery::saleDate(const QString& alias)
 {
     return QStringLiteral("CASE WHEN %1.date_sell_in_months = 1 THEN strftime('%Y-%m', %1.date_sell) "
                           "ELSE strftime('%Y-%m-%d', %1.date_sell) END")
         .arg(alias);
 }
 
-QString MInvoiceListSql::dueDate(const QString& alias)
+QString MInvoiceListQuery::dueDate(const QString& alias)
 {
     return QStringLiteral("strftime('%Y-%m-%d', %1.date_pay)").arg(alias);
 }
 
-QString MInvoiceListSql::statement(Head head) const
+QString MInvoiceListQuery::statement(Head head) const
 {
     QString sql;
     if (head == CountOnly)
@@ -399,16 +399,16 @@ QString MInvoiceListSql::statement(Head head) const
     return sql + QLatin1Char(')') + order;
 }
 
-MInvoiceListSql MInvoiceListSql::withCondition(const QString& condition) const
+MInvoiceListQuery MInvoiceListQuery::withCondition(const QString& condition) const
 {
-    MInvoiceListSql list = *this;
+    MInvoiceListQuery list = *this;
     list.mainCondition = mainCondition.isEmpty()
         ? condition
         : QLatin1Char('(') + mainCondition + QStringLiteral(") AND ") + condition;
     return list;
 }
 
-bool MInvoiceListSql::orderHasIndex() const
+bool MInvoiceListQuery::orderHasIndex() const
 {
     switch (sortColumn) {
     case 0:
@@ -422,38 +422,38 @@ bool MInvoiceListSql::orderHasIndex() const
     }
 }
 
-QString MInvoiceListSql::orderStatement() const
+QString MInvoiceListQuery::orderStatement() const
 {
     // One sort of the whole union costs less than a sort of every arm and their merge.
-    MInvoiceListSql list = *this;
+    MInvoiceListQuery list = *this;
     list.sortWholeUnion = true;
     return list.statement(IdsOnly);
 }
 
-QString MInvoiceListSql::rowsStatement(const QString& ids) const
+QString MInvoiceListQuery::rowsStatement(const QString& ids) const
 {
-    MInvoiceListSql list;
+    MInvoiceListQuery list;
     list.viewKind = viewKind;
     list.sortColumn = -1;
     list.mainCondition = QStringLiteral("idx IN (") + ids + QLatin1Char(')');
     return list.statement(FullList);
 }
 
-QString MInvoiceListSql::keyStatement() const
+QString MInvoiceListQuery::keyStatement() const
 {
     return withCondition(QStringLiteral("idx = :seek_id")).statement(KeyOnly);
 }
 
-MListKeyset MInvoiceListSql::keyset(const QVariantList& key) const
+MListKeyset MInvoiceListQuery::keyset(const QVariantList& key) const
 {
     return MListKeyset(orderTerms(), descending, key);
 }
 
-QStringList MInvoiceListSql::sideStatements(const MListKeyset& keyset, MListKeyset::Side side, bool count) const
+QStringList MInvoiceListQuery::sideStatements(const MListKeyset& keyset, MListKeyset::Side side, bool count) const
 {
     QStringList statements;
     for (const QString& segment : keyset.segments(side, count)) {
-        MInvoiceListSql list = withCondition(segment);
+        MInvoiceListQuery list = withCondition(segment);
         // The rows before the key are read nearest first: in the reverse order.
         if (side == MListKeyset::Before)
             list.descending = !descending;
@@ -462,7 +462,7 @@ QStringList MInvoiceListSql::sideStatements(const MListKeyset& keyset, MListKeys
     return statements;
 }
 
-QString MInvoiceListSql::orderBy() const
+QString MInvoiceListQuery::orderBy() const
 {
     const QStringList terms = orderTerms();
     if (terms.isEmpty())
@@ -471,7 +471,7 @@ QString MInvoiceListSql::orderBy() const
     return QStringLiteral(" ORDER BY ") + terms.join(order + QStringLiteral(", ")) + order;
 }
 
-QStringList MInvoiceListSql::orderTerms() const
+QStringList MInvoiceListQuery::orderTerms() const
 {
     if (sortColumn < 0 || sortColumn > 18)
         return {};

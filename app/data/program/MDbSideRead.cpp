@@ -1,6 +1,6 @@
-#include "data/db/MDbSideRead.h"
+#include "data/program/MDbSideRead.h"
 
-#include "data/db/MDbStartReads.h"
+#include "data/program/MDbStartReads.h"
 #include "data/db/MRoundCents.h"
 #include "data/db/MSqliteHandle.h"
 #include "data/db/MSqlitePolish.h"
