@@ -48,6 +48,11 @@ double milliseconds(const std::function<void()>& work)
     return timer.nsecsElapsed() / 1e6;
 }
 
+double seconds(const std::function<void()>& work)
+{
+    return milliseconds(work) / 1e3;
+}
+
 QString spread(const QVector<double>& values, int decimals)
 {
     const auto [low, high] = std::minmax_element(values.begin(), values.end());

@@ -29,6 +29,9 @@ void bareRows(const QString& sql, int rows);
 // How long `work` took, in milliseconds.
 double milliseconds(const std::function<void()>& work);
 
+// How long `work` took, in seconds.
+double seconds(const std::function<void()>& work);
+
 // Shows the windows of a benchmark off-screen unless QT_QPA_PLATFORM says otherwise;
 // before the application object is made.
 void useOffscreen();

@@ -26,7 +26,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -41,6 +40,7 @@ using MBenchFigures::closeConnection;
 using MBenchFigures::median;
 using MBenchFigures::optionValue;
 using MBenchFigures::resetPeak;
+using MBenchFigures::seconds;
 using MBenchFigures::spread;
 using MBenchFigures::statusKib;
 
@@ -50,14 +50,6 @@ namespace {
 {
     std::fprintf(stderr, "%s\n", qPrintable(what));
     std::exit(1);
-}
-
-double seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
 }
 
 // The converter's output for a generated old data folder of `invoices` documents.

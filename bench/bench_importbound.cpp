@@ -19,7 +19,6 @@
 #include "resources/MResources.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -31,6 +30,7 @@
 
 using MBenchFigures::closeConnection;
 using MBenchFigures::median;
+using MBenchFigures::seconds;
 
 namespace {
 
@@ -38,14 +38,6 @@ void fail(const char* what)
 {
     std::fprintf(stderr, "%s\n", what);
     std::exit(1);
-}
-
-double seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
 }
 
 } // namespace

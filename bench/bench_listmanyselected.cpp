@@ -74,8 +74,7 @@ QString statementOf(MInvoiceDbView& view)
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    MBenchFigures::useOffscreen();
     QApplication app(argc, argv);
     MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();
