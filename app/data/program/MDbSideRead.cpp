@@ -55,6 +55,8 @@ bool MDbSideRead::start(QObject* context, const Work& work, const Done& done)
                 QSqlQuery transaction(db);
                 if (transaction.exec(QStringLiteral("BEGIN"))) {
                     result = work(db);
+                    // Only reads ran, and closing the connection below ends the
+                    // transaction whatever the rollback answers.
                     transaction.exec(QStringLiteral("ROLLBACK"));
                     read = !MDbStartReads::stopAsked(reader);
                 }
