@@ -48,6 +48,8 @@ private slots:
     void lineEnds();
     void fileLargerThanTheMemoryLimit();
     void badLineImportsTheRest();
+    void lineOfOtherThanOneStatementFails_data();
+    void lineOfOtherThanOneStatementFails();
     void fileCannotEndTheTransaction_data();
     void fileCannotEndTheTransaction();
     void fileCannotTouchTheProgramsTemporaryTables();
@@ -65,6 +67,8 @@ private slots:
     void changesToRowsThatWereThereAreAskedFirst();
     void valuesTheRecomputationCannotTakeAreRefused_data();
     void valuesTheRecomputationCannotTakeAreRefused();
+    void refusedLineAmongManyIsUndoneAlone_data();
+    void refusedLineAmongManyIsUndoneAlone();
     void logoLargerThanTheSellerDialogMakesIsRefused_data();
     void logoLargerThanTheSellerDialogMakesIsRefused();
     void runawayLineIsEnded_data();
@@ -312,6 +316,44 @@ void TestSqlImport::badLineImportsTheRest()
                                               "zostało wykonane: błąd bazy danych (kod 1))")),
              qPrintable(box.text));
     QCOMPARE(box.details, QStringLiteral("table buyer has no column named nie_ma_takiej"));
+}
+
+void TestSqlImport::lineOfOtherThanOneStatementFails_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("firms");
+
+    const QString two = QStringLiteral("wiersz 1: polecenie nie zostało wykonane: wiersz zawiera więcej niż jedno "
+                                       "polecenie; nie wykonano żadnego z nich");
+    QTest::newRow("two statements") << buyerLine.arg(1).arg("Pierwsza", "Kraków") + ' '
+                                           + buyerLine.arg(2).arg("Druga", "Opole")
+                                    << two << QStringList{"Ostatnia"};
+    QTest::newRow("a statement and what SQLite cannot read")
+        << buyerLine.arg(1).arg("Pierwsza", "Kraków") + " nonsens" << two << QStringList{"Ostatnia"};
+    QTest::newRow("a lone semicolon") << QStringLiteral(";")
+                                      << QStringLiteral("wiersz 1: polecenie nie zostało wykonane: wiersz nie "
+                                                        "zawiera polecenia")
+                                      << QStringList{"Ostatnia"};
+    QTest::newRow("a statement, semicolons and a comment")
+        << buyerLine.arg(1).arg("Pierwsza", "Kraków") + "; -- koniec" << QString()
+        << QStringList{"Pierwsza", "Ostatnia"};
+}
+
+// A line holds one statement: SQLite would run the first of several alone
+// and drop the rest unseen.
+void TestSqlImport::lineOfOtherThanOneStatementFails()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, error);
+    QFETCH(QStringList, firms);
+
+    const MSqlImport::Report report = import(writeFile(lines({line, buyerLine.arg(9).arg("Ostatnia", "Sopot")})));
+
+    QVERIFY(report.run.committed);
+    QCOMPARE(report.run.errors, error.isEmpty() ? 0 : 1);
+    QCOMPARE(report.run.firstError, error);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT firm FROM buyer ORDER BY id")), firms);
 }
 
 void TestSqlImport::fileCannotEndTheTransaction_data()
@@ -792,6 +834,86 @@ void TestSqlImport::valuesTheRecomputationCannotTakeAreRefused()
     QVERIFY2(report.run.firstError.contains(QStringLiteral("; polecenie pominięto: ") + statement.left(30)),
              qPrintable(report.run.firstError));
     QCOMPARE(MTestDatabase::rows(written), before);
+}
+
+void TestSqlImport::refusedLineAmongManyIsUndoneAlone_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QStringList>("buyers");
+    QTest::addColumn<QString>("changes");
+    QTest::addColumn<QString>("question");
+
+    const QString refused = "INSERT INTO product (id, name, netto_price, time_create, time_modify) "
+                            "VALUES (%1, 'Śruba', 1e308, '2010-05-01', '2010-05-01');";
+    const QString existingChanged = "UPDATE buyer SET firm = 'Zmieniona' WHERE id = 1;";
+    const QString ownChanged = "UPDATE buyer SET firm = 'Piąta bis' WHERE id = 5;";
+    const QString changedOnce = "buyer: zmienione 1, usunięte 0";
+
+    QTest::newRow("refused after lines that stay")
+        << QStringList{buyerLine.arg(5).arg("Piąta", "Łódź"), existingChanged, buyerLine.arg(6).arg("Szósta", "Łódź"),
+                       refused.arg(7), ownChanged, buyerLine.arg(7).arg("Siódma", "Łódź")}
+        << QStringList{"wiersz 4: kolumna product.netto_price"}
+        << QStringList{"1|Zmieniona", "5|Piąta bis", "6|Szósta", "7|Siódma"} << "buyer: dodane 3, zmienione 2, usunięte 0"
+        << changedOnce;
+    QTest::newRow("two refused, the first and the last")
+        << QStringList{refused.arg(7), buyerLine.arg(5).arg("Piąta", "Łódź"), existingChanged, ownChanged,
+                       refused.arg(8)}
+        << QStringList{"wiersz 1: kolumna product.netto_price", "wiersz 5: kolumna product.netto_price"}
+        << QStringList{"1|Zmieniona", "5|Piąta bis"} << "buyer: dodane 1, zmienione 2, usunięte 0" << changedOnce;
+    QTest::newRow("refused beside a row whose id the database holds")
+        << QStringList{buyerLine.arg(1).arg("Nowa", "Łódź"), buyerLine.arg(5).arg("Piąta", "Łódź"), refused.arg(7),
+                       buyerLine.arg(6).arg("Szósta", "Łódź")}
+        << QStringList{"wiersz 3: kolumna product.netto_price"}
+        << QStringList{"1|Alfa", "5|Piąta", "6|Szósta", "7|Nowa"} << "buyer: dodane 3, zmienione 0, usunięte 0"
+        << "pod nowymi identyfikatorami";
+
+    // Lines of four kilobytes: the lines before the refused one fill more than the reader reads at once.
+    QStringList many;
+    QStringList stored{"1|Alfa"};
+    const QString note = QString(4000, QLatin1Char('x'));
+    for (int id = 10; id < 610; ++id) {
+        many << QStringLiteral("INSERT INTO buyer (id, firm, additional, time_create, time_modify) VALUES (%1, "
+                               "'Firma %1', '%2', '2010-05-01', '2010-05-01');")
+                    .arg(id)
+                    .arg(note);
+        stored << QStringLiteral("%1|Firma %1").arg(id);
+    }
+    many << refused.arg(7) << existingChanged;
+    stored.first() = QStringLiteral("1|Zmieniona");
+    QTest::newRow("refused after more lines than the reader holds")
+        << many << QStringList{"wiersz 601: kolumna product.netto_price"} << stored
+        << "buyer: dodane 600, zmienione 1, usunięte 0" << changedOnce;
+}
+
+// The lines of an import are kept in batches: a refused line takes its batch
+// back and the batch runs again up to it. What stays is what a run of each
+// line alone would leave: every other line once, and the counts of the
+// report and of the question as they were.
+void TestSqlImport::refusedLineAmongManyIsUndoneAlone()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, errors);
+    QFETCH(QStringList, buyers);
+    QFETCH(QString, changes);
+    QFETCH(QString, question);
+
+    storeDocuments();
+    MTestDatabase::insert(QStringLiteral("buyer"), {{"id", 1}, {"firm", "Alfa"}});
+    MMessageBox::setNextAnswer(QMessageBox::Yes);
+
+    const MSqlImport::Report report = import(writeFile(lines(statements)));
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+
+    QVERIFY(report.run.committed);
+    QCOMPARE(report.run.errors, errors.size());
+    QVERIFY2(report.run.firstError.startsWith(errors.first()), qPrintable(report.run.firstError));
+    QCOMPARE(report.run.executed + report.movedRows, statements.size() - errors.size());
+    QCOMPARE(report.changes.filter(QStringLiteral("buyer:")), QStringList{changes});
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().text.contains(question), qPrintable(shown.first().text));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id, firm FROM buyer ORDER BY id")), buyers);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("product")), 0);
 }
 
 void TestSqlImport::logoLargerThanTheSellerDialogMakesIsRefused_data()

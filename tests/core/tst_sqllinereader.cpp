@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QVector>
 #include <QtTest>
 
 // Splitting a file into lines without holding it: every kind of line end,
@@ -15,33 +16,46 @@ class TestSqlLineReader : public QObject
 private slots:
     void lines_data();
     void lines();
+    void rewoundReaderReadsOnAsBefore_data() { lines_data(); }
+    void rewoundReaderReadsOnAsBefore();
 };
 
 namespace {
 
-// Each line as read, "<too long>" for a skipped one, then "<end>" or "<read error>".
-QStringList readAll(const QByteArray& bytes, qint64 expectedSize, int maxLineLength)
+// What the reader reads on: each line, "<too long>" for a skipped one, then
+// "<end>" or "<read error>"; each with its number when `numbered`; the mark
+// before each into `marks`.
+QStringList readOn(MSqlLineReader& reader, bool numbered = false, QVector<MSqlLineReader::Mark>* marks = nullptr)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    MSqlLineReader reader(&buffer, expectedSize, maxLineLength);
     QStringList read;
     QByteArray line;
     for (;;) {
+        if (marks)
+            *marks << reader.mark();
+        QString entry;
         switch (reader.next(&line)) {
         case MSqlLineReader::Status::Line:
-            read << QString::fromLatin1(line);
+            entry = QString::fromLatin1(line);
             break;
         case MSqlLineReader::Status::TooLong:
-            read << QStringLiteral("<too long>");
+            entry = QStringLiteral("<too long>");
             break;
         case MSqlLineReader::Status::End:
             return read << QStringLiteral("<end>");
         case MSqlLineReader::Status::ReadError:
             return read << QStringLiteral("<read error>");
         }
+        read << (numbered ? QString::number(reader.lineNumber()) + QLatin1Char(' ') + entry : entry);
     }
+}
+
+QStringList readAll(const QByteArray& bytes, qint64 expectedSize, int maxLineLength)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    MSqlLineReader reader(&buffer, expectedSize, maxLineLength);
+    return readOn(reader);
 }
 
 } // namespace
@@ -86,6 +100,27 @@ void TestSqlLineReader::lines()
     QFETCH(QStringList, expected);
 
     QCOMPARE(readAll(bytes, bytes.size() + sizeShortBy, maxLineLength), expected);
+}
+
+// Back at the place of any line read before, the reader reads the same lines
+// under the same numbers, also from inside a chunk and between CR and LF.
+void TestSqlLineReader::rewoundReaderReadsOnAsBefore()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, sizeShortBy);
+    QFETCH(int, maxLineLength);
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    MSqlLineReader reader(&buffer, bytes.size() + sizeShortBy, maxLineLength);
+    QVector<MSqlLineReader::Mark> marks;
+    const QStringList first = readOn(reader, true, &marks);
+    QCOMPARE(marks.size(), first.size());
+    for (int i = marks.size() - 1; i >= 0; --i) {
+        QVERIFY(reader.rewind(marks[i]));
+        QCOMPARE(readOn(reader, true), first.mid(i));
+    }
 }
 
 INVOICE_TEST_MAIN(TestSqlLineReader)

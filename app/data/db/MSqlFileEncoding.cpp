@@ -1,6 +1,9 @@
 #include "data/db/MSqlFileEncoding.h"
 
 #include <QTextCodec>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,36 +25,98 @@ QTextCodec* legacyCodec()
     return codec;
 }
 
-// Characters of Polish text and of the punctuation the program's data holds.
-bool isPlausible(QChar c)
+// Each byte of Windows-1250 in UTF-8; empty on a system whose legacy
+// encoding is another, which may take more than a byte for a character.
+const QVector<QByteArray>& legacyBytes()
 {
-    const ushort u = c.unicode();
+    static const QVector<QByteArray> bytes = [] {
+        QVector<QByteArray> table;
+        if (legacyCodec()->mibEnum() != 2250)
+            return table;
+        table.resize(256);
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = char(byte);
+            table[byte] = legacyCodec()->toUnicode(&c, 1).toUtf8();
+        }
+        return table;
+    }();
+    return bytes;
+}
+
+// An ASCII byte that QString::trimmed() leaves at either end of a line.
+bool isAsciiEdge(char c)
+{
+    const uchar u = uchar(c);
+    return u < 0x80 && u != ' ' && (u < '\t' || u > '\r');
+}
+
+// Characters of Polish text and of the punctuation the program's data holds.
+bool isPlausible(uint u)
+{
     return (u >= 0x20 && u < 0x7F) || u == '\t' || (u >= 0xA0 && u <= 0x17F) || (u >= 0x2010 && u <= 0x2030)
         || u == 0x20AC || u == 0x2116 || u == 0x2122 || u == 0xFEFF;
 }
 
-bool isAscii(const QByteArray& line)
+// The character that the UTF-8 bytes at `p` begin, and in *length their
+// number; -1 when they are no UTF-8 (a stray byte, a sequence cut short or
+// too long for its character, a surrogate, a code past U+10FFFF).
+int utf8Character(const uchar* p, const uchar* end, int* length)
 {
-    for (const char c : line)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    const uchar lead = *p;
+    int count = 0;
+    uint code = 0;
+    uint least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        count = 2;
+        code = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        count = 3;
+        code = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        count = 4;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return -1;
+    }
+    if (end - p < count)
+        return -1;
+    for (int i = 1; i < count; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return -1;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    *length = count;
+    return int(code);
 }
 
 } // namespace
 
 MSqlFileEncoding::Kind MSqlFileEncoding::classify(const QByteArray& line)
 {
-    if (isAscii(line))
+    const uchar* p = reinterpret_cast<const uchar*>(line.constData());
+    const uchar* const end = p + line.size();
+    bool ascii = true;
+    bool plausible = true;
+    while (p < end) {
+        int length = 1;
+        int code = *p;
+        if (code >= 0x80) {
+            code = utf8Character(p, end, &length);
+            if (code < 0)
+                return Kind::Legacy;
+            ascii = false;
+        }
+        plausible = plausible && isPlausible(uint(code));
+        p += length;
+    }
+    if (ascii)
         return Kind::Ascii;
-    QTextCodec::ConverterState state;
-    const QString text = utf8Codec()->toUnicode(line.constData(), line.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return Kind::Legacy;
-    for (const QChar c : text)
-        if (!isPlausible(c))
-            return Kind::Unsure;
-    return Kind::Utf8;
+    return plausible ? Kind::Utf8 : Kind::Unsure;
 }
 
 void MSqlFileEncoding::add(const QByteArray& line)
@@ -85,6 +150,33 @@ QString MSqlFileEncoding::decode(const QByteArray& line, Kind reading)
     if (line.startsWith(byteOrderMark))
         return utf8Codec()->toUnicode(line.constData() + 3, line.size() - 3);
     return utf8Codec()->toUnicode(line);
+}
+
+QByteArray MSqlFileEncoding::utf8(const QByteArray& line, Kind reading)
+{
+    // A line that begins and ends in ASCII, as statements do, is trimmed
+    // already; a legacy one maps byte by byte.
+    if (line.isEmpty() || !isAsciiEdge(line.front()) || !isAsciiEdge(line.back()))
+        return decode(line, reading).trimmed().toUtf8();
+    if (reading != Kind::Legacy)
+        return line;
+    const QVector<QByteArray>& bytes = legacyBytes();
+    if (bytes.isEmpty())
+        return decode(line, reading).trimmed().toUtf8();
+    int size = 0;
+    for (const char c : line)
+        size += uchar(c) < 0x80 ? 1 : bytes[uchar(c)].size();
+    QByteArray text(size, Qt::Uninitialized);
+    char* out = text.data();
+    for (const char c : line) {
+        if (uchar(c) < 0x80) {
+            *out++ = c;
+        } else {
+            const QByteArray& mapped = bytes[uchar(c)];
+            out = std::copy(mapped.cbegin(), mapped.cend(), out);
+        }
+    }
+    return text;
 }
 
 QString MSqlFileEncoding::name(Kind reading)

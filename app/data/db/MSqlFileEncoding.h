@@ -37,6 +37,8 @@ public:
 
     // A line in the given reading; a UTF-8 byte order mark is dropped.
     static QString decode(const QByteArray& line, Kind reading);
+    // The line decoded as decode() does and trimmed, in UTF-8.
+    static QByteArray utf8(const QByteArray& line, Kind reading);
     // "UTF-8" or the legacy encoding's name.
     static QString name(Kind reading);
 

@@ -30,6 +30,25 @@ MSqlLineReader::MSqlLineReader(QIODevice* device, qint64 expectedSize, int maxLi
 {
 }
 
+MSqlLineReader::Mark MSqlLineReader::mark() const
+{
+    return {m_total - (m_buffer.size() - m_position), m_lineNumber, m_skipLineFeed};
+}
+
+bool MSqlLineReader::rewind(const Mark& mark)
+{
+    if (!m_device->seek(mark.offset))
+        return false;
+    m_buffer.clear();
+    m_position = 0;
+    m_total = mark.offset;
+    m_lineNumber = mark.lineNumber;
+    m_atEnd = false;
+    m_failed = false;
+    m_skipLineFeed = mark.skipLineFeed;
+    return true;
+}
+
 bool MSqlLineReader::fill()
 {
     if (m_atEnd || m_failed)

@@ -19,11 +19,23 @@ public:
         ReadError, // reading failed, or the file ended before its size at the start
     };
 
+    // Where the next line begins, to read again from there.
+    struct Mark
+    {
+        qint64 offset = 0;
+        qint64 lineNumber = 0;
+        bool skipLineFeed = false;
+    };
+
     MSqlLineReader(QIODevice* device, qint64 expectedSize, int maxLineLength);
 
     Status next(QByteArray* line);
     // The number of the line last returned, from 1.
     qint64 lineNumber() const { return m_lineNumber; }
+
+    Mark mark() const;
+    // Reads on from `mark` of this reader; false when the device cannot seek there.
+    bool rewind(const Mark& mark);
 
 private:
     bool fill();

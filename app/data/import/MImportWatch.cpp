@@ -27,9 +27,13 @@ const double largestNumber = 1e12;
 const int quotedLength = 200;
 // The most an import adds without asking, unless a tenth of the free space is less.
 const qint64 defaultBoundBytes = qint64(100) << 20;
-// The bound is checked before each line. The pages' limit lies this far
-// past it, which a line of one row (32 MB at most) never reaches: a line
-// that does is one of many rows, which SQLite undoes alone.
+// The bound is checked before a line once the lines since the last check
+// ran this long: SQLite prepares its page count anew at every reading,
+// which costs more than a short line.
+const qint64 boundCheckNanoseconds = 200 * 1000;
+// The pages' limit lies this far past the bound, which a line of one row
+// (32 MB at most) and what the lines before it wrote since the last check
+// never reach: a line that does is one of many rows, which SQLite undoes alone.
 const qint64 lineMarginBytes = qint64(64) << 20;
 
 // A record and the rows that belong to it: a row whose record is gone is an orphan.
@@ -114,6 +118,16 @@ qint64 freeBytes(sqlite3* db)
 
 } // namespace
 
+MImportWatch::Changes& MImportWatch::Changes::operator+=(const Changes& other)
+{
+    inserted += other.inserted;
+    updated += other.updated;
+    deleted += other.deleted;
+    existingUpdated += other.existingUpdated;
+    existingDeleted += other.existingDeleted;
+    return *this;
+}
+
 MImportWatch::MImportWatch(const Control& control)
     : m_control(control)
     , m_db(MSqliteHandle::of(QSqlDatabase::database()))
@@ -146,15 +160,13 @@ MImportWatch::MImportWatch(const Control& control)
         }
     }
     sqlite3_finalize(statement);
-    for (auto it = m_numberColumns.cbegin(); it != m_numberColumns.cend(); ++it)
-        m_checkedTables.insert(it.key().toUtf8());
-    m_checkedTables.insert("seller_logo");
     m_orphansBefore = orphanCounts();
     setBound();
     sqlite3_preupdate_hook(m_db, &MImportWatch::preupdate, this);
     sqlite3_progress_handler(m_db, progressSteps, &MImportWatch::progress, this);
     m_pollClock.start();
     m_lineClock.start();
+    m_boundClock.start();
 }
 
 MImportWatch::~MImportWatch()
@@ -266,19 +278,21 @@ bool MImportWatch::poll()
 bool MImportWatch::lineStarts(qint64 position, qint64 size)
 {
     m_done = size > 0 ? double(position) / double(size) : 1;
-    m_lineChanges.clear();
-    m_lineInserted.clear();
+    dropLine();
     m_lineRefusal.clear();
     m_interruption.clear();
     m_lineClock.restart();
     // What the lines before added passed the bound: the question comes
     // before this line runs, and nothing runs twice.
-    if (!withinBound() && !goPastBound())
-        return false;
+    if (m_boundClock.nsecsElapsed() >= boundCheckNanoseconds) {
+        m_boundClock.restart();
+        if (!withinBound() && !goPastBound())
+            return false;
+    }
     return poll();
 }
 
-QString MImportWatch::lineEnded(bool ran, const QString& statement)
+QString MImportWatch::lineEnded(bool ran, const QByteArray& statement)
 {
     // A disk with room left: one line of many rows met the pages' limit,
     // not the disk's end. SQLite undid that statement alone; with the
@@ -292,29 +306,60 @@ QString MImportWatch::lineEnded(bool ran, const QString& statement)
     if (!ran || !m_lineRefusal.isEmpty()) {
         if (!ran || m_cancelled)
             return QString();
-        const QString quoted =
-            statement.size() > quotedLength ? statement.left(quotedLength) + QStringLiteral("…") : statement;
+        const QString text = QString::fromUtf8(statement);
+        const QString quoted = text.size() > quotedLength ? text.left(quotedLength) + QStringLiteral("…") : text;
         return m_lineRefusal + tr("; polecenie pominięto: %1").arg(quoted);
     }
     keepLine();
     return QString();
 }
 
-// What the line did stays.
+// What the running line did is forgotten.
+void MImportWatch::dropLine()
+{
+    for (TableWatch* table : m_lineTables) {
+        table->line = Changes();
+        table->lineInserted = MRowIdRanges();
+        table->inLine = false;
+    }
+    m_lineTables.clear();
+}
+
+// What the line did goes to its batch.
 void MImportWatch::keepLine()
 {
-    for (auto it = m_lineChanges.cbegin(); it != m_lineChanges.cend(); ++it) {
-        Changes& total = m_changes[it.key()];
-        total.inserted += it->inserted;
-        total.updated += it->updated;
-        total.deleted += it->deleted;
-        total.existingUpdated += it->existingUpdated;
-        total.existingDeleted += it->existingDeleted;
+    for (TableWatch* table : m_lineTables) {
+        table->batch += table->line;
+        table->batchInserted.unite(table->lineInserted);
+        if (!table->inBatch) {
+            table->inBatch = true;
+            m_batchTables.push_back(table);
+        }
     }
-    for (auto it = m_lineInserted.cbegin(); it != m_lineInserted.cend(); ++it)
-        m_inserted[it.key()].unite(*it);
-    m_lineChanges.clear();
-    m_lineInserted.clear();
+    dropLine();
+}
+
+void MImportWatch::batchKept()
+{
+    for (TableWatch* table : m_batchTables) {
+        table->kept += table->batch;
+        table->inserted.unite(table->batchInserted);
+        table->batch = Changes();
+        table->batchInserted = MRowIdRanges();
+        table->inBatch = false;
+    }
+    m_batchTables.clear();
+}
+
+void MImportWatch::batchUndone()
+{
+    dropLine();
+    for (TableWatch* table : m_batchTables) {
+        table->batch = Changes();
+        table->batchInserted = MRowIdRanges();
+        table->inBatch = false;
+    }
+    m_batchTables.clear();
 }
 
 bool MImportWatch::lineAgain()
@@ -332,15 +377,20 @@ bool MImportWatch::holdsTakenKeys(const QString& table, const QString& key) cons
 QString MImportWatch::linesDone()
 {
     m_lineClock.restart();
-    m_lineChanges.clear();
-    m_lineInserted.clear();
+    dropLine();
     m_lineRefusal.clear();
-    const QString failed = m_keys.bringOver(m_db, m_inserted);
+    QHash<QString, MRowIdRanges> inserted;
+    for (const auto& table : m_tables) {
+        if (!table.second.inserted.isEmpty())
+            inserted.insert(table.second.name, table.second.inserted);
+    }
+    const QString failed = m_keys.bringOver(m_db, inserted);
     if (!failed.isEmpty())
         return tr("nie można zapisać wierszy pod nowymi identyfikatorami: %1").arg(failed);
     if (!m_lineRefusal.isEmpty())
         return m_lineRefusal;
     keepLine();
+    batchKept();
     return QString();
 }
 
@@ -366,40 +416,57 @@ void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* datab
         // the same columns: what it writes there is checked as well.
         static const QByteArray shadow = MSqlScriptRunner::shadowTable(QString()).toUtf8();
         if (op == SQLITE_INSERT && qstrcmp(database, "temp") == 0 && self->m_lineRefusal.isEmpty()
-            && qstrncmp(table, shadow.constData(), uint(shadow.size())) == 0) {
-            const char* shadowed = table + shadow.size();
-            if (self->m_checkedTables.contains(QByteArray::fromRawData(shadowed, int(qstrlen(shadowed)))))
-                self->checkValues(db, op, QString::fromUtf8(shadowed));
-        }
+            && qstrncmp(table, shadow.constData(), uint(shadow.size())) == 0)
+            self->checkValues(db, op, self->tableWatch(table + shadow.size()));
         return;
     }
-    const QString name = QString::fromUtf8(table);
-    self->rowChanged(op, name, oldKey, newKey);
+    TableWatch& watched = self->tableWatch(table);
+    self->rowChanged(op, watched, oldKey, newKey);
     if (op != SQLITE_DELETE && self->m_lineRefusal.isEmpty())
-        self->checkValues(db, op, name);
+        self->checkValues(db, op, watched);
 }
 
-void MImportWatch::rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey)
+MImportWatch::TableWatch& MImportWatch::tableWatch(const char* table)
 {
-    Changes& line = m_lineChanges[table];
-    MRowIdRanges& lineInserted = m_lineInserted[table];
-    MRowIdRanges& inserted = m_inserted[table];
-    const bool own = lineInserted.contains(oldKey) || inserted.contains(oldKey);
+    // The rows of a line mostly go to the table of the row before.
+    if (m_lastTable && qstrcmp(m_lastTable->utf8Name.constData(), table) == 0)
+        return *m_lastTable;
+    auto found = m_tables.find(QByteArray::fromRawData(table, int(qstrlen(table))));
+    if (found == m_tables.end()) {
+        TableWatch watch;
+        watch.utf8Name = QByteArray(table);
+        watch.name = QString::fromUtf8(table);
+        const auto columns = m_numberColumns.constFind(watch.name);
+        watch.numberColumns = columns == m_numberColumns.cend() ? nullptr : &*columns;
+        watch.logo = watch.name == QLatin1String("seller_logo");
+        found = m_tables.emplace(watch.utf8Name, std::move(watch)).first;
+    }
+    m_lastTable = &found->second;
+    return *m_lastTable;
+}
+
+void MImportWatch::rowChanged(int op, TableWatch& table, qint64 oldKey, qint64 newKey)
+{
+    if (!table.inLine) {
+        table.inLine = true;
+        m_lineTables.push_back(&table);
+    }
+    Changes& line = table.line;
     switch (op) {
     case SQLITE_INSERT:
         ++line.inserted;
-        lineInserted.insert(newKey);
+        table.lineInserted.insert(newKey);
         break;
     case SQLITE_UPDATE:
         ++line.updated;
-        if (!own)
+        if (!table.owns(oldKey))
             ++line.existingUpdated;
         else if (oldKey != newKey)
-            lineInserted.insert(newKey);
+            table.lineInserted.insert(newKey);
         break;
     case SQLITE_DELETE:
         ++line.deleted;
-        if (!own)
+        if (!table.owns(oldKey))
             ++line.existingDeleted;
         break;
     default:
@@ -407,16 +474,15 @@ void MImportWatch::rowChanged(int op, const QString& table, qint64 oldKey, qint6
     }
 }
 
-void MImportWatch::checkValues(sqlite3* db, int op, const QString& table)
+void MImportWatch::checkValues(sqlite3* db, int op, const TableWatch& table)
 {
-    if (table == QLatin1String("seller_logo")) {
+    if (table.logo) {
         checkLogo(db, op);
         return;
     }
-    const auto columns = m_numberColumns.constFind(table);
-    if (columns == m_numberColumns.cend())
+    if (!table.numberColumns)
         return;
-    for (const Column& column : *columns) {
+    for (const Column& column : *table.numberColumns) {
         sqlite3_value* value = nullptr;
         if (sqlite3_preupdate_new(db, column.index, &value) != SQLITE_OK || !value)
             continue;
@@ -429,7 +495,7 @@ void MImportWatch::checkValues(sqlite3* db, int op, const QString& table)
         if (!shown.isEmpty()) {
             m_lineRefusal = tr("kolumna %1.%2 wymaga liczby zapisanej z kropką dziesiętną, o wartości "
                                "bezwzględnej najwyżej %3, a polecenie wpisuje do niej %4")
-                                .arg(table, column.name, QString::number(qint64(largestNumber)), shown);
+                                .arg(table.name, column.name, QString::number(qint64(largestNumber)), shown);
             return;
         }
     }
@@ -494,12 +560,13 @@ bool MImportWatch::commitWanted()
     }
 
     QStringList existing;
-    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
-        if (it->existingUpdated > 0 || it->existingDeleted > 0)
+    for (const auto& table : m_tables) {
+        const Changes& kept = table.second.kept;
+        if (kept.existingUpdated > 0 || kept.existingDeleted > 0)
             existing << tr("%1: zmienione %2, usunięte %3")
-                            .arg(it.key())
-                            .arg(it->existingUpdated)
-                            .arg(it->existingDeleted);
+                            .arg(table.second.name)
+                            .arg(kept.existingUpdated)
+                            .arg(kept.existingDeleted);
     }
     const QStringList settings = m_settings.changedLines(m_db);
     if ((existing.isEmpty() && m_keys.movedLines().isEmpty() && settings.isEmpty()) || !m_control.confirm)
@@ -528,11 +595,6 @@ bool MImportWatch::commitWanted()
     return m_control.confirm(question);
 }
 
-QMap<QString, MImportWatch::Changes> MImportWatch::changes() const
-{
-    return m_changes;
-}
-
 QStringList MImportWatch::orphans() const
 {
     return m_orphans;
@@ -541,13 +603,14 @@ QStringList MImportWatch::orphans() const
 QStringList MImportWatch::changeLines() const
 {
     QStringList lines;
-    for (auto it = m_changes.cbegin(); it != m_changes.cend(); ++it) {
-        if (it->inserted > 0 || it->updated > 0 || it->deleted > 0)
+    for (const auto& table : m_tables) {
+        const Changes& kept = table.second.kept;
+        if (kept.inserted > 0 || kept.updated > 0 || kept.deleted > 0)
             lines << tr("%1: dodane %2, zmienione %3, usunięte %4")
-                         .arg(it.key())
-                         .arg(it->inserted)
-                         .arg(it->updated)
-                         .arg(it->deleted);
+                         .arg(table.second.name)
+                         .arg(kept.inserted)
+                         .arg(kept.updated)
+                         .arg(kept.deleted);
     }
     return lines;
 }

@@ -8,13 +8,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,6 +41,8 @@ public:
         // Of `updated` and `deleted`, the rows that were in the database before the import.
         qint64 existingUpdated = 0;
         qint64 existingDeleted = 0;
+
+        Changes& operator+=(const Changes& other);
     };
 
     struct Control
@@ -71,7 +73,9 @@ public:
     MImportWatch& operator=(const MImportWatch&) = delete;
 
     bool lineStarts(qint64 position, qint64 size) override;
-    QString lineEnded(bool ran, const QString& statement) override;
+    QString lineEnded(bool ran, const QByteArray& statement) override;
+    void batchKept() override;
+    void batchUndone() override;
     QString interruption() const override;
     bool cancelled() const override;
     bool lineAgain() override;
@@ -79,8 +83,6 @@ public:
     QString linesDone() override;
     bool commitWanted() override;
 
-    // The rows changed per table by the lines that stayed, by table name.
-    QMap<QString, Changes> changes() const;
     // What the import left without the record it belongs to ("pozycje
     // dokumentów bez dokumentu: 3"), counted before the commit.
     QStringList orphans() const;
@@ -102,17 +104,43 @@ private:
         int index;
         QString name;
     };
+    // What the lines do to one table: the running line, the kept lines of
+    // the running batch, and the kept batches.
+    struct TableWatch
+    {
+        QByteArray utf8Name;
+        QString name;
+        // The columns of amounts, prices, rates and quantities; null when the table has none.
+        const QVector<Column>* numberColumns = nullptr;
+        bool logo = false;
+        Changes line;
+        Changes batch;
+        Changes kept;
+        // The rows the import inserted: changing them changes nothing that was there.
+        MRowIdRanges lineInserted;
+        MRowIdRanges batchInserted;
+        MRowIdRanges inserted;
+        bool inLine = false;
+        bool inBatch = false;
+
+        bool owns(qint64 id) const
+        {
+            return lineInserted.contains(id) || batchInserted.contains(id) || inserted.contains(id);
+        }
+    };
+
     static void preupdate(void* watch, sqlite3* db, int op, const char* database, const char* table,
                           qint64 oldKey, qint64 newKey);
     static int progress(void* watch);
-
-    void rowChanged(int op, const QString& table, qint64 oldKey, qint64 newKey);
+    TableWatch& tableWatch(const char* table);
+    void rowChanged(int op, TableWatch& table, qint64 oldKey, qint64 newKey);
+    void dropLine();
     void keepLine();
     bool withinBound();
     // Asks whether to go past the bound; true lifts it, false cancels the import.
     bool goPastBound();
     void liftBound();
-    void checkValues(sqlite3* db, int op, const QString& table);
+    void checkValues(sqlite3* db, int op, const TableWatch& table);
     void checkLogo(sqlite3* db, int op);
     bool poll();
     QVector<qint64> orphanCounts() const;
@@ -131,9 +159,6 @@ private:
     bool m_lineAgain = false;
     // The columns of amounts, prices, rates and quantities, by table.
     QHash<QString, QVector<Column>> m_numberColumns;
-    // The tables whose values the watch checks, for the rows a line writes
-    // to a temporary table of the same columns.
-    QSet<QByteArray> m_checkedTables;
     // The places of the seller_logo columns that the logo's check reads; -1 when missing.
     struct LogoColumns
     {
@@ -141,18 +166,18 @@ private:
         int zoom = -1;
         int data = -1;
     } m_logoColumns;
-    // The rows the import inserted, by table: changing them changes nothing that was there.
-    QHash<QString, MRowIdRanges> m_inserted;
-    QMap<QString, Changes> m_changes;
-    // What the running line did, kept apart until it stays.
-    QHash<QString, MRowIdRanges> m_lineInserted;
-    QMap<QString, Changes> m_lineChanges;
+    // By name in UTF-8, as SQLite's hooks give it; the watches stay where they are.
+    std::map<QByteArray, TableWatch> m_tables;
+    TableWatch* m_lastTable = nullptr;
+    std::vector<TableWatch*> m_lineTables;
+    std::vector<TableWatch*> m_batchTables;
     QString m_lineRefusal;
     QString m_interruption;
     bool m_cancelled = false;
     double m_done = 0;
     QElapsedTimer m_lineClock;
     QElapsedTimer m_pollClock;
+    QElapsedTimer m_boundClock;
     QVector<qint64> m_orphansBefore;
     QStringList m_orphans;
     MImportKeys m_keys;

@@ -11,8 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
@@ -35,10 +33,13 @@ QString tr(const char* text)
     return QCoreApplication::translate("MSqlScriptRunner", text);
 }
 
+// The lines of a watched run kept under one savepoint.
+const int batchLines = 256;
+
 // The failures a repeated run of the schema script causes by design.
-bool isRepeatFailure(const QSqlError& error)
+bool isRepeatFailure(const QString& sqliteText)
 {
-    const QString text = error.databaseText().trimmed();
+    const QString text = sqliteText.trimmed();
     return text.startsWith(QLatin1String("duplicate column name"))
         || text.startsWith(QLatin1String("UNIQUE constraint failed"))
         || text.endsWith(QLatin1String(" already exists"));
@@ -56,6 +57,17 @@ bool isProtectedTable(const char* table)
     return table
         && (sqlite3_strnicmp(table, "sqlite_", 7) == 0 || sqlite3_stricmp(table, "_version") == 0);
 }
+
+// What became of a line's statement.
+struct LineOutcome
+{
+    bool ran = false;
+    int code = SQLITE_OK; // SQLite's extended result code of a failure
+    QString text;         // and its text
+    QString own;          // why the line was not given to SQLite; empty when it was
+
+    QString reason() const { return own.isEmpty() ? MSqlErrorText::reason(code, text.trimmed()) : own; }
+};
 
 // What the authorizer lets through: the lines of a run with their rights,
 // the runner's own statements between them with all rights.
@@ -136,6 +148,29 @@ public:
     // ON CONFLICT ROLLBACK, or an error that rolls back by itself (disk full).
     bool transactionOpen() const { return !m_db || sqlite3_get_autocommit(m_db) == 0; }
 
+    // Runs a line of the file, in UTF-8, with the line's rights. A line of
+    // more than one statement runs none: SQLite would take the first alone.
+    LineOutcome runLine(const QByteArray& sql)
+    {
+        LineOutcome outcome;
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, &tail) != SQLITE_OK) {
+            failed(&outcome);
+        } else if (!statement) {
+            outcome.own = tr("wiersz nie zawiera polecenia");
+        } else if (followedByStatement(tail, int(sql.constData() + sql.size() - tail))) {
+            outcome.own = tr("wiersz zawiera więcej niż jedno polecenie; nie wykonano żadnego z nich");
+        } else {
+            const int stepped = sqlite3_step(statement);
+            outcome.ran = stepped == SQLITE_ROW || stepped == SQLITE_DONE;
+            if (!outcome.ran)
+                failed(&outcome);
+        }
+        sqlite3_finalize(statement);
+        return outcome;
+    }
+
     // Runs one of the runner's own statements between the lines; false when
     // it failed. Each is prepared once for the run: they run around every line.
     bool runOwn(const char* sql)
@@ -168,11 +203,12 @@ public:
     // MSqlScriptRunner::heldTable. Only a line that begins "INSERT INTO
     // table" runs again. False when it does not or any step failed; the
     // caller undoes the line's changes then.
-    bool holdRows(QSqlQuery& query, const QString& statement, const QString& table, const QString& key)
+    bool holdRows(const QByteArray& line, const QString& table, const QString& key)
     {
         static const QRegularExpression insertInto(
             QStringLiteral("^INSERT\\s+INTO\\s+(\"?)(\\w+)\\1\\s*(?=\\(|VALUES\\b|SELECT\\b)"),
             QRegularExpression::CaseInsensitiveOption);
+        const QString statement = QString::fromUtf8(line);
         const QRegularExpressionMatch match = insertInto.match(statement);
         if (!match.hasMatch() || match.captured(2).compare(table, Qt::CaseInsensitive) != 0)
             return false;
@@ -190,9 +226,7 @@ public:
             return false;
         m_shadows.insert(table);
         m_gate.shadow = shadowName.toUtf8();
-        const bool ran = query.exec(QStringLiteral("INSERT INTO ") + QString::fromUtf8(shadow) + QLatin1Char(' ')
-                                    + statement.mid(match.capturedEnd(0)));
-        query.finish();
+        const bool ran = runLine("INSERT INTO " + shadow + ' ' + statement.mid(match.capturedEnd(0)).toUtf8()).ran;
         m_gate.shadow.clear();
         // Looked up row by row: a list of the table's keys would be built for each line.
         const QByteArray taken =
@@ -212,6 +246,24 @@ public:
     }
 
     bool runOwn(const QByteArray& sql) { return runOwn(sql.constData()); }
+
+    // Whether what follows a line's first statement is more than blanks,
+    // comments and semicolons; what SQLite cannot read counts as more.
+    bool followedByStatement(const char* tail, int size) const
+    {
+        if (QByteArray::fromRawData(tail, size).trimmed().isEmpty())
+            return false;
+        sqlite3_stmt* next = nullptr;
+        const bool more = sqlite3_prepare_v2(m_db, tail, size, &next, nullptr) != SQLITE_OK || next;
+        sqlite3_finalize(next);
+        return more;
+    }
+
+    void failed(LineOutcome* outcome) const
+    {
+        outcome->code = sqlite3_extended_errcode(m_db);
+        outcome->text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    }
 
     static QByteArray quoted(const QString& name)
     {
@@ -243,12 +295,13 @@ public:
 
 // The table and key column of a failure on a taken primary key
 // ("UNIQUE constraint failed: buyer.id"); false for any other failure.
-bool takenKey(const QSqlError& error, QString* table, QString* key)
+bool takenKey(const LineOutcome& outcome, QString* table, QString* key)
 {
-    if (error.nativeErrorCode() != QString::number(SQLITE_CONSTRAINT_PRIMARYKEY)
-        && !error.databaseText().startsWith(QLatin1String("UNIQUE constraint failed: ")))
+    if (!outcome.own.isEmpty()
+        || (outcome.code != SQLITE_CONSTRAINT_PRIMARYKEY
+            && !outcome.text.startsWith(QLatin1String("UNIQUE constraint failed: "))))
         return false;
-    const QString columns = error.databaseText().mid(int(qstrlen("UNIQUE constraint failed: "))).trimmed();
+    const QString columns = outcome.text.mid(int(qstrlen("UNIQUE constraint failed: "))).trimmed();
     const int dot = columns.indexOf(QLatin1Char('.'));
     if (dot <= 0 || columns.contains(QLatin1Char(',')) || columns.contains(QLatin1Char(' ')))
         return false;
@@ -351,7 +404,6 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
         result.reading = MSqlFileEncoding::name(reading);
     result.readingGuessed = encoding.isGuessed();
 
-    QSqlQuery query;
     auto recordError = [&result](const QString& text, const QString& cause) {
         if (result.errors++ == 0) {
             result.firstError = text;
@@ -377,12 +429,30 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
 
     QString lost; // why SQLite ended the transaction
     QString lostCause;
+    auto loseLine = [&lost, &lostCause](qint64 lineNumber, const QString& cause) {
+        lostCause = cause;
+        lost = tr("wiersz %1: %2").arg(lineNumber).arg(cause);
+    };
     {
         ScriptGuard guard(MSqliteHandle::of(QSqlDatabase::database()), rights);
         MSqlLineReader reader(&file, size, maxLineLength);
         QByteArray bytes;
         bool open = true;
+        // A watched run keeps its lines in batches under one savepoint each.
+        // A line the observer refuses after it ran takes its batch back; the
+        // batch's lines then run again through the refused one, each under a
+        // savepoint of its own, so that the refused line alone is undone.
+        struct Batch
+        {
+            bool open = false;
+            int lines = 0;
+            MSqlLineReader::Mark start;
+            Result result; // the run's result before the batch
+            bool gateOpen = true;
+        } batch;
+        qint64 carefulThrough = 0;
         for (;;) {
+            const MSqlLineReader::Mark mark = reader.mark();
             const MSqlLineReader::Status status = reader.next(&bytes);
             if (status == MSqlLineReader::Status::End)
                 break;
@@ -411,47 +481,54 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             }
             if (!open)
                 continue;
+            const qint64 lineNumber = reader.lineNumber();
             if (localEncoding && MSqlFileEncoding::isUnreadable(MSqlFileEncoding::classify(trimmed), reading)) {
-                lineError(reader.lineNumber(),
+                lineError(lineNumber,
                           tr("nie można odczytać tekstu wiersza w kodowaniu %1, w którym odczytano plik; "
                              "pominięto go")
                               .arg(MSqlFileEncoding::name(reading)),
                           QString());
                 continue;
             }
-            const QString statement = MSqlFileEncoding::decode(trimmed, reading).trimmed();
+            const QByteArray statement = MSqlFileEncoding::utf8(trimmed, reading);
             if (statement.isEmpty())
                 continue;
+            if (observer && !batch.open) {
+                if (!guard.runOwn("SAVEPOINT import_batch")) {
+                    loseLine(lineNumber, tr("nie można rozpocząć zapisu wierszy"));
+                    break;
+                }
+                batch = {true, 0, mark, result, open};
+            }
             if (observer && !guard.own([&] { return observer->lineStarts(file.pos(), size); })) {
                 result.cancelled = true;
                 break;
             }
-            // A line the observer refuses after it ran is undone alone.
-            const bool undoable = observer && guard.runOwn("SAVEPOINT import_line");
+            bool undoable = observer && lineNumber <= carefulThrough && guard.runOwn("SAVEPOINT import_line");
             bool ran = false;
             bool held = false;
-            QSqlError error;
+            LineOutcome outcome;
             QString refusal;
             for (;;) {
-                ran = query.exec(statement);
-                error = query.lastError();
-                query.finish();
+                outcome = guard.runLine(statement);
+                ran = outcome.ran;
                 QString table;
                 QString key;
-                if (!ran && undoable && guard.transactionOpen() && takenKey(error, &table, &key)
+                if (!ran && observer && guard.transactionOpen() && takenKey(outcome, &table, &key)
                     && observer->holdsTakenKeys(table, key)) {
-                    held = guard.holdRows(query, statement, table, key);
-                    if (!held && !guard.runOwn("ROLLBACK TO import_line")) {
-                        lostCause = tr("nie można cofnąć zmian wiersza");
-                        lost = tr("wiersz %1: %2").arg(reader.lineNumber()).arg(lostCause);
+                    // The failed statement left nothing; what runs again may have to be undone.
+                    undoable = undoable || guard.runOwn("SAVEPOINT import_line");
+                    held = undoable && guard.holdRows(statement, table, key);
+                    if (undoable && !held && !guard.runOwn("ROLLBACK TO import_line")) {
+                        loseLine(lineNumber, tr("nie można cofnąć zmian wiersza"));
                         break;
                     }
                     ran = held;
                 }
                 refusal = observer ? guard.own([&] { return observer->lineEnded(ran, statement); }) : QString();
                 // The line's first run stopped with nothing of it kept; it runs once more from its start.
-                if (!undoable || !observer->lineAgain() || !guard.transactionOpen()
-                    || !guard.runOwn("ROLLBACK TO import_line")
+                if (!observer || !observer->lineAgain() || !guard.transactionOpen()
+                    || (undoable && !guard.runOwn("ROLLBACK TO import_line"))
                     || !guard.own([&] { return observer->lineStarts(file.pos(), size); }))
                     break;
             }
@@ -466,41 +543,65 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
                 // The observer counts the rows set aside.
                 if (!held)
                     ++result.executed;
+            } else if (ran && !undoable) {
+                if (!guard.runOwn("ROLLBACK TO import_batch") || !reader.rewind(batch.start)) {
+                    loseLine(lineNumber, tr("nie można cofnąć zmian wierszy"));
+                    break;
+                }
+                observer->batchUndone();
+                result = batch.result;
+                open = batch.gateOpen;
+                batch.lines = 0;
+                carefulThrough = lineNumber;
+                continue;
             } else if (ran) {
-                if (!undoable || !guard.runOwn("ROLLBACK TO import_line")) {
-                    lost = tr("wiersz %1: %2; nie można cofnąć jego zmian").arg(reader.lineNumber()).arg(refusal);
+                if (!guard.runOwn("ROLLBACK TO import_line")) {
+                    lost = tr("wiersz %1: %2; nie można cofnąć jego zmian").arg(lineNumber).arg(refusal);
                     lostCause = refusal;
                     break;
                 }
-                lineError(reader.lineNumber(), refusal, QString());
+                lineError(lineNumber, refusal, QString());
             } else if (!interruption.isEmpty()) {
-                lineError(reader.lineNumber(), interruption, QString());
-            } else if (error.nativeErrorCode() == QString::number(SQLITE_AUTH)) {
-                lineError(reader.lineNumber(),
+                lineError(lineNumber, interruption, QString());
+            } else if (outcome.own.isEmpty() && outcome.code == SQLITE_AUTH) {
+                lineError(lineNumber,
                           rights == Rights::Import
                               ? tr("plik importu nie może zmieniać budowy bazy, transakcji, wiersza wersji "
                                    "ani tymczasowych tabel programu; polecenie pominięto")
                               : tr("skrypt nie może sterować transakcją; polecenie pominięto"),
-                          MSqlErrorText::reason(error));
-            } else if (isRepeatFailure(error)) {
+                          outcome.reason());
+            } else if (outcome.own.isEmpty() && isRepeatFailure(outcome.text)) {
                 ++result.repeatFailures;
             } else {
-                lineError(reader.lineNumber(), tr("polecenie nie zostało wykonane"), MSqlErrorText::reason(error));
+                lineError(lineNumber, tr("polecenie nie zostało wykonane"), outcome.reason());
             }
             if (!guard.transactionOpen()) {
-                lostCause = interruption.isEmpty() ? MSqlErrorText::reason(error) : interruption;
+                lostCause = interruption.isEmpty() ? outcome.reason() : interruption;
                 lost = tr("wiersz %1: baza danych wycofała przy tym poleceniu całą transakcję: %2")
-                           .arg(reader.lineNumber())
+                           .arg(lineNumber)
                            .arg(lostCause);
                 break;
             }
             if (undoable && !guard.runOwn("RELEASE import_line")) {
-                lostCause = tr("nie można zakończyć zapisu wiersza");
-                lost = tr("wiersz %1: %2").arg(reader.lineNumber()).arg(lostCause);
+                loseLine(lineNumber, tr("nie można zakończyć zapisu wiersza"));
                 break;
             }
+            // A batch taken back ends after its refused line.
+            if (batch.open && (++batch.lines >= batchLines || lineNumber == carefulThrough)) {
+                if (!guard.runOwn("RELEASE import_batch")) {
+                    loseLine(lineNumber, tr("nie można zakończyć zapisu wierszy"));
+                    break;
+                }
+                observer->batchKept();
+                batch.open = false;
+            }
         }
-        query.finish();
+        if (batch.open && lost.isEmpty() && !result.cancelled && !result.readFailed) {
+            if (guard.runOwn("RELEASE import_batch"))
+                observer->batchKept();
+            else
+                loseLine(reader.lineNumber(), tr("nie można zakończyć zapisu wierszy"));
+        }
     }
     file.close();
 

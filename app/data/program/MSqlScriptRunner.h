@@ -23,7 +23,8 @@
 // caller gets in the result: an upgrade with errors must not be recorded as
 // done.
 //
-// The file is read line by line (CR, LF and CR LF end a line), never whole.
+// The file is read line by line (CR, LF and CR LF end a line), never whole;
+// a line holds one statement, and a line of more runs none of them.
 // SQLite's authorizer refuses every line that would begin, end or nest the
 // run's transaction or attach a file; an imported file may besides only
 // read, insert, update and delete rows, not change the schema, set pragmas
@@ -61,9 +62,16 @@ public:
         virtual ~LineObserver() = default;
         // Before a line runs, `position` bytes of `size` read; false cancels the run.
         virtual bool lineStarts(qint64 position, qint64 size) = 0;
-        // After a line ran (`ran`) or failed; a reason refuses the line's
-        // changes. Both run with the rights of the runner's own statements.
-        virtual QString lineEnded(bool ran, const QString& statement) = 0;
+        // After a line (`statement`, in UTF-8) ran (`ran`) or failed; a
+        // reason refuses the line's changes. Both run with the rights of the
+        // runner's own statements.
+        virtual QString lineEnded(bool ran, const QByteArray& statement) = 0;
+        // The lines kept since the batch began stay, or are taken back: the
+        // lines of a watched run are kept in batches under one savepoint, and
+        // the batch of a refused line runs again, each line under a savepoint
+        // of its own through the refused one.
+        virtual void batchKept() = 0;
+        virtual void batchUndone() = 0;
         // Why the last line was interrupted (cancelled or past its time); empty when it was not.
         virtual QString interruption() const = 0;
         virtual bool cancelled() const = 0;
