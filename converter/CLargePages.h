@@ -7,7 +7,8 @@
 // Memory for the converter's large arrays and blocks. A piece of the size of
 // a large page or more is placed on the system's large pages where it has
 // them, so that taking it costs one fault a large page instead of one for
-// every small page; what every record costs counts for much at a million.
+// every small page; a smaller one of 64 KB or more has its pages made at
+// once. What every record costs counts for much at a million.
 namespace CLargePages {
 
 constexpr size_t pageSize = 2 * 1024 * 1024;
