@@ -80,18 +80,10 @@ int main(int argc, char* argv[])
     MBenchFigures::useDecimalPoint();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
 
-    int documents = 2000;
-    int runs = 3;
-    QString databaseFile;
-    const QStringList args = app.arguments().mid(1);
-    for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args.at(i) == QLatin1String("--documents"))
-            documents = args.at(i + 1).toInt();
-        else if (args.at(i) == QLatin1String("--database"))
-            databaseFile = args.at(i + 1);
-        else if (args.at(i) == QLatin1String("--runs"))
-            runs = qMax(1, args.at(i + 1).toInt());
-    }
+    const QStringList args = app.arguments();
+    const int documents = MBenchFigures::optionValue(args, QStringLiteral("--documents"), QStringLiteral("2000")).toInt();
+    const int runs = qMax(1, MBenchFigures::optionValue(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+    const QString databaseFile = MBenchFigures::optionValue(args, QStringLiteral("--database"));
 
     QTemporaryDir dir;
     const QString file = databaseFile.isEmpty() ? dir.filePath(QStringLiteral("Invoice.db3")) : databaseFile;
