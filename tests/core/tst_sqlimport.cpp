@@ -44,6 +44,8 @@ private slots:
     void decoding();
     void badByteInUtf8File_data();
     void badByteInUtf8File();
+    void utf8LineInLegacyFile_data();
+    void utf8LineInLegacyFile();
     void lineEnds_data();
     void lineEnds();
     void fileLargerThanTheMemoryLimit();
@@ -234,6 +236,36 @@ void TestSqlImport::badByteInUtf8File()
         QVERIFY2(report.ok(), qPrintable(report.message()));
     else
         QVERIFY2(report.run.firstError.startsWith(error), qPrintable(report.run.firstError));
+}
+
+void TestSqlImport::utf8LineInLegacyFile_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("a line of Polish letters in UTF-8") << QByteArray();
+    // Read whole, the line holds a character Polish text never has; trimmed, it is sure UTF-8.
+    QTest::newRow("the same line ending in a form feed") << QByteArray("\f");
+}
+
+// A file of the converter's Windows-1250 with one line in UTF-8: that line's
+// letters cannot be read in the file's encoding, and it is not stored as others.
+void TestSqlImport::utf8LineInLegacyFile()
+{
+    QFETCH(QByteArray, lineEnd);
+
+    QTextCodec* legacy = QTextCodec::codecForName("Windows-1250");
+    const QByteArray file = legacy->fromUnicode(buyerLine.arg(1).arg("Zakład", "Łódź") + "\r\n")
+        + buyerLine.arg(2).arg("Źródło", "Kraków").toUtf8() + lineEnd + "\r\n"
+        + legacy->fromUnicode(buyerLine.arg(3).arg("Żółć", "Gdańsk") + "\r\n");
+
+    const MSqlImport::Report report = import(writeFile(file));
+
+    QVERIFY(report.run.committed);
+    QCOMPARE(report.run.errors, 1);
+    QVERIFY2(report.run.firstError.startsWith(
+                 QStringLiteral("wiersz 2: nie można odczytać tekstu wiersza w kodowaniu Windows-1250")),
+             qPrintable(report.run.firstError));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id, firm, city FROM buyer ORDER BY id")),
+             (QStringList{"1|Zakład|Łódź", "3|Żółć|Gdańsk"}));
 }
 
 void TestSqlImport::lineEnds_data()

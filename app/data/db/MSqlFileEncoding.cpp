@@ -155,14 +155,13 @@ QString MSqlFileEncoding::decode(const QByteArray& line, Kind reading)
 QByteArray MSqlFileEncoding::utf8(const QByteArray& line, Kind reading)
 {
     // A line that begins and ends in ASCII, as statements do, is trimmed
-    // already; a legacy one maps byte by byte.
-    if (line.isEmpty() || !isAsciiEdge(line.front()) || !isAsciiEdge(line.back()))
-        return decode(line, reading).trimmed().toUtf8();
-    if (reading != Kind::Legacy)
-        return line;
+    // already; a legacy one maps byte by byte where the table has its bytes.
+    const bool legacy = reading == Kind::Legacy;
     const QVector<QByteArray>& bytes = legacyBytes();
-    if (bytes.isEmpty())
+    if (line.isEmpty() || !isAsciiEdge(line.front()) || !isAsciiEdge(line.back()) || (legacy && bytes.isEmpty()))
         return decode(line, reading).trimmed().toUtf8();
+    if (!legacy)
+        return line;
     int size = 0;
     for (const char c : line)
         size += uchar(c) < 0x80 ? 1 : bytes[uchar(c)].size();

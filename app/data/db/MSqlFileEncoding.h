@@ -34,6 +34,12 @@ public:
     bool isGuessed() const { return m_utf8Lines == 0 && m_legacyLines == 0 && m_unsureLines > 0; }
     // True when a line of this kind cannot be read in the file's reading.
     static bool isUnreadable(Kind line, Kind reading) { return line != reading && line != Kind::Ascii && line != Kind::Unsure; }
+    // False when no line counted can be unreadable in `reading`, nor become so trimmed
+    // (an unsure line may end in a control character): the lines need not be told again.
+    bool hasUnreadable(Kind reading) const
+    {
+        return reading == Kind::Legacy ? m_utf8Lines > 0 || m_unsureLines > 0 : m_legacyLines > 0;
+    }
 
     // A line in the given reading; a UTF-8 byte order mark is dropped.
     static QString decode(const QByteArray& line, Kind reading);

@@ -344,16 +344,19 @@ void MImportWatch::batchKept()
     for (TableWatch* table : m_batchTables) {
         table->kept += table->batch;
         table->inserted.unite(table->batchInserted);
-        table->batch = Changes();
-        table->batchInserted = MRowIdRanges();
-        table->inBatch = false;
     }
-    m_batchTables.clear();
+    dropBatch();
 }
 
 void MImportWatch::batchUndone()
 {
     dropLine();
+    dropBatch();
+}
+
+// What the running batch did is forgotten.
+void MImportWatch::dropBatch()
+{
     for (TableWatch* table : m_batchTables) {
         table->batch = Changes();
         table->batchInserted = MRowIdRanges();

@@ -136,6 +136,7 @@ private:
     void rowChanged(int op, TableWatch& table, qint64 oldKey, qint64 newKey);
     void dropLine();
     void keepLine();
+    void dropBatch();
     bool withinBound();
     // Asks whether to go past the bound; true lifts it, false cancels the import.
     bool goPastBound();

@@ -403,6 +403,8 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
     if (localEncoding)
         result.reading = MSqlFileEncoding::name(reading);
     result.readingGuessed = encoding.isGuessed();
+    // Told from the lines counted above, which hold every line the run reads.
+    const bool mixedEncodings = localEncoding && encoding.hasUnreadable(reading);
 
     auto recordError = [&result](const QString& text, const QString& cause) {
         if (result.errors++ == 0) {
@@ -482,7 +484,7 @@ MSqlScriptRunner::Result MSqlScriptRunner::runFile(const QString& path, bool loc
             if (!open)
                 continue;
             const qint64 lineNumber = reader.lineNumber();
-            if (localEncoding && MSqlFileEncoding::isUnreadable(MSqlFileEncoding::classify(trimmed), reading)) {
+            if (mixedEncodings && MSqlFileEncoding::isUnreadable(MSqlFileEncoding::classify(trimmed), reading)) {
                 lineError(lineNumber,
                           tr("nie można odczytać tekstu wiersza w kodowaniu %1, w którym odczytano plik; "
                              "pominięto go")
