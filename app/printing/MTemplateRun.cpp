@@ -131,7 +131,7 @@ bool MTemplateRun::output(MDocTemplate* docTemplate, QPrinter* printer, QWidget*
     MPdfFileWrite file(target);
     bool written = file.open();
     if (written) {
-        printer->setOutputFileName(file.temporaryName());
+        printer->setOutputFileName(file.writeName());
         const bool printed = printDocument(docTemplate, printer, false);
         printer->setOutputFileName(target);
         if (printed) {

@@ -33,8 +33,9 @@ public:
     static bool printDocument(MDocTemplate* docTemplate, QPrinter* printer, bool preview);
 
     // printDocument() on a printer that is not a preview's, told to the user when
-    // it fails. A printer with an output file writes a temporary file beside it,
-    // which replaces that file only once it is a complete PDF (MPdfFileWrite).
+    // it fails. A printer with an output file writes a temporary file beside it
+    // through that file's own descriptor, which replaces that file only once it
+    // is a complete PDF still under its temporary name (MPdfFileWrite).
     // False when the printer could not be started or the file not written: a
     // critical box over `parent` names the printer or the file and why; no part of
     // the file is left and an older file of its name is kept.

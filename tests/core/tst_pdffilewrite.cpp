@@ -1,10 +1,14 @@
 #include "MTestDataEnvironment.h"
+#include "MTestGroupAccount.h"
 #include "data/paper/MPdfFileWrite.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 // A PDF file written whole or not at all: the check of a complete file, the
 // temporary file beside the target, and what a failure leaves behind.
@@ -24,11 +28,17 @@ private slots:
     void targetThatCannotBeWritten();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
+    void modeOfTheSavedFile_data();
+    void modeOfTheSavedFile();
+    void temporaryFileTakenAway_data();
+    void temporaryFileTakenAway();
 
 private:
     QString write(const QString& name, const QByteArray& bytes) const;
     // The names in the folder, hidden ones too.
     QStringList folderFiles() const;
+    // The mode's permission bits of `path`, not following a link; -1 when it is missing.
+    static int mode(const QString& path);
 
     QScopedPointer<QTemporaryDir> m_dir;
 };
@@ -54,6 +64,22 @@ QByteArray wholePdf()
     pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
+
+// A process started under a umask of the test's choosing, leaving the test's own as it is.
+class UmaskProcess : public QProcess
+{
+public:
+    explicit UmaskProcess(mode_t mask)
+        : m_mask(mask)
+    {
+    }
+
+protected:
+    void setupChildProcess() override { ::umask(m_mask); }
+
+private:
+    mode_t m_mask;
+};
 
 } // namespace
 
@@ -226,6 +252,141 @@ void TestPdfFileWrite::staleTemporaryFiles()
     QCOMPARE(QFile::exists(left), !removed);
     QVERIFY(QFile::exists(file.temporaryName()));
     file.abandon(QStringLiteral("test"));
+}
+
+int TestPdfFileWrite::mode(const QString& path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+void TestPdfFileWrite::modeOfTheSavedFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("earlierMode");
+    QTest::addColumn<int>("expected");
+
+    // A new file takes what the umask leaves of 0666, as the CSV and JPK files do.
+    QTest::newRow("new file under 077") << 077 << -1 << 0600;
+    QTest::newRow("new file under 022") << 022 << -1 << 0644;
+    QTest::newRow("new file under 002") << 002 << -1 << 0664;
+    QTest::newRow("new file under 027") << 027 << -1 << 0640;
+    // A replaced file keeps its own mode, whatever the umask.
+    QTest::newRow("replacing a 0640 file under 077") << 077 << 0640 << 0640;
+    QTest::newRow("replacing a 0600 file under 022") << 022 << 0600 << 0600;
+}
+
+// The umask is read as the program starts, so each file is saved by a program
+// started under the umask of its row.
+void TestPdfFileWrite::modeOfTheSavedFile()
+{
+    QFETCH(int, umask);
+    QFETCH(int, earlierMode);
+    QFETCH(int, expected);
+
+    const QString target = m_dir->filePath(QStringLiteral("faktura.pdf"));
+    if (earlierMode >= 0) {
+        QVERIFY(!write(QStringLiteral("faktura.pdf"), "%PDF-1.4 starsza").isEmpty());
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(earlierMode)), 0);
+    }
+    UmaskProcess program{mode_t(umask)};
+    program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    program.start(QStringLiteral(WRITE_PDF), {target});
+    QVERIFY2(program.waitForFinished(60000), "the program saving the PDF did not end");
+    QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+             program.readAllStandardError().constData());
+
+    QVERIFY(MPdfFileWrite::isComplete(target));
+    QCOMPARE(QString::number(mode(target), 8), QString::number(expected, 8));
+    QCOMPARE(folderFiles(), QStringList{QStringLiteral("faktura.pdf")});
+}
+
+void TestPdfFileWrite::temporaryFileTakenAway_data()
+{
+    QTest::addColumn<bool>("beforeThePages");
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<bool>("byAnotherAccount");
+
+    QTest::newRow("a link put in its place as the pages are begun") << true << true << false;
+    QTest::newRow("a link put in its place once the pages are written") << false << true << false;
+    QTest::newRow("a file put in its place as the pages are begun") << true << false << false;
+    QTest::newRow("a link put by a colleague in a shared folder") << true << true << true;
+    QTest::newRow("a file put by a colleague in a shared folder") << false << false << true;
+}
+
+// Another account that may change the folder (an office's shared folder)
+// moves the temporary file away and puts a link to a private file of the
+// user's, or a file of its own, under its name: the pages go into the file
+// that was made, whatever its name has become, the file of the user's is not
+// written, the name is left to whoever took it, and the save fails, saying why.
+void TestPdfFileWrite::temporaryFileTakenAway()
+{
+    QFETCH(bool, beforeThePages);
+    QFETCH(bool, link);
+    QFETCH(bool, byAnotherAccount);
+
+    MTestGroupAccount colleague;
+    QString folder = m_dir->path();
+    if (byAnotherAccount) {
+        if (!colleague.isValid())
+            QSKIP(qPrintable(colleague.whyNot() + QStringLiteral("; the same change by this account is tested in "
+                                                                 "the other rows")));
+        folder = m_dir->filePath(QStringLiteral("biuro"));
+        QVERIFY(colleague.shareFolder(folder));
+    }
+    const QString victim = write(QStringLiteral("prywatny.txt"), "tylko moje dane\n");
+    QVERIFY(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner));
+    const QString target = folder + QStringLiteral("/faktura.pdf");
+    const QString moved = folder + QStringLiteral("/odsunięty");
+
+    MPdfFileWrite file(target);
+    QVERIFY(file.open());
+    const QString temporary = file.temporaryName();
+    const auto takeAway = [&] {
+        const QString script = link ? QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\"")
+                                    : QStringLiteral("mv \"$1\" \"$2\" && echo cudzy > \"$1\"");
+        const QStringList arguments{temporary, moved, victim};
+        QString output;
+        if (byAnotherAccount)
+            QVERIFY2(colleague.run(script, arguments, &output), qPrintable(output));
+        else
+            QVERIFY(QProcess::execute(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script,
+                                                                        QStringLiteral("sh")}
+                                                                + arguments)
+                    == 0);
+    };
+    if (beforeThePages)
+        takeAway();
+    {
+        // As Qt's PDF writer opens its file.
+        QFile pages(file.writeName());
+        QVERIFY(pages.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(pages.write(wholePdf()), qint64(wholePdf().size()));
+    }
+    if (!beforeThePages)
+        takeAway();
+    const QByteArray putThere = link ? QByteArray() : QByteArray("cudzy\n");
+
+    QVERIFY(!file.commit());
+    QVERIFY2(file.errorText().startsWith(QStringLiteral("Nie można zapisać pliku %1: plik tymczasowy %2 ")
+                                             .arg(target, temporary)),
+             qPrintable(file.errorText()));
+
+    QFile kept(victim);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("tylko moje dane\n"));
+    QCOMPARE(QString::number(mode(victim), 8), QStringLiteral("600"));
+    QVERIFY(!QFileInfo::exists(target));
+    // What was put under the temporary name stays as it was put.
+    if (link) {
+        QCOMPARE(QFileInfo(temporary).symLinkTarget(), victim);
+    } else {
+        QFile other(temporary);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), putThere);
+    }
+    // The pages are not left to whoever moved the file away.
+    QCOMPARE(QFileInfo(moved).size(), qint64(0));
 }
 
 INVOICE_TEST_MAIN(TestPdfFileWrite)

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 std::filesystem::path fileSystemPath(const QString& path)
@@ -23,4 +27,18 @@ bool MFileReplace::rename(const QString& from, const QString& to)
     std::error_code error;
     std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
     return !error;
+}
+
+bool MFileReplace::namesFile(const QString& path, int handle)
+{
+#ifdef Q_OS_UNIX
+    struct stat opened;
+    struct stat named;
+    return ::fstat(handle, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+        && S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(handle)
+    return true;
+#endif
 }

@@ -9,4 +9,10 @@ public:
     // Renames `from` to `to` in one step, replacing an existing `to` (unlike
     // QFile::rename); both lie on the same file system. False when it failed.
     static bool rename(const QString& from, const QString& to);
+
+    // True when `path` names, without a link, the very file open as `handle`:
+    // in a folder that other accounts may change, a temporary file may have
+    // been moved away and something else put under its name. True where the
+    // system has no such check.
+    static bool namesFile(const QString& path, int handle);
 };

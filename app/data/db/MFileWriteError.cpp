@@ -56,6 +56,13 @@ QString MFileWriteError::reason(const QString& target, const QFileDevice* file)
     return tr("błąd zapisu na dysku");
 }
 
+QString MFileWriteError::replacedReason(const QString& temporary)
+{
+    return tr("plik tymczasowy %1 został w czasie zapisu zastąpiony innym plikiem lub dowiązaniem, "
+              "więc niczego nie zapisano")
+        .arg(QDir::toNativeSeparators(temporary));
+}
+
 QString MFileWriteError::message(const QString& target, const QString& reason)
 {
     return tr("Nie można zapisać pliku %1: %2.").arg(QDir::toNativeSeparators(target), reason);

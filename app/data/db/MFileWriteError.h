@@ -20,6 +20,9 @@ public:
     static QString refusal(const QString& target);
     // The reason when the target's disk is full, else an empty text.
     static QString fullDiskReason(const QString& target, const QFileDevice* file = nullptr);
+    // The reason when the temporary file `temporary` was found, before it was
+    // to take its target's place, to be another file than the one written.
+    static QString replacedReason(const QString& temporary);
     // "Nie można zapisać pliku <target>: <reason>."
     static QString message(const QString& target, const QString& reason);
 };

@@ -2,6 +2,7 @@
 
 #include "data/db/MFileReplace.h"
 #include "data/db/MFileWriteError.h"
+#include "data/db/MProcessUmask.h"
 #include "data/db/MStaleTemporaries.h"
 
 #include <QDateTime>
@@ -9,6 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -52,8 +58,6 @@ bool MPdfFileWrite::open()
         fail(MFileWriteError::reason(m_target, &m_temporary));
         return false;
     }
-    // The printer opens the file by its name.
-    m_temporary.close();
     return true;
 }
 
@@ -62,18 +66,29 @@ QString MPdfFileWrite::temporaryName() const
     return m_temporary.fileName();
 }
 
+QString MPdfFileWrite::writeName() const
+{
+#ifdef Q_OS_LINUX
+    const QString opened = QStringLiteral("/proc/self/fd/%1").arg(m_temporary.handle());
+    if (m_temporary.isOpen() && QFileInfo::exists(opened))
+        return opened;
+#endif
+    return m_temporary.fileName();
+}
+
 bool MPdfFileWrite::commit()
 {
-    if (!isComplete(m_temporary.fileName())) {
+    if (!isComplete(m_temporary)) {
         fail(incompleteReason());
         discard();
         return false;
     }
-    // A temporary file is made readable by its owner only; the document is an
-    // ordinary file, or keeps the permissions of the one it replaces.
-    const QFileInfo target(m_target);
-    m_temporary.setPermissions(target.exists() ? target.permissions()
-                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    setFinalMode();
+    if (!MFileReplace::namesFile(m_temporary.fileName(), m_temporary.handle())) {
+        fail(MFileWriteError::replacedReason(m_temporary.fileName()));
+        discard();
+        return false;
+    }
     if (!MFileReplace::rename(m_temporary.fileName(), m_target)) {
         fail(tr("nie można zastąpić istniejącego pliku"));
         discard();
@@ -91,7 +106,28 @@ void MPdfFileWrite::abandon(const QString& reason)
 
 void MPdfFileWrite::discard()
 {
-    m_temporary.remove();
+    if (!m_temporary.isOpen() || MFileReplace::namesFile(m_temporary.fileName(), m_temporary.handle())) {
+        m_temporary.remove();
+        return;
+    }
+    m_temporary.resize(0);
+    m_temporary.setAutoRemove(false);
+    m_temporary.close();
+}
+
+// A temporary file is its owner's alone while it is written; the document is an
+// ordinary file, or keeps the permissions of the one it replaces.
+void MPdfFileWrite::setFinalMode()
+{
+#ifdef Q_OS_UNIX
+    struct stat replaced;
+    const bool replacing = ::stat(QFile::encodeName(m_target).constData(), &replaced) == 0;
+    ::fchmod(m_temporary.handle(), replacing ? (replaced.st_mode & 07777) : MProcessUmask::newFileMode());
+#else
+    const QFileInfo target(m_target);
+    m_temporary.setPermissions(target.exists() ? target.permissions()
+                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+#endif
 }
 
 QString MPdfFileWrite::errorText() const
@@ -102,7 +138,12 @@ QString MPdfFileWrite::errorText() const
 bool MPdfFileWrite::isComplete(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || !file.read(5).startsWith("%PDF-"))
+    return file.open(QIODevice::ReadOnly) && isComplete(file);
+}
+
+bool MPdfFileWrite::isComplete(QIODevice& file)
+{
+    if (!file.seek(0) || !file.read(5).startsWith("%PDF-"))
         return false;
     const qint64 size = file.size();
     const qint64 tailStart = qMax<qint64>(0, size - trailerBytes);
