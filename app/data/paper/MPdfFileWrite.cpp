@@ -58,6 +58,9 @@ bool MPdfFileWrite::open()
         fail(MFileWriteError::reason(m_target, &m_temporary));
         return false;
     }
+    // Where the system makes it unnamed, the file is given its name now, as
+    // on the file systems that cannot: the same steps everywhere.
+    m_temporary.fileName();
     return true;
 }
 
