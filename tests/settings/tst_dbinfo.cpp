@@ -234,8 +234,9 @@ void TestDbInfo::backupIsACompleteDatabase()
 }
 
 // A backup killed while SQLite wrote the copy leaves it under its temporary
-// name with its journal; the next backup into that folder removes them and
-// nothing else, not even a file of another program named like them.
+// name with its journal, or in the private folder it was made in; the next
+// backup into that folder removes them and nothing else, not even a file or a
+// folder of another program named like them.
 void TestDbInfo::copiesOfKilledBackupsAreRemoved()
 {
     const QString folder = backupFolder() + QLatin1Char('/');
@@ -253,14 +254,32 @@ void TestDbInfo::copiesOfKilledBackupsAreRemoved()
     QVERIFY(QFile::copy(dbFile(), folder + QStringLiteral("zdjecia.sqlite.Qw12Er.tmp")));
     QVERIFY(write(folder + QStringLiteral("zdjecia.sqlite.Qw12Er.tmp-journal"), QByteArray(512, '\xd9')));
     QVERIFY(write(folder + QStringLiteral("notatka.txt.Zx34Cv.tmp"), QByteArray()));
+    // Private folders (0700) of copies cut short, and the user's folders named like them.
+    const auto makeFolder = [&](const QString& name, QFile::Permissions permissions, const QStringList& files) {
+        if (!QDir().mkpath(folder + name))
+            return false;
+        for (const QString& file : files) {
+            if (!QFile::copy(dbFile(), folder + name + QLatin1Char('/') + file))
+                return false;
+        }
+        return QFile::setPermissions(folder + name, permissions);
+    };
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QVERIFY(makeFolder(QStringLiteral("stara.db3.Kl56Mn"), ownerOnly, {"stara.db3", "stara.db3-journal"}));
+    QVERIFY(makeFolder(QStringLiteral("pusta.db3.Gh90Ij"), ownerOnly, {}));
+    QVERIFY(makeFolder(QStringLiteral("albumy.db3.Ab34Cd"), ownerOnly, {"albumy.db3", "opis.txt"}));
+    QVERIFY(makeFolder(QStringLiteral("zdjecia.db3.Op78Qr"),
+                       ownerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther,
+                       {"zdjecia.db3"}));
 
     MDbInfoDlg dialog;
     clickBackup(dialog, folder + QStringLiteral("kopia.db3"));
 
     QCOMPARE(MMessageBox::takeShown().first().icon, QMessageBox::Information);
     QCOMPARE(entries(backupFolder()),
-             (QStringList {"kopia.db3", "notatka.txt.Zx34Cv.tmp", "notatki.tmp", "raport.Ab12Cd.tmp", "stara.db3",
-                           "zdjecia.sqlite.Qw12Er.tmp", "zdjecia.sqlite.Qw12Er.tmp-journal"}));
+             (QStringList {"albumy.db3.Ab34Cd", "kopia.db3", "notatka.txt.Zx34Cv.tmp", "notatki.tmp",
+                           "raport.Ab12Cd.tmp", "stara.db3", "zdjecia.db3.Op78Qr", "zdjecia.sqlite.Qw12Er.tmp",
+                           "zdjecia.sqlite.Qw12Er.tmp-journal"}));
 }
 
 void TestDbInfo::failedBackupLeavesTheTargetAsItWas_data()

@@ -1,6 +1,6 @@
 #include "data/db/MBackupFile.h"
 
-#include "data/db/MFileReplace.h"
+#include "data/db/MPrivateFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,9 +45,10 @@ bool MBackupFile::flush(const QString& path)
     return file.open(QIODevice::ReadWrite) && syncHandle(file.handle());
 }
 
-bool MBackupFile::replace(const QString& temporary, const QString& target)
+
+bool MBackupFile::replace(const MPrivateFolder& folder, const QString& name, const QString& target)
 {
-    if (!MFileReplace::rename(temporary, target))
+    if (!folder.moveOut(name, target))
         return false;
     flushFolder(QFileInfo(target).absolutePath());
     return true;

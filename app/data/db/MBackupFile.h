@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// The last steps of a backup copy written under a temporary name beside its
-// target (MStaleTemporaries): flushed to the disk and only then renamed to
+class MPrivateFolder;
+
+// The last steps of a backup copy written in a private folder beside its
+// target (MPrivateFolder): flushed to the disk and only then renamed to
 // the target, so that the target is never a copy cut short.
 class MBackupFile
 {
@@ -11,8 +13,8 @@ public:
     // Flushes the file `path` to the disk; false when it cannot be opened or flushed.
     static bool flush(const QString& path);
 
-    // Renames the flushed `temporary` to `target`, replacing an existing
-    // target in one step, and flushes the folder so that the new name is on
-    // the disk too. False when the rename fails.
-    static bool replace(const QString& temporary, const QString& target);
+    // Moves the flushed file `name` out of `folder` to `target`, replacing an
+    // existing target in one step, and flushes the target's folder so that the
+    // new name is on the disk too. False when the move fails.
+    static bool replace(const MPrivateFolder& folder, const QString& name, const QString& target);
 };

@@ -2,6 +2,7 @@
 
 #include "data/db/MBackupFile.h"
 #include "data/db/MFileWriteError.h"
+#include "data/db/MPrivateFolder.h"
 #include "data/db/MSqliteHandle.h"
 #include "data/db/MStaleTemporaries.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -37,9 +37,9 @@ const QRegularExpression& copyNames()
 class Connection
 {
 public:
-    Connection(const QString& path, int flags)
+    Connection(const QString& path, int flags, const char* vfs = nullptr)
     {
-        m_code = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+        m_code = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, vfs);
     }
     ~Connection() { sqlite3_close_v2(m_db); }
     Connection(const Connection&) = delete;
@@ -57,7 +57,7 @@ private:
 // text when it did, else SQLite's reason.
 QString backupPages(sqlite3* from, const QString& to)
 {
-    const Connection target(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    const Connection target(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, MPrivateFolder::sqliteVfs());
     if (!target.handle())
         return target.error();
     // The temporary file is worth nothing until it is whole: no journal, and
@@ -113,16 +113,16 @@ MDbBackup::Result copyFrom(sqlite3* from, const QString& source, const QString& 
     if (!QFileInfo(source).isFile())
         return failure(target, MDbBackup::tr("nie ma pliku bazy danych %1").arg(QDir::toNativeSeparators(source)));
 
-    // The temporary file lies in the target's folder: the final rename needs the same file system.
+    // The copy is made in a folder of its own in the target's folder: the final
+    // rename needs the same file system, and SQLite writes it by name.
     const QFileInfo targetInfo(target);
     MStaleTemporaries::remove(targetInfo.absolutePath(),
                               QRegularExpression(copyNames().pattern() + QLatin1Char('|')
                                                  + QRegularExpression::escape(targetInfo.fileName())));
-    QTemporaryFile temporary(MStaleTemporaries::fileTemplate(targetInfo.absoluteFilePath()));
-    if (!temporary.open())
-        return failure(target, MFileWriteError::reason(target, &temporary));
-    const QString temporaryName = temporary.fileName();
-    temporary.close();
+    const MPrivateFolder folder(targetInfo.absoluteFilePath());
+    if (!folder.isValid())
+        return failure(target, MFileWriteError::reason(target));
+    const QString temporaryName = folder.filePath(targetInfo.fileName());
 
     QString error;
     if (from) {
@@ -145,11 +145,11 @@ MDbBackup::Result copyFrom(sqlite3* from, const QString& source, const QString& 
     // must be whole even if the power goes right after.
     if (!markRollbackJournal(temporaryName) || !MBackupFile::flush(temporaryName))
         return failure(target, MFileWriteError::reason(target));
-    temporary.setPermissions(QFile::permissions(source));
-    if (!MBackupFile::replace(temporaryName, target))
+    QFile::setPermissions(temporaryName, QFile::permissions(source));
+    if (!folder.isInPlace())
+        return failure(target, MFileWriteError::replacedReason(folder.path()));
+    if (!MBackupFile::replace(folder, targetInfo.fileName(), target))
         return failure(target, MDbBackup::tr("nie można zastąpić istniejącego pliku"));
-
-    temporary.setAutoRemove(false);
     MDbBackup::Result result;
     result.outcome = MDbBackup::Outcome::Written;
     result.message =

@@ -8,8 +8,10 @@ struct sqlite3;
 // Backup copies of the database, the daily and upgrade ones as well as those
 // made by hand. SQLite's own backup makes them, so that a copy holds every
 // committed row, also rows that a WAL file still keeps beside the database.
-// A copy is written beside its target under a temporary name, flushed and put
-// in the target's place only when whole.
+// A copy is written in a folder of its own (0700) beside its target, flushed
+// and put in the target's place only when whole, and only while that folder
+// is still under its name: the target's folder may be one that other accounts
+// change.
 class MDbBackup
 {
     Q_DECLARE_TR_FUNCTIONS(MDbBackup)

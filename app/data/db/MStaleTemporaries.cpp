@@ -1,5 +1,7 @@
 #include "data/db/MStaleTemporaries.h"
 
+#include "data/db/MPrivateFolder.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -21,5 +23,13 @@ void MStaleTemporaries::remove(const QString& folder, const QRegularExpression& 
     for (const QString& file : files) {
         if (temporary.match(file).hasMatch())
             dir.remove(file);
+    }
+    const QRegularExpression privateFolder(QStringLiteral("^(%1)\\.[A-Za-z0-9]{6}$").arg(targetNames.pattern()),
+                                           targetNames.patternOptions());
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : folders) {
+        const QRegularExpressionMatch match = privateFolder.match(name);
+        if (match.hasMatch())
+            MPrivateFolder::removeStale(dir.filePath(name), match.captured(1));
     }
 }

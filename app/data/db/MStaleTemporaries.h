@@ -7,7 +7,9 @@ class QRegularExpression;
 // The temporary file that a writer of the program fills beside its target and
 // renames into the target's place once it is whole: "<target>.XXXXXX.tmp" (six
 // letters or digits). A write cut short (the program killed, the power lost)
-// leaves it behind, with SQLite's journal "<...>.tmp-journal" for a database.
+// leaves it behind, with SQLite's journal "<...>.tmp-journal" for a database;
+// a copy made in a private folder leaves that folder, "<target>.XXXXXX"
+// (MPrivateFolder).
 class MStaleTemporaries
 {
 public:
@@ -15,7 +17,9 @@ public:
     static QString fileTemplate(const QString& target);
 
     // Removes from `folder` each "<name>.XXXXXX.tmp" whose <name> matches
-    // `targetNames` whole, and its journal: only the temporaries of targets the
-    // program writes there. Every other file stays, whatever its name.
+    // `targetNames` whole, and its journal, and each private folder
+    // "<name>.XXXXXX" of this account holding nothing but <name> and its
+    // journal: only the temporaries of targets the program writes there.
+    // Every other file and folder stays, whatever its name.
     static void remove(const QString& folder, const QRegularExpression& targetNames);
 };

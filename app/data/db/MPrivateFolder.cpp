@@ -1,0 +1,171 @@
+#include "data/db/MPrivateFolder.h"
+
+#include "data/db/MFileReplace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#ifdef Q_OS_LINUX
+namespace {
+
+int pathAsGiven(sqlite3_vfs*, const char* path, int size, char* out)
+{
+    const size_t length = qstrlen(path);
+    if (path[0] != '/' || length >= size_t(size))
+        return SQLITE_CANTOPEN;
+    std::memcpy(out, path, length + 1);
+    return SQLITE_OK;
+}
+
+} // namespace
+#endif
+
+const char* MPrivateFolder::sqliteVfs()
+{
+#ifdef Q_OS_LINUX
+    static const char* const name = [] {
+        static sqlite3_vfs vfs = *sqlite3_vfs_find(nullptr);
+        vfs.zName = "morva_path_as_given";
+        vfs.xFullPathname = pathAsGiven;
+        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK ? vfs.zName : nullptr;
+    }();
+    return name;
+#else
+    return nullptr;
+#endif
+}
+
+MPrivateFolder::MPrivateFolder(const QString& target)
+{
+#ifdef Q_OS_UNIX
+    QByteArray name = QFile::encodeName(QFileInfo(target).absoluteFilePath() + QStringLiteral(".XXXXXX"));
+    if (!::mkdtemp(name.data()))
+        return;
+    m_path = QFile::decodeName(name);
+    m_handle = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // Between making and opening, another account may have put a folder of its own under the name.
+    struct stat status;
+    if (m_handle >= 0
+        && (::fstat(m_handle, &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)) {
+        ::close(m_handle);
+        m_handle = -1;
+    }
+#else
+    // Other systems give no way past a folder's name; the folder is only the user's own.
+    for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
+        const QString name = QStringLiteral("%1.%2").arg(target).arg(QRandomGenerator::global()->bounded(36 * 36 * 36 * 36 * 36 * 36), 6, 36, QLatin1Char('0'));
+        if (QDir().mkdir(name))
+            m_path = name;
+    }
+    if (!m_path.isEmpty())
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#endif
+}
+
+MPrivateFolder::~MPrivateFolder()
+{
+#ifdef Q_OS_UNIX
+    if (m_handle < 0)
+        return;
+    const int listed = ::dup(m_handle);
+    if (DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                ::unlinkat(m_handle, entry->d_name, 0);
+        }
+        ::closedir(dir);
+    } else if (listed >= 0) {
+        ::close(listed);
+    }
+    if (isInPlace())
+        ::rmdir(QFile::encodeName(m_path).constData());
+    ::close(m_handle);
+#else
+    if (!m_path.isEmpty())
+        QDir(m_path).removeRecursively();
+#endif
+}
+
+bool MPrivateFolder::isValid() const
+{
+#ifdef Q_OS_UNIX
+    return m_handle >= 0;
+#else
+    return !m_path.isEmpty();
+#endif
+}
+
+QString MPrivateFolder::path() const
+{
+    return m_path;
+}
+
+QString MPrivateFolder::filePath(const QString& name) const
+{
+#ifdef Q_OS_LINUX
+    const QString opened = QStringLiteral("/proc/self/fd/%1").arg(m_handle);
+    if (QFileInfo(opened).isDir())
+        return opened + QLatin1Char('/') + name;
+#endif
+    return m_path + QLatin1Char('/') + name;
+}
+
+bool MPrivateFolder::isInPlace() const
+{
+#ifdef Q_OS_UNIX
+    struct stat opened;
+    struct stat named;
+    return ::fstat(m_handle, &opened) == 0 && ::lstat(QFile::encodeName(m_path).constData(), &named) == 0
+        && S_ISDIR(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+#else
+    return QFileInfo(m_path).isDir();
+#endif
+}
+
+void MPrivateFolder::removeStale(const QString& path, const QString& fileName)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    const int handle = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    struct stat status;
+    const QStringList left = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList removable{fileName, fileName + QStringLiteral("-journal")};
+    const bool stale = ::fstat(handle, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0
+        && std::all_of(left.cbegin(), left.cend(), [&](const QString& entry) { return removable.contains(entry); });
+    if (stale) {
+        for (const QString& entry : left)
+            ::unlinkat(handle, QFile::encodeName(entry).constData(), 0);
+        ::rmdir(name.constData());
+    }
+    ::close(handle);
+#else
+    Q_UNUSED(path)
+    Q_UNUSED(fileName)
+#endif
+}
+
+bool MPrivateFolder::moveOut(const QString& name, const QString& target) const
+{
+#ifdef Q_OS_UNIX
+    return ::renameat(m_handle, QFile::encodeName(name).constData(), AT_FDCWD, QFile::encodeName(target).constData())
+        == 0;
+#else
+    return MFileReplace::rename(m_path + QLatin1Char('/') + name, target);
+#endif
+}
