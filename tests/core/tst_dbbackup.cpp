@@ -1,13 +1,19 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
+#include "MTestGroupAccount.h"
+#include "MTestHookedVfs.h"
 #include "data/db/MDbBackup.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -22,6 +28,8 @@ private slots:
     void cleanup();
     void copyInAnotherThreadHoldsEveryCommittedRow_data();
     void copyInAnotherThreadHoldsEveryCommittedRow();
+    void copyFolderTakenAwayWhileWritten_data();
+    void copyFolderTakenAwayWhileWritten();
 
 private:
     // The "firm" of every buyer in `file` by id and its integrity check, "|"-joined, read past the default connection.
@@ -91,6 +99,82 @@ void TestDbBackup::copyInAnotherThreadHoldsEveryCommittedRow()
     // The writer goes on as before.
     MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", "Beta"}});
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 3);
+}
+
+void TestDbBackup::copyFolderTakenAwayWhileWritten_data()
+{
+    QTest::addColumn<bool>("byColleague");
+    QTest::newRow("by this account") << false;
+    QTest::newRow("by a colleague in a shared folder") << true;
+}
+
+// An account that may change the target's folder (an office's shared folder)
+// moves the folder the copy is being written in away and puts a link to a
+// folder of the user's under its name, as the copy begins to read the
+// database: nothing is written where the link points, the older copy stays,
+// the link stays, and the copy fails, saying why.
+void TestDbBackup::copyFolderTakenAwayWhileWritten()
+{
+    QFETCH(bool, byColleague);
+
+    MTestGroupAccount colleague;
+    QString shared = m_dir->path();
+    if (byColleague) {
+        if (!colleague.isValid())
+            QSKIP(qPrintable(colleague.whyNot()
+                             + QStringLiteral("; the same change by this account is tested in the other row")));
+        shared = m_dir->filePath(QStringLiteral("biuro"));
+        QVERIFY(colleague.shareFolder(shared));
+    }
+    const QString source = m_dir->filePath(QStringLiteral("Invoice.db3"));
+    const QString target = shared + QStringLiteral("/kopia.db3");
+    {
+        QFile older(target);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("poprzednia kopia");
+    }
+    const QString userFolder = m_dir->filePath(QStringLiteral("moje"));
+    QVERIFY(QDir().mkpath(userFolder));
+    const QString moved = shared + QStringLiteral("/odsunięty");
+
+    QString made;
+    const char* layer = MTestHookedVfs::install(nullptr, MTestHookedVfs::Step::ExistenceAsked, [&](const QString&) {
+        const QStringList folders =
+            QDir(shared).entryList({QStringLiteral("kopia.db3.*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (folders.size() != 1)
+            return;
+        made = shared + QLatin1Char('/') + folders.first();
+        const QString script = QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\"");
+        const QStringList arguments{made, moved, userFolder};
+        QString output;
+        const bool done = byColleague ? colleague.run(script, arguments, &output)
+                                      : QProcess::execute(QStringLiteral("sh"),
+                                                          QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")}
+                                                              + arguments)
+                                            == 0;
+        if (!done)
+            qWarning("The copy's folder was not taken away: %s", qPrintable(output));
+    });
+    QVERIFY(layer);
+    sqlite3* reader = nullptr;
+    QCOMPARE(sqlite3_open_v2(source.toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, layer), SQLITE_OK);
+    const MDbBackup::Result result = MDbBackup::copyThrough(reader, source, target);
+    sqlite3_close_v2(reader);
+
+    QVERIFY2(!made.isEmpty(), "the copy's folder was not found as the copy began");
+    QVERIFY(QFileInfo(made).isSymLink());
+    QCOMPARE(result.outcome, MDbBackup::Outcome::Failed);
+    QVERIFY2(result.message.startsWith(QStringLiteral("Nie wykonano kopii zapasowej bazy danych do pliku %1: "
+                                                      "katalog tymczasowy %2 ")
+                                           .arg(target, made)),
+             qPrintable(result.message));
+    QFile older(target);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("poprzednia kopia"));
+    QCOMPARE(QDir(userFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QFileInfo(made).symLinkTarget(), userFolder);
+    // The folder the copy was written in is emptied wherever it was moved.
+    QCOMPARE(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 INVOICE_TEST_MAIN(TestDbBackup)

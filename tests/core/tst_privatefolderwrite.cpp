@@ -1,5 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestGroupAccount.h"
+#include "MTestHookedVfs.h"
 #include "data/db/MPrivateFolder.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ private slots:
     void folderIsTheUsersAlone();
     void writerReachesTheFolderNotItsName_data();
     void writerReachesTheFolderNotItsName();
+    void folderRenamedAgainAsSqliteOpensTheFile_data();
+    void folderRenamedAgainAsSqliteOpensTheFile();
     void fileMovedOutToTheTarget();
 
 private:
@@ -169,6 +172,54 @@ void TestPrivateFolderWrite::writerReachesTheFolderNotItsName()
     }
     QCOMPARE(entries(moved), QStringList());
     QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestPrivateFolderWrite::folderRenamedAgainAsSqliteOpensTheFile_data()
+{
+    QTest::addColumn<bool>("byColleague");
+    QTest::newRow("by this account") << false;
+    QTest::newRow("by a colleague in a shared folder") << true;
+}
+
+// The folder is renamed once before SQLite is given its file, and once more,
+// with a link to another folder put under the name it had, while SQLite goes
+// from the file's path to opening it: SQLite's own layer would open the name
+// it found, and so write through that link.
+void TestPrivateFolderWrite::folderRenamedAgainAsSqliteOpensTheFile()
+{
+    QFETCH(bool, byColleague);
+
+    QString shared = m_dir->path();
+    if (byColleague) {
+        if (!m_colleague.isValid())
+            QSKIP(qPrintable(m_colleague.whyNot() + QStringLiteral("; the same change by this account is tested in "
+                                                                   "the other row")));
+        shared = m_dir->filePath(QStringLiteral("biuro"));
+        QVERIFY(m_colleague.shareFolder(shared));
+    }
+    const QString elsewhere = m_dir->filePath(QStringLiteral("inne"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString firstMove = shared + QStringLiteral("/pierwszy");
+    const QString secondMove = shared + QStringLiteral("/drugi");
+
+    const MPrivateFolder folder(shared + QStringLiteral("/kopia.db3"));
+    QVERIFY(folder.isValid());
+    runAs(byColleague, QStringLiteral("mv \"$1\" \"$2\""), {folder.path(), firstMove});
+    bool hooked = false;
+    const char* layer = MTestHookedVfs::install(MPrivateFolder::sqliteVfs(), MTestHookedVfs::Step::NameFound,
+                                                [&](const QString&) {
+                                                    hooked = true;
+                                                    runAs(byColleague,
+                                                          QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\""),
+                                                          {firstMove, secondMove, elsewhere});
+                                                });
+    QVERIFY(layer);
+
+    QCOMPARE(writeDatabase(folder.filePath(QStringLiteral("kopia.db3")), layer), QString());
+    QVERIFY(hooked);
+    QCOMPARE(entries(elsewhere), QStringList());
+    QCOMPARE(entries(secondMove), QStringList{QStringLiteral("kopia.db3")});
+    QVERIFY(!folder.isInPlace());
 }
 
 void TestPrivateFolderWrite::fileMovedOutToTheTarget()

@@ -147,7 +147,7 @@ MDbBackup::Result copyFrom(sqlite3* from, const QString& source, const QString& 
         return failure(target, MFileWriteError::reason(target));
     QFile::setPermissions(temporaryName, QFile::permissions(source));
     if (!folder.isInPlace())
-        return failure(target, MFileWriteError::replacedReason(folder.path()));
+        return failure(target, MFileWriteError::replacedReason(folder.path(), MFileWriteError::Temporary::Folder));
     if (!MBackupFile::replace(folder, targetInfo.fileName(), target))
         return failure(target, MDbBackup::tr("nie można zastąpić istniejącego pliku"));
     MDbBackup::Result result;

@@ -56,11 +56,14 @@ QString MFileWriteError::reason(const QString& target, const QFileDevice* file)
     return tr("błąd zapisu na dysku");
 }
 
-QString MFileWriteError::replacedReason(const QString& temporary)
+QString MFileWriteError::replacedReason(const QString& temporary, Temporary kind)
 {
-    return tr("plik tymczasowy %1 został w czasie zapisu zastąpiony innym plikiem lub dowiązaniem, "
-              "więc niczego nie zapisano")
-        .arg(QDir::toNativeSeparators(temporary));
+    const QString text = kind == Temporary::File
+        ? tr("plik tymczasowy %1 został w czasie zapisu zastąpiony innym plikiem lub dowiązaniem, więc niczego nie "
+             "zapisano")
+        : tr("katalog tymczasowy %1 został w czasie zapisu przeniesiony lub zastąpiony innym, więc niczego nie "
+             "zapisano");
+    return text.arg(QDir::toNativeSeparators(temporary));
 }
 
 QString MFileWriteError::message(const QString& target, const QString& reason)

@@ -20,9 +20,15 @@ public:
     static QString refusal(const QString& target);
     // The reason when the target's disk is full, else an empty text.
     static QString fullDiskReason(const QString& target, const QFileDevice* file = nullptr);
-    // The reason when the temporary file `temporary` was found, before it was
-    // to take its target's place, to be another file than the one written.
-    static QString replacedReason(const QString& temporary);
+    // The reason when the temporary file `temporary`, or the private folder a
+    // temporary file was written in, was found before it was to take its
+    // target's place to be another than the one written.
+    enum class Temporary
+    {
+        File,
+        Folder,
+    };
+    static QString replacedReason(const QString& temporary, Temporary kind = Temporary::File);
     // "Nie można zapisać pliku <target>: <reason>."
     static QString message(const QString& target, const QString& reason);
 };

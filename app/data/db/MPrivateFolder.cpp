@@ -67,7 +67,8 @@ MPrivateFolder::MPrivateFolder(const QString& target)
 #else
     // Other systems give no way past a folder's name; the folder is only the user's own.
     for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
-        const QString name = QStringLiteral("%1.%2").arg(target).arg(QRandomGenerator::global()->bounded(36 * 36 * 36 * 36 * 36 * 36), 6, 36, QLatin1Char('0'));
+        const QString name = target + QLatin1Char('.')
+            + QString::number(QRandomGenerator::global()->generate64(), 36).right(6);
         if (QDir().mkdir(name))
             m_path = name;
     }
