@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -144,15 +143,8 @@ void TestDbBackup::copyFolderTakenAwayWhileWritten()
         if (folders.size() != 1)
             return;
         made = shared + QLatin1Char('/') + folders.first();
-        const QString script = QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\"");
-        const QStringList arguments{made, moved, userFolder};
         QString output;
-        const bool done = byColleague ? colleague.run(script, arguments, &output)
-                                      : QProcess::execute(QStringLiteral("sh"),
-                                                          QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")}
-                                                              + arguments)
-                                            == 0;
-        if (!done)
+        if (!colleague.runAs(byColleague, MTestGroupAccount::moveAwayAndLink(), {made, moved, userFolder}, &output))
             qWarning("The copy's folder was not taken away: %s", qPrintable(output));
     });
     QVERIFY(layer);

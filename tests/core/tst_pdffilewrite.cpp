@@ -343,17 +343,10 @@ void TestPdfFileWrite::temporaryFileTakenAway()
     QVERIFY(file.open());
     const QString temporary = file.temporaryName();
     const auto takeAway = [&] {
-        const QString script = link ? QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\"")
+        const QString script = link ? MTestGroupAccount::moveAwayAndLink()
                                     : QStringLiteral("mv \"$1\" \"$2\" && echo cudzy > \"$1\"");
-        const QStringList arguments{temporary, moved, victim};
         QString output;
-        if (byAnotherAccount)
-            QVERIFY2(colleague.run(script, arguments, &output), qPrintable(output));
-        else
-            QVERIFY(QProcess::execute(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script,
-                                                                        QStringLiteral("sh")}
-                                                                + arguments)
-                    == 0);
+        QVERIFY2(colleague.runAs(byAnotherAccount, script, {temporary, moved, victim}, &output), qPrintable(output));
     };
     if (beforeThePages)
         takeAway();

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,12 +72,7 @@ void TestPrivateFolderWrite::init()
 void TestPrivateFolderWrite::runAs(bool colleague, const QString& script, const QStringList& arguments)
 {
     QString output;
-    if (colleague)
-        QVERIFY2(m_colleague.run(script, arguments, &output), qPrintable(output));
-    else
-        QCOMPARE(QProcess::execute(QStringLiteral("sh"),
-                                   QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments),
-                 0);
+    QVERIFY2(m_colleague.runAs(colleague, script, arguments, &output), qPrintable(output));
 }
 
 QStringList TestPrivateFolderWrite::entries(const QString& folder)
@@ -149,7 +143,7 @@ void TestPrivateFolderWrite::writerReachesTheFolderNotItsName()
         QVERIFY(folder.isValid());
         made = folder.path();
         const QString script =
-            link ? QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\"")
+            link ? MTestGroupAccount::moveAwayAndLink()
                  : QStringLiteral("mv \"$1\" \"$2\" && mkdir \"$1\" && : > \"$1/kopia.db3\" && chmod 777 \"$1\" "
                                   "&& chmod 666 \"$1/kopia.db3\"");
         runAs(byColleague, script, {made, moved, elsewhere});
@@ -210,7 +204,7 @@ void TestPrivateFolderWrite::folderRenamedAgainAsSqliteOpensTheFile()
                                                 [&](const QString&) {
                                                     hooked = true;
                                                     runAs(byColleague,
-                                                          QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\""),
+                                                          MTestGroupAccount::moveAwayAndLink(),
                                                           {firstMove, secondMove, elsewhere});
                                                 });
     QVERIFY(layer);

@@ -1,4 +1,5 @@
 #include "MTestDatabase.h"
+#include "MTestDocumentPdf.h"
 #include "MTestEnvironment.h"
 #include "MTestGroupAccount.h"
 #include "MTestPdf.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPageSize>
-#include <QProcess>
 #include <QScriptEngine>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,12 +88,7 @@ void TestPdfSave::init()
 MDocTemplate* TestPdfSave::pdfTemplate(const QString& fileName)
 {
     auto* docTemplate = new MDocTemplate(QPrinter::ScreenResolution, nullptr);
-    docTemplate->isPdf(true);
-    docTemplate->getPrinter()->setOutputFormat(QPrinter::PdfFormat);
-    docTemplate->getPrinter()->setOutputFileName(fileName);
-    docTemplate->setTextEdit(nullptr, true);
-    docTemplate->setImportDeferred(true);
-    docTemplate->isPaging(true);
+    MTestDocumentPdf::setUp(*docTemplate, fileName);
     docTemplate->setDocView(1);
     return docTemplate;
 }
@@ -187,16 +182,9 @@ void TestPdfSave::temporaryFileLinkedAwayAsThePrinterOpensIt()
         if (made.size() != 1)
             return false;
         temporary = folder + QLatin1Char('/') + made.first();
-        const QString script = QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\"");
-        const QStringList arguments{temporary, folder + QStringLiteral("/odsunięty"), victim};
         QString output;
-        const bool swapped = byAnotherAccount ? colleague.run(script, arguments, &output)
-                                              : QProcess::execute(QStringLiteral("sh"),
-                                                                  QStringList{QStringLiteral("-c"), script,
-                                                                              QStringLiteral("sh")}
-                                                                      + arguments)
-                                                    == 0;
-        if (!swapped)
+        if (!colleague.runAs(byAnotherAccount, MTestGroupAccount::moveAwayAndLink(),
+                             {temporary, folder + QStringLiteral("/odsunięty"), victim}, &output))
             qWarning("The temporary file was not swapped: %s", qPrintable(output));
         return true;
     };

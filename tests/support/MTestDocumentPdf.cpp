@@ -15,7 +15,7 @@ bool MTestDocumentPdf::print(int idRecord, const QString& fileName, int docView)
     return print(docTemplate, QStringLiteral(":/template/invoice.js"), fileName);
 }
 
-bool MTestDocumentPdf::print(MDocTemplate& docTemplate, const QString& resource, const QString& fileName)
+void MTestDocumentPdf::setUp(MDocTemplate& docTemplate, const QString& fileName)
 {
     docTemplate.isPdf(true);
     docTemplate.getPrinter()->setOutputFormat(QPrinter::PdfFormat);
@@ -24,6 +24,11 @@ bool MTestDocumentPdf::print(MDocTemplate& docTemplate, const QString& resource,
     docTemplate.setImportDeferred(true);
     docTemplate.setPageMargins(10, 10, 10, 10);
     docTemplate.isPaging(true);
+}
+
+bool MTestDocumentPdf::print(MDocTemplate& docTemplate, const QString& resource, const QString& fileName)
+{
+    setUp(docTemplate, fileName);
     QScriptEngine engine;
     if (MTemplateRun::print(&engine, &docTemplate, resource, nullptr))
         return true;

@@ -17,4 +17,7 @@ public:
 
     // Any template (the register, the statement) with what `docTemplate` was given.
     static bool print(MDocTemplate& docTemplate, const QString& resource, const QString& fileName);
+
+    // Sets `docTemplate` up for a PDF run into `fileName`, as print() runs it.
+    static void setUp(MDocTemplate& docTemplate, const QString& fileName);
 };

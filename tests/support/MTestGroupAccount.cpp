@@ -102,3 +102,17 @@ bool MTestGroupAccount::run(const QString& script, const QStringList& arguments,
                           + arguments,
                       output);
 }
+
+bool MTestGroupAccount::runAs(bool asAccount, const QString& script, const QStringList& arguments,
+                              QString* output) const
+{
+    if (asAccount)
+        return run(script, arguments, output);
+    return runCommand(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), script, QStringLiteral("sh")} + arguments,
+                      output);
+}
+
+QString MTestGroupAccount::moveAwayAndLink()
+{
+    return QStringLiteral("mv \"$1\" \"$2\" && ln -s \"$3\" \"$1\"");
+}

@@ -25,6 +25,12 @@ public:
     // Runs `script` with sh as the account, the arguments as $1...; true when
     // it ended with 0, else false with what it wrote in `output`.
     bool run(const QString& script, const QStringList& arguments, QString* output = nullptr) const;
+    // run() as the account when `asAccount`, else as this process's own.
+    bool runAs(bool asAccount, const QString& script, const QStringList& arguments, QString* output = nullptr) const;
+
+    // What another account does to a temporary file or folder: moves $1 away
+    // to $2 and puts a link to $3 under its name.
+    static QString moveAwayAndLink();
 
 private:
     unsigned m_uid = 0;

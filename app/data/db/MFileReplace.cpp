@@ -35,7 +35,7 @@ bool MFileReplace::namesFile(const QString& path, int handle)
     struct stat opened;
     struct stat named;
     return ::fstat(handle, &opened) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
-        && S_ISREG(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 #else
     Q_UNUSED(path)
     Q_UNUSED(handle)

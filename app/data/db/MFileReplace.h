@@ -10,9 +10,9 @@ public:
     // QFile::rename); both lie on the same file system. False when it failed.
     static bool rename(const QString& from, const QString& to);
 
-    // True when `path` names, without a link, the very file open as `handle`:
-    // in a folder that other accounts may change, a temporary file may have
-    // been moved away and something else put under its name. True where the
-    // system has no such check.
+    // True when `path` names, without a link, the very file or folder open as
+    // `handle`: in a folder that other accounts may change, a temporary file
+    // may have been moved away and something else put under its name. True
+    // where the system has no such check.
     static bool namesFile(const QString& path, int handle);
 };

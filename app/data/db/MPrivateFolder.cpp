@@ -57,10 +57,11 @@ MPrivateFolder::MPrivateFolder(const QString& target)
         return;
     m_path = QFile::decodeName(name);
     m_handle = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    // Between making and opening, another account may have put a folder of its own under the name.
+    // Between making and opening, another account may have put a folder of its
+    // own under the name. The mode is not asked for: a file system without
+    // modes (FAT, a network share) shows its own.
     struct stat status;
-    if (m_handle >= 0
-        && (::fstat(m_handle, &status) != 0 || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)) {
+    if (m_handle >= 0 && (::fstat(m_handle, &status) != 0 || status.st_uid != ::geteuid())) {
         ::close(m_handle);
         m_handle = -1;
     }
@@ -128,10 +129,7 @@ QString MPrivateFolder::filePath(const QString& name) const
 bool MPrivateFolder::isInPlace() const
 {
 #ifdef Q_OS_UNIX
-    struct stat opened;
-    struct stat named;
-    return ::fstat(m_handle, &opened) == 0 && ::lstat(QFile::encodeName(m_path).constData(), &named) == 0
-        && S_ISDIR(named.st_mode) && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    return MFileReplace::namesFile(m_path, m_handle);
 #else
     return QFileInfo(m_path).isDir();
 #endif

@@ -125,7 +125,7 @@ void MPdfFileWrite::setFinalMode()
 #ifdef Q_OS_UNIX
     struct stat replaced;
     const bool replacing = ::stat(QFile::encodeName(m_target).constData(), &replaced) == 0;
-    ::fchmod(m_temporary.handle(), replacing ? (replaced.st_mode & 07777) : MProcessUmask::newFileMode());
+    ::fchmod(m_temporary.handle(), replacing ? (replaced.st_mode & 0777) : MProcessUmask::newFileMode());
 #else
     const QFileInfo target(m_target);
     m_temporary.setPermissions(target.exists() ? target.permissions()
