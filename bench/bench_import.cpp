@@ -12,6 +12,11 @@
 // from the smallest size to the largest.
 //
 // Usage: bench_import [runs] [--invoices 1000,10000,100000] [--folder DIR]
+//        bench_import --import FILE DATABASE
+//        the second form imports FILE into DATABASE once, repair included,
+//        and exits: the whole import as one process, to be timed from
+//        outside against the sqlite3 shell on a copy of the same database.
+//        With --folder, DIR keeps empty.db3 and each size's converted file.
 
 #include "CLegacyDataGenerator.h"
 #include "MBenchFigures.h"
@@ -82,6 +87,27 @@ int documentCount()
     return query.next() ? query.value(0).toInt() : -1;
 }
 
+// The import of `sqlFile` into the open database, as "Importuj do bazy" runs
+// it when every question is answered "Tak".
+void importFile(const QString& sqlFile, const QString& tempPath)
+{
+    MImportWatch::Control control;
+    control.confirm = [](const QString&) { return true; };
+    const MSqlImporter::Report report = MSqlImporter::importFile(sqlFile, tempPath, control);
+    if (!report.ok())
+        fail(report.message());
+}
+
+int importOnce(const QString& sqlFile, const QString& database)
+{
+    QTemporaryDir temporary;
+    if (!MDbOpener::createConnection(database))
+        fail(QStringLiteral("cannot open %1").arg(database));
+    importFile(sqlFile, temporary.path() + QStringLiteral("/"));
+    closeConnection();
+    return 0;
+}
+
 struct Figures
 {
     int invoices = 0;
@@ -99,6 +125,14 @@ int main(int argc, char* argv[])
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();
+    // A failure is told on stderr and ends the run; no box waits for a click.
+    MMessageBox::setAutomatic(true);
+    const int importAt = args.indexOf(QStringLiteral("--import"));
+    if (importAt > 0) {
+        if (args.size() != importAt + 3)
+            fail(QStringLiteral("usage: bench_import --import FILE DATABASE"));
+        return importOnce(args.at(importAt + 1), args.at(importAt + 2));
+    }
     const int runs = qMax(1, args.value(1).startsWith(QLatin1String("--")) ? 3 : args.value(1, QStringLiteral("3")).toInt());
     QList<int> sizes;
     for (const QString& size :
@@ -109,8 +143,6 @@ int main(int argc, char* argv[])
     const QString tempPath = root + QStringLiteral("/");
     if (!QDir().mkpath(root))
         fail(QStringLiteral("cannot make %1").arg(root));
-    // A failure is told on stderr and ends the run; no box waits for a click.
-    MMessageBox::setAutomatic(true);
 
     const QString empty = root + QStringLiteral("/empty.db3");
     QFile::remove(empty);
@@ -163,17 +195,11 @@ int main(int argc, char* argv[])
             freshCopy();
             if (!MDbOpener::createConnection(copy))
                 fail(QStringLiteral("cannot open the database"));
-            MImportWatch::Control control;
-            control.confirm = [](const QString&) { return true; };
             // What the runs before left cached and free goes back first: the peak is this import's.
             MMemoryRelease::afterLargeWork();
             resetPeak();
             const qint64 before = statusKib("VmRSS");
-            import << seconds([&] {
-                const MSqlImporter::Report report = MSqlImporter::importFile(sqlFile, tempPath, control);
-                if (!report.ok())
-                    fail(report.message());
-            });
+            import << seconds([&] { importFile(sqlFile, tempPath); });
             const qint64 peak = statusKib("VmHWM");
             if (documentCount() != invoices)
                 fail(QStringLiteral("the import stored %1 documents of %2").arg(documentCount()).arg(invoices));

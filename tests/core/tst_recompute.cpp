@@ -35,6 +35,8 @@ private slots:
     void oneDocumentLeavesTheOthers();
     void passesTakeEveryDocumentOnce_data();
     void passesTakeEveryDocumentOnce();
+    void wholeDatabaseAsDocumentByDocument_data();
+    void wholeDatabaseAsDocumentByDocument();
 
 private:
     static qint64 document(int kind, int summaryCount = 0, qint64 rating = 0, const QString& bruttoPart = "0");
@@ -581,6 +583,153 @@ void TestRecompute::passesTakeEveryDocumentOnce()
                                                 "FROM invoice_summary_vat ORDER BY id_invoice, netto_price")),
              (QStringList{QStringLiteral("%1|20.00").arg(first), QStringLiteral("%1|30.00").arg(third),
                           QStringLiteral("%1|100.00").arg(third), QStringLiteral("%1|9.90").arg(fourth)}));
+}
+
+void TestRecompute::wholeDatabaseAsDocumentByDocument_data()
+{
+    QTest::addColumn<int>("documentsPerPass");
+    QTest::newRow("two documents a pass") << 2;
+    QTest::newRow("all in one pass") << 20000;
+}
+
+// The repair recomputes every document at once, the editor the one it saves:
+// on documents of every kind the recomputation tells apart (price bases,
+// discounts of both kinds, several rates with the exempt, reverse-charge and
+// out-of-scope ones, both summary methods, foreign currencies with and
+// without a rating, corrections, advance, final and VAT-MP invoices with
+// their parts, margin and reverse-charge documents) both store the same
+// values, storage class included.
+void TestRecompute::wholeDatabaseAsDocumentByDocument()
+{
+    QFETCH(int, documentsPerPass);
+    struct Line
+    {
+        bool fromNetto;
+        const char* price;
+        const char* rateName;
+        int rate;
+        const char* profit;
+        const char* amount;
+        const char* reduct;
+        bool percent;
+    };
+    struct Document
+    {
+        int kind;
+        int summaryCount;
+        int currency;    // 0: PLN
+        int ratingUnits; // 0: no rating snapshot
+        const char* ratingValue;
+        const char* paid;
+        QVector<Line> lines;
+    };
+    const Line net23{true, "10.005", "23%", 23, "0", "2", "0", true};
+    const Line net8Percent{true, "64.35", "8%", 8, "0", "3", "7.5", true};
+    const Line net5Amount{true, "71.40", "5%", 5, "0", "1.5", "0.40", false};
+    const Line gross23Percent{false, "12.30", "23%", 23, "0", "3", "10", true};
+    const Line gross8Amount{false, "119.60", "8%", 8, "0", "2", "1.00", false};
+    const Line exempt{true, "100", "zw.", 0, "0", "1", "0", true};
+    const Line outOfScope{false, "55.55", "o.o.", 0, "0", "2", "0", true};
+    const Line notTaxedHere{true, "99.99", "np.", 0, "0", "1", "5", true};
+    const Line unknownRate{true, "3.33", "17%", 17, "0", "3", "0", true};
+    const Line margin{false, "200.00", "23%", 23, "23.00", "1", "10", true};
+    const Line marginAmount{false, "123.45", "8%", 8, "20.00", "2", "3.45", false};
+    const Line tiny{true, "0.07", "23%", 23, "0", "1", "0", true};
+    const QVector<Document> documents = {
+        {0, 0, 0, 0, "", "0", {net23, net8Percent, net5Amount, exempt, notTaxedHere}},
+        {0, 1, 0, 0, "", "0", {tiny, tiny, tiny, net8Percent, unknownRate}},
+        {0, 1, 0, 0, "", "0", {gross23Percent, gross8Amount, gross23Percent, outOfScope}},
+        {0, 0, 2, 1, "4.3123", "0", {net23, net8Percent, exempt}},
+        {0, 1, 2, 100, "1.0850", "0", {gross23Percent, gross8Amount}},
+        {0, 0, 2, 0, "", "0", {net5Amount, tiny}},
+        {2, 0, 0, 0, "", "0", {net23, net8Percent}},
+        {2, 1, 2, 1, "4.25", "0", {gross8Amount, outOfScope}},
+        {3, 0, 0, 0, "", "123.45", {net23, net8Percent, net5Amount}},
+        {4, 0, 0, 0, "", "0", {gross23Percent}},
+        {15, 0, 0, 0, "", "0", {net23, notTaxedHere}},
+        {16, 0, 0, 0, "", "0", {gross23Percent, gross8Amount}},
+        {19, 0, 0, 0, "", "50.00", {gross23Percent, gross8Amount}},
+        {19, 1, 2, 1, "4.0000", "600", {net23, net8Percent, net5Amount}},
+        {20, 0, 2, 100, "1.0850", "250", {net23, net8Percent, net5Amount}},
+        {21, 0, 0, 0, "", "50", {gross23Percent, gross8Amount}},
+        {23, 0, 0, 0, "", "1000", {net23, net8Percent, exempt}},
+        {24, 0, 2, 0, "", "500", {net23, net5Amount}},
+        {19, 0, 0, 0, "", "50", {tiny}},
+        {27, 0, 0, 0, "", "0", {margin, marginAmount}},
+        {28, 1, 2, 1, "4.5", "0", {margin, marginAmount, net23}},
+    };
+    for (const Document& document : documents) {
+        const qint64 idRating = document.ratingUnits == 0 ? 0 : rating(document.ratingUnits, document.ratingValue);
+        const qint64 idDocument = this->document(document.kind, document.summaryCount, idRating, document.paid);
+        QVERIFY(MTestDatabase::exec(
+            QStringLiteral("UPDATE invoice SET id_currency = %1 WHERE id = %2").arg(document.currency).arg(idDocument)));
+        for (const Line& line : document.lines) {
+            const qint64 idProduct = MTestDatabase::insert(
+                QStringLiteral("invoice_product"),
+                {{"name", "towar"},
+                 {"count_from_netto", line.fromNetto ? 1 : 0},
+                 {"netto_price", line.fromNetto ? QString::fromLatin1(line.price) : QStringLiteral("1")},
+                 {"brutto_price", line.fromNetto ? QStringLiteral("1") : QString::fromLatin1(line.price)},
+                 {"vat", line.rate},
+                 {"vat_text", QString::fromLatin1(line.rateName)},
+                 {"profit_brutto", QString::fromLatin1(line.profit)}});
+            this->line(idDocument, idProduct, line.amount, line.reduct, line.percent);
+        }
+    }
+    // The 17 % rate is no row of table vat: its lines are summed under id_vat 0.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM vat WHERE name = '17%'")));
+
+    // quote() keeps the storage class: 10 and 10.0 differ.
+    const auto stored = [] {
+        const auto quoted = [](const QString& columns) {
+            return QString(QStringLiteral("quote(") + columns.split(QStringLiteral(", ")).join(QStringLiteral(") || '|' || quote("))
+                           + QLatin1Char(')'));
+        };
+        return MTestDatabase::rows(QStringLiteral("SELECT id || '|' || %1 FROM invoice_product_misc ORDER BY id")
+                                       .arg(quoted(lineColumns)))
+               + MTestDatabase::rows(QStringLiteral("SELECT id_invoice || '|' || id_vat || '|' || %1 || '|' || %2 "
+                                                    "FROM invoice_summary_vat ORDER BY id_invoice, id_vat, netto_price")
+                                         .arg(quoted(lineColumns), quoted(partColumns)))
+               + MTestDatabase::rows(QStringLiteral("SELECT id || '|' || %1 || '|' || %2 FROM invoice ORDER BY id")
+                                         .arg(quoted(totalColumns), quoted(partTotalColumns)));
+    };
+
+    QSqlQuery("begin");
+    const QVector<QVariant> ids = [] {
+        QVector<QVariant> all;
+        QSqlQuery query(QStringLiteral("SELECT id FROM invoice ORDER BY id"));
+        while (query.next())
+            all << query.value(0);
+        return all;
+    }();
+    for (const QVariant& id : ids) {
+        const MRecompute::Result result = MRecompute::recomputeDocument(id.toInt());
+        QVERIFY2(result.ok(), qPrintable(result.firstError));
+    }
+    QSqlQuery("commit");
+    const QStringList oneByOne = stored();
+    QCOMPARE(ids.size(), documents.size());
+    // The first advance's parts add up to its 50.00 paid: the parts were computed.
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT global_brutto_part FROM invoice WHERE invoice_kind = 19 "
+                                                 "ORDER BY id LIMIT 1"))
+                 .toDouble(),
+             50.0);
+
+    // Nothing of the first computation is left for the second to find.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice_summary_vat")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_product_misc SET ") +
+                                lineColumns.split(QStringLiteral(", ")).join(QStringLiteral(" = 0, ")) +
+                                QStringLiteral(" = 0")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET ") +
+                                QString(totalColumns + QStringLiteral(", ") + partTotalColumns)
+                                    .split(QStringLiteral(", "))
+                                    .join(QStringLiteral(" = 999, ")) +
+                                QStringLiteral(" = 999")));
+    QSqlQuery("begin");
+    const MRecompute::Result result = MRecompute::recomputeAll(documentsPerPass);
+    QSqlQuery("commit");
+    QVERIFY2(result.ok(), qPrintable(result.firstError));
+    QCOMPARE(stored(), oneByOne);
 }
 
 INVOICE_TEST_MAIN(TestRecompute)

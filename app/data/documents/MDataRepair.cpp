@@ -80,12 +80,14 @@ private:
     bool m_stopped = false;
 };
 
-// Documents of sellers of kind 1 become the VAT-MP kinds; the seller kind is retired.
+// Documents of sellers of kind 1 become the VAT-MP kinds; the seller kind is
+// retired. The documents are reached through their sellers' index: "+" keeps
+// SQLite from reading every invoice of the two kinds through the kind's own.
 void retireSellerKindOne(Statements& statements)
 {
     statements.exec(QStringLiteral(
         "UPDATE invoice SET invoice_kind = CASE invoice_kind WHEN 0 THEN 3 WHEN 2 THEN 4 END "
-        "WHERE invoice_kind IN (0, 2) AND id_seller IN (SELECT id FROM invoice_seller WHERE id_kind = 1)"));
+        "WHERE +invoice_kind IN (0, 2) AND id_seller IN (SELECT id FROM invoice_seller WHERE id_kind = 1)"));
     statements.exec(QStringLiteral("UPDATE invoice_seller SET id_kind = 0 WHERE id_kind = 1"));
 }
 

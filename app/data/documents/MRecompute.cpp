@@ -449,15 +449,17 @@ QString partsRounding(const QString& rated, const QString& received, const QStri
 }
 
 // The price of `table` (product or invoice_product) that is not the basis,
-// from the basis price, written where it differs.
-QStringList secondPrices(const QString& table)
+// from the basis price, written where it differs: one pass over the table
+// for both bases.
+QString secondPrices(const QString& table)
 {
     const QString brutto = QStringLiteral("round_cents(netto_price * (1.0 + vat / 100.0))");
     const QString netto = QStringLiteral("round_cents(brutto_price / (1.0 + vat / 100.0))");
-    return {QStringLiteral("UPDATE %1 SET brutto_price = %2 WHERE count_from_netto = 1 AND brutto_price IS NOT %2")
-                .arg(table, brutto),
-            QStringLiteral("UPDATE %1 SET netto_price = %2 WHERE count_from_netto = 0 AND netto_price IS NOT %2")
-                .arg(table, netto)};
+    return QStringLiteral("UPDATE %1 SET brutto_price = IIF(count_from_netto = 1, %2, brutto_price), "
+                          "netto_price = IIF(count_from_netto = 0, %3, netto_price) "
+                          "WHERE (count_from_netto = 1 AND brutto_price IS NOT %2) "
+                          "OR (count_from_netto = 0 AND netto_price IS NOT %3)")
+        .arg(table, brutto, netto);
 }
 
 // The documents of one pass of the statements, as a condition on a column
@@ -565,7 +567,7 @@ std::optional<qint64> passEnd(std::optional<qint64> from, int count)
 MRecompute::Result MRecompute::recomputeAll(int documentsPerPass)
 {
     Result result;
-    if (!runStatements(secondPrices(QStringLiteral("invoice_product")) + secondPrices(QStringLiteral("product")),
+    if (!runStatements({secondPrices(QStringLiteral("invoice_product")), secondPrices(QStringLiteral("product"))},
                        &result))
         return result;
     // The temporary tables of a pass hold its documents' lines: passes of a
