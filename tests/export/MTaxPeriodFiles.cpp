@@ -197,3 +197,54 @@ QStringList MTaxPeriodFiles::elements(const QString& file, const QString& elemen
     return m_elements.value(key);
 }
 
+
+void MTaxPeriodFiles::compareDocument(const QString& number, const QStringList& labels, const QStringList& vatNames,
+                                      const QStringList& faNames, const QString& registerRows, const QString& jpkVat,
+                                      const QString& jpkFa)
+{
+    const int id = m_ids.value(number);
+    QVERIFY(id > 0);
+    const QString seller =
+        MTestDatabase::value(QStringLiteral("SELECT id_seller_base FROM invoice WHERE id = %1").arg(id)).toString();
+
+    QStringList inRegister;
+    QStringList inVat;
+    QStringList inFa;
+    for (const QString& label : labels) {
+        const QString key = label + QLatin1Char(' ') + seller;
+        if (!m_runs.contains(key))
+            continue;
+        const QString rows = MTaxPeriodFiles::registerRows(m_runs.value(key), id);
+        if (!rows.isEmpty())
+            inRegister << label + QLatin1Char(' ') + rows;
+        const QStringList vat3 = linesOf(elements(m_vat3.value(key), QStringLiteral("SprzedazWiersz")),
+                                         QStringLiteral("DowodSprzedazy"), number);
+        const QStringList vat2 = linesOf(elements(m_vat2.value(key), QStringLiteral("SprzedazWiersz")),
+                                         QStringLiteral("DowodSprzedazy"), number);
+        QCOMPARE(vat2.size(), vat3.size());
+        for (int row = 0; row < vat3.size(); ++row) {
+            const QString picked = fields(vat3[row], vatNames);
+            // Both variants carry the same row.
+            QCOMPARE(fields(vat2[row], vatNames), picked);
+            inVat << label + QLatin1Char(' ') + picked;
+        }
+        const QString fa = m_fa.value(key + QStringLiteral(" PLN"));
+        if (fa.isEmpty())
+            continue;
+        for (const QString& line : linesOf(elements(fa, QStringLiteral("Faktura")), QStringLiteral("P_2A"), number))
+            inFa << label + QLatin1Char(' ') + fields(line, faNames);
+    }
+    QCOMPARE(inRegister.join(QStringLiteral(" | ")), registerRows);
+    QCOMPARE(inVat.join(QStringLiteral(" | ")), jpkVat);
+    QCOMPARE(inFa.join(QStringLiteral(" | ")), jpkFa);
+}
+
+void MTaxPeriodFiles::compareEveryFileWithItsSchema()
+{
+    for (const QString& file : m_vat2)
+        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(2)_v1-0.xsd")), QString());
+    for (const QString& file : m_vat3)
+        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd")), QString());
+    for (const QString& file : m_fa)
+        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd")), QString());
+}

@@ -30,6 +30,17 @@ protected:
     void writeFiles(const QString& label, int seller, const QDate& from, const QDate& to, const QList<int>& ids,
                     const QStringList& currencies);
     QStringList elements(const QString& file, const QString& element);
+    // Checks where document `number` is in the files of the periods `labels` that its seller has,
+    // each list of places joined by " | ", each place led by its period's label: `registerRows` the
+    // register's rows of it; `jpkVat` the K fields and those named in `vatNames` of its JPK_VAT rows,
+    // the same in both variants; `jpkFa` the P_13 and P_14 fields and those named in `faNames` of
+    // its records in the PLN JPK_FA.
+    void compareDocument(const QString& number, const QStringList& labels, const QStringList& vatNames,
+                         const QStringList& faNames, const QString& registerRows, const QString& jpkVat,
+                         const QString& jpkFa);
+
+    // Every file written, each against the project's copy of its schema.
+    void compareEveryFileWithItsSchema();
 
     static QString money(const QString& column);
     // The pieces of a line of MJpkTestFile::elements named in `names`, or starting with K_, P_13 or P_14.

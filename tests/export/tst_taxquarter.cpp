@@ -332,39 +332,11 @@ void TestTaxQuarter::quarterEndDocuments()
     QFETCH(QString, registerRows);
     QFETCH(QString, jpkVat);
     QFETCH(QString, jpkFa);
-    const int id = m_ids.value(number);
-    QVERIFY(m_quarterEnd.contains(id));
-    const int seller = MTestDatabase::value(QStringLiteral("SELECT id_seller_base FROM invoice WHERE id = %1").arg(id)).toInt();
-
-    QStringList inRegister;
-    QStringList inVat;
-    QStringList inFa;
-    for (const QString& month : quarterEndMonths) {
-        const QString key = month + QLatin1Char(' ') + QString::number(seller);
-        const QString rows = MTaxPeriodFiles::registerRows(m_runs.value(key), id);
-        if (!rows.isEmpty())
-            inRegister << month + QLatin1Char(' ') + rows;
-        const QStringList vat3 = linesOf(elements(m_vat3.value(key), QStringLiteral("SprzedazWiersz")),
-                                         QStringLiteral("DowodSprzedazy"), number);
-        const QStringList vat2 = linesOf(elements(m_vat2.value(key), QStringLiteral("SprzedazWiersz")),
-                                         QStringLiteral("DowodSprzedazy"), number);
-        QCOMPARE(vat2.size(), vat3.size());
-        for (int row = 0; row < vat3.size(); ++row) {
-            const QString picked = fields(vat3[row], {QStringLiteral("NrKontrahenta")});
-            // Both variants carry the same row.
-            QCOMPARE(fields(vat2[row], {QStringLiteral("NrKontrahenta")}), picked);
-            inVat << month + QLatin1Char(' ') + picked;
-        }
-        for (const QString& line : linesOf(elements(m_fa.value(key + QStringLiteral(" PLN")), QStringLiteral("Faktura")),
-                                           QStringLiteral("P_2A"), number)) {
-            inFa << month + QLatin1Char(' ')
-                        + fields(line, {QStringLiteral("P_5A"), QStringLiteral("P_5B"), QStringLiteral("P_15"),
-                                        QStringLiteral("P_16"), QStringLiteral("P_18")});
-        }
-    }
-    QCOMPARE(inRegister.join(QStringLiteral(" | ")), registerRows);
-    QCOMPARE(inVat.join(QStringLiteral(" | ")), jpkVat);
-    QCOMPARE(inFa.join(QStringLiteral(" | ")), jpkFa);
+    QVERIFY(m_quarterEnd.contains(m_ids.value(number)));
+    compareDocument(number, quarterEndMonths, {QStringLiteral("NrKontrahenta")},
+                    {QStringLiteral("P_5A"), QStringLiteral("P_5B"), QStringLiteral("P_15"), QStringLiteral("P_16"),
+                     QStringLiteral("P_18")},
+                    registerRows, jpkVat, jpkFa);
 }
 
 void TestTaxQuarter::eachFile_data()
@@ -566,12 +538,7 @@ void TestTaxQuarter::summerRows()
 
 void TestTaxQuarter::everyFilePassesItsSchema()
 {
-    for (const QString& file : m_vat2)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(2)_v1-0.xsd")), QString());
-    for (const QString& file : m_vat3)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd")), QString());
-    for (const QString& file : m_fa)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd")), QString());
+    compareEveryFileWithItsSchema();
 }
 
 void TestTaxQuarter::statementAndQuickView_data()

@@ -282,43 +282,11 @@ void TestTaxYearEnd::documents()
     QFETCH(QString, registerRows);
     QFETCH(QString, jpkVat);
     QFETCH(QString, jpkFa);
-    const int id = m_ids.value(number);
-    QVERIFY(m_all.contains(id));
-    const QString seller =
-        MTestDatabase::value(QStringLiteral("SELECT id_seller_base FROM invoice WHERE id = %1").arg(id)).toString();
-
-    QStringList inRegister;
-    QStringList inVat;
-    QStringList inFa;
-    for (const QString& month : months) {
-        const QString key = month + QLatin1Char(' ') + seller;
-        if (!m_runs.contains(key))
-            continue;
-        const QString rows = MTaxPeriodFiles::registerRows(m_runs.value(key), id);
-        if (!rows.isEmpty())
-            inRegister << month + QLatin1Char(' ') + rows;
-        const QStringList vat3 = linesOf(elements(m_vat3.value(key), QStringLiteral("SprzedazWiersz")),
-                                         QStringLiteral("DowodSprzedazy"), number);
-        const QStringList vat2 = linesOf(elements(m_vat2.value(key), QStringLiteral("SprzedazWiersz")),
-                                         QStringLiteral("DowodSprzedazy"), number);
-        QCOMPARE(vat2.size(), vat3.size());
-        for (int row = 0; row < vat3.size(); ++row) {
-            // Both variants carry the same row.
-            QCOMPARE(fields(vat2[row], {}), fields(vat3[row], {}));
-            inVat << month + QLatin1Char(' ') + fields(vat3[row], {});
-        }
-        const QString fa = m_fa.value(key + QStringLiteral(" PLN"));
-        if (fa.isEmpty())
-            continue;
-        for (const QString& line : linesOf(elements(fa, QStringLiteral("Faktura")), QStringLiteral("P_2A"), number)) {
-            inFa << month + QLatin1Char(' ')
-                        + fields(line, {QStringLiteral("P_15"), QStringLiteral("P_16"), QStringLiteral("P_18"),
-                                        QStringLiteral("RodzajFaktury"), QStringLiteral("ZALZaplata")});
-        }
-    }
-    QCOMPARE(inRegister.join(QStringLiteral(" | ")), registerRows);
-    QCOMPARE(inVat.join(QStringLiteral(" | ")), jpkVat);
-    QCOMPARE(inFa.join(QStringLiteral(" | ")), jpkFa);
+    QVERIFY(m_all.contains(m_ids.value(number)));
+    compareDocument(number, months, {},
+                    {QStringLiteral("P_15"), QStringLiteral("P_16"), QStringLiteral("P_18"),
+                     QStringLiteral("RodzajFaktury"), QStringLiteral("ZALZaplata")},
+                    registerRows, jpkVat, jpkFa);
 }
 
 void TestTaxYearEnd::eachFile_data()
@@ -387,12 +355,7 @@ void TestTaxYearEnd::eachFile()
 
 void TestTaxYearEnd::everyFilePassesItsSchema()
 {
-    for (const QString& file : m_vat2)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(2)_v1-0.xsd")), QString());
-    for (const QString& file : m_vat3)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd")), QString());
-    for (const QString& file : m_fa)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd")), QString());
+    compareEveryFileWithItsSchema();
 }
 
 // Outside a period the final invoice still carries only what its advance left:

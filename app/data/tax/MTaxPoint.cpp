@@ -11,7 +11,8 @@ namespace {
 // documents; {cash} is the day of a VAT-MP invoice's rest, {cashCorrection}
 // that of a VAT-MP correction and {supply} the condition that the document is
 // an intra-Community supply of goods. Such a supply is taxed when it is
-// invoiced, at the latest on the 15th day of the month after the delivery;
+// invoiced, at the latest on the 15th day of the month after the delivery
+// (so on the delivery day when invoiced that day, which is the cheaper test);
 // an advance for it has no day of its own.
 const char* const taxPointSql = R"SQL(
 CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
@@ -19,7 +20,7 @@ CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
      WHEN {a}.invoice_kind = 19 THEN CASE WHEN {supply} THEN NULL
                                           ELSE IFNULL(date({a}.date_payed_part), date({a}.date_put)) END
      WHEN {a}.invoice_kind = 3 THEN {cash}
-     WHEN {a}.invoice_kind IN (0, 23) AND {supply}
+     WHEN {a}.invoice_kind IN (0, 23) AND date({a}.date_put) <> {delivery} AND {supply}
          THEN min(date({a}.date_put), date({delivery}, 'start of month', '+1 month', '+14 days'))
      ELSE {delivery} END
 )SQL";
