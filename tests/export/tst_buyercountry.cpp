@@ -8,7 +8,7 @@
 
 // Where a buyer is for the tax files, from the number and the country of its
 // snapshot, and what JPK_VAT's NrKontrahenta and JPK_FA's P_5A and P_5B carry
-// of it. The countries are taken by their names from the schema's own table.
+// of it; whether it has a VAT number of another EU state, also as SQL reads it. The countries are taken by their names from the schema's own table.
 class TestBuyerCountry : public QObject
 {
     Q_OBJECT
@@ -75,6 +75,8 @@ void TestBuyerCountry::placeAndNumbers_data()
     QTest::newRow("prefix over the country") << "DE 811 128 135" << "Polska" << "UE" << "DE811128135" << "DE" << "";
     QTest::newRow("Polish prefix over a foreign country") << "PL5260001246" << "Niemcy" << "Polska" << "5260001246"
                                                           << "PL" << "5260001246";
+    QTest::newRow("prefix in small letters") << "de 811128135" << "" << "UE" << "DE811128135" << "DE" << "";
+    QTest::newRow("PESEL of a buyer in the EU") << "85031512344" << "Niemcy" << "UE" << "" << "" << "";
     QTest::newRow("country without a prefix") << "811128135" << "Niemcy" << "UE" << "811128135" << "DE" << "";
     QTest::newRow("Austrian U after the prefix") << "ATU12345678" << "" << "UE" << "ATU12345678" << "AT" << "";
     QTest::newRow("Belgian number of the NIP's shape") << "BE 1018.265.814" << "Belgia" << "UE" << "BE1018265814"
@@ -107,6 +109,17 @@ void TestBuyerCountry::placeAndNumbers()
     QCOMPARE(buyer.faPrefix(), prefix);
     QCOMPARE(buyer.faNumber(), faNumber);
     QCOMPARE(buyer.hasEuVatNumber(), place == QLatin1String("UE") && !fileNumber.isEmpty());
+
+    // The statements that pick documents by it read the snapshot alike.
+    const qlonglong idBuyer = MTestDatabase::insert(
+        QStringLiteral("invoice_buyer"),
+        {{QStringLiteral("firm"), QStringLiteral("Nabywca")}, {QStringLiteral("nip"), number}, {QStringLiteral("id_country"), id}});
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT %1 FROM invoice_buyer b WHERE b.id = %2")
+                                      .arg(MBuyerCountry::euVatNumberSql(QStringLiteral("b.nip"),
+                                                                         QStringLiteral("b.id_country")))
+                                      .arg(idBuyer))
+                 .toInt(),
+             buyer.hasEuVatNumber() ? 1 : 0);
 }
 
 // The twenty-seven states by their names in table country, with the prefixes JPK spells.

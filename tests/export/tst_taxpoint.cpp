@@ -9,8 +9,11 @@
 
 // The tax points of the cash method (art. 21 ust. 1): a VAT-MP invoice to a
 // taxpayer is taxed on the days it was paid, one to a buyer without a NIP no
-// later than the 180th day from the delivery (the delivery day the first), and
-// every tax point is found again through the indexes a register reads by.
+// later than the 180th day from the delivery (the day of the delivery not
+// counted, art. 12 par. 1 of the Ordynacja podatkowa), its correction not
+// before it; of an intra-Community supply of goods (art. 20 ust. 1): its
+// issue day, at the latest the 15th day of the month after the delivery. Every
+// tax point is found again through the indexes a register reads by.
 class TestTaxPoint : public QObject
 {
     Q_OBJECT
@@ -19,10 +22,37 @@ private slots:
     void initTestCase();
     void daysOfTheShares_data();
     void daysOfTheShares();
+    void intraCommunitySupply_data();
+    void intraCommunitySupply();
+    void cashCorrection_data();
+    void cashCorrection();
 
 private:
     std::unique_ptr<MTestDatabase> m_db;
 };
+
+namespace {
+
+// Document `id` is found as a register finds its documents on `day` (none when
+// empty), and on no day after it but those of `days`.
+void verifyFoundOnItsDay(int id, const QString& day, const QStringList& days)
+{
+    if (day.isEmpty())
+        return;
+    const QString i = QStringLiteral("i");
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    for (const QDate& from : {date, date.addDays(1)}) {
+        QSqlQuery query;
+        query.prepare(QStringLiteral("SELECT count(*) FROM invoice i WHERE i.id = %1 AND %2 AND %3")
+                          .arg(id)
+                          .arg(MTaxPoint::candidatesSql(i), MTaxPoint::inPeriodSql(MTaxPoint::Rule::TaxPoint, i)));
+        MTaxPoint::bindPeriod(query, from, from);
+        QVERIFY(query.exec() && query.next());
+        QCOMPARE(query.value(0).toInt() == 1, from == date || days.contains(from.toString(Qt::ISODate)));
+    }
+}
+
+} // namespace
 
 void TestTaxPoint::initTestCase()
 {
@@ -53,27 +83,32 @@ void TestTaxPoint::daysOfTheShares_data()
         << 3 << nip << "2027-03-05" << "2027-04-02" << "?" << "2027-04-02" << "" << "";
     QTest::newRow("taxpayer, paid without a day after a part")
         << 3 << nip << "2027-03-05" << "?" << "2027-03-20" << "" << "" << "bez daty";
-    // 03.10.2026 is the first day: 29 days of October, 30 of November, 31, 31, 28, and 31 of March.
+    // After 03.10.2026: 28 days of October, 30 of November, 31, 31, 28, 31 of March and 1 of April.
     QTest::newRow("no NIP, not paid: the 180th day")
-        << 3 << "" << "2026-10-03" << "" << "" << "2027-03-31" << "" << "";
+        << 3 << "" << "2026-10-03" << "" << "" << "2027-04-01" << "" << "";
+    // After 04.06.2027: 26 days of June, 31, 31, 30, 31, 30 of November and 1 of December.
+    QTest::newRow("no NIP, not paid: the 180th day on the first of a month")
+        << 3 << "" << "2027-06-04" << "" << "" << "2027-12-01" << "" << "";
     QTest::newRow("no NIP, paid before the 180th day")
         << 3 << "" << "2026-10-03" << "2026-11-15" << "" << "2026-11-15" << "" << "";
     QTest::newRow("no NIP, paid after the 180th day")
-        << 3 << "" << "2026-10-03" << "2027-05-01" << "" << "2027-03-31" << "" << "";
-    QTest::newRow("a PESEL is no NIP") << 3 << "85031512344" << "2026-10-03" << "" << "" << "2027-03-31" << ""
+        << 3 << "" << "2026-10-03" << "2027-05-01" << "" << "2027-04-01" << "" << "";
+    QTest::newRow("no NIP, paid on the 180th day")
+        << 3 << "" << "2026-10-03" << "2027-04-01" << "" << "2027-04-01" << "" << "";
+    QTest::newRow("a PESEL is no NIP") << 3 << "85031512344" << "2026-10-03" << "" << "" << "2027-04-01" << ""
                                        << "";
     QTest::newRow("eleven digits that are no PESEL are a number")
         << 3 << "85031512345" << "2026-10-03" << "" << "" << "" << "" << "niezapłacone";
-    QTest::newRow("a NIP field without a digit") << 3 << "brak" << "2026-10-03" << "" << "" << "2027-03-31" << ""
+    QTest::newRow("a NIP field without a digit") << 3 << "brak" << "2026-10-03" << "" << "" << "2027-04-01" << ""
                                                  << "";
-    QTest::newRow("no buyer") << 3 << "-" << "2026-10-03" << "" << "" << "2027-03-31" << "" << "";
-    // Delivered in October as a month: its last day, 31.10.2026, is the first of the 180.
-    QTest::newRow("no NIP, a sale month") << 3 << "" << "2026-10" << "" << "" << "2027-04-28" << "" << "";
+    QTest::newRow("no buyer") << 3 << "-" << "2026-10-03" << "" << "" << "2027-04-01" << "" << "";
+    // Delivered in October as a month: 180 days after its last day, 31.10.2026.
+    QTest::newRow("no NIP, a sale month") << 3 << "" << "2026-10" << "" << "" << "2027-04-29" << "" << "";
     QTest::newRow("no NIP, a part before the 180th day")
-        << 3 << "" << "2026-10-03" << "" << "2026-12-01" << "2027-03-31" << "2026-12-01" << "";
+        << 3 << "" << "2026-10-03" << "" << "2026-12-01" << "2027-04-01" << "2026-12-01" << "";
     QTest::newRow("no NIP, a part after the 180th day")
-        << 3 << "" << "2026-10-03" << "" << "2027-05-10" << "2027-03-31" << "2027-03-31" << "";
-    QTest::newRow("VAT-MP correction on its issue day")
+        << 3 << "" << "2026-10-03" << "" << "2027-05-10" << "2027-04-01" << "2027-04-01" << "";
+    QTest::newRow("VAT-MP correction without its invoice, on its issue day")
         << 4 << nip << "2027-03-05" << "2027-04-02" << "" << "2027-03-10" << "" << "";
 }
 
@@ -119,22 +154,195 @@ void TestTaxPoint::daysOfTheShares()
             .arg(id));
     QCOMPARE(days, QStringList{restDay + QLatin1Char('|') + partDay + QLatin1Char('|') + state});
 
-    // Each tax point is found as a register finds its documents, and only on its day.
-    for (const QString& day : {restDay, partDay}) {
-        if (day.isEmpty())
-            continue;
-        const QDate date = QDate::fromString(day, Qt::ISODate);
-        for (const QDate& from : {date, date.addDays(1)}) {
-            QSqlQuery query;
-            query.prepare(QStringLiteral("SELECT count(*) FROM invoice i WHERE i.id = %1 AND %2 AND %3")
-                              .arg(id)
-                              .arg(MTaxPoint::candidatesSql(i), MTaxPoint::inPeriodSql(MTaxPoint::Rule::TaxPoint, i)));
-            MTaxPoint::bindPeriod(query, from, from);
-            QVERIFY(query.exec() && query.next());
-            QCOMPARE(query.value(0).toInt() == 1, from == date || (from.toString(Qt::ISODate) == restDay
-                                                                   || from.toString(Qt::ISODate) == partDay));
-        }
+    for (const QString& day : {restDay, partDay})
+        verifyFoundOnItsDay(id, day, {restDay, partDay});
+}
+
+namespace {
+
+// A buyer snapshot with `nip` in the country named `country` ("" for none).
+int addBuyer(const QString& nip, const QString& country)
+{
+    const int idCountry =
+        country.isEmpty() ? 0
+                          : MTestDatabase::value(QStringLiteral("SELECT id FROM country WHERE name = '%1'").arg(country))
+                                .toInt();
+    return int(MTestDatabase::insert(QStringLiteral("invoice_buyer"), {{QStringLiteral("firm"), QStringLiteral("Nabywca")},
+                                                                         {QStringLiteral("nip"), nip},
+                                                                         {QStringLiteral("id_country"), idCountry}}));
+}
+
+// A day as the document columns hold it.
+QString stored(const QString& day)
+{
+    return day + QStringLiteral(" 00:00:00");
+}
+
+QString taxPoint(int id)
+{
+    return MTestDatabase::value(QStringLiteral("SELECT IFNULL(%1, '') FROM invoice i WHERE i.id = %2")
+                                    .arg(MTaxPoint::daySql(MTaxPoint::Rule::TaxPoint, QStringLiteral("i")))
+                                    .arg(id))
+        .toString();
+}
+
+} // namespace
+
+void TestTaxPoint::intraCommunitySupply_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("nip");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("rates");  // the VAT rows' rates, joined by "|"
+    QTest::addColumn<QString>("issued");
+    QTest::addColumn<QString>("sold");   // a day, or "yyyy-MM" for a sale month
+    QTest::addColumn<QString>("day");    // the tax point, "" for none
+    QTest::addColumn<bool>("advance");   // an advance for a supply, outside every period
+
+    const QString de = QStringLiteral("DE811128135");
+    const QString germany = QStringLiteral("Niemcy");
+    QTest::newRow("invoiced in the next month before the 15th")
+        << 0 << de << germany << "0%" << "2027-11-04" << "2027-10-28" << "2027-11-04" << false;
+    QTest::newRow("invoiced in the next month after the 15th")
+        << 0 << de << germany << "0%" << "2028-01-20" << "2027-12-20" << "2028-01-15" << false;
+    QTest::newRow("invoiced on the 15th") << 0 << de << germany << "0%" << "2027-11-15" << "2027-10-28"
+                                          << "2027-11-15" << false;
+    QTest::newRow("invoiced two months later")
+        << 0 << de << germany << "0%" << "2028-01-05" << "2027-11-30" << "2027-12-15" << false;
+    QTest::newRow("invoiced before the delivery")
+        << 0 << de << germany << "0%" << "2027-10-20" << "2027-10-28" << "2027-10-20" << false;
+    QTest::newRow("a sale month: its last day the delivery")
+        << 0 << de << germany << "0%" << "2027-11-20" << "2027-10" << "2027-11-15" << false;
+    QTest::newRow("a final invoice") << 23 << de << germany << "0%" << "2027-12-20" << "2027-11-25" << "2027-12-15"
+                                     << false;
+    QTest::newRow("Greek number by its country")
+        << 0 << "094259216" << "Grecja" << "0%" << "2028-01-20" << "2027-12-20" << "2028-01-15" << false;
+    // Not a supply of this kind: the sale day.
+    QTest::newRow("taxed lines beside 0 %: the delivery day")
+        << 0 << de << germany << "0%|23%" << "2028-01-20" << "2027-12-20" << "2027-12-20" << false;
+    QTest::newRow("0 % to a Polish buyer") << 0 << "526-000-12-46" << "" << "0%" << "2028-01-20" << "2027-12-20"
+                                           << "2027-12-20" << false;
+    QTest::newRow("0 % outside the EU") << 0 << "CHE-116.281.710" << "Szwajcaria" << "0%" << "2028-01-20"
+                                        << "2027-12-20" << "2027-12-20" << false;
+    QTest::newRow("EU buyer without a VAT number")
+        << 0 << "" << germany << "0%" << "2028-01-20" << "2027-12-20" << "2027-12-20" << false;
+    QTest::newRow("issued before 2014") << 0 << de << germany << "0%" << "2013-12-20" << "2013-11-10"
+                                        << "2013-11-10" << false;
+    QTest::newRow("a correction on its issue day")
+        << 2 << de << germany << "0%" << "2028-02-03" << "2027-12-20" << "2028-02-03" << false;
+    // An advance's day is the day its payment came in (date_payed_part, here the sale day column's).
+    QTest::newRow("an advance for a supply") << 19 << de << germany << "0%" << "2027-11-08" << "2027-11-08" << ""
+                                             << true;
+    QTest::newRow("an advance at 23 %") << 19 << de << germany << "23%" << "2027-11-08" << "2027-11-08"
+                                        << "2027-11-08" << false;
+    QTest::newRow("an advance for a supply before 2014")
+        << 19 << de << germany << "0%" << "2013-11-08" << "2013-11-08" << "2013-11-08" << false;
+}
+
+void TestTaxPoint::intraCommunitySupply()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, nip);
+    QFETCH(QString, country);
+    QFETCH(QString, rates);
+    QFETCH(QString, issued);
+    QFETCH(QString, sold);
+    QFETCH(QString, day);
+    QFETCH(bool, advance);
+
+    const bool month = sold.size() == 7;
+    QVariantMap row{{QStringLiteral("invoice_kind"), kind},
+                    {QStringLiteral("id_buyer"), addBuyer(nip, country)},
+                    {QStringLiteral("date_put"), stored(issued)},
+                    {QStringLiteral("date_sell"), stored(month ? sold + QStringLiteral("-01") : sold)},
+                    {QStringLiteral("date_sell_in_months"), month ? 1 : 0}};
+    if (kind == 19)
+        row.insert(QStringLiteral("date_payed_part"), stored(sold));
+    const int id = int(MTestDatabase::insert(QStringLiteral("invoice"), row));
+    for (const QString& rate : rates.split(QLatin1Char('|'))) {
+        const int idVat =
+            MTestDatabase::value(QStringLiteral("SELECT id FROM vat WHERE name = '%1'").arg(rate)).toInt();
+        QVERIFY(idVat > 0);
+        MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{QStringLiteral("id_invoice"), id},
+                                                                      {QStringLiteral("id_vat"), idVat},
+                                                                      {QStringLiteral("netto_price"), 100}});
     }
+
+    QCOMPARE(taxPoint(id), day);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT %1 FROM invoice i WHERE i.id = %2")
+                                      .arg(MTaxPoint::supplyAdvanceSql(QStringLiteral("i")))
+                                      .arg(id))
+                 .toInt(),
+             advance ? 1 : 0);
+    verifyFoundOnItsDay(id, day, {});
+}
+
+void TestTaxPoint::cashCorrection_data()
+{
+    QTest::addColumn<QString>("nip");      // the VAT-MP invoice's buyer
+    QTest::addColumn<QString>("paid");     // "": not paid, "?": marked paid without a day, else the day
+    QTest::addColumn<QString>("part");     // a part paid on a day of its own, "" for none
+    QTest::addColumn<bool>("cancelled");   // the invoice
+    QTest::addColumn<QString>("issued");   // the correction
+    QTest::addColumn<QString>("day");      // the correction's tax point, "" for none
+    QTest::addColumn<QString>("state");
+
+    const QString nip = QStringLiteral("526-000-12-46");
+    QTest::newRow("invoice not paid") << nip << "" << "" << false << "2027-12-07" << "" << "niezapłacone";
+    QTest::newRow("invoice paid before the correction")
+        << nip << "2027-12-02" << "" << false << "2027-12-07" << "2027-12-07" << "";
+    QTest::newRow("invoice paid after the correction")
+        << nip << "2028-01-12" << "" << false << "2027-12-07" << "2028-01-12" << "";
+    QTest::newRow("partly paid, the rest later")
+        << nip << "2028-01-10" << "2027-12-01" << false << "2027-12-07" << "2028-01-10" << "";
+    QTest::newRow("partly paid, the rest not") << nip << "" << "2027-12-01" << false << "2027-12-07" << ""
+                                               << "niezapłacone";
+    QTest::newRow("invoice paid without a day") << nip << "?" << "" << false << "2027-12-07" << "" << "bez daty";
+    // Delivered 04.06.2027: the 180th day is 01.12.2027.
+    QTest::newRow("consumer's invoice, its 180th day")
+        << "" << "" << "" << false << "2027-11-20" << "2027-12-01" << "";
+    QTest::newRow("consumer's invoice, corrected after its 180th day")
+        << "" << "" << "" << false << "2027-12-07" << "2027-12-07" << "";
+    QTest::newRow("cancelled invoice: the correction's issue day")
+        << nip << "" << "" << true << "2027-12-07" << "2027-12-07" << "";
+}
+
+void TestTaxPoint::cashCorrection()
+{
+    QFETCH(QString, nip);
+    QFETCH(QString, paid);
+    QFETCH(QString, part);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, issued);
+    QFETCH(QString, day);
+    QFETCH(QString, state);
+
+    const int idBuyer = addBuyer(nip, QString());
+    QVariantMap invoice{{QStringLiteral("invoice_kind"), 3},
+                        {QStringLiteral("id_buyer"), idBuyer},
+                        {QStringLiteral("date_put"), stored(QStringLiteral("2027-06-04"))},
+                        {QStringLiteral("date_sell"), stored(QStringLiteral("2027-06-04"))},
+                        {QStringLiteral("is_payed"), paid.isEmpty() ? 0 : 1},
+                        {QStringLiteral("is_cancelled"), cancelled ? 1 : 0}};
+    if (!paid.isEmpty() && paid != QLatin1String("?"))
+        invoice.insert(QStringLiteral("date_payed"), stored(paid));
+    if (!part.isEmpty())
+        invoice.insert({{QStringLiteral("brutto_part"), 100}, {QStringLiteral("date_payed_part"), stored(part)}});
+    const int idInvoice = int(MTestDatabase::insert(QStringLiteral("invoice"), invoice));
+    const int id = int(MTestDatabase::insert(QStringLiteral("invoice"), {{QStringLiteral("invoice_kind"), 4},
+                                                                         {QStringLiteral("id_buyer"), idBuyer},
+                                                                         {QStringLiteral("id_parent_invoice"), idInvoice},
+                                                                         {QStringLiteral("date_put"), stored(issued)},
+                                                                         {QStringLiteral("date_sell"), stored(issued)}}));
+
+    const QString i = QStringLiteral("i");
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT IFNULL(%1, '') || '|' || CASE WHEN %2 THEN 'bez daty' "
+                                                "WHEN %3 THEN 'niezapłacone' ELSE '' END FROM invoice i WHERE i.id = %4")
+                                     .arg(MTaxPoint::daySql(MTaxPoint::Rule::TaxPoint, i),
+                                          MTaxPoint::paidWithoutDaySql(i), MTaxPoint::awaitingPaymentSql(i))
+                                     .arg(id)),
+             QStringList{day + QLatin1Char('|') + state});
+    verifyFoundOnItsDay(id, day, {});
 }
 
 INVOICE_TEST_MAIN(TestTaxPoint)

@@ -1,4 +1,5 @@
 #include "MJpkTestFile.h"
+#include "MTaxPeriodFiles.h"
 #include "MTestDatabase.h"
 #include "MTestDocumentPdf.h"
 #include "MTestEnvironment.h"
@@ -41,13 +42,15 @@
 //                 export of goods (art. 41 ust. 4): K_22
 //   FV/2/03/2027  VAT invoice of 18.03 to a Belgian taxpayer, BE 1018.265.814: 10 x 120,00 at 0 % = 1 200,00,
 //                 an intra-Community supply (art. 42): K_21
-//   FV/3/03/2027  VAT invoice of 20.03 to the German taxpayer, one "o.o." line of 500,00: K_11 and K_12
+//   FV/3/03/2027  VAT invoice of 20.03 to the German taxpayer, one "o.o." line of 500,00: K_11 and K_12; the
+//                 buyer accounts for the tax (art. 106e ust. 1 pkt 18): P_18 true
 //   FV/4/03/2027  VAT invoice of 22.03 to the Polish buyer: 3 x 100,00 at 23 % = 300,00 + 69,00 = 369,00
 //   KO/1/04/2027  correction (16) of FO/1 of 08.04, to 1 x 1 500,00: -1 500,00, K_11 and K_12 (its own
 //                 buyer, the German one)
 //   FV/5/04/2027  VAT invoice of 20.04 to the Polish buyer: 2 x 250,00 at 8 % = 500,00 + 40,00 = 540,00
 // Seller 2, the cash method (art. 21 ust. 1): the tax arises with the payment, to a buyer without a NIP
-// no later than the 180th day from the delivery, the delivery day counted as the first:
+// no later than the 180th day from the delivery, the day of the delivery not counted (art. 12 par. 1 of
+// the Ordynacja podatkowa):
 //   FM/1/03/2027  VAT-MP of 26.03, sold 26.03, paid 12.04: 700,00 + 161,00 = 861,00, taxed in April
 //   FM/2/03/2027  VAT-MP of 15.03: 2 x 500,00 = 1 000,00 + 230,00 = 1 230,00; 500,00 paid on 28.03, the
 //                 rest on 10.04. The part holds VAT 500 * 23 / 123 = 93,4959 -> 93,50 and net 406,50,
@@ -55,12 +58,12 @@
 //                 1 230,00 - 500,00 = 730,00, taxed in April
 //   FM/3/03/2027  VAT-MP of 20.03 to a taxpayer, not paid: 3 x 40,00 = 120,00 + 27,60 = 147,60, in no
 //                 period yet
-//   FM/4/10/2026  VAT-MP of 03.10.2026 to a private person (a PESEL in the NIP field), paid on 20.04.2027:
-//                 246,00 gross = 200,00 + 46,00; the 180th day from 03.10.2026 is 31.03.2027 (29 days of
-//                 October, 30, 31, 31, 28, then 31 of March), before the payment: taxed in March
+//   FM/4/10/2026  VAT-MP of 02.10.2026 to a private person (a PESEL in the NIP field), paid on 20.04.2027:
+//                 246,00 gross = 200,00 + 46,00; the 180th day from 02.10.2026 is 31.03.2027 (29 days of
+//                 October from the 3rd, 30, 31, 31, 28, then 31 of March), before the payment: taxed in March
 //   FM/5/04/2027  VAT-MP of 02.04 marked paid without a day: 100,00 + 23,00, in no period
-//   KM/1/04/2027  its correction (4) of FM/1, of 15.04, to 600,00: -100,00 / -23,00, on its issue day (the
-//                 act has no cash-method rule for corrections: art. 29a ust. 13 and 17 apply)
+//   KM/1/04/2027  its correction (4) of FM/1, of 15.04, to 600,00: -100,00 / -23,00, on the later of its
+//                 issue day and the day FM/1 was paid (12.04), 15.04
 // Registers and JPK_VAT:
 //   seller 1, March: o.o. 3 000,00 + 800,00 + 2 000,00 + 500,00 = 6 300,00; 0 % 1 000,00 + 1 200,00
 //                 = 2 200,00; 23 % 300,00 / 69,00 / 369,00; in all 8 800,00 / 69,00 / 8 869,00, 7 rows
@@ -108,7 +111,7 @@
 // JPK_FA: seller 1 in PLN 604,35, rows 405,00 + 40,00 + 60,00 = 505,00; in euro 2 460,00 - 369,00
 //   + 2 850,00 - 1 425,00 = 3 516,00, rows 2 000,00 + 1 700,00 (the margin rows carry no P_11); seller 2
 //   332,10 + 246,00 = 578,10, rows 270,00 + 200,00 = 470,00.
-class TestTaxQuarter : public QObject
+class TestTaxQuarter : public QObject, private MTaxPeriodFiles
 {
     Q_OBJECT
 
@@ -129,30 +132,8 @@ private slots:
     void correctionPrintedAtItsInvoicesRating();
 
 private:
-    int addDocument(const QString& number, int seller, int kind, const QString& lines, QVariantMap fields);
-    int addBuyer(const QString& firm, const QString& nip, const QString& country);
-    int addRating(const QString& value, const QString& date);
-    void addSeller(int id, const QString& firm, const QString& nip);
-    // The register run, JPK_VAT(2) and (3) and JPK_FA of `seller` over the period named `label`.
-    void writeFiles(const QString& label, int seller, const QDate& from, const QDate& to, const QList<int>& ids,
-                    const QStringList& currencies);
-    QStringList elements(const QString& file, const QString& element);
-
-    std::unique_ptr<MTestDatabase> m_db;
-    QMap<QString, int> m_ids;
-    QMap<QString, int> m_buyers;
-    QMap<int, int> m_sellerSnapshots;
     QList<int> m_quarterEnd;
     QList<int> m_summer;
-    // By "label seller": the register runs, JPK_VAT(2) and (3) with their results; JPK_FA by
-    // "label seller currency".
-    QMap<QString, int> m_runs;
-    QMap<QString, QString> m_vat2;
-    QMap<QString, QString> m_vat3;
-    QMap<QString, MJpkVatWriter::Result> m_vatResults;
-    QMap<QString, QString> m_fa;
-    QMap<QString, MJpkFaWriter::Result> m_faResults;
-    QMap<QString, QStringList> m_elements;
 };
 
 namespace {
@@ -160,203 +141,12 @@ namespace {
 const QStringList quarterEndMonths{QStringLiteral("03.2027"), QStringLiteral("04.2027")};
 const QString summer = QStringLiteral("06-08.2027");
 
-QString money(const QString& column)
-{
-    return QStringLiteral("printf('%.2f', ") + column + QLatin1Char(')');
-}
-
-// The pieces of a line of MJpkTestFile::elements named in `names`, or starting with K_, P_13 or P_14.
-QString fields(const QString& line, const QStringList& names)
-{
-    QStringList found;
-    for (const QString& piece : line.split(QLatin1Char(';'))) {
-        const QString name = piece.section(QLatin1Char('='), 0, 0);
-        if (names.contains(name) || name.startsWith(QLatin1String("K_")) || name.startsWith(QLatin1String("P_13"))
-            || name.startsWith(QLatin1String("P_14")))
-            found << piece;
-    }
-    return found.join(QLatin1Char(';'));
-}
-
-QStringList linesOf(const QStringList& lines, const QString& numberField, const QString& number)
-{
-    QStringList found;
-    for (const QString& line : lines) {
-        if (MJpkTestFile::part(line, numberField) == number)
-            found << line;
-    }
-    return found;
-}
-
-// The register rows of document `id` in run `run`: rate:net:VAT:gross joined by ";".
-QString registerRows(int run, int id)
-{
-    return MTestDatabase::rows(QStringLiteral("SELECT vat_text || ':' || %1 || ':' || %2 || ':' || %3 "
-                                              "FROM __invoice_vat_summary WHERE id = %4 AND id_invoice = %5 "
-                                              "ORDER BY vat_kind DESC, vat_val")
-                                   .arg(money("netto"), money("vat"), money("brutto"))
-                                   .arg(run)
-                                   .arg(id))
-        .join(QLatin1Char(';'));
-}
-
-QString runTotals(int run)
-{
-    return MTestDatabase::rows(QStringLiteral("SELECT %1 || '|' || %2 || '|' || %3 FROM __invoice_vat_summary "
-                                              "WHERE id = %4")
-                                   .arg(money("SUM(netto)"), money("SUM(vat)"), money("SUM(brutto)"))
-                                   .arg(run))
-        .join(QString());
-}
-
 QDate firstDay(const QString& month)
 {
     return QDate::fromString(QStringLiteral("01.") + month, QStringLiteral("dd.MM.yyyy"));
 }
 
 } // namespace
-
-void TestTaxQuarter::addSeller(int id, const QString& firm, const QString& nip)
-{
-    const QVariantMap seller{{QStringLiteral("firm"), firm},
-                             {QStringLiteral("nip"), nip},
-                             {QStringLiteral("address"), QStringLiteral("ul. Prosta 12")},
-                             {QStringLiteral("city"), QStringLiteral("Warszawa")},
-                             {QStringLiteral("zipcode"), QStringLiteral("00-850")}};
-    QVariantMap record = seller;
-    record.insert({{QStringLiteral("id"), id},
-                   {QStringLiteral("regon"), QStringLiteral("123456785")},
-                   {QStringLiteral("id_province"), 7},
-                   {QStringLiteral("province2"), QStringLiteral("warszawski")},
-                   {QStringLiteral("province3"), QStringLiteral("Warszawa")},
-                   {QStringLiteral("street"), QStringLiteral("Prosta")},
-                   {QStringLiteral("address_number1"), QStringLiteral("12")},
-                   {QStringLiteral("city_post"), QStringLiteral("Warszawa")},
-                   {QStringLiteral("financial_office_code"), QStringLiteral("1403")}});
-    MTestDatabase::insert(QStringLiteral("seller"), record);
-    m_sellerSnapshots.insert(id, int(MTestDatabase::insert(QStringLiteral("invoice_seller"), seller)));
-}
-
-// A buyer snapshot in the country named `country` in table country ("" for none).
-int TestTaxQuarter::addBuyer(const QString& firm, const QString& nip, const QString& country)
-{
-    const int idCountry =
-        country.isEmpty() ? 0
-                          : MTestDatabase::value(QStringLiteral("SELECT id FROM country WHERE name = '%1'").arg(country))
-                                .toInt();
-    if (!country.isEmpty() && idCountry < 1)
-        qWarning("no country %s", qPrintable(country));
-    return int(MTestDatabase::insert(QStringLiteral("invoice_buyer"), {{QStringLiteral("firm"), firm},
-                                                                         {QStringLiteral("nip"), nip},
-                                                                         {QStringLiteral("address"), QStringLiteral("Straße 1")},
-                                                                         {QStringLiteral("city"), QStringLiteral("Miasto")},
-                                                                         {QStringLiteral("zipcode"), QStringLiteral("10115")},
-                                                                         {QStringLiteral("id_country"), idCountry}}));
-}
-
-int TestTaxQuarter::addRating(const QString& value, const QString& date)
-{
-    return int(MTestDatabase::insert(QStringLiteral("invoice_currency_rating"),
-                                     {{QStringLiteral("bank_name"), QStringLiteral("NBP")},
-                                      {QStringLiteral("id_currency_from"), 1},
-                                      {QStringLiteral("id_currency_to"), 0},
-                                      {QStringLiteral("rating_date"), date},
-                                      {QStringLiteral("currency_amount_from"), 1},
-                                      {QStringLiteral("currency_value"), value},
-                                      {QStringLiteral("table_name"), QString(QStringLiteral("NBP ") + date)}}));
-}
-
-// `lines`: "quantity x price rate [discount]" parts joined by "|", none for a duplicate. The price is net ("n45.00/55.35"),
-// gross ("g123.00/100.00"), each with the other price of the product after "/", or a margin price
-// ("m1500.00/1219.51/300.00": gross, net and the gross margin of a unit); the discount "-10%" a per
-// cent, "-2.50" an amount a unit. `fields` override the document's columns; "date_put" and "date_sell"
-// are days.
-int TestTaxQuarter::addDocument(const QString& number, int seller, int kind, const QString& lines, QVariantMap fields)
-{
-    for (const char* day : {"date_put", "date_sell"}) {
-        if (fields.contains(QLatin1String(day)))
-            fields.insert(QLatin1String(day), QString(fields.value(QLatin1String(day)).toString() + QStringLiteral(" 00:00:00")));
-    }
-    QVariantMap row{{QStringLiteral("invoice_kind"), kind},
-                    {QStringLiteral("id_seller_base"), seller},
-                    {QStringLiteral("id_seller"), m_sellerSnapshots.value(seller)},
-                    {QStringLiteral("invoice_index_string"), number},
-                    {QStringLiteral("date_sell"), fields.value(QStringLiteral("date_put"))},
-                    {QStringLiteral("summary_count"), 0},
-                    {QStringLiteral("count_from_netto"), lines.startsWith(QLatin1String("n"))
-                                                             || lines.contains(QLatin1String(" n")) ? 1 : 0}};
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        row.insert(it.key(), it.value());
-    const int id = int(MTestDatabase::insert(QStringLiteral("invoice"), row));
-    static const QMap<QString, int> rates{{QStringLiteral("0%"), 0}, {QStringLiteral("5%"), 5},
-                                          {QStringLiteral("8%"), 8}, {QStringLiteral("23%"), 23},
-                                          {QStringLiteral("o.o."), 0}};
-    for (const QString& line : lines.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const QStringList parts = line.split(QLatin1Char(' '));
-        const QString quantity = parts[0];
-        const QChar basis = parts[2].at(0);
-        const QStringList prices = parts[2].mid(1).split(QLatin1Char('/'));
-        const QString rate = parts[3];
-        const QString discount = parts.value(4).mid(1);
-        const bool net = basis == QLatin1Char('n');
-        const int idProduct = int(MTestDatabase::insert(
-            QStringLiteral("invoice_product"),
-            {{QStringLiteral("name"), QString(QStringLiteral("Pozycja ") + rate)},
-             {QStringLiteral("unit"), QStringLiteral("szt.")},
-             {QStringLiteral("netto_price"), net ? prices[0] : prices[1]},
-             {QStringLiteral("brutto_price"), net ? prices[1] : prices[0]},
-             {QStringLiteral("profit_brutto"), prices.value(2, QStringLiteral("0"))},
-             {QStringLiteral("vat"), rates.value(rate)},
-             {QStringLiteral("vat_text"), rate},
-             {QStringLiteral("count_from_netto"), net ? 1 : 0}}));
-        MTestDatabase::insert(QStringLiteral("invoice_product_misc"),
-                              {{QStringLiteral("id_invoice"), id},
-                               {QStringLiteral("id_product"), idProduct},
-                               {QStringLiteral("amount"), quantity},
-                               {QStringLiteral("reduct"), discount.isEmpty() ? QStringLiteral("0") : QString(discount).remove(QLatin1Char('%'))},
-                               {QStringLiteral("reduct_percent"), discount.endsWith(QLatin1Char('%')) ? 1 : 0}});
-    }
-    m_ids.insert(number, id);
-    return id;
-}
-
-void TestTaxQuarter::writeFiles(const QString& label, int seller, const QDate& from, const QDate& to,
-                                const QList<int>& ids, const QStringList& currencies)
-{
-    const QString key = label + QLatin1Char(' ') + QString::number(seller);
-    m_runs.insert(key, MRegisterData::build(from, to, {QString::number(seller)}));
-    QVERIFY(m_runs.value(key) > 0);
-    for (int version : {2, 3}) {
-        MJpkVatRequest request;
-        request.version = version;
-        request.ids = ids;
-        request.idSeller = seller;
-        request.dateFrom = from;
-        request.dateTo = to;
-        request.officeCode = QStringLiteral("1403");
-        const QString file = m_db->path(QStringLiteral("jpk_vat%1_%2_%3.xml").arg(version).arg(label).arg(seller));
-        (version == 2 ? m_vat2 : m_vat3).insert(key, file);
-        const MJpkVatWriter::Result result = MJpkVatWriter::write(file, request);
-        QCOMPARE(result.outcome, MJpkVatWriter::Outcome::Written);
-        if (version == 3)
-            m_vatResults.insert(key, result);
-    }
-    for (const QString& currency : currencies) {
-        MJpkFaRequest request;
-        request.ids = ids;
-        request.idCurrency = currency == QLatin1String("EUR") ? 1 : 0;
-        request.currencySymbol = currency;
-        request.dateFrom = from;
-        request.dateTo = to;
-        request.officeCode = QStringLiteral("1403");
-        request.idSeller = seller;
-        const QString file = m_db->path(QStringLiteral("jpk_fa_%1_%2_%3.xml").arg(label).arg(seller).arg(currency));
-        const QString faKey = key + QLatin1Char(' ') + currency;
-        m_fa.insert(faKey, file);
-        m_faResults.insert(faKey, MJpkFaWriter::write(file, request));
-        QCOMPARE(m_faResults.value(faKey).outcome, MJpkFaWriter::Outcome::Written);
-    }
-}
 
 void TestTaxQuarter::initTestCase()
 {
@@ -401,7 +191,7 @@ void TestTaxQuarter::initTestCase()
                      {QStringLiteral("date_payed"), QStringLiteral("2027-04-10")}});
     m_quarterEnd << addDocument("FM/2/03/2027", 2, 3, "2 x n500.00/615.00 23%", twoParts)
                  << addDocument("FM/3/03/2027", 2, 3, "3 x n40.00/49.20 23%", to("PL2", put("2027-03-20")));
-    QVariantMap private180 = to("PESEL", put("2026-10-03"));
+    QVariantMap private180 = to("PESEL", put("2026-10-02"));
     private180.insert({{QStringLiteral("is_payed"), 1}, {QStringLiteral("date_payed"), QStringLiteral("2027-04-20")}});
     m_quarterEnd << addDocument("FM/4/10/2026", 2, 3, "1 x g246.00/200.00 23%", private180);
     QVariantMap noDay = to("PL2", put("2027-04-02"));
@@ -472,14 +262,6 @@ void TestTaxQuarter::initTestCase()
     }
 }
 
-QStringList TestTaxQuarter::elements(const QString& file, const QString& element)
-{
-    const QString key = file + QLatin1Char('|') + element;
-    if (!m_elements.contains(key))
-        m_elements.insert(key, MJpkTestFile::elements(file, element));
-    return m_elements.value(key);
-}
-
 void TestTaxQuarter::quarterEndDocuments_data()
 {
     QTest::addColumn<QString>("number");
@@ -507,7 +289,7 @@ void TestTaxQuarter::quarterEndDocuments_data()
     QTest::newRow("o.o. line to a German taxpayer")
         << "FV/3/03/2027" << "03.2027 o.o.:500.00:0.00:500.00"
         << "03.2027 NrKontrahenta=DE811128135;K_11=500.00;K_12=500.00"
-        << "03.2027 P_5A=DE;P_15=500.00;P_16=false;P_18=false";
+        << "03.2027 P_5A=DE;P_15=500.00;P_16=false;P_18=true";
     QTest::newRow("23 % to a Polish buyer written with PL")
         << "FV/4/03/2027" << "03.2027 23%:300.00:69.00:369.00"
         << "03.2027 NrKontrahenta=5260001246;K_19=300.00;K_20=69.00"
@@ -538,7 +320,7 @@ void TestTaxQuarter::quarterEndDocuments_data()
     QTest::newRow("cash method, paid without a day") << "FM/5/04/2027" << "" << ""
                                                      << "04.2027 P_5A=PL;P_5B=9512345675;P_13_1=100.00;"
                                                         "P_14_1=23.00;P_15=123.00;P_16=true;P_18=false";
-    QTest::newRow("cash-method correction on its issue day")
+    QTest::newRow("cash-method correction after its invoice was paid")
         << "KM/1/04/2027" << "04.2027 23%:-100.00:-23.00:-123.00"
         << "04.2027 NrKontrahenta=9512345675;K_19=-100.00;K_20=-23.00"
         << "04.2027 P_5A=PL;P_5B=9512345675;P_13_1=-100.00;P_14_1=-23.00;P_15=-123.00;P_16=true;P_18=false";
@@ -550,39 +332,11 @@ void TestTaxQuarter::quarterEndDocuments()
     QFETCH(QString, registerRows);
     QFETCH(QString, jpkVat);
     QFETCH(QString, jpkFa);
-    const int id = m_ids.value(number);
-    QVERIFY(m_quarterEnd.contains(id));
-    const int seller = MTestDatabase::value(QStringLiteral("SELECT id_seller_base FROM invoice WHERE id = %1").arg(id)).toInt();
-
-    QStringList inRegister;
-    QStringList inVat;
-    QStringList inFa;
-    for (const QString& month : quarterEndMonths) {
-        const QString key = month + QLatin1Char(' ') + QString::number(seller);
-        const QString rows = ::registerRows(m_runs.value(key), id);
-        if (!rows.isEmpty())
-            inRegister << month + QLatin1Char(' ') + rows;
-        const QStringList vat3 = linesOf(elements(m_vat3.value(key), QStringLiteral("SprzedazWiersz")),
-                                         QStringLiteral("DowodSprzedazy"), number);
-        const QStringList vat2 = linesOf(elements(m_vat2.value(key), QStringLiteral("SprzedazWiersz")),
-                                         QStringLiteral("DowodSprzedazy"), number);
-        QCOMPARE(vat2.size(), vat3.size());
-        for (int row = 0; row < vat3.size(); ++row) {
-            const QString picked = fields(vat3[row], {QStringLiteral("NrKontrahenta")});
-            // Both variants carry the same row.
-            QCOMPARE(fields(vat2[row], {QStringLiteral("NrKontrahenta")}), picked);
-            inVat << month + QLatin1Char(' ') + picked;
-        }
-        for (const QString& line : linesOf(elements(m_fa.value(key + QStringLiteral(" PLN")), QStringLiteral("Faktura")),
-                                           QStringLiteral("P_2A"), number)) {
-            inFa << month + QLatin1Char(' ')
-                        + fields(line, {QStringLiteral("P_5A"), QStringLiteral("P_5B"), QStringLiteral("P_15"),
-                                        QStringLiteral("P_16"), QStringLiteral("P_18")});
-        }
-    }
-    QCOMPARE(inRegister.join(QStringLiteral(" | ")), registerRows);
-    QCOMPARE(inVat.join(QStringLiteral(" | ")), jpkVat);
-    QCOMPARE(inFa.join(QStringLiteral(" | ")), jpkFa);
+    QVERIFY(m_quarterEnd.contains(m_ids.value(number)));
+    compareDocument(number, quarterEndMonths, {QStringLiteral("NrKontrahenta")},
+                    {QStringLiteral("P_5A"), QStringLiteral("P_5B"), QStringLiteral("P_15"), QStringLiteral("P_16"),
+                     QStringLiteral("P_18")},
+                    registerRows, jpkVat, jpkFa);
 }
 
 void TestTaxQuarter::eachFile_data()
@@ -717,7 +471,7 @@ void TestTaxQuarter::summerDocuments()
     QStringList inFa;
     for (int seller : {1, 2}) {
         const QString key = summer + QLatin1Char(' ') + QString::number(seller);
-        const QString rows = ::registerRows(m_runs.value(key), id);
+        const QString rows = MTaxPeriodFiles::registerRows(m_runs.value(key), id);
         if (!rows.isEmpty())
             inRegister << rows;
         for (const QString& line : linesOf(elements(m_vat3.value(key), QStringLiteral("SprzedazWiersz")),
@@ -784,12 +538,7 @@ void TestTaxQuarter::summerRows()
 
 void TestTaxQuarter::everyFilePassesItsSchema()
 {
-    for (const QString& file : m_vat2)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(2)_v1-0.xsd")), QString());
-    for (const QString& file : m_vat3)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd")), QString());
-    for (const QString& file : m_fa)
-        QCOMPARE(MJpkTestFile::schemaErrors(file, QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd")), QString());
+    compareEveryFileWithItsSchema();
 }
 
 void TestTaxQuarter::statementAndQuickView_data()

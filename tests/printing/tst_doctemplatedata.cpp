@@ -87,6 +87,23 @@ void TestDocTemplateData::initTestCase()
     insertInvoice(307, {{"invoice_kind", 10}, {"date_put", "2014-06-10"}});
     insertInvoice(308, {{"invoice_kind", 27}, {"date_put", "2012-05-05"}});
     insertInvoice(309, {{"invoice_kind", 4}, {"date_put", "2015-02-02"}});
+
+    // Documents of 2019 with an "o.o." line (311 without a line of its own,
+    // correcting 310; 317 an ordinary line only).
+    const std::initializer_list<std::pair<int, int>> reverseCharged{
+        {310, 0}, {312, 3}, {313, 19}, {314, 27}, {315, 1}, {316, 11}, {318, 9}, {319, 5}};
+    for (const auto& document : reverseCharged)
+        insertInvoice(document.first, {{"invoice_kind", document.second}, {"date_put", "2019-10-10"}});
+    insertInvoice(311, {{"invoice_kind", 2}, {"date_put", "2019-10-20"}, {"id_parent_invoice", 310}});
+    insertInvoice(317, {{"invoice_kind", 0}, {"date_put", "2019-10-10"}});
+    insertInvoice(320, {{"invoice_kind", 2}, {"date_put", "2019-10-20"}, {"id_parent_invoice", 317}});
+    for (const auto& line : std::initializer_list<std::pair<int, const char*>>{
+             {310, "o.o."}, {312, "o.o."}, {313, "o.o."}, {314, "o.o."}, {315, "o.o."}, {316, "o.o."},
+             {317, "23%"}, {318, "o.o."}, {319, "o.o."}, {320, "o.o."}}) {
+        const qint64 product = MTestDatabase::insert(QStringLiteral("invoice_product"),
+                                                     {{"name", "Usługa"}, {"vat_text", line.second}});
+        MTestDatabase::insert(QStringLiteral("invoice_product_misc"), {{"id_invoice", line.first}, {"id_product", product}});
+    }
 }
 
 QString TestDocTemplateData::evaluate(const QString& expression)
@@ -226,6 +243,18 @@ void TestDocTemplateData::kindNames_data()
     QTest::newRow("duplikat rachunku") << 307 << "RACHUNEK" << "";
     QTest::newRow("marża przed 2013") << 308 << "FAKTURA VAT MARŻA" << "";
     QTest::newRow("korekta metodą kasową") << 309 << "KOREKTA" << "metoda kasowa";
+    // The buyer accounts for the tax of an "o.o." line: the words beside the kind's own.
+    QTest::newRow("faktura VAT z pozycją o.o.") << 310 << "FAKTURA" << "odwrotne obciążenie";
+    QTest::newRow("korekta faktury z pozycją o.o.") << 311 << "KOREKTA" << "odwrotne obciążenie";
+    QTest::newRow("faktura VAT MP z pozycją o.o.") << 312 << "FAKTURA" << "metoda kasowa, odwrotne obciążenie";
+    QTest::newRow("zaliczkowa z pozycją o.o.") << 313 << "FAKTURA" << "zaliczkowa, odwrotne obciążenie";
+    QTest::newRow("marża z pozycją o.o.") << 314 << "FAKTURA" << "marża, odwrotne obciążenie";
+    QTest::newRow("proforma z pozycją o.o.") << 315 << "PROFORMA" << "";
+    QTest::newRow("RR z pozycją o.o.") << 316 << "FAKTURA RR" << "";
+    QTest::newRow("faktura VAT bez pozycji o.o.") << 317 << "FAKTURA" << "";
+    QTest::newRow("rachunek z pozycją o.o.") << 318 << "RACHUNEK" << "";
+    QTest::newRow("duplikat z pozycją o.o.") << 319 << "FAKTURA VAT" << "";
+    QTest::newRow("korekta dodająca pozycję o.o.") << 320 << "KOREKTA" << "odwrotne obciążenie";
     QTest::newRow("brak dokumentu") << 999 << "" << "";
     QTest::newRow("id 0") << 0 << "" << "";
 }

@@ -1,6 +1,7 @@
 #include "data/paper/MDocTemplateData.h"
 
 #include "data/program/MNumberText.h"
+#include "data/tax/MReverseChargeMark.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -62,8 +63,10 @@ QStringList MDocTemplateData::invoiceKindName(int idInvoice, const OptionReader&
     QString suffix;
     QSqlQuery query;
     if (firstRow(query,
-                 QStringLiteral("SELECT ik.basic_form, strftime('%Y%m%d', date_put), i.invoice_kind FROM invoice i "
-                                "LEFT JOIN invoice_kind ik ON ik.id = i.invoice_kind WHERE i.id = "),
+                 QStringLiteral("SELECT ik.basic_form, strftime('%Y%m%d', date_put), i.invoice_kind, ")
+                     + MReverseChargeMark::sql(QStringLiteral("i"))
+                     + QStringLiteral(" FROM invoice i LEFT JOIN invoice_kind ik ON ik.id = i.invoice_kind "
+                                      "WHERE i.id = "),
                  idInvoice)) {
         header = query.value(0).toString().toUpper();
         const QString issued = query.value(1).toString();
@@ -88,9 +91,6 @@ QStringList MDocTemplateData::invoiceKindName(int idInvoice, const OptionReader&
             case 3: case 4:
                 suffix = tr(QT_TRANSLATE_NOOP("MDocTemplateData", "metoda kasowa"));
                 break;
-            case 15: case 16:
-                suffix = tr(QT_TRANSLATE_NOOP("MDocTemplateData", "odwrotne obciążenie"));
-                break;
             case 19: case 20:
                 suffix = tr(QT_TRANSLATE_NOOP("MDocTemplateData", "zaliczkowa"));
                 break;
@@ -105,6 +105,12 @@ QStringList MDocTemplateData::invoiceKindName(int idInvoice, const OptionReader&
                 break;
             default:
                 break;
+            }
+            // A reverse-charge invoice, or an "o.o." line on one of another kind: the words
+            // beside the kind's own.
+            if (query.value(3).toInt() == 1) {
+                const QString words = tr(QT_TRANSLATE_NOOP("MDocTemplateData", "odwrotne obciążenie"));
+                suffix = suffix.isEmpty() ? words : suffix + QStringLiteral(", ") + words;
             }
         }
     }

@@ -23,7 +23,9 @@ public:
     // Gross total of a correction minus that of the document it corrects.
     static double invoiceCorrectTotalPrice(int idInvoice);
     // Header and suffix of the document's printed title; documents issued from
-    // 2013 on take the header from the options that `option` reads.
+    // 2013 on take the header from the options that `option` reads, and a
+    // suffix by kind, with "odwrotne obciążenie" beside it where the buyer
+    // accounts for the tax (MReverseChargeMark).
     static QStringList invoiceKindName(int idInvoice, const OptionReader& option);
     // Day (two digits), month number and year of a payment date; empty when it is not set.
     static QStringList invoicePayDate(int idInvoice, PayDate which);

@@ -4,6 +4,7 @@
 #include "data/tax/MJpkText.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace {
 
@@ -119,4 +120,43 @@ QString MBuyerCountry::faNumber() const
 QString MBuyerCountry::euPrefixOfCountry(int idCountry)
 {
     return euCountries().value(idCountry);
+}
+
+QString MBuyerCountry::peselSql(const QString& number)
+{
+    static const int weights[10] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    const QString text = QStringLiteral("trim(%1)").arg(number);
+    QStringList terms;
+    for (int i = 0; i < 10; ++i)
+        terms << QStringLiteral("%1 * substr(%2, %3, 1)").arg(weights[i]).arg(text).arg(i + 1);
+    return QStringLiteral("(length(%1) = 11 AND %1 NOT GLOB '*[^0-9]*' AND (10 - (%2) % 10) % 10 = substr(%1, 11, 1) + 0)")
+        .arg(text, terms.join(QStringLiteral(" + ")));
+}
+
+QString MBuyerCountry::taxNumberSql(const QString& number)
+{
+    return QStringLiteral("(%1 GLOB '*[0-9]*' AND NOT %2)").arg(number, peselSql(number));
+}
+
+QString MBuyerCountry::euVatNumberSql(const QString& number, const QString& idCountry)
+{
+    QString compact = QStringLiteral("upper(%1)").arg(number);
+    for (const char* mark : {" ", "-", ".", "/", ",", ":", ";", "_", "(", ")", "\t"})
+        compact = QStringLiteral("replace(%1, '%2', '')").arg(compact, QLatin1String(mark));
+    QStringList prefixes{QStringLiteral("'GR'")};
+    QStringList countries;
+    for (auto it = euCountries().cbegin(); it != euCountries().cend(); ++it) {
+        if (it.value() == QLatin1String("PL"))
+            continue;
+        prefixes << QLatin1Char('\'') + it.value() + QLatin1Char('\'');
+        countries << QString::number(it.key());
+    }
+    prefixes.removeDuplicates();
+    // As the constructor reads it: an EU prefix, other letters before a digit, the country.
+    return QStringLiteral("(%1 AND CASE WHEN substr(%2, 1, 2) = 'PL' THEN 0 "
+                          "WHEN substr(%2, 1, 2) IN (%3) THEN 1 "
+                          "WHEN substr(%2, 1, 3) GLOB '[A-Z][A-Z][0-9]' THEN 0 "
+                          "ELSE IFNULL(%4, 0) IN (%5) END)")
+        .arg(taxNumberSql(number), compact, prefixes.join(QStringLiteral(", ")), idCountry,
+             countries.join(QStringLiteral(", ")));
 }

@@ -34,6 +34,15 @@ public:
     // The prefix of a country row of an EU state ("DE" for Niemcy); empty for
     // every other row.
     static QString euPrefixOfCountry(int idCountry);
+    // isPeselNotNip() and hasTaxNumber() as SQL conditions on the SQL text `number`.
+    static QString peselSql(const QString& number);
+    static QString taxNumberSql(const QString& number);
+    // hasEuVatNumber() as an SQL condition on the columns `number` (nip) and
+    // `idCountry` of a buyer snapshot, for the statements that pick documents
+    // by it. It reads a number without the blanks and marks that numbers are
+    // written with (" -./,:;_", tabs and brackets) as the constructor reads it
+    // without any mark.
+    static QString euVatNumberSql(const QString& number, const QString& idCountry);
 
 private:
     // The number's letters and digits, upper case.

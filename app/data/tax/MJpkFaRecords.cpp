@@ -209,7 +209,7 @@ void MJpkFaRecords::write(const MJpkFaDocument& document)
 
     set("P_16", flag(document.kind == 3 || document.kind == 4));
     set("P_17", flag(false));
-    set("P_18", flag(MJpkKinds::isReverseCharge(document.kind)));
+    set("P_18", flag(document.reverseChargeMark));
     for (const char* field : {"P_19", "P_20", "P_21", "P_23"})
         set(field, flag(false));
 

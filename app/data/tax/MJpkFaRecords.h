@@ -22,6 +22,8 @@ struct MJpkFaDocument
     // text; none for any other document. With one, the record says margin
     // (P_106E_2 or P_106E_3) and the rows carry no net amounts and no rate.
     const MMarginProcedure::Procedure* marginProcedure = nullptr;
+    // The buyer accounts for the tax of the invoice or of a line of it: P_18 (MReverseChargeMark).
+    bool reverseChargeMark = false;
 };
 
 // Writes the Faktura records of one JPK_FA(1) file and keeps their count and

@@ -41,7 +41,7 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     QSqlQuery query(m_db.isValid() ? m_db : QSqlDatabase::database());
     query.setForwardOnly(true);
     const bool prepared = query.prepare(QStringLiteral("SELECT i.id, i.invoice_kind, IFNULL(d.id_currency, i.id_currency), i.is_cancelled, "
-                                 "IFNULL(d.id_seller_base, i.id_seller_base), %1, %2, %3, %4, %5, %6, %7 "
+                                 "IFNULL(d.id_seller_base, i.id_seller_base), %1, %2, %3, %4, %5, %6, %7, {supply_advance} "
                                  "FROM invoice i %9 WHERE i.id IN (%8) ORDER BY i.id")
                       .arg(period ? MTaxPoint::inPeriodSql(rule, i) : QStringLiteral("1"), MTaxRows::inPlnSql(i),
                            taxPeriod ? MTaxPoint::otherThanIssueSql(i) : none,
@@ -49,7 +49,8 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
                            taxPeriod ? MTaxPoint::restInPeriodSql(i) : QStringLiteral("1"),
                            taxPeriod ? MTaxPoint::paidWithoutDaySql(i) : none,
                            taxPeriod ? MTaxPoint::awaitingPaymentSql(i) : none, idListText(ids),
-                           duplicatedJoinSql(i, QStringLiteral("d"))));
+                           duplicatedJoinSql(i, QStringLiteral("d")))
+                      .replace(QLatin1String("{supply_advance}"), taxPeriod ? MTaxPoint::supplyAdvanceSql(i) : none));
     if (period)
         MTaxPoint::bindPeriod(query, from, to);
     // A statement SQLite refuses to prepare says why there, not when it is run.
@@ -73,6 +74,8 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
             reason = Seller;
         else if (!MJpkKinds::isExported(query.value(1).toInt()))
             reason = Kind;
+        else if (query.value(12).toInt() == 1)
+            reason = SupplyAdvance;
         else if (query.value(5).toInt() != 1 && query.value(10).toInt() != 1 && query.value(11).toInt() != 1)
             reason = Period;
         else if (file == File::Vat && query.value(6).toInt() != 1)
@@ -160,7 +163,8 @@ QString MJpkSelection::leftOutReasons() const
         tr("faktury proforma, duplikaty, rachunki i faktury RR"), tr("brak kursu waluty"), tr("dokumenty anulowane"),
         tr("dokumenty innego sprzedawcy"),
         m_file == File::Vat ? tr("data sprzedaży lub wystawienia poza okresem") : tr("data wystawienia poza okresem"),
-        tr("metoda kasowa: brak daty zapłaty"), tr("metoda kasowa: dokumenty niezapłacone")};
+        tr("metoda kasowa: brak daty zapłaty"), tr("metoda kasowa: dokumenty niezapłacone"),
+        tr("zaliczki na wewnątrzwspólnotową dostawę towarów")};
     QStringList parts;
     for (int reason = 0; reason < ReasonCount; ++reason) {
         if (m_leftOut[reason] > 0)

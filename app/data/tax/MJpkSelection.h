@@ -68,7 +68,9 @@ public:
     static QString duplicatedJoinSql(const QString& alias, const QString& duplicated);
 
 private:
-    enum Reason { Kind, NoRating, Cancelled, Seller, Period, CashNoPayDay, CashUnpaid, ReasonCount };
+    // SupplyAdvance: an advance for an intra-Community supply of goods, which a
+    // period never takes (MTaxPoint).
+    enum Reason { Kind, NoRating, Cancelled, Seller, Period, CashNoPayDay, CashUnpaid, SupplyAdvance, ReasonCount };
 
     void select(const QList<int>& ids, int idSeller, const QDate& from, const QDate& to, int idCurrency, File file);
 

@@ -1,18 +1,48 @@
 #include "data/tax/MTaxPoint.h"
 
+#include "data/tax/MBuyerCountry.h"
+
 #include <QSqlQuery>
-#include <QStringList>
 #include <QVariant>
 
 namespace {
 
 // {a} is the document's alias. The corrections are those of the sales
-// documents; {cash} is the day of a VAT-MP invoice's rest.
+// documents; {cash} is the day of a VAT-MP invoice's rest, {cashCorrection}
+// that of a VAT-MP correction and {supply} the condition that the document is
+// an intra-Community supply of goods. Such a supply is taxed when it is
+// invoiced, at the latest on the 15th day of the month after the delivery
+// (so on the delivery day when invoiced that day, which is the cheaper test);
+// an advance for it has no day of its own.
 const char* const taxPointSql = R"SQL(
-CASE WHEN {a}.invoice_kind IN (2, 4, 16, 20, 24, 28) THEN date({a}.date_put)
-     WHEN {a}.invoice_kind = 19 THEN IFNULL(date({a}.date_payed_part), date({a}.date_put))
+CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
+     WHEN {a}.invoice_kind IN (2, 16, 20, 24, 28) THEN date({a}.date_put)
+     WHEN {a}.invoice_kind = 19 THEN CASE WHEN {supply} THEN NULL
+                                          ELSE IFNULL(date({a}.date_payed_part), date({a}.date_put)) END
      WHEN {a}.invoice_kind = 3 THEN {cash}
+     WHEN {a}.invoice_kind IN (0, 23) AND date({a}.date_put) <> {delivery} AND {supply}
+         THEN min(date({a}.date_put), date({delivery}, 'start of month', '+1 month', '+14 days'))
      ELSE {delivery} END
+)SQL";
+
+// A correction of a VAT-MP invoice ({p}, not cancelled) enters no period
+// before the invoice's rest: the later of its issue day and that rest's day,
+// none while the rest has none. Of any other invoice, its issue day.
+const char* const cashCorrectionSql = R"SQL(
+CASE WHEN EXISTS (SELECT 1 FROM invoice {p} WHERE {p}.id = {a}.id_parent_invoice AND {p}.invoice_kind = 3
+                  AND {p}.is_cancelled = 0)
+     THEN max(date({a}.date_put), (SELECT {parentRest} FROM invoice {p} WHERE {p}.id = {a}.id_parent_invoice))
+     ELSE date({a}.date_put) END
+)SQL";
+
+// Issued from 2014, when the rule took its present form, every VAT row at
+// 0 %, to a buyer with a VAT number of another EU state.
+const char* const supplySql = R"SQL(
+(date({a}.date_put) >= '2014-01-01'
+ AND NOT EXISTS (SELECT 1 FROM invoice_summary_vat supply_row LEFT JOIN vat supply_rate ON supply_rate.id = supply_row.id_vat
+                 WHERE supply_row.id_invoice = {a}.id AND IFNULL(supply_rate.name, '') <> '0%')
+ AND EXISTS (SELECT 1 FROM invoice_summary_vat supply_row WHERE supply_row.id_invoice = {a}.id)
+ AND EXISTS (SELECT 1 FROM invoice_buyer supply_buyer WHERE supply_buyer.id = {a}.id_buyer AND {euVatNumber}))
 )SQL";
 
 // The day of the delivery: the sale day, the last day of a sale month, or
@@ -38,17 +68,18 @@ CASE WHEN {hasPart} AND NOT {paidWithoutDay}
 
 // A tax point is the issue day, the sale day or a payment day, and may lie
 // months away from the issue either way. So a document in the period is
-// issued in it, or sold in it, or an advance, or a VAT-MP invoice paid in it
-// or delivered up to 180 days before it: each is a range of an index of the
-// schema, on the kind and the issue, sale or payment date, whose expressions
-// are written here as the schema writes them. The sale date of a sale month
-// is its month ("yyyy-MM"), which sorts before the month's days: a range
-// starts at the month of its first day.
+// issued in it, or sold in it or (an intra-Community supply) in the month
+// before it, or an advance, or a VAT-MP invoice paid in it or delivered up to
+// 180 days before it, or a VAT-MP correction: each is a range of an index of
+// the schema, on the kind and the issue, sale or payment date, whose
+// expressions are written here as the schema writes them. The sale date of a
+// sale month is its month ("yyyy-MM"), which sorts before the month's days: a
+// range starts at the month of its first day.
 const char* const candidatesSqlText = R"SQL(
 (({a}.invoice_kind IN (0, 2, 3, 4, 15, 16, 19, 20, 23, 24, 27, 28)
   AND strftime('%Y-%m-%d', {a}.date_put) BETWEEN :period_from AND :period_to)
- OR ({a}.invoice_kind IN (0, 15, 23, 27) AND {sale} BETWEEN :period_month AND :period_to)
- OR {a}.invoice_kind = 19
+ OR ({a}.invoice_kind IN (0, 15, 23, 27) AND {sale} BETWEEN :sale_month AND :period_to)
+ OR {a}.invoice_kind IN (4, 19)
  OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed_part) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind = 3 AND {sale} BETWEEN :cash_month AND :period_to))
@@ -64,8 +95,8 @@ CASE WHEN {a}.invoice_kind = 19 AND date({a}.date_payed_part) IS NOT NULL THEN d
      ELSE strftime('%Y-%m-%d', {a}.date_sell) END
 )SQL";
 
-// The 180th day, the delivery day being the first: 179 days after it.
-constexpr int cashDaysAfterDelivery = 179;
+// The 180th day from the delivery, the day of the delivery not counted.
+constexpr int cashDaysAfterDelivery = 180;
 
 QString text(const char* sql)
 {
@@ -82,31 +113,25 @@ QString dayText(const QDate& date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// That the buyer's NIP field holds a PESEL: 11 digits whose last is the check
-// digit of the first ten (isPeselValid).
-QString peselSql()
-{
-    static const int weights[10] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
-    const QString nip = QStringLiteral("trim(nip_buyer.nip)");
-    QStringList terms;
-    for (int i = 0; i < 10; ++i)
-        terms << QStringLiteral("%1 * substr(%2, %3, 1)").arg(weights[i]).arg(nip).arg(i + 1);
-    return QStringLiteral("(length(%1) = 11 AND %1 NOT GLOB '*[^0-9]*' AND (10 - (%2) % 10) % 10 = substr(%1, 11, 1) + 0)")
-        .arg(nip, terms.join(QStringLiteral(" + ")));
-}
-
 // The buyer snapshot of document {a} has no tax number: there is none, it
 // holds no digit, or it is a PESEL.
 QString withoutNipSql()
 {
     return QStringLiteral("(NOT EXISTS (SELECT 1 FROM invoice_buyer nip_buyer WHERE nip_buyer.id = {a}.id_buyer "
-                          "AND nip_buyer.nip GLOB '*[0-9]*' AND NOT %1))")
-        .arg(peselSql());
+                          "AND %1))")
+        .arg(MBuyerCountry::taxNumberSql(QStringLiteral("nip_buyer.nip")));
 }
 
 QString paidWithoutDaySqlText()
 {
     return QStringLiteral("({a}.invoice_kind = 3 AND {a}.is_payed = 1 AND date({a}.date_payed) IS NULL)");
+}
+
+QString supplySqlText()
+{
+    return text(supplySql).replace(
+        QLatin1String("{euVatNumber}"),
+        MBuyerCountry::euVatNumberSql(QStringLiteral("supply_buyer.nip"), QStringLiteral("supply_buyer.id_country")));
 }
 
 QString hasCashPartSqlText()
@@ -137,8 +162,15 @@ QString MTaxPoint::daySql(Rule rule, const QString& alias)
 {
     if (rule == Rule::IssueDay)
         return QStringLiteral("date(%1.date_put)").arg(alias);
+    const QString parent = QStringLiteral("{a}_parent");
+    const QString correction = text(cashCorrectionSql)
+                                   .replace(QLatin1String("{parentRest}"),
+                                            cashDays(text(cashRestSql)).replace(QLatin1String("{a}"), parent))
+                                   .replace(QLatin1String("{p}"), parent);
     const QString sql = text(taxPointSql)
+                            .replace(QLatin1String("{cashCorrection}"), correction)
                             .replace(QLatin1String("{cash}"), cashDays(text(cashRestSql)))
+                            .replace(QLatin1String("{supply}"), supplySqlText())
                             .replace(QLatin1String("{delivery}"), text(deliverySql));
     return withAlias(sql, alias);
 }
@@ -172,13 +204,21 @@ QString MTaxPoint::restInPeriodSql(const QString& alias)
 
 QString MTaxPoint::paidWithoutDaySql(const QString& alias)
 {
-    return withAlias(paidWithoutDaySqlText(), alias);
+    const QString parent = alias + QStringLiteral("_parent");
+    return QStringLiteral("(%1 OR (%2.invoice_kind = 4 AND EXISTS (SELECT 1 FROM invoice %3 WHERE %3.id = "
+                          "%2.id_parent_invoice AND %3.is_cancelled = 0 AND %4)))")
+        .arg(withAlias(paidWithoutDaySqlText(), alias), alias, parent, withAlias(paidWithoutDaySqlText(), parent));
 }
 
 QString MTaxPoint::awaitingPaymentSql(const QString& alias)
 {
-    return QStringLiteral("(%1.invoice_kind = 3 AND NOT %2 AND (%3) IS NULL)")
+    return QStringLiteral("(%1.invoice_kind IN (3, 4) AND NOT %2 AND (%3) IS NULL)")
         .arg(alias, paidWithoutDaySql(alias), daySql(Rule::TaxPoint, alias));
+}
+
+QString MTaxPoint::supplyAdvanceSql(const QString& alias)
+{
+    return QStringLiteral("(%1.invoice_kind = 19 AND %2)").arg(alias, withAlias(supplySqlText(), alias));
 }
 
 QString MTaxPoint::candidatesSql(const QString& alias)
@@ -190,7 +230,7 @@ void MTaxPoint::bindPeriod(QSqlQuery& query, const QDate& from, const QDate& to)
 {
     query.bindValue(QStringLiteral(":period_from"), dayText(from));
     query.bindValue(QStringLiteral(":period_to"), dayText(to));
-    query.bindValue(QStringLiteral(":period_month"), from.toString(QStringLiteral("yyyy-MM")));
+    query.bindValue(QStringLiteral(":sale_month"), from.addMonths(-1).toString(QStringLiteral("yyyy-MM")));
     query.bindValue(QStringLiteral(":cash_month"),
                     from.addDays(-cashDaysAfterDelivery).toString(QStringLiteral("yyyy-MM")));
 }

@@ -12,13 +12,23 @@ class QSqlQuery;
 // and a document without such a day, to its issue day. JPK_FA lists invoices
 // by their issue day.
 //
+// An intra-Community supply of goods, a VAT or final invoice (0, 23) issued
+// from 2014 whose every VAT row is at 0 % to a buyer with a VAT number of
+// another EU state (MBuyerCountry::hasEuVatNumber), is taxed on its issue day,
+// at the latest on the 15th day of the month after the delivery. An advance
+// invoice for such a supply has no tax point: the supply is taxed whole with
+// its final invoice. A document that mixes such lines with others keeps the
+// day of the sale, as a document outside the cash method has one tax point.
+//
 // A VAT-MP invoice (3, the cash method) is taxed when it is paid: a part paid
 // with a day of its own (brutto_part on date_payed_part) on that day, the rest
 // on the day it was paid in full (date_payed), so that it may belong to two
 // periods. To a buyer without a NIP (none, none with a digit, or a PESEL) no
-// later than the 180th day from the delivery, the delivery day counted as the
-// first; to a taxpayer not before it is paid. One marked paid without a day of
-// payment belongs to no period.
+// later than the 180th day from the delivery, the day of the delivery not
+// counted; to a taxpayer not before it is paid. One marked paid without a day
+// of payment belongs to no period. Its correction (4) enters no period before
+// its rest: it is taxed on the later of its issue day and the rest's day, and
+// has no tax point while the rest has none.
 class MTaxPoint
 {
 public:
@@ -49,10 +59,14 @@ public:
     // document), lies in the period bound by bindPeriod.
     static QString partInPeriodSql(const QString& alias);
     static QString restInPeriodSql(const QString& alias);
-    // A VAT-MP invoice marked paid without the day it was paid.
+    // A VAT-MP invoice marked paid without the day it was paid, or a correction of one.
     static QString paidWithoutDaySql(const QString& alias);
-    // A VAT-MP invoice whose rest has no tax point yet: to a taxpayer, not paid.
+    // A VAT-MP invoice whose rest has no tax point yet (to a taxpayer, not
+    // paid), or a correction of one.
     static QString awaitingPaymentSql(const QString& alias);
+    // An advance invoice for an intra-Community supply of goods, which has no
+    // tax point of its own.
+    static QString supplyAdvanceSql(const QString& alias);
     // A condition that every sales document whose tax point lies in the period
     // bound by bindPeriod meets, and that SQLite answers from the indexes on the
     // kind and the issue, sale or payment date: for a search of the whole table,

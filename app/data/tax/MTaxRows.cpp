@@ -94,20 +94,40 @@ QString convertedAnew(const QString& alias, const QString& kinds)
         .arg(alias, kinds, otherRating(alias));
 }
 
-// Column `column` of `alias` as the basis counts it: the tax counts a document
-// in a foreign currency (alias `document`) by the column's twin in PLN.
-QString amount(MTaxRows::Basis basis, const QString& alias, const QString& column, const QString& document)
+// How the rows are counted: by the tax rules or as the invoice stands, in PLN
+// or in the document's currency, and whether an advance for an
+// intra-Community supply, which has no tax point of its own, stays on its
+// final invoice.
+struct Counting
+{
+    bool tax = false;
+    bool inPln = false;
+    bool supplyAdvancesKept = false;
+};
+
+Counting counting(MTaxRows::Basis basis)
+{
+    Counting c;
+    c.tax = basis != MTaxRows::Basis::Invoice;
+    c.inPln = basis == MTaxRows::Basis::Tax || basis == MTaxRows::Basis::Period;
+    c.supplyAdvancesKept = basis == MTaxRows::Basis::Period;
+    return c;
+}
+
+// Column `column` of `alias` as counted: the tax in PLN counts a document in a
+// foreign currency (alias `document`) by the column's twin in PLN.
+QString amount(bool inPln, const QString& alias, const QString& column, const QString& document)
 {
     const QString own = alias + QLatin1Char('.') + column;
-    if (basis != MTaxRows::Basis::Tax)
+    if (!inPln)
         return own;
     QString rating = column;
     rating.replace(QLatin1String("_price"), QLatin1String("_rating_price"));
     return QStringLiteral("CASE WHEN %1.id_currency > 0 THEN %2.%3 ELSE %4 END").arg(document, alias, rating, own);
 }
 
-QString part(const char* sql, const QString& idName, MTaxRows::Basis basis, const QString& alias,
-             const QString& document, const QString& columnPart, const QString& stored)
+QString part(const char* sql, const QString& idName, bool inPln, const QString& alias, const QString& document,
+             const QString& columnPart, const QString& stored)
 {
     QString text = QString::fromLatin1(sql)
                        .trimmed()
@@ -115,13 +135,13 @@ QString part(const char* sql, const QString& idName, MTaxRows::Basis basis, cons
                        .replace(QLatin1String("{stored}"), stored);
     for (const char* name : {"netto", "vat", "brutto"}) {
         const QString column = QLatin1String(name) + columnPart + QStringLiteral("_price");
-        text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), amount(basis, alias, column, document));
+        text.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), amount(inPln, alias, column, document));
     }
     return text;
 }
 
-// The two shares of a VAT-MP invoice as `basis` counts them, each where its condition holds.
-QString cashShares(const QString& idName, MTaxRows::Basis basis, const QString& partTaken, const QString& restTaken)
+// The two shares of a VAT-MP invoice, each where its condition holds.
+QString cashShares(const QString& idName, bool inPln, const QString& partTaken, const QString& restTaken)
 {
     const QString i = QStringLiteral("i");
     const QString isv = QStringLiteral("isv");
@@ -129,8 +149,8 @@ QString cashShares(const QString& idName, MTaxRows::Basis basis, const QString& 
     QStringList paidShare;
     QStringList restShare;
     for (const char* name : {"netto", "vat", "brutto"}) {
-        const QString whole = amount(basis, isv, QLatin1String(name) + QStringLiteral("_price"), i);
-        const QString paid = amount(basis, isv, QLatin1String(name) + QStringLiteral("_part_price"), i);
+        const QString whole = amount(inPln, isv, QLatin1String(name) + QStringLiteral("_price"), i);
+        const QString paid = amount(inPln, isv, QLatin1String(name) + QStringLiteral("_part_price"), i);
         paidShare << paid;
         restShare << QStringLiteral("%1 - CASE WHEN %2 THEN %3 ELSE 0 END").arg(whole, hasPart, paid);
     }
@@ -145,11 +165,11 @@ QString cashShares(const QString& idName, MTaxRows::Basis basis, const QString& 
            + share(restShare, restTaken);
 }
 
-QString marginPart(const QString& idName, MTaxRows::Basis basis)
+QString marginPart(const QString& idName, bool inPln)
 {
     QString margin = QStringLiteral("round_cents(pm.amount * p.profit_brutto)");
     QString lineVat = QStringLiteral("pm.vat_price");
-    if (basis == MTaxRows::Basis::Tax) {
+    if (inPln) {
         margin = QStringLiteral("CASE WHEN i.id_currency > 0 THEN round_cents((pm.amount * p.profit_brutto * "
                                 "CAST(cr.currency_value AS REAL)) / cr.currency_amount_from) ELSE %1 END")
                      .arg(margin);
@@ -167,11 +187,15 @@ QString marginPart(const QString& idName, MTaxRows::Basis basis)
         .replace(QLatin1String("{lineVat}"), lineVat);
 }
 
-QString convertedPart(const QString& idName)
+QString rowsSql(const Counting& c, const QString& idName, const QString& recomputed, const QString& partTaken,
+                const QString& restTaken);
+
+QString convertedPart(const QString& idName, Counting c)
 {
+    c.inPln = false;
     return QString::fromLatin1(convertedSql)
         .trimmed()
-        .replace(QLatin1String("{rows}"), MTaxRows::documentSql(MTaxRows::Basis::TaxInCurrency, idName))
+        .replace(QLatin1String("{rows}"), rowsSql(c, idName, QString(), QStringLiteral("1"), QStringLiteral("1")))
         .replace(QLatin1String("{converted}"), convertedAnew(QStringLiteral("i"), QStringLiteral("20")))
         .replace(QLatin1String("{ratingId}"), MTaxRows::ratingIdSql(QStringLiteral("i")))
         .replace(QLatin1String("{id}"), idName);
@@ -209,38 +233,49 @@ QString MTaxRows::inPlnSql(const QString& alias)
 
 QString MTaxRows::advancesSql(const QString& idName)
 {
-    return part(advancesTakenOffSql, idName, Basis::Invoice, QStringLiteral("a"), QStringLiteral("advance"),
+    return part(advancesTakenOffSql, idName, false, QStringLiteral("a"), QStringLiteral("advance"),
                 QStringLiteral("_part"), QStringLiteral("1"));
 }
 
-QString MTaxRows::documentSql(Basis basis, const QString& idName, const QString& recomputed, const QString& partTaken,
-                              const QString& restTaken)
+namespace {
+
+QString rowsSql(const Counting& c, const QString& idName, const QString& recomputed, const QString& partTaken,
+                const QString& restTaken)
 {
-    const bool tax = basis != Basis::Invoice;
-    const bool inPln = basis == Basis::Tax;
     const QString isv = QStringLiteral("isv");
     const QString i = QStringLiteral("i");
     // What the tax converts anew is left out of the stored amounts.
     const QString any = QStringLiteral("1");
-    const QString whole = inPln ? QStringLiteral("NOT ") + convertedAnew(i, QStringLiteral("2, 4, 16")) : any;
-    const QString received = inPln ? QStringLiteral("NOT ") + convertedAnew(i, QStringLiteral("20")) : any;
-    QString sql = part(wholeSql, idName, basis, isv, i, QString(), whole)
-                      .replace(QLatin1String("{notWhole}"), tax ? QStringLiteral("3, 19, 20, 27, 28") : QStringLiteral("-1"));
-    if (tax) {
-        sql += QStringLiteral(" UNION ALL ") + part(receivedSql, idName, basis, isv, i, QStringLiteral("_part"), received);
-        sql += QStringLiteral(" UNION ALL ") + cashShares(idName, basis, partTaken, restTaken);
+    const QString whole = c.inPln ? QStringLiteral("NOT ") + convertedAnew(i, QStringLiteral("2, 4, 16")) : any;
+    const QString received = c.inPln ? QStringLiteral("NOT ") + convertedAnew(i, QStringLiteral("20")) : any;
+    QString advances = c.inPln ? QStringLiteral("i.id_currency = 0") : any;
+    if (c.supplyAdvancesKept)
+        advances += QStringLiteral(" AND NOT ") + MTaxPoint::supplyAdvanceSql(QStringLiteral("advance"));
+    QString sql = part(wholeSql, idName, c.inPln, isv, i, QString(), whole)
+                      .replace(QLatin1String("{notWhole}"), c.tax ? QStringLiteral("3, 19, 20, 27, 28") : QStringLiteral("-1"));
+    if (c.tax) {
+        sql += QStringLiteral(" UNION ALL ") + part(receivedSql, idName, c.inPln, isv, i, QStringLiteral("_part"), received);
+        sql += QStringLiteral(" UNION ALL ") + cashShares(idName, c.inPln, partTaken, restTaken);
     }
     sql += QStringLiteral(" UNION ALL ")
-           + part(advancesTakenOffSql, idName, basis, QStringLiteral("a"), QStringLiteral("advance"),
-                  QStringLiteral("_part"), inPln ? QStringLiteral("i.id_currency = 0") : any);
-    if (tax)
-        sql += QStringLiteral(" UNION ALL ") + marginPart(idName, basis);
-    if (inPln)
-        sql += QStringLiteral(" UNION ALL ") + convertedPart(idName);
-    if (inPln && !recomputed.isEmpty()) {
+           + part(advancesTakenOffSql, idName, c.inPln, QStringLiteral("a"), QStringLiteral("advance"),
+                  QStringLiteral("_part"), advances);
+    if (c.tax)
+        sql += QStringLiteral(" UNION ALL ") + marginPart(idName, c.inPln);
+    if (c.inPln)
+        sql += QStringLiteral(" UNION ALL ") + convertedPart(idName, c);
+    if (c.inPln && !recomputed.isEmpty()) {
         sql += QStringLiteral(" UNION ALL SELECT id_vat, netto_rating, vat_rating, brutto_rating FROM %1 "
                               "WHERE id_invoice = %2")
                    .arg(recomputed, idName);
     }
     return sql;
+}
+
+} // namespace
+
+QString MTaxRows::documentSql(Basis basis, const QString& idName, const QString& recomputed, const QString& partTaken,
+                              const QString& restTaken)
+{
+    return rowsSql(counting(basis), idName, recomputed, partTaken, restTaken);
 }

@@ -30,8 +30,13 @@ public:
     enum class Basis {
         // JPK_FA's records: whole amounts, final invoices less their advances.
         Invoice,
-        // The register, the statement and JPK_VAT: every rule above.
+        // The statement: every rule above.
         Tax,
+        // The register and JPK_VAT, which report a period: as Tax, except
+        // that an advance for an intra-Community supply of goods, which has
+        // no tax point of its own (MTaxPoint), is not taken off its final
+        // invoice, which carries the whole supply.
+        Period,
         // Every rule above in the document's own currency: what its printout
         // and the quick view show.
         TaxInCurrency

@@ -13,8 +13,9 @@ namespace {
 // or "-". The tax scopes name every row of a
 // reverse-charge document "o.o.", as the tax on it is the buyer's whatever
 // rate its lines carry, and count it as one rate.
-QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString& idName, const QString& recomputed,
-                     const QString& partTaken = QStringLiteral("1"), const QString& restTaken = QStringLiteral("1"))
+QString documentRows(MVatRateRows::Scope scope, MTaxRows::Basis basis, const char* sign, const QString& idName,
+                     const QString& recomputed, const QString& partTaken = QStringLiteral("1"),
+                     const QString& restTaken = QStringLiteral("1"))
 {
     const bool tax = scope != MVatRateRows::Scope::AllRates;
     const QString reverse = QStringLiteral("i.invoice_kind IN (15, 16)");
@@ -33,7 +34,7 @@ QString documentRows(MVatRateRows::Scope scope, const char* sign, const QString&
                                  "%1r.vat AS _c5_, %1r.brutto AS _c6_, %7 AS _c7_ FROM invoice i "
                                  "JOIN (%2) r LEFT JOIN vat v ON r.id_vat = v.id WHERE i.id = %3")
                       .arg(QLatin1String(sign),
-                           MTaxRows::documentSql(MTaxRows::Basis::Tax, idName, recomputed, partTaken, restTaken),
+                           MTaxRows::documentSql(basis, idName, recomputed, partTaken, restTaken),
                            idName, rate[0],
                            rate[1], rate[2], rate[3]);
     if (tax) {
@@ -77,34 +78,36 @@ QString recomputedTables(const QStringList& idNames)
     return QStringLiteral("WITH ") + tables.join(QStringLiteral(", ")) + QLatin1Char(' ');
 }
 
-QString plainRows(MVatRateRows::Scope scope)
+QString plainRows(MVatRateRows::Scope scope, MTaxRows::Basis basis)
 {
     return recomputedTables({QStringLiteral(":id")})
            + QStringLiteral("SELECT _c1_, _c2_, _c3_, %1 FROM (").arg(sums(scope, QString()))
-           + documentRows(scope, "", QStringLiteral(":id"), QStringLiteral("recomputed0"),
+           + documentRows(scope, basis, "", QStringLiteral(":id"), QStringLiteral("recomputed0"),
                           QStringLiteral(":cash_part = 1"), QStringLiteral(":cash_rest = 1"))
            + QStringLiteral(") GROUP BY _c7_");
 }
 
-QString correctionRows(MVatRateRows::Scope scope)
+QString correctionRows(MVatRateRows::Scope scope, MTaxRows::Basis basis)
 {
     return recomputedTables({QStringLiteral(":id"), QStringLiteral(":id_parent")})
            + QStringLiteral("SELECT _t1_._c1_, _t1_._c2_, _t1_._c3_, %1 FROM (").arg(sums(scope, QStringLiteral("_t1_.")))
-           + documentRows(scope, "", QStringLiteral(":id"), QStringLiteral("recomputed0")) + QStringLiteral(" UNION ALL ")
-           + documentRows(scope, "-", QStringLiteral(":id_parent"), QStringLiteral("recomputed1"))
+           + documentRows(scope, basis, "", QStringLiteral(":id"), QStringLiteral("recomputed0"))
+           + QStringLiteral(" UNION ALL ")
+           + documentRows(scope, basis, "-", QStringLiteral(":id_parent"), QStringLiteral("recomputed1"))
            + QStringLiteral(") AS _t1_ GROUP BY _t1_._c1_");
 }
 
 } // namespace
 
-MVatRateRows::MVatRateRows(Scope scope, const QSqlDatabase& db)
+MVatRateRows::MVatRateRows(Scope scope, Reach reach, const QSqlDatabase& db)
     : m_plain(db)
     , m_correction(db)
 {
     for (QSqlQuery* query : {&m_plain, &m_correction})
         query->setForwardOnly(true);
-    m_plain.prepare(plainRows(scope));
-    m_correction.prepare(correctionRows(scope));
+    const MTaxRows::Basis basis = reach == Reach::Period ? MTaxRows::Basis::Period : MTaxRows::Basis::Tax;
+    m_plain.prepare(plainRows(scope, basis));
+    m_correction.prepare(correctionRows(scope, basis));
 }
 
 QSqlQuery& MVatRateRows::rows(int id, int kind, int idParent, const MTaxPoint::Shares& shares)

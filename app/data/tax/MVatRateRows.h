@@ -30,8 +30,16 @@ public:
         Register
     };
 
+    enum class Reach {
+        // Documents counted each on its own, as the statement counts them.
+        Documents,
+        // A period's, as the register and JPK_VAT count it (MTaxRows::Basis::Period).
+        Period
+    };
+
     // Prepared on `db`, the default connection unless given.
-    explicit MVatRateRows(Scope scope, const QSqlDatabase& db = QSqlDatabase::database());
+    explicit MVatRateRows(Scope scope, Reach reach = Reach::Documents,
+                          const QSqlDatabase& db = QSqlDatabase::database());
 
     // The query of document `id` of `kind` (with `idParent`, the document it
     // corrects), bound and ready to run; its columns are the rate's name, kind

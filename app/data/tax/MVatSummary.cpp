@@ -225,7 +225,8 @@ MVatSummary::Sums MVatSummary::sumsOn(const QList<int>& ids, bool sales, const Q
         if (error.isEmpty() && !summed.isEmpty()) {
             QSqlQuery insert(connection);
             insert.prepare(insertSql(QStringLiteral("temp.sums_of_rates")));
-            MVatRateRows rateRows(sales ? MVatRateRows::Scope::Register : MVatRateRows::Scope::AllRates, connection);
+            MVatRateRows rateRows(sales ? MVatRateRows::Scope::Register : MVatRateRows::Scope::AllRates,
+                                  MVatRateRows::Reach::Documents, connection);
             error = forEachDocument(
                 summed,
                 [&](int id, int kind, int idParent) {
