@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // Runs an SQL script on the default connection: the schema script of the
 // application (":/sql/invoice.sql") and the SQL files the user imports.
 //
@@ -34,6 +32,8 @@
 // Should SQLite end the transaction all the same (a
 // statement's ON CONFLICT ROLLBACK, a full disk), the run stops there and
 // nothing of it stays.
+//
+// Each run is an MSqlScriptRun; its lines run under MSqlScriptGuard's authorizer.
 class MSqlScriptRunner
 {
 public:
@@ -142,8 +142,4 @@ public:
     // when the line is not a block header. A part that is not a number
     // counts as 0.
     static int headerVersion(const QString& trimmedLine);
-
-private:
-    static Result runFile(const QString& path, bool localEncoding, std::optional<Versions> versions, Rights rights,
-                          LineObserver* observer);
 };
