@@ -37,6 +37,10 @@ public:
         // The table and key column of a failure on a taken primary key
         // ("UNIQUE constraint failed: buyer.id"); false for any other failure.
         bool takenKey(QString* table, QString* key) const;
+        // The failure lies in the file, its disk or another program's lock
+        // (busy, locked, read-only, full, I/O error, damaged), not in the
+        // line's data: every next line would meet it too.
+        bool isFileFailure() const;
     };
 
     MSqlScriptGuard(sqlite3* db, MSqlScriptRunner::Rights rights);

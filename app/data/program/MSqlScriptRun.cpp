@@ -64,7 +64,10 @@ MSqlScriptRun::Result MSqlScriptRun::exec()
 
     // Without a transaction of its own every line would be written at once
     // and could not be undone: nothing runs then.
-    const QString begun = MSqlTransaction::begin();
+    // An import writes from its first line to its last: another program's
+    // lock is met here, once, rather than at any of its lines.
+    const QString begun =
+        m_rights == Rights::Import ? MSqlTransaction::beginWriting() : MSqlTransaction::begin();
     if (!begun.isEmpty()) {
         recordError(tr("nie można rozpocząć transakcji: %1").arg(begun), begun);
         m_result.committed = false;
@@ -224,6 +227,11 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
             return false;
         }
         lineError(lineNumber, line.refusal, QString());
+    } else if (interruption.isEmpty() && line.outcome.isFileFailure()) {
+        // Every next line would fail the same way, and the lines before it
+        // would be kept without it: the run ends, and nothing of it stays.
+        loseLine(lineNumber, line.outcome.reason());
+        return false;
     } else {
         countFailure(line.outcome, lineNumber, interruption);
     }
@@ -350,6 +358,14 @@ MSqlScriptRun::Result MSqlScriptRun::finish()
     if (m_observer && !m_observer->commitWanted()) {
         MSqlTransaction::rollback();
         m_result.declined = true;
+        return m_result;
+    }
+    const QString lastWork = m_observer ? m_observer->beforeCommit() : QString();
+    if (!lastWork.isEmpty()) {
+        ++m_result.errors;
+        m_result.firstError = m_result.firstCause = lastWork;
+        MSqlTransaction::rollback();
+        m_result.committed = false;
         return m_result;
     }
     const QString committed = MSqlTransaction::commit();
