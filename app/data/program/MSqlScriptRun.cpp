@@ -333,44 +333,40 @@ MSqlScriptRun::Result MSqlScriptRun::finish()
         MSqlTransaction::rollback();
         return m_result;
     }
-    if (!m_lost.isEmpty() || m_result.readFailed) {
-        // SQLite rolled the whole run back by itself, or the file could not
-        // be read to its end: nothing of it stays, which is what the user
-        // must read first.
-        if (!m_lost.isEmpty()) {
-            ++m_result.errors;
-            m_result.firstError = m_lost;
-            m_result.firstCause = m_lostCause;
-        }
+    // SQLite rolled the whole run back by itself, or the file could not be
+    // read to its end: nothing of it stays, which is what the user must read first.
+    if (!m_lost.isEmpty())
+        return rollBack(m_lost, m_lostCause);
+    if (m_result.readFailed) {
         MSqlTransaction::rollback();
         m_result.committed = false;
         return m_result;
     }
 
     const QString unfinished = m_observer ? m_observer->linesDone() : QString();
-    if (!unfinished.isEmpty()) {
-        ++m_result.errors;
-        m_result.firstError = m_result.firstCause = unfinished;
-        MSqlTransaction::rollback();
-        m_result.committed = false;
-        return m_result;
-    }
+    if (!unfinished.isEmpty())
+        return rollBack(unfinished, unfinished);
     if (m_observer && !m_observer->commitWanted()) {
         MSqlTransaction::rollback();
         m_result.declined = true;
         return m_result;
     }
     const QString lastWork = m_observer ? m_observer->beforeCommit() : QString();
-    if (!lastWork.isEmpty()) {
-        ++m_result.errors;
-        m_result.firstError = m_result.firstCause = lastWork;
-        MSqlTransaction::rollback();
-        m_result.committed = false;
-        return m_result;
-    }
+    if (!lastWork.isEmpty())
+        return rollBack(lastWork, lastWork);
     const QString committed = MSqlTransaction::commit();
     m_result.committed = committed.isEmpty();
     if (!m_result.committed)
         recordError(tr("nie można zatwierdzić zmian: %1").arg(committed), committed);
+    return m_result;
+}
+
+MSqlScriptRun::Result MSqlScriptRun::rollBack(const QString& error, const QString& cause)
+{
+    ++m_result.errors;
+    m_result.firstError = error;
+    m_result.firstCause = cause;
+    MSqlTransaction::rollback();
+    m_result.committed = false;
     return m_result;
 }

@@ -72,6 +72,8 @@ private:
     bool keepBatch(qint64 lineNumber);
     // Commits the run or rolls it back.
     Result finish();
+    // Rolls the whole run back for `error`, which the result tells first.
+    Result rollBack(const QString& error, const QString& cause);
 
     void recordError(const QString& text, const QString& cause);
     void lineError(qint64 lineNumber, const QString& sentence, const QString& detail);
