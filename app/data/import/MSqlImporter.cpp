@@ -39,10 +39,6 @@ QString htmlLines(const QStringList& texts)
     return html;
 }
 
-} // namespace
-
-namespace {
-
 // The import's watch with the data repair as the run's last work before its
 // commit: the file and the repair of what it stored go in together or not at all.
 class RepairingWatch : public MImportWatch
