@@ -1,11 +1,9 @@
 #include "MAppWnd.h"
 
+#include "core/MChangedDocuments.h"
 #include "data/documents/MDataRepair.h"
-#include "data/paper/MDocTemplateData.h"
 #include "data/db/MMemoryRelease.h"
 #include "views/MMessageBox.h"
-
-#include <QStringList>
 
 QString MAppWnd::doRepairDb(int numLastDb)
 {
@@ -38,14 +36,8 @@ void MAppWnd::doRepairDb2()
                                  .arg(result.firstError.toHtmlEscaped()));
     if (result.changed.isEmpty())
         return;
-    QStringList rows;
-    for (const MDataRepair::ChangedDocument& document : result.changed)
-        rows << tr("%1 %2 z dnia %3: brutto było %4, jest %5")
-                    .arg(document.kind.toHtmlEscaped(), document.number.toHtmlEscaped(), document.date,
-                         MDocTemplateData::moneyFormat(document.oldGross, 2),
-                         MDocTemplateData::moneyFormat(document.newGross, 2));
     MMessageBox::information(this, tr("Napraw bazę"),
                              tr("Naprawa przeliczyła kwoty zapisanych dokumentów, które nabywcy mogą już mieć. "
                                 "Sprawdź, czy te dokumenty wymagają korekty:<br><br>%1")
-                                 .arg(rows.join(QStringLiteral("<br>"))));
+                                 .arg(MChangedDocuments::lines(result.changed)));
 }

@@ -1,5 +1,6 @@
 #include "core/MSqlImport.h"
 
+#include "core/MChangedDocuments.h"
 #include "core/MImportProgress.h"
 #include "views/MMessageBox.h"
 
@@ -23,5 +24,17 @@ MSqlImport::Report MSqlImport::importFile(const QString& path, const QString& te
 
 void MSqlImport::showReport(QWidget* parent, const Report& report)
 {
-    MMessageBox::show(parent, report.box());
+    MDataMessage box = report.box();
+    // An import never changes a document of the user's without saying so.
+    if (!report.changedDocuments.isEmpty()) {
+        if (box.kind == MDataMessage::Kind::Information)
+            box.kind = MDataMessage::Kind::Warning;
+        box.text += QStringLiteral("<br><br>")
+                    + QCoreApplication::translate("MSqlImport",
+                                                  "Naprawa danych po imporcie przeliczyła kwoty dokumentów, które "
+                                                  "były w bazie przed importem i które nabywcy mogą już mieć. "
+                                                  "Sprawdź, czy te dokumenty wymagają korekty:")
+                    + QStringLiteral("<br>") + MChangedDocuments::lines(report.changedDocuments);
+    }
+    MMessageBox::show(parent, box);
 }

@@ -5,10 +5,13 @@
 #include "data/program/MSqlScriptRunner.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 // The line rules, the block gate, the error report and the decoding of the
 // script runner, on small scripts against a real database file.
@@ -29,6 +32,8 @@ private slots:
     void commentLinesNeverRun();
     void repeatFailuresAreToldFromErrors();
     void wholeRunIsOneTransaction();
+    void lineThatFailsForTheFilesSakeEndsTheRun_data();
+    void lineThatFailsForTheFilesSakeEndsTheRun();
     void missingFileDoesNothing();
     void decoding_data();
     void decoding();
@@ -273,6 +278,47 @@ void TestSqlScriptRunner::wholeRunIsOneTransaction()
     QVERIFY(free.ok());
     QVERIFY(free.committed);
     QCOMPARE(lock.value(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
+}
+
+void TestSqlScriptRunner::lineThatFailsForTheFilesSakeEndsTheRun_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("cause");
+
+    QTest::newRow("another program's write lock") << false << "baza danych jest używana przez inny program";
+    QTest::newRow("a file opened read-only") << true << "plik bazy danych albo jego katalog jest tylko do odczytu";
+}
+
+// A line that fails for the file's sake, not its own data, would fail again
+// at every next line, and the lines that ran before or after it would be
+// kept without it: the run ends there, and nothing of it stays.
+void TestSqlScriptRunner::lineThatFailsForTheFilesSakeEndsTheRun()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, cause);
+
+    const QString database = QSqlDatabase::database().databaseName();
+    if (readOnly)
+        QVERIFY(MTestDatabase::connect(database, QStringLiteral("QSQLITE_OPEN_READONLY")));
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open(database.toUtf8().constData(), &other), SQLITE_OK);
+    const auto closeOther = qScopeGuard([other] { sqlite3_close(other); });
+    if (!readOnly)
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE; CREATE TABLE other (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const MSqlScriptRunner::Result result = MSqlScriptRunner::run(
+        writeScript(QStringList{"INSERT INTO t VALUES ('a');", "INSERT INTO t VALUES ('b');",
+                                "INSERT INTO t VALUES ('c');"}),
+        false);
+
+    QVERIFY(!result.committed);
+    QCOMPARE(result.executed, 0);
+    QCOMPARE(result.errors, 1);
+    QVERIFY2(result.firstError.startsWith(QStringLiteral("wiersz 1: ") + cause), qPrintable(result.firstError));
+    QVERIFY(names().isEmpty());
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("begin")));
+    QVERIFY(query.exec(QStringLiteral("rollback")));
 }
 
 void TestSqlScriptRunner::missingFileDoesNothing()

@@ -81,12 +81,14 @@ const QString savepoint = QStringLiteral("msql_work");
 
 } // namespace
 
-QString MSqlTransaction::begin()
+namespace {
+
+QString openTransaction(const QString& beginSql)
 {
     sqlite3* db = handle();
     // Nested in work whose transaction ended: a savepoint could only open a
     // new transaction, and what the work writes next would be kept alone.
-    if (ended())
+    if (MSqlTransaction::ended())
         return endedReason();
     if (db != s_owner || !inTransaction(db)) {
         s_owner = db;
@@ -104,13 +106,25 @@ QString MSqlTransaction::begin()
                   "program ją wycofał, a ta zmiana nie została zapisana. Spróbuj ponownie.")
             + (error.isEmpty() ? QString() : QLatin1Char(' ') + error);
     }
-    const QString error = statement(QStringLiteral("BEGIN"));
+    const QString error = statement(beginSql);
     if (error.isEmpty()) {
         s_depth = 1;
         if (db)
             sqlite3_rollback_hook(db, noteRollback, db);
     }
     return error;
+}
+
+} // namespace
+
+QString MSqlTransaction::begin()
+{
+    return openTransaction(QStringLiteral("BEGIN"));
+}
+
+QString MSqlTransaction::beginWriting()
+{
+    return openTransaction(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 QString MSqlTransaction::commit()

@@ -20,6 +20,12 @@ namespace MSqlTransaction {
 // write refused. Empty text when it opened, else the reason in Polish.
 QString begin();
 
+// As begin(), taking the file's write lock at once (BEGIN IMMEDIATE): for
+// work that writes from its first statement, so that another program's lock
+// is met once, before the work, after the busy handler's wait. Inside a
+// caller's transaction, a savepoint of it as with begin().
+QString beginWriting();
+
 // Ends the caller's transaction (or savepoint) by keeping its writes. A commit
 // that fails, after the busy handler's wait for another program's lock, is
 // rolled back: the reason in Polish comes back and nothing stays open. Work

@@ -235,7 +235,8 @@ FROM invoice
 )SQL";
 
 const char* const changedTotalsSql = R"SQL(
-SELECT IFNULL(k.basic_form, ''), i.invoice_index_string, substr(i.date_put, 1, 10), b.global_brutto, i.global_brutto
+SELECT IFNULL(k.basic_form, ''), i.invoice_index_string, substr(i.date_put, 1, 10), b.global_brutto, i.global_brutto,
+    i.id
 FROM invoice i
 JOIN temp.repair_totals b ON b.id = i.id
 LEFT JOIN invoice_kind k ON k.id = i.invoice_kind
@@ -254,8 +255,8 @@ QVector<MDataRepair::ChangedDocument> changedDocuments(Statements& statements)
     query.setForwardOnly(true);
     if (statements.exec(query, QString::fromLatin1(changedTotalsSql))) {
         while (query.next())
-            documents.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                              query.value(3).toDouble(), query.value(4).toDouble()});
+            documents.append({query.value(5).toLongLong(), query.value(0).toString(), query.value(1).toString(),
+                              query.value(2).toString(), query.value(3).toDouble(), query.value(4).toDouble()});
     }
     query.finish();
     statements.exec(QStringLiteral("DROP TABLE temp.repair_totals"));

@@ -23,6 +23,7 @@ public:
     // A saved document whose totals the recomputation changed.
     struct ChangedDocument
     {
+        qint64 id = 0;
         QString kind;   // the kind's name
         QString number; // invoice_index_string
         QString date;   // the issue date, "yyyy-MM-dd"

@@ -2,12 +2,14 @@
 
 #include "data/program/MSqlScriptRunner.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -114,7 +116,152 @@ private:
     QString m_error;
 };
 
+// Whether rows of other tables link to rows of `table`.
+bool isParent(const QString& table)
+{
+    for (const Link& link : links) {
+        if (table == QLatin1String(link.parent))
+            return true;
+    }
+    return false;
+}
+
+// The ids an INSERT line gives its rows in the column "id", each value up to
+// where the line ends, and its table; none for any other line.
+QVector<qint64> idsOfInsert(const QByteArray& statement, QString* table)
+{
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO\\s+(?:main\\.)?\"?(\\w+)\"?\\s*\\(([^)]*)\\)\\s*VALUES\\s*"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString line = QString::fromUtf8(statement);
+    const QRegularExpressionMatch match = insert.match(line);
+    QVector<qint64> ids;
+    if (!match.hasMatch())
+        return ids;
+    *table = match.captured(1);
+    int idColumn = -1;
+    const QStringList columns = match.captured(2).split(QLatin1Char(','));
+    for (int i = 0; i < columns.size() && idColumn < 0; ++i) {
+        if (columns[i].trimmed().remove(QLatin1Char('"')).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
+            idColumn = i;
+    }
+    if (idColumn < 0)
+        return ids;
+    // Each row's values between brackets; a value ends at a comma or the
+    // row's closing bracket outside quotes and inner brackets.
+    int depth = 0;
+    int column = 0;
+    bool quoted = false;
+    QString value;
+    for (int i = match.capturedEnd(0); i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            value += c;
+            // A doubled quote stays inside the text.
+            if (c == QLatin1Char('\'') && i + 1 < line.size() && line[i + 1] == QLatin1Char('\''))
+                value += line[++i];
+            else if (c == QLatin1Char('\''))
+                quoted = false;
+            continue;
+        }
+        const bool ends = depth == 1 && (c == QLatin1Char(',') || c == QLatin1Char(')'));
+        if (ends) {
+            bool number = false;
+            const qint64 id = value.trimmed().toLongLong(&number);
+            if (column == idColumn && number)
+                ids << id;
+            value.clear();
+            ++column;
+        } else if (depth > 0) {
+            value += c;
+        }
+        if (c == QLatin1Char('\''))
+            quoted = true;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth == 0)
+            column = 0;
+    }
+    return ids;
+}
+
+// Sets aside the file's rows, stored under their own ids (`inserted`) or held
+// for a taken id (`heldNames`), that link to a row of `failed`, and the rows
+// that link to those in turn; counts them by table.
+void setAside(Statements& sql, const QHash<QString, MRowIdRanges>& failed,
+              const QHash<QString, MRowIdRanges>& inserted, const QHash<QByteArray, QByteArray>& heldNames,
+              std::map<QByteArray, qint64>* counts)
+{
+    const QByteArray failedRuns = "temp.import_failed";
+    sql.run("CREATE TEMP TABLE IF NOT EXISTS " + failedRuns
+            + " (tbl TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL)");
+    QSet<QByteArray> parents;
+    for (auto table = failed.cbegin(); table != failed.cend(); ++table) {
+        const QByteArray name = table.key().toUtf8();
+        parents.insert(name);
+        table->forEachRun([&](qint64 first, qint64 last) {
+            sql.run("INSERT INTO " + failedRuns + " VALUES ('" + name + "', " + QByteArray::number(first) + ", "
+                    + QByteArray::number(last) + ")");
+        });
+    }
+    for (bool more = true; more && sql.error().isEmpty();) {
+        more = false;
+        for (const Link& link : links) {
+            if (!parents.contains(link.parent))
+                continue;
+            const QByteArray child(link.table);
+            const QByteArray fails = "EXISTS (SELECT 1 FROM " + failedRuns + " f WHERE f.tbl = '" + link.parent
+                + "' AND " + quoted(link.column) + " BETWEEN f.first AND f.last)";
+            qint64 setAside = 0;
+            const auto own = inserted.constFind(QString::fromUtf8(child));
+            if (own != inserted.cend()) {
+                QVector<qint64> rows;
+                sql.each("SELECT rowid FROM main." + quoted(child) + " WHERE " + fails, [&](sqlite3_stmt* statement) {
+                    const qint64 row = sqlite3_column_int64(statement, 0);
+                    if (own->contains(row))
+                        rows << row;
+                });
+                for (qint64 row : qAsConst(rows)) {
+                    const QByteArray id = QByteArray::number(row);
+                    sql.run("DELETE FROM main." + quoted(child) + " WHERE rowid = " + id);
+                    sql.run("INSERT INTO " + failedRuns + " VALUES ('" + child + "', " + id + ", " + id + ")");
+                }
+                setAside += rows.size();
+            }
+            const QByteArray held = heldNames.value(child);
+            if (!held.isEmpty()) {
+                sql.run("INSERT INTO " + failedRuns + " SELECT '" + child + "', id, id FROM " + held + " WHERE " + fails);
+                sql.run("DELETE FROM " + held + " WHERE " + fails);
+                setAside += sql.changes();
+            }
+            if (setAside > 0) {
+                (*counts)[child] += setAside;
+                parents.insert(child);
+                more = true;
+            }
+        }
+    }
+    sql.run("DROP TABLE " + failedRuns);
+}
+
 } // namespace
+
+void MImportKeys::lineFailed(const QByteArray& statement)
+{
+    QString table;
+    const QVector<qint64> ids = idsOfInsert(statement, &table);
+    if (ids.isEmpty() || !isParent(table))
+        return;
+    MRowIdRanges& failed = m_failed[table];
+    for (qint64 id : ids)
+        failed.insert(id);
+}
+
+void MImportKeys::rowsFailed(const QString& table, const MRowIdRanges& rows)
+{
+    if (!rows.isEmpty() && isParent(table))
+        m_failed[table].unite(rows);
+}
 
 bool MImportKeys::holds(const QString& table, const QString& key)
 {
@@ -138,6 +285,14 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
             heldTables << table;
             heldNames.insert(table, "temp." + quoted(held));
         }
+    }
+    if (!m_failed.isEmpty()) {
+        std::map<QByteArray, qint64> counts;
+        setAside(sql, m_failed, inserted, heldNames, &counts);
+        for (const auto& count : counts)
+            m_setAsideLines << tr("%1 (pominięte razem z rekordem, do którego należą): %2")
+                                   .arg(QString::fromUtf8(count.first))
+                                   .arg(count.second);
     }
     if (heldTables.isEmpty())
         return sql.error();

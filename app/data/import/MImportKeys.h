@@ -27,6 +27,13 @@ public:
     // own rows.
     static bool holds(const QString& table, const QString& key);
 
+    // A line of the file failed for its own data: the rows it names by id
+    // in an INSERT ("INSERT INTO invoice (id, ...) VALUES (5, ...)", also a
+    // line cut short after the id) are not in the database.
+    void lineFailed(const QByteArray& statement);
+    // The rows of `table` that a failed line stored before it failed, undone with it.
+    void rowsFailed(const QString& table, const MRowIdRanges& rows);
+
     // Brings the rows set aside over on `db`, inside the import's
     // transaction. `inserted`: the rows the import's lines added, by table,
     // whose links follow the rows that got new ids. An empty text on
@@ -40,8 +47,13 @@ public:
     // One line per table of the rows brought over, their ids in the file
     // and in the database: "buyer: 1 → 9, 2 → 10".
     QStringList movedLines() const { return m_movedLines; }
+    // One line per table of the rows set aside with their failed records:
+    // "invoice_product_misc (pominięte razem z rekordem, do którego należą): 6".
+    QStringList setAsideLines() const { return m_setAsideLines; }
 
 private:
+    QHash<QString, MRowIdRanges> m_failed; // by table
+    QStringList m_setAsideLines;
     qint64 m_sameRows = 0;
     qint64 m_movedRows = 0;
     QStringList m_movedLines;

@@ -171,13 +171,24 @@ MImportWatch::MImportWatch(const Control& control)
 
 MImportWatch::~MImportWatch()
 {
+    stopWatching();
+    sqlite3_finalize(m_pageCount);
+    sqlite3_finalize(m_unbound);
+}
+
+void MImportWatch::stopWatching()
+{
     if (!m_db)
         return;
     sqlite3_preupdate_hook(m_db, nullptr, nullptr);
     sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
     liftBound();
-    sqlite3_finalize(m_pageCount);
-    sqlite3_finalize(m_unbound);
+}
+
+MRowIdRanges MImportWatch::insertedRows(const QString& table) const
+{
+    const auto found = m_tables.find(table.toUtf8());
+    return found == m_tables.end() ? MRowIdRanges() : found->second.inserted;
 }
 
 void MImportWatch::liftBound()
@@ -304,7 +315,10 @@ QString MImportWatch::lineEnded(bool ran, const QByteArray& statement)
         return QString();
     }
     if (!ran || !m_lineRefusal.isEmpty()) {
-        if (!ran || m_cancelled)
+        if (m_cancelled)
+            return QString();
+        noteFailedLine(statement);
+        if (!ran)
             return QString();
         const QString text = QString::fromUtf8(statement);
         const QString quoted = text.size() > quotedLength ? text.left(quotedLength) + QStringLiteral("…") : text;
@@ -312,6 +326,13 @@ QString MImportWatch::lineEnded(bool ran, const QByteArray& statement)
     }
     keepLine();
     return QString();
+}
+
+void MImportWatch::noteFailedLine(const QByteArray& statement)
+{
+    m_keys.lineFailed(statement);
+    for (const TableWatch* table : m_lineTables)
+        m_keys.rowsFailed(table->name, table->lineInserted);
 }
 
 // What the running line did is forgotten.
@@ -561,6 +582,7 @@ bool MImportWatch::commitWanted()
         if (after[i] > m_orphansBefore[i])
             m_orphans << tr(relations[i].what) + QStringLiteral(": ") + QString::number(after[i] - m_orphansBefore[i]);
     }
+    m_orphans << m_keys.setAsideLines();
 
     QStringList existing;
     for (const auto& table : m_tables) {

@@ -97,6 +97,12 @@ public:
     bool pastBound() const;
     // The rows whose ids other data held: the same ones skipped, the others brought over.
     const MImportKeys& keys() const { return m_keys; }
+    // The rows of `table` that the import stored, under their own ids or new ones.
+    MRowIdRanges insertedRows(const QString& table) const;
+    // Takes the hooks and the bound off the connection before the watch
+    // ends: what runs after the last line (the data repair) is no line of
+    // the file, and the watch no longer counts it.
+    void stopWatching();
 
 private:
     struct Column
@@ -137,6 +143,8 @@ private:
     void dropLine();
     void keepLine();
     void dropBatch();
+    // Notes what a line that failed for its own data would have stored.
+    void noteFailedLine(const QByteArray& statement);
     bool withinBound();
     // Asks whether to go past the bound; true lifts it, false cancels the import.
     bool goPastBound();

@@ -15,6 +15,13 @@ public:
     void insert(qint64 id);
     void unite(const MRowIdRanges& other);
     bool isEmpty() const { return m_runs.empty(); }
+    // Calls `call(first, last)` for each run, lowest first.
+    template <typename Call>
+    void forEachRun(Call call) const
+    {
+        for (const auto& run : m_runs)
+            call(run.first, run.second);
+    }
 
 private:
     void insertRun(qint64 first, qint64 last);

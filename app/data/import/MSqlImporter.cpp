@@ -39,6 +39,42 @@ QString htmlLines(const QStringList& texts)
     return html;
 }
 
+// The import's watch with the data repair as the run's last work before its
+// commit: the file and the repair of what it stored go in together or not at all.
+class RepairingWatch : public MImportWatch
+{
+public:
+    RepairingWatch(const MImportWatch::Control& control, const QString& tempPath, MSqlImporter::Report* report)
+        : MImportWatch(control)
+        , m_tempPath(tempPath)
+        , m_report(report)
+    {
+    }
+
+    QString beforeCommit() override
+    {
+        stopWatching();
+        // A run that stored nothing leaves nothing to repair: the file stays as it was, byte for byte.
+        if (changeLines().isEmpty())
+            return QString();
+        MDataRepair::Result& repair = m_report->repair;
+        repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), m_tempPath);
+        if (!repair.ok())
+            return tr("naprawa danych po imporcie nie powiodła się: %1").arg(repair.firstError);
+        // The documents the import stored are its own; a document that was there before is the user's.
+        const MRowIdRanges imported = insertedRows(QStringLiteral("invoice"));
+        for (const MDataRepair::ChangedDocument& document : qAsConst(repair.changed)) {
+            if (!imported.contains(document.id))
+                m_report->changedDocuments << document;
+        }
+        return QString();
+    }
+
+private:
+    QString m_tempPath;
+    MSqlImporter::Report* m_report;
+};
+
 } // namespace
 
 MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString& tempPath,
@@ -53,28 +89,21 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
                                           pastBoundText(boundBytes, byDisk));
         return control.confirm && control.confirm(question);
     };
-    {
-        // The watch's hooks end with the run, before the repair.
-        MImportWatch watch(watched);
-        report.run = MSqlScriptRunner::runImport(path, &watch);
-        if (watch.pastBound()) {
-            report.pastBound = watch.boundBytes();
-            report.pastBoundByDisk = watch.boundByDisk();
-        }
-        if (report.run.committed) {
-            report.changes = watch.changeLines();
-            report.orphans = watch.orphans();
-            report.sameRows = watch.keys().sameRows();
-            report.movedRows = watch.keys().movedRows();
-            report.moved = watch.keys().movedLines();
-        }
+    RepairingWatch watch(watched, tempPath, &report);
+    report.run = MSqlScriptRunner::runImport(path, &watch);
+    if (watch.pastBound()) {
+        report.pastBound = watch.boundBytes();
+        report.pastBoundByDisk = watch.boundByDisk();
     }
-    // A run that was rolled back, or that stored nothing, left nothing to
-    // repair: the file stays as it was, byte for byte.
-    if (report.run.opened && report.run.committed) {
-        if (report.stored())
-            report.repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), tempPath);
+    if (report.run.committed) {
         report.repaired = true;
+        report.changes = watch.changeLines();
+        report.orphans = watch.orphans();
+        report.sameRows = watch.keys().sameRows();
+        report.movedRows = watch.keys().movedRows();
+        report.moved = watch.keys().movedLines();
+    } else {
+        report.changedDocuments.clear();
     }
     return report;
 }
@@ -96,7 +125,8 @@ QString MSqlImporter::Report::message() const
                                                                 .arg(run.firstError.toHtmlEscaped())
                                  : QString());
     if (!run.committed)
-        return tr("Import pliku %1 nie powiódł się. Baza danych nie została zmieniona.<br>Błąd: %2")
+        return tr("Import pliku %1 nie powiódł się. Baza danych nie została zmieniona.<br>Błąd: %2<br>"
+                  "Usuń przyczynę błędu i zaimportuj plik ponownie.")
             .arg(file, run.firstError.toHtmlEscaped());
 
     // Only the statements that ran changed the database; when none did, no data was saved.
@@ -132,11 +162,6 @@ QString MSqlImporter::Report::message() const
                                     "zostały zapisane."))
                     .arg(run.errors)
                     .arg(run.firstError.toHtmlEscaped());
-    if (!repair.ok())
-        text += QStringLiteral("<br>") +
-                tr("Błędy naprawy danych po imporcie: %1 (pierwszy: %2).")
-                    .arg(repair.failed)
-                    .arg(repair.firstError.toHtmlEscaped());
     return text;
 }
 

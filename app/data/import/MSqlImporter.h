@@ -7,12 +7,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // "Importuj do bazy": runs an SQL file of one statement per line (the
 // converter's output or any file in the same format) in one transaction,
-// decoded as UTF-8 or, when it is not valid UTF-8, as Windows-1250; then
-// repairs the data with the database's own version. Failing lines are
-// skipped; rows already in the database under their ids are not imported
+// decoded as UTF-8 or, when it is not valid UTF-8, as Windows-1250, and
+// repairs the data with the database's own version in the same transaction,
+// before its one commit: the file and its repair are stored together or not
+// at all. A line that fails for its own data is skipped; one that fails for
+// the file's sake (another program's lock, a full disk) ends the import and
+// nothing stays. Rows already in the database under their ids are not imported
 // twice, rows whose ids other data hold are brought over under new ids
 // (MImportKeys); a line that writes a value the recomputation cannot take
 // is refused (MImportWatch). Changes to rows that were there before the
@@ -29,6 +33,9 @@ public:
         MSqlScriptRunner::Result run;
         bool repaired = false; // the repair ran, or the committed run stored nothing to repair
         MDataRepair::Result repair;
+        // Documents that were in the database before the import and whose
+        // totals the repair changed; the file's own documents are left out.
+        QVector<MDataRepair::ChangedDocument> changedDocuments;
         QStringList changes; // MImportWatch::changeLines() of the committed run
         QStringList orphans; // MImportWatch::orphans() of the committed run
         // Rows whose ids other data held: the same ones already there,

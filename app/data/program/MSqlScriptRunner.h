@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 // Runs an SQL script on the default connection: the schema script of the
 // application (":/sql/invoice.sql") and the SQL files the user imports.
 //
@@ -15,8 +13,9 @@
 // version, nor above the database's or the check version where those are
 // not 0 (0 sets no limit).
 //
-// The whole run is one transaction, committed at the end. A failing line is
-// skipped and the next one follows, because every upgrade runs the whole
+// The whole run is one transaction, committed at the end; an imported file's
+// takes the file's write lock at its start. A line that fails for its own
+// data is skipped and the next one follows, because every upgrade runs the whole
 // schema script again: its ADD COLUMN and fixed-id INSERT statements fail by
 // design on the second run. Those repeat failures (a column, row, table or
 // index that already exists) are counted apart from real errors, which the
@@ -31,9 +30,12 @@
 // or touch the version row or the program's temporary tables. A refused line
 // counts as an error. An import's line whose row has a key another row
 // holds may be set aside for its observer instead (LineObserver::holdsTakenKeys).
-// Should SQLite end the transaction all the same (a
-// statement's ON CONFLICT ROLLBACK, a full disk), the run stops there and
-// nothing of it stays.
+// A line that fails for the file's sake (another program's lock, a full
+// disk, an I/O error, a read-only or damaged file) ends the run there, and
+// so does SQLite ending the transaction (a statement's ON CONFLICT
+// ROLLBACK): nothing of the run stays.
+//
+// Each run is an MSqlScriptRun; its lines run under MSqlScriptGuard's authorizer.
 class MSqlScriptRunner
 {
 public:
@@ -92,6 +94,10 @@ public:
         virtual QString linesDone() { return QString(); }
         // Asked before the commit; false rolls the whole run back.
         virtual bool commitWanted() = 0;
+        // After commitWanted agreed: the run's last work inside its
+        // transaction, with all rights (the import's data repair). A text
+        // says what failed and rolls the whole run back.
+        virtual QString beforeCommit() { return QString(); }
     };
 
     struct Result
@@ -142,8 +148,4 @@ public:
     // when the line is not a block header. A part that is not a number
     // counts as 0.
     static int headerVersion(const QString& trimmedLine);
-
-private:
-    static Result runFile(const QString& path, bool localEncoding, std::optional<Versions> versions, Rights rights,
-                          LineObserver* observer);
 };

@@ -1,0 +1,234 @@
+#include "data/program/MSqlScriptGuard.h"
+
+#include "data/db/MSqlErrorText.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("MSqlScriptRunner", text);
+}
+
+bool isProtectedTable(const char* table)
+{
+    return table
+        && (sqlite3_strnicmp(table, "sqlite_", 7) == 0 || sqlite3_stricmp(table, "_version") == 0);
+}
+
+QByteArray quoted(const QString& name)
+{
+    return '"' + name.toUtf8().replace('"', "\"\"") + '"';
+}
+
+} // namespace
+
+QString MSqlScriptGuard::Outcome::reason() const
+{
+    return own.isEmpty() ? MSqlErrorText::reason(code, text.trimmed()) : own;
+}
+
+bool MSqlScriptGuard::Outcome::takenKey(QString* table, QString* key) const
+{
+    if (!own.isEmpty()
+        || (code != SQLITE_CONSTRAINT_PRIMARYKEY && !text.startsWith(QLatin1String("UNIQUE constraint failed: "))))
+        return false;
+    const QString columns = text.mid(int(qstrlen("UNIQUE constraint failed: "))).trimmed();
+    const int dot = columns.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || columns.contains(QLatin1Char(',')) || columns.contains(QLatin1Char(' ')))
+        return false;
+    *table = columns.left(dot);
+    *key = columns.mid(dot + 1);
+    return true;
+}
+
+bool MSqlScriptGuard::Outcome::isFileFailure() const
+{
+    if (!own.isEmpty())
+        return false;
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int MSqlScriptGuard::authorize(void* data, int action, const char* first, const char*, const char* database,
+                               const char* trigger)
+{
+    const Gate& gate = *static_cast<const Gate*>(data);
+    if (gate.own)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    default:
+        break;
+    }
+    if (gate.rights == MSqlScriptRunner::Rights::Schema)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (!trigger && database && sqlite3_stricmp(database, "temp") == 0)
+            return action == SQLITE_INSERT && !gate.shadow.isEmpty() && first
+                    && sqlite3_stricmp(first, gate.shadow.constData()) == 0
+                ? SQLITE_OK
+                : SQLITE_DENY;
+        return action != SQLITE_READ && isProtectedTable(first) ? SQLITE_DENY : SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+MSqlScriptGuard::MSqlScriptGuard(sqlite3* db, MSqlScriptRunner::Rights rights)
+    : m_db(db)
+{
+    m_gate.rights = rights;
+    if (m_db)
+        sqlite3_set_authorizer(m_db, authorize, &m_gate);
+}
+
+MSqlScriptGuard::~MSqlScriptGuard()
+{
+    dropShadows();
+    for (const auto& own : m_own)
+        sqlite3_finalize(own.second);
+    if (m_db)
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
+}
+
+bool MSqlScriptGuard::transactionOpen() const
+{
+    return !m_db || sqlite3_get_autocommit(m_db) == 0;
+}
+
+MSqlScriptGuard::Outcome MSqlScriptGuard::runLine(const QByteArray& sql)
+{
+    Outcome outcome;
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, &tail) != SQLITE_OK) {
+        failed(&outcome);
+    } else if (!statement) {
+        outcome.own = tr("wiersz nie zawiera polecenia");
+    } else if (followedByStatement(tail, int(sql.constData() + sql.size() - tail))) {
+        outcome.own = tr("wiersz zawiera więcej niż jedno polecenie; nie wykonano żadnego z nich");
+    } else {
+        const int stepped = sqlite3_step(statement);
+        outcome.ran = stepped == SQLITE_ROW || stepped == SQLITE_DONE;
+        if (!outcome.ran)
+            failed(&outcome);
+    }
+    sqlite3_finalize(statement);
+    return outcome;
+}
+
+bool MSqlScriptGuard::runOwn(const char* sql)
+{
+    m_gate.own = true;
+    sqlite3_stmt*& statement = m_own[sql];
+    bool ran = statement || sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK;
+    if (ran) {
+        ran = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+    }
+    m_gate.own = false;
+    return ran;
+}
+
+bool MSqlScriptGuard::holdRows(const QByteArray& line, const QString& table, const QString& key)
+{
+    static const QRegularExpression insertInto(
+        QStringLiteral("^INSERT\\s+INTO\\s+(\"?)(\\w+)\\1\\s*(?=\\(|VALUES\\b|SELECT\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString statement = QString::fromUtf8(line);
+    const QRegularExpressionMatch match = insertInto.match(statement);
+    if (!match.hasMatch() || match.captured(2).compare(table, Qt::CaseInsensitive) != 0)
+        return false;
+    const QString shadowName = MSqlScriptRunner::shadowTable(table);
+    const QByteArray name = quoted(table);
+    const QByteArray column = quoted(key);
+    const QByteArray shadow = "temp." + quoted(shadowName);
+    const QByteArray held = "temp." + quoted(MSqlScriptRunner::heldTable(table));
+    // Made once a run; a line undone takes the tables it made with it.
+    const QByteArray create = tableSql(table);
+    const int columns = create.indexOf('(');
+    if (!create.startsWith("CREATE TABLE ") || columns < 0
+        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns))
+        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + held + " AS SELECT * FROM " + shadow + " WHERE 0"))
+        return false;
+    m_shadows.insert(table);
+    m_gate.shadow = shadowName.toUtf8();
+    const bool ran = runLine("INSERT INTO " + shadow + ' ' + statement.mid(match.capturedEnd(0)).toUtf8()).ran;
+    m_gate.shadow.clear();
+    // Looked up row by row: a list of the table's keys would be built for each line.
+    const QByteArray taken =
+        " WHERE EXISTS (SELECT 1 FROM main." + name + " m WHERE m." + column + " = " + shadow + "." + column + ")";
+    return ran && runOwn("INSERT INTO " + held + " SELECT * FROM " + shadow + taken)
+        && runOwn("DELETE FROM " + shadow + taken)
+        && runOwn("INSERT INTO main." + name + " SELECT * FROM " + shadow)
+        && runOwn("DELETE FROM " + shadow);
+}
+
+void MSqlScriptGuard::dropShadows()
+{
+    for (const QString& table : qAsConst(m_shadows))
+        runOwn("DROP TABLE IF EXISTS temp." + quoted(MSqlScriptRunner::shadowTable(table)));
+    m_shadows.clear();
+}
+
+bool MSqlScriptGuard::followedByStatement(const char* tail, int size) const
+{
+    if (QByteArray::fromRawData(tail, size).trimmed().isEmpty())
+        return false;
+    sqlite3_stmt* next = nullptr;
+    const bool more = sqlite3_prepare_v2(m_db, tail, size, &next, nullptr) != SQLITE_OK || next;
+    sqlite3_finalize(next);
+    return more;
+}
+
+void MSqlScriptGuard::failed(Outcome* outcome) const
+{
+    outcome->code = sqlite3_extended_errcode(m_db);
+    outcome->text = QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+QByteArray MSqlScriptGuard::tableSql(const QString& table)
+{
+    m_gate.own = true;
+    sqlite3_stmt* statement = nullptr;
+    QByteArray sql;
+    const QByteArray name = table.toUtf8();
+    if (sqlite3_prepare_v2(m_db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1", -1,
+                           &statement, nullptr)
+            == SQLITE_OK
+        && sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        sql = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    m_gate.own = false;
+    return sql;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "data/program/MSqlScriptRunner.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The authorizer for the lines of one script run, for the guard's life, and
+// the statements that run the lines and the runner's own work between them.
+//
+// No line of a script may end, open or nest the run's transaction, nor
+// attach another file. An imported file may besides only read and change
+// rows, and not those of the version row, of SQLite's own tables or of the
+// program's temporary tables (the temp schema, whose rows tell the lists
+// what changed); the program's own temporary triggers on the tables an
+// imported line writes still write there. The runner's own statements (its
+// savepoints, the observer's reads) run with all rights.
+class MSqlScriptGuard
+{
+public:
+    // What became of a line's statement.
+    struct Outcome
+    {
+        bool ran = false;
+        int code = 0;  // SQLite's extended result code of a failure
+        QString text;  // and its text
+        QString own;   // why the line was not given to SQLite; empty when it was
+
+        QString reason() const;
+        // The table and key column of a failure on a taken primary key
+        // ("UNIQUE constraint failed: buyer.id"); false for any other failure.
+        bool takenKey(QString* table, QString* key) const;
+        // The failure lies in the file, its disk or another program's lock
+        // (busy, locked, read-only, full, I/O error, damaged), not in the
+        // line's data: every next line would meet it too.
+        bool isFileFailure() const;
+    };
+
+    MSqlScriptGuard(sqlite3* db, MSqlScriptRunner::Rights rights);
+    ~MSqlScriptGuard();
+    MSqlScriptGuard(const MSqlScriptGuard&) = delete;
+    MSqlScriptGuard& operator=(const MSqlScriptGuard&) = delete;
+
+    // False once SQLite has ended the transaction: a failing statement with
+    // ON CONFLICT ROLLBACK, or an error that rolls back by itself (disk full).
+    bool transactionOpen() const;
+
+    // Runs a line of the file, in UTF-8, with the line's rights. A line of
+    // more than one statement runs none: SQLite would take the first alone.
+    Outcome runLine(const QByteArray& sql);
+
+    // Runs one of the runner's own statements between the lines; false when
+    // it failed. Each is prepared once for the run: they run around every line.
+    bool runOwn(const char* sql);
+    bool runOwn(const QByteArray& sql) { return runOwn(sql.constData()); }
+
+    // Calls the observer with the rights of the runner's own statements:
+    // between the lines it reads the file's size and lifts its bound.
+    template <typename Call>
+    auto own(Call call)
+    {
+        m_gate.own = true;
+        const auto result = call();
+        m_gate.own = false;
+        return result;
+    }
+
+    // Runs a line that failed on the taken key `key` of `table` again, into
+    // MSqlScriptRunner::shadowTable, a temporary table of the same columns:
+    // the rows whose keys are free go on to the table, the others to
+    // MSqlScriptRunner::heldTable. Only a line that begins "INSERT INTO
+    // table" runs again. False when it does not or any step failed; the
+    // caller undoes the line's changes then.
+    bool holdRows(const QByteArray& line, const QString& table, const QString& key);
+
+private:
+    // What the authorizer lets through: the lines of a run with their rights,
+    // the runner's own statements between them with all rights.
+    struct Gate
+    {
+        MSqlScriptRunner::Rights rights;
+        bool own = false;
+        // The temporary table a line that met a taken key may insert into when it runs again.
+        QByteArray shadow;
+    };
+
+    static int authorize(void* gate, int action, const char* first, const char* second, const char* database,
+                         const char* trigger);
+    // Drops the temporary tables of the lines run again.
+    void dropShadows();
+    // Whether what follows a line's first statement is more than blanks,
+    // comments and semicolons; what SQLite cannot read counts as more.
+    bool followedByStatement(const char* tail, int size) const;
+    void failed(Outcome* outcome) const;
+    QByteArray tableSql(const QString& table);
+
+    sqlite3* m_db;
+    Gate m_gate;
+    std::map<std::string, sqlite3_stmt*> m_own;
+    QSet<QString> m_shadows;
+};
