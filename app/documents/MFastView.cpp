@@ -157,7 +157,8 @@ void MFastView::sumBesideWindow(const QList<int>& ids, bool sales)
         return;
     }
     if (!started) {
-        // The window's connection is inside a transaction: tried again until it has ended.
+        // The window's connection is inside a transaction, or the read could not begin: tried
+        // again at each refresh until it starts.
         m_ids.clear();
         restartRefreshTimer();
         showNote(tr("Podsumowanie %1 zaznaczonych dokumentów czeka na koniec zapisu…").arg(ids.size()));

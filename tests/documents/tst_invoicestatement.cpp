@@ -184,7 +184,8 @@ bool TestInvoiceStatement::openStatement(int viewKind, const QList<int>& ids,
     openList(viewKind);
     select(ids);
     m_view->startDocSetSelected();
-    if (!waitForBox(m_view, 30000) || !QTest::qWaitFor([this]() { return currentStatement() != nullptr; }))
+    if (!waitForBox(m_view, unreachableMilliseconds)
+        || !QTest::qWaitFor([this]() { return currentStatement() != nullptr; }, unreachableMilliseconds))
         return false;
     *statement = currentStatement();
     return true;
@@ -228,7 +229,7 @@ void TestInvoiceStatement::statementOpensItsTab()
     select(ids);
     const int tabsBefore = m_wnd->tabMain()->count();
     m_view->startDocSetSelected();
-    QVERIFY(waitForBox(m_view, 30000));
+    QVERIFY(waitForBox(m_view, unreachableMilliseconds));
     QTRY_COMPARE(m_wnd->tabMain()->count(), tabsBefore + 1);
 
     MInvoiceSetSelectedPrintPreview* statement = currentStatement();
@@ -319,13 +320,13 @@ void TestInvoiceStatement::pdfLaterUsesTheStoredRun()
     QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_summary_vat SET netto_price = 999 WHERE id_invoice = 2")));
     select({1});
     m_view->startDocSetSelected();
-    QVERIFY(waitForBox(m_view, 30000));
+    QVERIFY(waitForBox(m_view, unreachableMilliseconds));
     QTRY_VERIFY(currentStatement() && currentStatement() != statement);
 
     const QString fileName = m_home->path() + QStringLiteral("/zestawienie");
     MFileDialog::setNextFileName(fileName);
     statement->startDocPrintPdf();
-    QVERIFY(waitForBox(statement, 30000));
+    QVERIFY(waitForBox(statement, unreachableMilliseconds));
     const QString text = readable(MTestPdf::pageTexts(fileName + QStringLiteral(".pdf")).join(QLatin1Char(' ')));
     QVERIFY2(text.contains(QStringLiteral("FV 2/05/2014")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("20,00")), qPrintable(text));
@@ -345,7 +346,7 @@ void TestInvoiceStatement::shownStatementLeavesNoRun()
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
     select({2});
     m_view->startDocSetSelected();
-    QVERIFY(waitForBox(m_view, 30000));
+    QVERIFY(waitForBox(m_view, unreachableMilliseconds));
     QTRY_VERIFY(currentStatement() && currentStatement() != first);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
@@ -360,7 +361,7 @@ void TestInvoiceStatement::shownStatementLeavesNoRun()
         const QString fileName = m_home->path() + QStringLiteral("/zestawienie_") + QString::number(&each - shown);
         MFileDialog::setNextFileName(fileName);
         each.statement->startDocPrintPdf();
-        QVERIFY(waitForBox(each.statement, 30000));
+        QVERIFY(waitForBox(each.statement, unreachableMilliseconds));
         const QString text = readable(MTestPdf::pageTexts(fileName + QStringLiteral(".pdf")).join(QLatin1Char(' ')));
         QVERIFY2(text.contains(QLatin1String(each.number)), qPrintable(text));
         QVERIFY2(!text.contains(QLatin1String(each.other)), qPrintable(text));
@@ -424,7 +425,7 @@ void TestInvoiceStatement::unwritablePdfIsReported()
     const QString fileName = m_home->path() + QStringLiteral("/nie/ma/folderu.pdf");
     MFileDialog::setNextFileName(fileName);
     statement->startDocPrintPdf();
-    QVERIFY(waitForBox(statement, 30000));
+    QVERIFY(waitForBox(statement, unreachableMilliseconds));
     const auto shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().text.contains(fileName), qPrintable(shown.first().text));
@@ -443,7 +444,7 @@ void TestInvoiceStatement::printsOnTheChosenPrinter()
     MPrintDialog::setPrintFolder(folder.path());
     MPrintDialog::setNextPrinterName(QStringLiteral("Biuro"));
     statement->startDocPrint();
-    const bool ended = waitForBox(statement, 30000);
+    const bool ended = waitForBox(statement, unreachableMilliseconds);
     MPrintDialog::setPrintFolder(QString());
     MPrintDialog::setAutomatic(false);
     QVERIFY(ended);
@@ -467,7 +468,7 @@ void TestInvoiceStatement::printToFileKeepsTheDialogsChoice()
     MPrintDialog::setAutomatic(true);
     MPrintDialog::setNextPrintToFile(fileName, 2, 0, 0);
     statement->startDocPrint();
-    const bool ended = waitForBox(statement, 30000);
+    const bool ended = waitForBox(statement, unreachableMilliseconds);
     MPrintDialog::setAutomatic(false);
     QVERIFY(ended);
 
@@ -510,7 +511,7 @@ void TestInvoiceStatement::fullDiskIsReportedAndLeavesNoPart()
         MFileDialog::setNextFileName(fileName);
         statement->startDocPrintPdf();
     }
-    const bool ended = waitForBox(statement, 30000);
+    const bool ended = waitForBox(statement, unreachableMilliseconds);
     MPrintDialog::setAutomatic(false);
     QVERIFY(ended);
 
