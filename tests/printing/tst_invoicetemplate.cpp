@@ -1259,12 +1259,14 @@ void TestInvoiceTemplate::paymentQrCodeDecodes()
     QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName, id, 1));
     QVERIFY(MTemplateRun::print(&m_engine, docTemplate.data(), QStringLiteral(":/template/invoice.js"), nullptr));
 
-    const QList<QImage> pages = MTestPdf::pageImages(fileName, 300);
-    QCOMPARE(pages.size(), 1);
-    const QString image = m_dir.filePath(QStringLiteral("qr.png"));
-    QVERIFY(pages.first().save(image));
+    const QString image = m_dir.filePath(QStringLiteral("qr"));
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), fileName, image});
+    QVERIFY2(render.waitForFinished(unreachableMilliseconds), "pdftoppm did not finish on qr.pdf");
+    QCOMPARE(render.exitCode(), 0);
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), image});
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), image + QStringLiteral(".png")});
     QVERIFY2(zbar.waitForFinished(unreachableMilliseconds), "zbarimg did not finish on qr.png");
     QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), kPayment);
 }
