@@ -151,12 +151,25 @@ void MFastView::sumBesideWindow(const QList<int>& ids, bool sales)
             pane->m_ids.clear();
             pane->restartRefreshTimer();
         });
+    // Never summed in place: so many documents would hold the window.
+    if (!started && !MDbSideRead::hasFile()) {
+        showNote(tr("Nie można podsumować %1 zaznaczonych dokumentów: baza danych nie ma pliku.").arg(ids.size()));
+        return;
+    }
     if (!started) {
-        m_pane->setHtml(MQuickViewHtml::severalDocuments(ids, sales));
+        // The window's connection is inside a transaction, or the read could not begin: tried
+        // again at each refresh until it starts.
+        m_ids.clear();
+        restartRefreshTimer();
+        showNote(tr("Podsumowanie %1 zaznaczonych dokumentów czeka na koniec zapisu…").arg(ids.size()));
         return;
     }
     m_summing = true;
-    m_pane->setHtml(QStringLiteral("<small><span style=\"color:#808080;\">")
-                    + tr("Trwa podsumowanie %1 zaznaczonych dokumentów…").arg(ids.size())
+    showNote(tr("Trwa podsumowanie %1 zaznaczonych dokumentów…").arg(ids.size()));
+}
+
+void MFastView::showNote(const QString& note)
+{
+    m_pane->setHtml(QStringLiteral("<small><span style=\"color:#808080;\">") + note.toHtmlEscaped()
                     + QStringLiteral("</span></small>"));
 }

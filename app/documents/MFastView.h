@@ -9,8 +9,9 @@ class QTimer;
 
 // The side pane "Szybki podgląd" of the document lists: shortly after its owner's
 // selection changes, or a change notice arrives, it shows a summary of the selected
-// documents. A large selection is summed beside the window, on a connection of its own;
-// the summary is shown when done, and one of a selection changed meanwhile is dropped.
+// documents. A large selection is summed beside the window, on a connection of its own,
+// never in the window's thread; the summary is shown when done, and one of a selection
+// changed meanwhile is dropped.
 class MFastView : public QWidget
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ private:
     // Follows the selection of the owner's table once it has one.
     void watchSelection();
     void sumBesideWindow(const QList<int>& ids, bool sales);
+    // Shows `note`, plain text, in grey in place of a summary.
+    void showNote(const QString& note);
 
     QTextEdit* m_pane = nullptr;
     int m_count = 0;

@@ -1,3 +1,4 @@
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
@@ -183,7 +184,7 @@ bool TestStartBesideHolder::letGo()
 
 bool TestStartBesideHolder::holderEnded()
 {
-    if (m_holder.state() != QProcess::NotRunning && !m_holder.waitForFinished(10000))
+    if (m_holder.state() != QProcess::NotRunning && !m_holder.waitForFinished(unreachableMilliseconds))
         return false;
     return m_holder.exitStatus() == QProcess::NormalExit && m_holder.exitCode() == 0;
 }
@@ -203,7 +204,7 @@ QByteArray TestStartBesideHolder::nextLine()
 {
     // A line may already wait in the buffer, or come in several reads.
     while (!m_holder.canReadLine()) {
-        if (!m_holder.waitForReadyRead(10000))
+        if (!m_holder.waitForReadyRead(unreachableMilliseconds))
             return QByteArray();
     }
     return m_holder.readLine().trimmed();
@@ -216,7 +217,7 @@ bool TestStartBesideHolder::startWithAReaderBeside()
         return false;
     QElapsedTimer started;
     started.start();
-    while (MDbStartReads::active() && started.elapsed() < 15000)
+    while (MDbStartReads::active() && started.elapsed() < unreachableMilliseconds)
         QTest::qWait(50);
     if (MDbStartReads::active())
         return false;
@@ -287,7 +288,7 @@ void TestStartBesideHolder::writesAfterTryingAgainAreInTheFile()
     // The start emptied the working tables and left no transaction open.
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_join")), 0);
     // The day's copy, made beside the window once the start is done.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(MProgramPaths::dailyBackupFile()), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(MProgramPaths::dailyBackupFile()), unreachableMilliseconds);
 
     // A payment: the document cancelled.
     m_window->loadTab(7);
@@ -359,7 +360,7 @@ void TestStartBesideHolder::tryingAgainPastAnExclusiveLockOpensTheWindow()
     QVERIFY(holderEnded());
     QVERIFY(MSqlTransaction::isIdle());
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_join")), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(MProgramPaths::dailyBackupFile()), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(MProgramPaths::dailyBackupFile()), unreachableMilliseconds);
 
     QString error;
     QVERIFY2(MOptions::setOption(QStringLiteral("PLACE_PUT"), QStringLiteral("Gdańsk"), &error), qPrintable(error));

@@ -1,4 +1,5 @@
 #include "MFreshHome.h"
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -187,7 +189,8 @@ void TestStartReads::prepareDatabase(const QString& unchecked)
 
 void TestStartReads::startHeld()
 {
-    MDbStartReads::setBeforeWork([this](const std::atomic<bool>*) { m_gate.acquire(); });
+    // Held at most as long as a test waits for anything; cleanup() lets them all go.
+    MDbStartReads::setBeforeWork([this](const std::atomic<bool>*) { m_gate.tryAcquire(1, unreachableMilliseconds); });
     m_window = std::make_unique<MAppWnd>();
     QVERIFY(!m_window->hasEnded());
     // As after the splash; a note on a hidden window is never shown.
@@ -203,7 +206,9 @@ void TestStartReads::startThenHoldCounts()
     QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2023")));
     MDbStartReads::setBeforeWork([this](const std::atomic<bool>* stop) {
         ++m_countsHeld;
-        while (!m_gate.tryAcquire(1, 5)) {
+        QElapsedTimer held;
+        held.start();
+        while (!m_gate.tryAcquire(1, 5) && held.elapsed() < unreachableMilliseconds) {
             if (stop && stop->load())
                 return;
         }

@@ -1,7 +1,9 @@
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "core/MAppWnd.h"
 #include "documents/MInvoiceDbView.h"
+#include "documents/MFastView.h"
 #include "documents/MInvoiceDuplicateDlg.h"
 #include "documents/MInvoiceErrorDlg.h"
 #include "documents/MInvoicePaymentDlg.h"
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QSqlQueryModel>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -67,6 +70,14 @@ private:
 };
 
 namespace {
+
+// What an HTML text shows.
+QString shownText(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
 
 // Rows in every listed table, well past the lists' first 256.
 const int rowsPerList = 600;
@@ -235,8 +246,17 @@ void TestWritesBesideLists::listsKeepNoStatementUnfinished()
     }
     // A document selected shows its quick view.
     MRecordDbView* sales = list(7, 0);
+    auto* documents = qobject_cast<MInvoiceDbView*>(sales);
+    QVERIFY(documents && documents->fastView());
+    // A row past the first screen's, not read to the list's end.
+    QAbstractItemModel* salesRows = sales->tableView()->model();
+    while (salesRows->rowCount() <= 300 && salesRows->canFetchMore(QModelIndex()))
+        salesRows->fetchMore(QModelIndex());
+    QVERIFY(salesRows->canFetchMore(QModelIndex()));
     sales->tableView()->selectRow(300);
-    QTest::qWait(400);
+    QCOMPARE(sales->tableView()->selectionModel()->selectedRows().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(shownText(documents->fastView()->html()).contains(QStringLiteral("Razem")),
+                             unreachableMilliseconds);
     QCOMPARE(MTestDatabase::unfinishedStatements(), QStringList());
 }
 

@@ -3,6 +3,7 @@
 #include "MTestContextMenu.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestModalWork.h"
 #include "MTestRecordList.h"
 #include "core/MAppWnd.h"
 #include "documents/MInvoiceDbView.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -79,19 +79,19 @@ QString named(const QString& kind, const QString& number)
 bool clickContextMenuEntry(QWidget* view, const QString& entry)
 {
     bool clicked = false;
-    QTimer::singleShot(0, view, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions()) {
-            if (action->text() == entry && action->isEnabled()) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
-                clicked = true;
+    const MTestModalWork click(
+        QStringLiteral("the context menu"), [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+        [&](QWidget* popup) {
+            auto* menu = static_cast<QMenu*>(popup);
+            for (QAction* action : menu->actions()) {
+                if (action->text() == entry && action->isEnabled()) {
+                    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                    clicked = true;
+                }
             }
-        }
-        if (menu->isVisible())
-            menu->close();
-    });
+            if (menu->isVisible())
+                menu->close();
+        });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(view, &event);
     return clicked;

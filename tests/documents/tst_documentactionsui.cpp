@@ -1,6 +1,7 @@
 #include "MTestContextMenu.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestModalWork.h"
 #include "core/MAppWnd.h"
 #include "documents/MInvoiceDbView.h"
 #include "documents/MInvoiceDuplicateDlg.h"
@@ -22,7 +23,6 @@
 #include <QListView>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -274,10 +274,8 @@ void TestDocumentActionDialogs::addOffersTheListsKinds()
     QVERIFY(view);
     QStringList offered;
     // The chooser runs its own loop: read and answered from within it.
-    QTimer::singleShot(0, this, [this, &offered]() {
-        auto* chooser = m_window->findChild<MNewDlg*>();
-        if (!chooser)
-            return;
+    const auto answerChooser = [&offered](QWidget* window) {
+        auto* chooser = static_cast<MNewDlg*>(window);
         const QAbstractItemModel* model = chooser->listView()->model();
         for (int row = 0; row < model->rowCount(); ++row)
             offered << model->index(row, 0).data().toString();
@@ -285,8 +283,11 @@ void TestDocumentActionDialogs::addOffersTheListsKinds()
         chooser->clickOk(false);
         if (chooser->isVisible())
             chooser->done(0);
-    });
+    };
+    MTestModalWork answer(QStringLiteral("the chooser"), [this] { return m_window->findChild<MNewDlg*>(); },
+                          answerChooser);
     view->doDocAdd();
+    QVERIFY(answer.done());
     QCOMPARE(offered, QStringList{QStringLiteral("Faktura RR")});
     auto* editor = dialog<MInvoiceDlg>();
     QVERIFY(editor);

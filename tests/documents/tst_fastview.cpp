@@ -1,8 +1,11 @@
 #include "MInvoiceFixture.h"
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
+#include "MTestHeldReads.h"
 #include "MTestMarkup.h"
+#include "MTestStatementTrace.h"
 #include "data/program/MDbStartReads.h"
 #include "data/program/MOptions.h"
 #include "data/paper/MQuickViewHtml.h"
@@ -13,14 +16,16 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 
 // The quick view beside the document lists: the summary of one document or of several,
@@ -41,6 +46,9 @@ private slots:
     void paneFollowsTheSelection();
     void failedSelectionIsNamed();
     void largeSelectionSummedBesideWindow();
+    void largeSelectionWaitsForTheWrite();
+    void largeSelectionWithoutFileIsNotSummed_data();
+    void largeSelectionWithoutFileIsNotSummed();
 
 private:
     std::unique_ptr<MTestDatabase> m_db;
@@ -54,6 +62,51 @@ QString plain(const QString& html)
     QTextDocument document;
     document.setHtml(html);
     return document.toPlainText().replace(QLatin1Char('\''), QLatin1Char(' ')).simplified();
+}
+
+// Invoice 1 (813,01 + 186,99 = 1000,00) copied as documents 1001 to 1300.
+bool copyFirstInvoice()
+{
+    if (!MTestDatabase::exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM invoice WHERE id = 1")))
+        return false;
+    for (int id = 1001; id <= 1300; ++id) {
+        if (!MTestDatabase::exec(QStringLiteral("UPDATE temp.copied SET id = %1").arg(id))
+            || !MTestDatabase::exec(QStringLiteral("INSERT INTO invoice SELECT * FROM temp.copied"))
+            || !MTestDatabase::exec(QStringLiteral("INSERT INTO invoice_summary_vat (id_invoice, id_vat, netto_price, "
+                                                   "vat_price, brutto_price) SELECT %1, id_vat, netto_price, "
+                                                   "vat_price, brutto_price FROM invoice_summary_vat "
+                                                   "WHERE id_invoice = 1").arg(id)))
+            return false;
+    }
+    return MTestDatabase::exec(QStringLiteral("DROP TABLE temp.copied"));
+}
+
+// The totals of invoice 1 and its 300 copies: 301 x 813,01 = 244 716,01; 301 x 186,99 =
+// 56 283,99; 301 x 1000 = 301 000,00, blanks left out.
+const QString copiedTotal = QStringLiteral("Razem:244716,0156283,99301000,00");
+
+// The pane's text without blanks.
+QString total(const MFastView* pane)
+{
+    return plain(pane->html()).remove(QLatin1Char(' '));
+}
+
+int rowOf(const QAbstractItemModel* rows, int id)
+{
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->index(row, 0).data(Qt::EditRole).toInt() == id)
+            return row;
+    }
+    return -1;
+}
+
+// Invoice 1 and its copies selected.
+void selectCopiedInvoices(MTableView* table)
+{
+    const QAbstractItemModel* rows = table->model();
+    table->selectionModel()->select(QItemSelection(rows->index(rowOf(rows, 1001), 0), rows->index(rowOf(rows, 1300), 0)),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table->selectionModel()->select(rows->index(rowOf(rows, 1), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 } // namespace
@@ -261,73 +314,122 @@ void TestFastView::failedSelectionIsNamed()
 // so until the sum arrives, and a sum that a newer selection overtook is never shown.
 void TestFastView::largeSelectionSummedBesideWindow()
 {
-    // Invoice 1 (813,01 + 186,99 = 1000,00) copied as documents 1001 to 1300.
-    QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM invoice WHERE id = 1")));
-    for (int id = 1001; id <= 1300; ++id) {
-        QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE temp.copied SET id = %1").arg(id)));
-        QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice SELECT * FROM temp.copied")));
-        QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice_summary_vat (id_invoice, id_vat, netto_price, "
-                                                   "vat_price, brutto_price) SELECT %1, id_vat, netto_price, "
-                                                   "vat_price, brutto_price FROM invoice_summary_vat "
-                                                   "WHERE id_invoice = 1").arg(id)));
-    }
-    QVERIFY(MTestDatabase::exec(QStringLiteral("DROP TABLE temp.copied")));
+    QVERIFY(copyFirstInvoice());
     MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("0"));
     MOptions::setOption(QStringLiteral("COLUMN_SORT_INVOICE_SELL_DB_VIEW"), QStringLiteral("0;0"));
     MDbStartReads::open();
     QVERIFY(MDbStartReads::accepting());
-    std::atomic<bool> release{false};
-    MDbStartReads::setBeforeWork([&release](const std::atomic<bool>*) {
-        while (!release)
-            QThread::msleep(5);
-    });
+    MTestHeldReads held;
 
     MInvoiceDbView view(nullptr, nullptr, 7);
     view.initWidget();
     MFastView* pane = view.fastView();
     MTableView* table = view.tableView();
     QAbstractItemModel* rows = table->model();
-    const auto rowOf = [rows](int id) {
-        for (int row = 0; row < rows->rowCount(); ++row) {
-            if (rows->index(row, 0).data(Qt::EditRole).toInt() == id)
-                return row;
-        }
-        return -1;
-    };
-    const auto selectAllInvoices = [&] {
-        table->selectionModel()->select(QItemSelection(rows->index(rowOf(1001), 0), rows->index(rowOf(1300), 0)),
-                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        table->selectionModel()->select(rows->index(rowOf(1), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    };
-    QVERIFY(rowOf(1) >= 0 && rowOf(1001) >= 0 && rowOf(1300) >= 0);
+    QVERIFY(rowOf(rows, 1) >= 0 && rowOf(rows, 1001) >= 0 && rowOf(rows, 1300) >= 0);
 
     // Overtaken: the sum of the first selection is worked out while one document is chosen.
-    selectAllInvoices();
+    selectCopiedInvoices(table);
     QTRY_VERIFY_WITH_TIMEOUT(pane->isSumming(), 3000);
     QCOMPARE(plain(pane->html()), QStringLiteral("Trwa podsumowanie 301 zaznaczonych dokumentów…"));
-    table->selectionModel()->select(rows->index(rowOf(5), 0),
+    table->selectionModel()->select(rows->index(rowOf(rows, 5), 0),
                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTRY_VERIFY_WITH_TIMEOUT(!pane->isSumming(), 3000);
     const QString one = plain(pane->html());
     QVERIFY2(one.contains(QStringLiteral("Produkty")), qPrintable(one));
-    release = true;
-    QTest::qWait(200);
+    // Once no read is accepted and the overtaken sum has come back, the phase of the reads ends.
+    MDbStartReads::close();
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!MDbStartReads::active(), unreachableMilliseconds);
     QCOMPARE(plain(pane->html()), one);
 
     // Held on the worker until the window has shown that it sums, then shown when done.
-    release = false;
-    selectAllInvoices();
+    held.hold();
+    selectCopiedInvoices(table);
     QTRY_VERIFY_WITH_TIMEOUT(pane->isSumming(), 3000);
-    release = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!pane->isSumming(), 20000);
-    // 301 x 813,01 = 244 716,01; 301 x 186,99 = 56 283,99; 301 x 1000 = 301 000,00.
-    const QString text = plain(pane->html()).remove(QLatin1Char(' '));
-    QVERIFY2(text.contains(QStringLiteral("Razem:244716,0156283,99301000,00")), qPrintable(text));
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!pane->isSumming(), unreachableMilliseconds);
+    QVERIFY2(total(pane).contains(copiedTotal), qPrintable(total(pane)));
+}
 
-    MDbStartReads::setBeforeWork(nullptr);
-    MDbStartReads::cancel();
-    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice_summary_vat WHERE id_invoice > 1000")));
-    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id > 1000")));
+// A large selection is never summed in the window's thread: while the window's connection is
+// inside a transaction the pane says that the sum waits and tries again until it has ended.
+void TestFastView::largeSelectionWaitsForTheWrite()
+{
+    QVERIFY(copyFirstInvoice());
+    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("0"));
+    MOptions::setOption(QStringLiteral("COLUMN_SORT_INVOICE_SELL_DB_VIEW"), QStringLiteral("0;0"));
+    MDbStartReads::open();
+    const auto cancelReads = qScopeGuard([] { MDbStartReads::cancel(); });
+    MInvoiceDbView view(nullptr, nullptr, 7);
+    view.initWidget();
+    MFastView* pane = view.fastView();
+    // The phase of the start's reads over, as after the window's start: a read beside the
+    // window then opens it again for itself, never inside a transaction of the window.
+    MDbStartReads::close();
+    QTRY_VERIFY_WITH_TIMEOUT(!MDbStartReads::active(), unreachableMilliseconds);
+    auto* refresh = pane->findChild<QTimer*>();
+    QVERIFY(refresh);
+    QSignalSpy polls(refresh, &QTimer::timeout);
+
+    QSqlDatabase db = QSqlDatabase::database();
+    QVERIFY(db.transaction());
+    const auto endWrite = qScopeGuard([&db] { db.rollback(); });
+    std::unique_ptr<MTestStatementTrace> trace = std::make_unique<MTestStatementTrace>();
+    selectCopiedInvoices(view.tableView());
+    const QString waiting = QStringLiteral("Podsumowanie 301 zaznaczonych dokumentów czeka na koniec zapisu…");
+    QTRY_COMPARE_WITH_TIMEOUT(plain(pane->html()), waiting, unreachableMilliseconds);
+    // Two more polls that found the write still under way.
+    const int pollsBefore = polls.count();
+    QTRY_VERIFY_WITH_TIMEOUT(polls.count() >= pollsBefore + 2, unreachableMilliseconds);
+    QCOMPARE(plain(pane->html()), waiting);
+    QVERIFY(!pane->isSumming());
+    const QStringList inPlace = trace->statements.filter(QStringLiteral("sums_of_rates"));
+    trace.reset();
+    QVERIFY2(inPlace.isEmpty(), qPrintable(inPlace.join(QLatin1Char('\n'))));
+
+    QVERIFY(db.commit());
+    QTRY_VERIFY_WITH_TIMEOUT(total(pane).contains(copiedTotal), unreachableMilliseconds);
+}
+
+// Without a file no read beside the window can ever be made: the pane says that the sum cannot
+// be made rather than wait for ever, and never sums in place.
+void TestFastView::largeSelectionWithoutFileIsNotSummed_data()
+{
+    QTest::addColumn<QString>("databaseName");
+    QTest::newRow("in memory") << ":memory:";
+    QTest::newRow("temporary") << "";
+}
+
+void TestFastView::largeSelectionWithoutFileIsNotSummed()
+{
+    QFETCH(QString, databaseName);
+
+    const auto backToFile = qScopeGuard([this] {
+        QVERIFY(m_db->reopen());
+        MOptions::loadOptions();
+    });
+    QVERIFY(MTestDatabase::prepare(databaseName));
+    QVERIFY(MInvoiceFixture::write());
+    QVERIFY(copyFirstInvoice());
+    MDbStartReads::open();
+    const auto cancelReads = qScopeGuard([] { MDbStartReads::cancel(); });
+    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("0"));
+    MOptions::setOption(QStringLiteral("COLUMN_SORT_INVOICE_SELL_DB_VIEW"), QStringLiteral("0;0"));
+
+    MInvoiceDbView view(nullptr, nullptr, 7);
+    view.initWidget();
+    MFastView* pane = view.fastView();
+    std::unique_ptr<MTestStatementTrace> trace = std::make_unique<MTestStatementTrace>();
+    selectCopiedInvoices(view.tableView());
+    QTRY_COMPARE_WITH_TIMEOUT(plain(pane->html()),
+                              QStringLiteral("Nie można podsumować 301 zaznaczonych dokumentów: baza danych nie ma "
+                                             "pliku."),
+                              unreachableMilliseconds);
+    QVERIFY(!pane->isSumming());
+    const QStringList inPlace = trace->statements.filter(QStringLiteral("sums_of_rates"));
+    trace.reset();
+    QVERIFY2(inPlace.isEmpty(), qPrintable(inPlace.join(QLatin1Char('\n'))));
 }
 
 INVOICE_TEST_MAIN(TestFastView)

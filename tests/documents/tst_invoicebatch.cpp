@@ -185,9 +185,11 @@ bool TestInvoiceBatch::waitForJob(int timeoutMs)
     box->installEventFilter(&showWatch);
     QElapsedTimer elapsed;
     elapsed.start();
+    // Then the job's last tick, which the box's closing leaves to come when it was stopped.
+    const QTimer* job = m_view->findChild<QTimer*>(QStringLiteral("jobTimer"));
     while (elapsed.elapsed() < timeoutMs) {
         QTest::qWait(20);
-        if (m_boxSeen && !box->isVisible())
+        if (m_boxSeen && !box->isVisible() && job && !job->isActive())
             return true;
     }
     return false;
@@ -345,7 +347,6 @@ void TestInvoiceBatch::closingTheBoxStopsTheJob()
     stopWhenRemaining(4);
     m_view->startDocPrintPdf(1);
     QVERIFY(waitForJob(60000));
-    QTest::qWait(1500);
 
     const auto made = [&folder](int id) {
         return QFile::exists(folder.filePath(QStringLiteral("f-%1-%2-oryginal.pdf")
@@ -382,7 +383,6 @@ void TestInvoiceBatch::mailModeWritesTempFilesAndOpensOneDialog()
     m_view->setSendMailMode(true);
     m_view->startDocPrintPdf(1);
     QVERIFY(waitForJob(60000));
-    QTest::qWait(300);
     watch->stop();
 
     QCOMPARE(recipients, QStringList{QStringLiteral("biuro%1@nabywca.pl").arg(lastRowId)});
@@ -489,7 +489,7 @@ void TestInvoiceBatch::cancelledPrinterDialogStartsNothing()
     m_view->startDocPrint(1);
     MPrintDialog::setAutomatic(false);
     QCOMPARE(MPrintDialog::takeShown(), QStringList{QStringLiteral("Ustawienia drukarki")});
-    QTest::qWait(500);
+    // The box and the job's ticks come only from a job started at once.
     QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
     QVERIFY(!timerHasConnections(m_view->findChild<QTimer*>(QStringLiteral("jobTimer"))));
 }
@@ -499,7 +499,7 @@ void TestInvoiceBatch::nothingSelectedStartsNothing()
     m_view->tableView()->selectionModel()->clearSelection();
     const int tabsBefore = m_wnd->tabMain()->count();
     m_view->startDocPreview(1);
-    QTest::qWait(500);
+    // The box and the job's ticks come only from a job started at once.
     QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
     QCOMPARE(m_wnd->tabMain()->count(), tabsBefore);
     QVERIFY(!timerHasConnections(m_view->findChild<QTimer*>(QStringLiteral("jobTimer"))));
@@ -568,7 +568,6 @@ void TestInvoiceBatch::failedDocumentEndsTheJob()
         MFileDialog::setNextFileName(folder.filePath(QStringLiteral("f.pdf")));
     m_view->startDocPrintPdf(1);
     QVERIFY(waitForJob(60000));
-    QTest::qWait(1500);
     watch->stop();
 
     QVERIFY2(recipients.isEmpty(), qPrintable(recipients.join(QLatin1Char(' '))));
@@ -623,7 +622,6 @@ void TestInvoiceBatch::fullDiskIsReportedAndLeavesNoPart()
     const bool ended = waitForJob(60000);
     MPrintDialog::setAutomatic(false);
     QVERIFY(ended);
-    QTest::qWait(1500);
     watch->stop();
 
     QVERIFY(recipients.isEmpty());

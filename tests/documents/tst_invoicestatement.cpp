@@ -1,8 +1,10 @@
 #include "MFreshHome.h"
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestModalWork.h"
 #include "MTestPdf.h"
 #include "core/MAppWnd.h"
 #include "documents/MInvoiceDbView.h"
@@ -77,6 +79,15 @@ namespace {
 QString readable(QString text)
 {
     return text.replace(QLatin1Char('\''), QLatin1Char(' ')).simplified();
+}
+
+// The statements prepared for a tab and not deleted yet.
+int preparedStatements()
+{
+    int prepared = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        prepared += qobject_cast<MInvoiceSetSelectedPrintPreview*>(widget) ? 1 : 0;
+    return prepared;
 }
 
 } // namespace
@@ -173,7 +184,8 @@ bool TestInvoiceStatement::openStatement(int viewKind, const QList<int>& ids,
     openList(viewKind);
     select(ids);
     m_view->startDocSetSelected();
-    if (!waitForBox(m_view, 30000) || !QTest::qWaitFor([this]() { return currentStatement() != nullptr; }))
+    if (!waitForBox(m_view, unreachableMilliseconds)
+        || !QTest::qWaitFor([this]() { return currentStatement() != nullptr; }, unreachableMilliseconds))
         return false;
     *statement = currentStatement();
     return true;
@@ -217,7 +229,7 @@ void TestInvoiceStatement::statementOpensItsTab()
     select(ids);
     const int tabsBefore = m_wnd->tabMain()->count();
     m_view->startDocSetSelected();
-    QVERIFY(waitForBox(m_view, 30000));
+    QVERIFY(waitForBox(m_view, unreachableMilliseconds));
     QTRY_COMPARE(m_wnd->tabMain()->count(), tabsBefore + 1);
 
     MInvoiceSetSelectedPrintPreview* statement = currentStatement();
@@ -282,27 +294,21 @@ void TestInvoiceStatement::stopLeavesNoTab()
     openList(7);
     select({1, 2});
     const int tabsBefore = m_wnd->tabMain()->count();
-    auto* watch = new QTimer(m_view);
-    connect(watch, &QTimer::timeout, this, [this, watch]() {
-        auto* box = m_view->findChild<MGenerateDlg*>();
-        if (box && box->isVisible()) {
-            box->findChild<QPushButton*>()->click();
-            watch->stop();
-        }
-    });
-    watch->start(5);
+    const int prepared = preparedStatements();
+    // The box runs its own loop: its stop is clicked from within it.
+    MTestModalWork stop(
+        QStringLiteral("the statement's box"), [this]() -> QWidget* { return m_view->findChild<MGenerateDlg*>(); },
+        [](QWidget* box) { box->findChild<QPushButton*>()->click(); });
     const int runsBefore = MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id"));
     m_view->startDocSetSelected();
-    QTRY_VERIFY(!watch->isActive());
-    // The run and the watch's next tick come after the box has closed.
-    QTest::qWait(1500);
+    QVERIFY(stop.waitDone());
+    // The run's next tick, after the box has closed, drops the stopped statement.
+    QTRY_COMPARE_WITH_TIMEOUT(preparedStatements(), prepared, unreachableMilliseconds);
     QCOMPARE(m_wnd->tabMain()->count(), tabsBefore);
     // The stopped statement's figures go with it.
     QTRY_COMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), runsBefore);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
     QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
-    for (QWidget* widget : QApplication::allWidgets())
-        QVERIFY(!qobject_cast<MInvoiceSetSelectedPrintPreview*>(widget));
 }
 
 void TestInvoiceStatement::pdfLaterUsesTheStoredRun()
@@ -314,13 +320,13 @@ void TestInvoiceStatement::pdfLaterUsesTheStoredRun()
     QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_summary_vat SET netto_price = 999 WHERE id_invoice = 2")));
     select({1});
     m_view->startDocSetSelected();
-    QVERIFY(waitForBox(m_view, 30000));
+    QVERIFY(waitForBox(m_view, unreachableMilliseconds));
     QTRY_VERIFY(currentStatement() && currentStatement() != statement);
 
     const QString fileName = m_home->path() + QStringLiteral("/zestawienie");
     MFileDialog::setNextFileName(fileName);
     statement->startDocPrintPdf();
-    QVERIFY(waitForBox(statement, 30000));
+    QVERIFY(waitForBox(statement, unreachableMilliseconds));
     const QString text = readable(MTestPdf::pageTexts(fileName + QStringLiteral(".pdf")).join(QLatin1Char(' ')));
     QVERIFY2(text.contains(QStringLiteral("FV 2/05/2014")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("20,00")), qPrintable(text));
@@ -340,7 +346,7 @@ void TestInvoiceStatement::shownStatementLeavesNoRun()
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
     select({2});
     m_view->startDocSetSelected();
-    QVERIFY(waitForBox(m_view, 30000));
+    QVERIFY(waitForBox(m_view, unreachableMilliseconds));
     QTRY_VERIFY(currentStatement() && currentStatement() != first);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary")), 0);
@@ -355,7 +361,7 @@ void TestInvoiceStatement::shownStatementLeavesNoRun()
         const QString fileName = m_home->path() + QStringLiteral("/zestawienie_") + QString::number(&each - shown);
         MFileDialog::setNextFileName(fileName);
         each.statement->startDocPrintPdf();
-        QVERIFY(waitForBox(each.statement, 30000));
+        QVERIFY(waitForBox(each.statement, unreachableMilliseconds));
         const QString text = readable(MTestPdf::pageTexts(fileName + QStringLiteral(".pdf")).join(QLatin1Char(' ')));
         QVERIFY2(text.contains(QLatin1String(each.number)), qPrintable(text));
         QVERIFY2(!text.contains(QLatin1String(each.other)), qPrintable(text));
@@ -419,7 +425,7 @@ void TestInvoiceStatement::unwritablePdfIsReported()
     const QString fileName = m_home->path() + QStringLiteral("/nie/ma/folderu.pdf");
     MFileDialog::setNextFileName(fileName);
     statement->startDocPrintPdf();
-    QVERIFY(waitForBox(statement, 30000));
+    QVERIFY(waitForBox(statement, unreachableMilliseconds));
     const auto shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().text.contains(fileName), qPrintable(shown.first().text));
@@ -438,7 +444,7 @@ void TestInvoiceStatement::printsOnTheChosenPrinter()
     MPrintDialog::setPrintFolder(folder.path());
     MPrintDialog::setNextPrinterName(QStringLiteral("Biuro"));
     statement->startDocPrint();
-    const bool ended = waitForBox(statement, 30000);
+    const bool ended = waitForBox(statement, unreachableMilliseconds);
     MPrintDialog::setPrintFolder(QString());
     MPrintDialog::setAutomatic(false);
     QVERIFY(ended);
@@ -462,7 +468,7 @@ void TestInvoiceStatement::printToFileKeepsTheDialogsChoice()
     MPrintDialog::setAutomatic(true);
     MPrintDialog::setNextPrintToFile(fileName, 2, 0, 0);
     statement->startDocPrint();
-    const bool ended = waitForBox(statement, 30000);
+    const bool ended = waitForBox(statement, unreachableMilliseconds);
     MPrintDialog::setAutomatic(false);
     QVERIFY(ended);
 
@@ -505,7 +511,7 @@ void TestInvoiceStatement::fullDiskIsReportedAndLeavesNoPart()
         MFileDialog::setNextFileName(fileName);
         statement->startDocPrintPdf();
     }
-    const bool ended = waitForBox(statement, 30000);
+    const bool ended = waitForBox(statement, unreachableMilliseconds);
     MPrintDialog::setAutomatic(false);
     QVERIFY(ended);
 
@@ -521,21 +527,18 @@ void TestInvoiceStatement::stopDuringPdfWritesNothing()
     MInvoiceSetSelectedPrintPreview* statement = nullptr;
     QVERIFY(openStatement(7, {1, 2}, &statement));
 
-    auto* watch = new QTimer(statement);
-    connect(watch, &QTimer::timeout, this, [statement, watch]() {
-        auto* box = statement->findChild<MGenerateDlg*>();
-        if (box && box->isVisible()) {
-            box->findChild<QPushButton*>()->click();
-            watch->stop();
-        }
-    });
-    watch->start(5);
+    const QTimer* job = statement->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(job);
+    MTestModalWork stop(
+        QStringLiteral("the statement's PDF box"), [statement]() -> QWidget* { return statement->findChild<MGenerateDlg*>(); },
+        [](QWidget* box) { box->findChild<QPushButton*>()->click(); });
     const QString fileName = m_home->path() + QStringLiteral("/przerwane.pdf");
     MFileDialog::setNextFileName(fileName);
     statement->startDocPrintPdf();
-    QTRY_VERIFY(!watch->isActive());
-    // The run comes after the box has closed and lays out nothing.
-    QTest::qWait(1500);
+    QVERIFY(stop.waitDone());
+    // The run comes after the box has closed and lays out nothing; the job's next tick, due
+    // after it, stops the job's timer.
+    QTRY_VERIFY_WITH_TIMEOUT(!job->isActive(), unreachableMilliseconds);
     QVERIFY(statement->docTemplatePrint()->isDocAborted());
     QVERIFY(statement->docTemplatePrint()->isDocGenerated());
     QVERIFY(!QFile::exists(fileName));
@@ -547,10 +550,12 @@ void TestInvoiceStatement::nothingSelectedStartsNothing()
     openList(7);
     m_view->tableView()->selectionModel()->clearSelection();
     const int runs = MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id"));
+    const int prepared = preparedStatements();
     m_view->startDocSetSelected();
-    QTest::qWait(400);
-    QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
+    // The box and the tab come only from a statement prepared at once.
+    QCOMPARE(preparedStatements(), prepared);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), runs);
+    QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
 }
 
 // The statement that selects the documents refused: a box names the failure, and no statement
@@ -561,6 +566,7 @@ void TestInvoiceStatement::failedSelectionIsToldAndOpensNothing()
     select({1, 2});
     const int tabsBefore = m_wnd->tabMain()->count();
     const int runs = MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id"));
+    const int prepared = preparedStatements();
     {
         const MTestDeniedRead denied(QStringLiteral("invoice"), QStringLiteral("id_seller_base"));
         QVERIFY(denied.isActive());
@@ -572,7 +578,7 @@ void TestInvoiceStatement::failedSelectionIsToldAndOpensNothing()
     QCOMPARE(shown[0].title, QStringLiteral("Zestawienie wybranych dokumentów"));
     QVERIFY2(shown[0].text.startsWith(QStringLiteral("Nie można przygotować zestawienia: błąd bazy danych (kod 23)")),
              qPrintable(shown[0].text));
-    QTest::qWait(400);
+    QCOMPARE(preparedStatements(), prepared);
     QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
     QCOMPARE(m_wnd->tabMain()->count(), tabsBefore);
     QCOMPARE(MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id")), runs);

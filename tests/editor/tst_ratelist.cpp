@@ -2,6 +2,7 @@
 #include "MTestClicks.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestModalWork.h"
 #include "MTestRecordList.h"
 #include "catalog/MProductDlg.h"
 #include "core/MAppWnd.h"
@@ -17,10 +18,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -111,23 +110,18 @@ void TestRateList::cleanup()
 bool TestRateList::withProductDialog(const std::function<void()>& open,
                                      const std::function<void(MProductDlg*)>& within)
 {
-    bool reached = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        for (MProductDlg* dialog : m_window->findChildren<MProductDlg*>()) {
-            if (dialog->isVisible()) {
-                poll.stop();
-                reached = true;
-                within(dialog);
-                return;
+    MTestModalWork work(
+        QStringLiteral("the product dialog"),
+        [this]() -> QWidget* {
+            for (MProductDlg* dialog : m_window->findChildren<MProductDlg*>()) {
+                if (dialog->isVisible())
+                    return dialog;
             }
-        }
-    });
-    poll.start(10);
+            return nullptr;
+        },
+        [&within](QWidget* dialog) { within(static_cast<MProductDlg*>(dialog)); });
     open();
-    const bool shown = QTest::qWaitFor([&] { return reached; }, unreachableMilliseconds);
-    poll.stop();
-    return shown;
+    return work.waitDone();
 }
 
 void TestRateList::addTypedColumns()
@@ -157,6 +151,9 @@ QString TestRateList::typeRateAndConfirm(MProductDlg* dialog, const QString& typ
     auto* vat = dialog->findChild<QComboBox*>(QStringLiteral("vat"));
     typeIntoOpenList(vat, typed);
     const QString shown = vat->currentText();
+    // A list left open would take the click.
+    if (QTest::currentTestFailed())
+        return shown;
     QPushButton* ok = pushButtonNamed(dialog, QStringLiteral("OK"));
     if (ok)
         QTest::mouseClick(ok, Qt::LeftButton);

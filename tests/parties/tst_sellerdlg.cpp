@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestModalWork.h"
 #include "MTestOwner.h"
 #include "data/program/MProgramPaths.h"
 #include "parties/MBankDlg.h"
@@ -24,7 +25,6 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QTimer>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -207,21 +207,17 @@ void TestSellerDlg::selectBankRows(const QList<int>& rows)
 // Through the bank dialog that "Dodaj" opens, as the user fills it in.
 void TestSellerDlg::addAccount(const QString& bank, const QString& account)
 {
-    bool filled = false;
-    QTimer::singleShot(0, this, [&] {
-        auto* bankDialog = qobject_cast<MBankDlg*>(QApplication::activeModalWidget());
-        if (!bankDialog)
-            return;
-        bankDialog->findChild<QLineEdit*>(QStringLiteral("bank"))->setText(bank);
-        bankDialog->findChild<QLineEdit*>(QStringLiteral("bank_account"))->setText(account);
-        for (QPushButton* candidate : bankDialog->findChildren<QPushButton*>()) {
-            if (candidate->text() == QLatin1String("OK"))
-                candidate->click();
-        }
-        filled = true;
-    });
+    MTestModalWork fill(QStringLiteral("the bank dialog"), MTestModalWork::activeModal<MBankDlg>(),
+                        [&](QWidget* bankDialog) {
+                            bankDialog->findChild<QLineEdit*>(QStringLiteral("bank"))->setText(bank);
+                            bankDialog->findChild<QLineEdit*>(QStringLiteral("bank_account"))->setText(account);
+                            for (QPushButton* candidate : bankDialog->findChildren<QPushButton*>()) {
+                                if (candidate->text() == QLatin1String("OK"))
+                                    candidate->click();
+                            }
+                        });
     action(QStringLiteral("Dodaj"))->trigger();
-    QVERIFY(filled);
+    QVERIFY(fill.done());
 }
 
 QString TestSellerDlg::imageFile(int width, int height) const

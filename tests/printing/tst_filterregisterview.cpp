@@ -3,6 +3,7 @@
 #include "MTestClicks.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestModalWork.h"
 #include "core/MAppWnd.h"
 #include "data/program/MOptions.h"
 #include "printing/MDocTemplate.h"
@@ -153,28 +154,26 @@ MFilterRegisterView* TestFilterRegisterView::openRegister()
     QToolButton* button = toolBarButton(m_wnd.get(), QStringLiteral("Otwórz"));
     if (!button)
         return nullptr;
-    // The chooser runs its own loop: its tile is double-clicked from within it.
-    bool reached = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&poll, &reached] {
-        auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!chooser || !chooser->isVisible())
-            return;
-        auto* list = chooser->findChild<QListView*>();
-        const QModelIndex tile = tileNamed(list, QStringLiteral("Rejestr VAT"));
-        if (!tile.isValid() || !list->visualRect(tile).isValid())
-            return;
-        poll.stop();
-        reached = true;
-        doubleClickAt(list->viewport(), list->visualRect(tile).center());
-        if (QApplication::activeModalWidget() == chooser)
-            chooser->reject();
-    });
-    poll.start(10);
+    // The chooser runs its own loop: its tile is double-clicked from within it, once shown.
+    const auto tileOf = [](QWidget* chooser) {
+        auto* list = chooser ? chooser->findChild<QListView*>() : nullptr;
+        const QModelIndex tile = list ? tileNamed(list, QStringLiteral("Rejestr VAT")) : QModelIndex();
+        return tile.isValid() && list->visualRect(tile).isValid() ? list->visualRect(tile).center() : QPoint(-1, -1);
+    };
+    MTestModalWork choose(
+        QStringLiteral("the chooser"),
+        [tileOf]() -> QWidget* {
+            auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return tileOf(chooser).x() >= 0 ? chooser : nullptr;
+        },
+        [tileOf](QWidget* chooser) {
+            doubleClickAt(chooser->findChild<QListView*>()->viewport(), tileOf(chooser));
+            if (QApplication::activeModalWidget() == chooser)
+                static_cast<QDialog*>(chooser)->reject();
+        });
     QTest::mouseClick(button, Qt::LeftButton);
-    poll.stop();
     MInvoiceRegisterView* tab = registerTab();
-    if (!reached || !tab || m_wnd->tabMain()->currentWidget() != tab)
+    if (!choose.done() || !tab || m_wnd->tabMain()->currentWidget() != tab)
         return nullptr;
     return tab->findChild<MFilterRegisterView*>();
 }

@@ -1,6 +1,8 @@
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestIcon.h"
+#include "MTestModalWork.h"
 #include "printing/MDocTemplate.h"
 #include "printing/MGenerateDlg.h"
 #include "printing/MTemplateRun.h"
@@ -82,8 +84,16 @@ void TestGenerateDlg::stopEndsRunningTemplate()
         pagesWhenStopped = docTemplate.getPageGenerated();
         button->click();
     });
+    // A stop that did not stop the loop fails the test rather than let it run for ever.
+    bool overdue = false;
+    QTimer::singleShot(unreachableMilliseconds, &dlg, [&] {
+        overdue = true;
+        docTemplate.setDocAborted(true);
+        dlg.reject();
+    });
 
     QCOMPARE(dlg.exec(), 0);
+    QVERIFY2(!overdue, "the stop button did not stop the template's loop");
     QVERIFY(finished);
     QVERIFY(succeeded);
     QVERIFY(docTemplate.getDocAborted());
@@ -108,8 +118,10 @@ void TestGenerateDlg::escapeLeavesFlags()
     if (withTemplate)
         dlg.setDocTemplate(&docTemplate);
 
-    QTimer::singleShot(50, &dlg, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); });
+    MTestModalWork escape(QStringLiteral("the box"), [&dlg] { return &dlg; },
+                          [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
     QCOMPARE(dlg.exec(), 0);
+    QVERIFY(escape.done());
     QVERIFY(!docTemplate.getDocAborted());
     QVERIFY(!docTemplate.isDocGenerated());
 

@@ -2,6 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestModalWork.h"
 #include "MTestPdf.h"
 #include "core/MAppWnd.h"
 #include "data/paper/MBatchPdfNames.h"
@@ -227,15 +228,15 @@ void TestInvoicePrintPreview::mailsDocumentAsPdf()
 {
     QScopedPointer<MInvoicePrintPreview> preview(createPreview(1));
     QString recipient;
-    QPointer<MMailSendDlg> opened;
-    QTimer::singleShot(0, [&] {
-        opened = qobject_cast<MMailSendDlg*>(QApplication::activeModalWidget());
-        if (opened) {
-            recipient = opened->findChild<QLineEdit*>(QStringLiteral("recipient"))->text();
-            opened->close();
-        }
-    });
+    QPointer<QWidget> opened;
+    MTestModalWork read(QStringLiteral("the mail dialog"), MTestModalWork::activeModal<MMailSendDlg>(),
+                        [&](QWidget* dialog) {
+                            opened = dialog;
+                            recipient = dialog->findChild<QLineEdit*>(QStringLiteral("recipient"))->text();
+                            dialog->close();
+                        });
     preview->doSendMailPdf();
+    QVERIFY(read.waitDone());
     QCOMPARE(recipient, QStringLiteral("biuro@beta.pl"));
     QTRY_VERIFY(opened.isNull());
 

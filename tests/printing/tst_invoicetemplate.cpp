@@ -1,3 +1,4 @@
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestMarkup.h"
@@ -523,17 +524,9 @@ QStringList TestInvoiceTemplate::previewPages(int idRecord, const QString& name)
 
 QStringList TestInvoiceTemplate::pdfPages(const QString& fileName)
 {
-    QStringList pages;
-    const int count = MTestPdf::info(fileName, QStringLiteral("Pages")).toInt();
-    for (int page = 1; page <= count; ++page) {
-        QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                                    QStringLiteral("-l"), QString::number(page), fileName,
-                                                    QStringLiteral("-")});
-        process.waitForFinished();
-        QString text = QString::fromUtf8(process.readAllStandardOutput());
-        pages.append(text.replace(QLatin1Char('\''), QLatin1Char(' ')).simplified());
-    }
+    QStringList pages = MTestPdf::pageTexts(fileName, {QStringLiteral("-layout")});
+    for (QString& text : pages)
+        text = text.replace(QLatin1Char('\''), QLatin1Char(' ')).simplified();
     return pages;
 }
 
@@ -1267,13 +1260,14 @@ void TestInvoiceTemplate::paymentQrCodeDecodes()
     QVERIFY(MTemplateRun::print(&m_engine, docTemplate.data(), QStringLiteral(":/template/invoice.js"), nullptr));
 
     const QString image = m_dir.filePath(QStringLiteral("qr"));
-    QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"),
-                               {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                QStringLiteral("-singlefile"), fileName, image}),
-             0);
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), fileName, image});
+    QVERIFY2(render.waitForFinished(unreachableMilliseconds), "pdftoppm did not finish on qr.pdf");
+    QCOMPARE(render.exitCode(), 0);
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), image + QStringLiteral(".png")});
-    QVERIFY(zbar.waitForFinished());
+    QVERIFY2(zbar.waitForFinished(unreachableMilliseconds), "zbarimg did not finish on qr.png");
     QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), kPayment);
 }
 

@@ -1,4 +1,5 @@
 #include "MFreshHome.h"
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
@@ -231,8 +232,9 @@ void TestRegisterView::stopAfterTheFirstPageLeavesNoFile()
     watchBox(1);
     m_view->startDocPrintPdf();
     QVERIFY(waitForJob(120000));
-    // The job ends at the next tick of its timer.
-    QTest::qWait(1200);
+    // The job ends at the next tick of its timer, which stops it.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly)->isActive(),
+                             unreachableMilliseconds);
     auto* preview = m_view->findChild<MInvoiceRegisterPrintPreview*>();
     QVERIFY(preview->docTemplatePrint()->isDocAborted());
     QVERIFY(preview->docTemplatePrint()->isDocGenerated());
@@ -426,7 +428,7 @@ void TestRegisterView::cancelledFileDialogComputesNothing()
 {
     const QVariant before = MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM __invoice_vat_summary_id"));
     m_view->startDocPrintPdf();
-    QTest::qWait(700);
+    // The box and the job's ticks come only from a job started at once.
     QVERIFY(!m_view->findChild<MGenerateDlg*>()->isVisible());
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM __invoice_vat_summary_id")), before);
     QVERIFY(!timerHasConnections(m_view->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly)));

@@ -1,5 +1,6 @@
 #include "MFreshHome.h"
 #include "MTestEnvironment.h"
+#include "MTestModalWork.h"
 #include "build_year.h"
 #include "core/MAppWnd.h"
 #include "printing/MPrinterMargins.h"
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
-#include <QTimer>
 #include <QtTest>
 
 // The settings commands of the real main window, in a fresh HOME for each case.
@@ -279,22 +279,17 @@ void TestSettingsCommands::aboutBoxYearsEndWithTheBuildYear()
     MAppWnd wnd;
     QVERIFY(!wnd.hasEnded());
     QString notice;
-    bool closed = false;
     // The box runs its own loop: it is read and closed with its OK from within it.
-    QTimer::singleShot(0, &wnd, [&] {
-        auto* about = qobject_cast<MAboutDlg*>(QApplication::activeModalWidget());
-        if (!about)
-            return;
+    MTestModalWork read(QStringLiteral("the about box"), MTestModalWork::activeModal<MAboutDlg>(), [&](QWidget* about) {
         for (QLabel* label : about->findChildren<QLabel*>())
             notice += label->text();
         for (QPushButton* button : about->findChildren<QPushButton*>()) {
             if (button->text() == QLatin1String("OK"))
                 QTest::mouseClick(button, Qt::LeftButton);
         }
-        closed = !about->isVisible();
     });
     trigger(wnd, QStringLiteral("O programie"));
-    QVERIFY(closed);
+    QVERIFY(read.done());
     QVERIFY2(notice.contains(QStringLiteral("Zespół morva, 2013–%1").arg(INVOICE_BUILD_YEAR)), qPrintable(notice));
     // A build is never from a later year than now.
     QVERIFY(INVOICE_BUILD_YEAR <= QDateTime::currentDateTimeUtc().date().year());

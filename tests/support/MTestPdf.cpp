@@ -6,11 +6,36 @@
 #include <QtMath>
 #include <QtTest>
 
+namespace {
+
+// How long a poppler tool may take: well above a large rendering on a loaded machine, and
+// below CTest's bound of the whole test.
+const int toolMilliseconds = 240000;
+
+// Whether `process` ended within the bound; when it did not, it is killed and the current
+// test fails naming the tool and the file, as a result it never gave is never compared.
+bool finished(QProcess& process, const QString& fileName)
+{
+    if (process.waitForFinished(toolMilliseconds))
+        return true;
+    const bool started = process.state() != QProcess::NotRunning;
+    process.kill();
+    process.waitForFinished(5000);
+    const QString why = started ? QStringLiteral("did not finish within %1 s").arg(toolMilliseconds / 1000)
+                                : QStringLiteral("did not run: %1").arg(process.errorString());
+    QTest::qFail(qPrintable(QStringLiteral("%1 on %2 %3")
+                                .arg(process.program(), QDir::toNativeSeparators(fileName), why)),
+                 __FILE__, __LINE__);
+    return false;
+}
+
+} // namespace
+
 QString MTestPdf::info(const QString& fileName, const QString& field)
 {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {fileName});
-    if (!process.waitForFinished() || process.exitCode() != 0)
+    if (!finished(process, fileName) || process.exitCode() != 0)
         return QString();
     const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
@@ -20,15 +45,17 @@ QString MTestPdf::info(const QString& fileName, const QString& field)
     return QString();
 }
 
-QStringList MTestPdf::pageTexts(const QString& fileName)
+QStringList MTestPdf::pageTexts(const QString& fileName, const QStringList& options)
 {
     QStringList texts;
     const int pages = info(fileName, QStringLiteral("Pages")).toInt();
     for (int page = 1; page <= pages; ++page) {
         QProcess process;
-        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                                    QString::number(page), fileName, QStringLiteral("-")});
-        process.waitForFinished();
+        process.start(QStringLiteral("pdftotext"),
+                      options + QStringList{QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                            QString::number(page), fileName, QStringLiteral("-")});
+        if (!finished(process, fileName))
+            return {};
         texts.append(QString::fromUtf8(process.readAllStandardOutput()).simplified());
     }
     return texts;
@@ -38,7 +65,7 @@ QList<MTestPdf::Words> MTestPdf::pageWords(const QString& fileName)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), fileName, QStringLiteral("-")});
-    if (!process.waitForFinished() || process.exitCode() != 0)
+    if (!finished(process, fileName) || process.exitCode() != 0)
         return {};
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     static const QRegularExpression wordPattern(QStringLiteral(
@@ -72,7 +99,7 @@ QString rawText(const QString& fileName)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), fileName, QStringLiteral("-")});
-    if (!process.waitForFinished() || process.exitCode() != 0)
+    if (!finished(process, fileName) || process.exitCode() != 0)
         return QString();
     QString text = QString::fromUtf8(process.readAllStandardOutput());
     // All of them, as a random name in a printed path may hold any: "ff", "ffi" too.
@@ -144,8 +171,9 @@ QList<QImage> renderedPages(const QString& fileName, int first, int last, const 
                   QStringList{QStringLiteral("-f"), QString::number(first), QStringLiteral("-l"), QString::number(last),
                               gray ? QStringLiteral("-gray") : QStringLiteral("-png")}
                       + options + QStringList{fileName});
-    // A large rendering of a machine under load takes longer than QProcess's default wait.
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!finished(process, fileName))
+        return {};
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString told = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         failReading(fileName, QStringLiteral("pdftoppm failed: %1").arg(told.isEmpty() ? process.errorString() : told));
         return {};

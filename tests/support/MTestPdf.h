@@ -24,8 +24,8 @@ public:
 
     // A field of pdfinfo ("Pages", "Title"); empty when the file cannot be read.
     static QString info(const QString& fileName, const QString& field);
-    // The text of each page, white space simplified.
-    static QStringList pageTexts(const QString& fileName);
+    // The text of each page as pdftotext gives it with `options`, white space simplified.
+    static QStringList pageTexts(const QString& fileName, const QStringList& options = {});
     // The words of each page with their boxes (pdftotext -bbox); empty when the file cannot be read.
     static QList<Words> pageWords(const QString& fileName);
     // The text of the whole file in the order it was drawn (pdftotext -raw), white space

@@ -1,5 +1,6 @@
 #include "MTestEnvironment.h"
 #include "MTestDatabase.h"
+#include "MTestModalWork.h"
 #include "data/program/MOptions.h"
 #include "views/MHeaderTableView.h"
 #include "views/MHeaderVerticalTableView.h"
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -107,17 +107,17 @@ MTableView* TestHeaderView::makeTable(int viewKind, const QString& sql, const QS
 QStringList TestHeaderView::triggerColumnMenu(MHeaderTableView* header, const QString& title)
 {
     QStringList offered;
-    QTimer::singleShot(0, [&offered, title]() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* action : menu->actions()) {
-            offered << action->text() + (action->isChecked() ? QStringLiteral(" [x]") : QString());
-            if (action->text() == title)
-                action->trigger();
-        }
-        menu->close();
-    });
+    // The menu runs its own event loop: it is read and answered from within it.
+    const MTestModalWork answer(
+        QStringLiteral("the column menu"), [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+        [&offered, title](QWidget* menu) {
+            for (QAction* action : menu->actions()) {
+                offered << action->text() + (action->isChecked() ? QStringLiteral(" [x]") : QString());
+                if (action->text() == title)
+                    action->trigger();
+            }
+            menu->close();
+        });
     const QPoint position(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Mouse, position, header->viewport()->mapToGlobal(position));
     QApplication::sendEvent(header->viewport(), &event);

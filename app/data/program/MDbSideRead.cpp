@@ -39,9 +39,9 @@ bool openLikeWindow(QSqlDatabase& db, const QString& path)
 
 bool MDbSideRead::start(QObject* context, const Work& work, const Done& done)
 {
-    const QString path = QSqlDatabase::database().databaseName();
-    if (path.isEmpty())
+    if (!hasFile())
         return false;
+    const QString path = QSqlDatabase::database().databaseName();
     return MDbStartReads::startYielding(context, [path, work, done](sqlite3* reader) -> std::function<void()> {
         static std::atomic<int> serial{0};
         const QString name = QStringLiteral("side_read_%1").arg(++serial);
@@ -66,4 +66,12 @@ bool MDbSideRead::start(QObject* context, const Work& work, const Done& done)
         QSqlDatabase::removeDatabase(name);
         return [done, read, result] { done(read, result); };
     });
+}
+
+bool MDbSideRead::hasFile()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    sqlite3* handle = db.isOpen() ? MSqliteHandle::of(db) : nullptr;
+    const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    return file && *file;
 }

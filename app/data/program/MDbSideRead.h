@@ -19,7 +19,12 @@ using Work = std::function<QVariant(const QSqlDatabase& db)>;
 // stopped or its connection could not be made ready, and `result` is then to be dropped.
 using Done = std::function<void(bool read, const QVariant& result)>;
 
-// False when no read can start beside the window now: the caller reads as usual.
+// False when no read can start beside the window now: while the window's connection is
+// inside a transaction, or for good when it has no file (hasFile()).
 bool start(QObject* context, const Work& work, const Done& done);
+
+// Whether the window's connection is open on a file that a read beside it can open; a
+// database in memory or in a temporary file has none.
+bool hasFile();
 
 } // namespace MDbSideRead
