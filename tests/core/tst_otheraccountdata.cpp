@@ -61,6 +61,9 @@ private:
     // Whether the row of `owned` can be tried: with a second account, or by a user other
     // than root with a link to a folder of root's.
     static bool canTry(const QString& owned, const MTestOtherAccount& account);
+    static QString notTried(const MTestOtherAccount& account);
+    // Stores base as the database folder that the next start uses.
+    static void storeBase(const QString& base);
     // The question names the part of base that is another's and the account that owns it.
     void checkQuestion(const QString& text, const QString& owned, const MTestOtherAccount& account) const;
     // Every entry under base, not following links: name, owner, mode, size, change time.
@@ -169,6 +172,19 @@ bool TestOtherAccountData::canTry(const QString& owned, const MTestOtherAccount&
     return account.isValid() || (owned == QLatin1String("link") && ::geteuid() != 0);
 }
 
+QString TestOtherAccountData::notTried(const MTestOtherAccount& account)
+{
+    return QStringLiteral("not tried: a database folder of another account (%1); the row with a link to a "
+                          "folder of root's is tried instead")
+        .arg(account.failure());
+}
+
+void TestOtherAccountData::storeBase(const QString& base)
+{
+    QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("database/path"), QString(base + QLatin1Char('/')));
+}
+
 void TestOtherAccountData::checkQuestion(const QString& text, const QString& owned,
                                          const MTestOtherAccount& account) const
 {
@@ -251,14 +267,9 @@ void TestOtherAccountData::startAsksBeforeOpening()
 
     MTestOtherAccount account(usersGroup);
     if (!canTry(owned, account))
-        QSKIP(qPrintable(QStringLiteral("not tried: a database folder of another account (%1); the row with a "
-                                        "link to a folder of root's is tried instead")
-                             .arg(account.failure())));
+        QSKIP(qPrintable(notTried(account)));
     QVERIFY(prepareBase(owned, account, usersGroup));
-    {
-        QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("database/path"), QString(base() + QLatin1Char('/')));
-    }
+    storeBase(base());
     const QStringList before = snapshot();
 
     // The folders dialog the start shows, as for a missing data folder: seen and closed.
@@ -324,9 +335,7 @@ void TestOtherAccountData::changeAsksBeforeTaking()
 
     MTestOtherAccount account(usersGroup);
     if (!canTry(owned, account))
-        QSKIP(qPrintable(QStringLiteral("not tried: a database folder of another account (%1); the row with a "
-                                        "link to a folder of root's is tried instead")
-                             .arg(account.failure())));
+        QSKIP(qPrintable(notTried(account)));
     QVERIFY(prepareBase(owned, account, usersGroup));
     QVERIFY(MTestDatabase::build(MAppWnd::pathData + QStringLiteral("data/Invoice.db3")));
     MTestDatabase::close();
@@ -370,9 +379,7 @@ void TestOtherAccountData::earlierInstallationWaitsForTheAnswer()
 {
     MTestOtherAccount account;
     if (!account.isValid())
-        QSKIP(qPrintable(QStringLiteral("not tried: a data folder of another account (%1); the start's question "
-                                        "is tried with a link to a folder of root's")
-                             .arg(account.failure())));
+        QSKIP(qPrintable(notTried(account)));
     const QString data = base() + QStringLiteral("/data");
     QVERIFY(QDir().mkpath(data));
     QVERIFY(giveTo(data, account.uid(), account.gid(), 0777));
@@ -386,10 +393,7 @@ void TestOtherAccountData::earlierInstallationWaitsForTheAnswer()
     QVERIFY(lastInstallation.open(QIODevice::WriteOnly));
     QVERIFY(lastInstallation.write(QFile::encodeName(earlier) + "\n") > 0);
     lastInstallation.close();
-    {
-        QSettings settings(MProgramPaths::pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("database/path"), QString(base() + QLatin1Char('/')));
-    }
+    storeBase(base());
 
     MProgramPaths::initPaths(installation);
     const MProgramPaths::OtherOwner owner = MProgramPaths::otherOwnerOfData(MProgramPaths::pathData);
