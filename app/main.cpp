@@ -102,8 +102,11 @@ int main(int argc, char* argv[])
     }
 
     // Plug-ins beside the program come first; Qt's installed ones (SQLite
-    // driver, image formats, print support) stay reachable behind them.
-    app.setLibraryPaths(QStringList{QStringLiteral("./"), QStringLiteral("./plugins/")} + app.libraryPaths());
+    // driver, image formats, print support) stay reachable behind them. The
+    // folders are the program's own, never the working folder: a plug-in left
+    // there by another account would run with the user's rights.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    app.setLibraryPaths(QStringList{programFolder, programFolder + QStringLiteral("/plugins")} + app.libraryPaths());
 
     MAppWnd wnd;
     // The window may have ended the program while it was built; quit() would

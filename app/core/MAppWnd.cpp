@@ -4,6 +4,7 @@
 #include "core/MVersionCheck.h"
 #include "data/db/MDbBackup.h"
 #include "data/program/MDbStartReads.h"
+#include "data/program/MProgramPaths.h"
 #include "data/db/MSqlTransaction.h"
 #include "settings/MDoYouKnowWidget.h"
 #include "settings/MProgramInfoDlg.h"
@@ -44,15 +45,18 @@ MAppWnd::MAppWnd()
     if (!QDir(pathData).exists()) {
         MMessageBox::critical(nullptr, tr("Błąd połączenia z bazą danych"),
                               tr("Nie można odnaleźć katalogu z bazą danych."));
-        MProgramInfoDlg dialog(this);
-        dialog.setModal(true);
-        // The window is not shown yet: centred on the screen, not on its unused place.
-        dialog.adjustSize();
-        dialog.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog.size(),
-                                               dialog.screen()->availableGeometry()));
-        dialog.exec();
-        m_ended = true;
+        chooseDataFolder();
         return;
+    }
+    // initPaths made and copied nothing in a data folder of another account's:
+    // the user says first whether it is to be used at all.
+    const MProgramPaths::OtherOwner owner = MProgramPaths::otherOwnerOfData(pathData);
+    if (!owner.path.isEmpty()) {
+        if (!MProgramInfoDlg::useDataOfOtherOwner(nullptr, owner)) {
+            chooseDataFolder();
+            return;
+        }
+        MProgramPaths::prepareDataFolder();
     }
 
     pathDbFile = pathData + QStringLiteral("data/Invoice.db3");
@@ -108,6 +112,18 @@ MAppWnd::~MAppWnd()
     // The splash has no parent; it must not outlive a window that is gone.
     if (m_splash)
         m_splash->close();
+}
+
+void MAppWnd::chooseDataFolder()
+{
+    MProgramInfoDlg dialog(this);
+    dialog.setModal(true);
+    // The window is not shown yet: centred on the screen, not on its unused place.
+    dialog.adjustSize();
+    dialog.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog.size(),
+                                           dialog.screen()->availableGeometry()));
+    dialog.exec();
+    m_ended = true;
 }
 
 bool MAppWnd::hasEnded() const

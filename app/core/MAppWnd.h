@@ -55,7 +55,8 @@ public:
 
     // Finds and creates the program folders and reads config/Invoice.ini;
     // a database of an earlier installation named in last_inst.conf of
-    // installationDir is copied in when there is none yet.
+    // installationDir is copied in when there is none yet (not in a data
+    // folder of another account's: MProgramPaths::initPaths).
     static void initPaths(const QString& installationDir = QCoreApplication::applicationDirPath());
 
     // Options: MOptions's cache over table _options; reading never touches the database.
@@ -75,7 +76,8 @@ public:
     void updateInvoiceCopiesMd5();
 
     // True when the window ended the program while it was being built (missing
-    // data folder, database of a newer version); main must not enter the event loop then.
+    // data folder or one of another account's not taken, database of a newer
+    // version); main must not enter the event loop then.
     bool hasEnded() const;
     // True when the window was closed to start the program again (restartProgram).
     bool restartRequested() const;
@@ -151,6 +153,9 @@ private:
     // Reloads every open list and its filter panel, as after a change notice.
     void reloadOpenLists();
 
+    // At start-up, without a data folder to open: the program folders dialog, in which
+    // another one may be chosen for the next start; the program ends after it.
+    void chooseDataFolder();
     void createActions();
     void createMenus();
     void createToolBar();

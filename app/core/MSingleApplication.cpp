@@ -64,32 +64,9 @@ MSingleApplication::MSingleApplication(int& argc, char** argv, const QString& ke
     , m_key(key)
     , m_serverName(serverName(key, QDir::tempPath()))
 {
-    m_sharedMemory.setKey(segmentKey(m_key));
-
-    if (attachToLiveInstance()) {
-        m_running = true;
-        return;
-    }
-    // The segment only finds a running instance quickly. On Unix its System V
-    // key comes from a few bits of a file's inode, so a segment that cannot be
-    // created may belong to another program (or, for root, to another
-    // account, whose segments root may attach to); the local server decides.
-    m_sharedMemory.create(1, QSharedMemory::ReadWrite);
+    // A running instance answers on its server at once; the socket of one that
+    // crashed answers no more and is taken over.
     m_running = listen() == Claim::HeldByAnother;
-}
-
-// A segment left behind by an instance that crashed can still be attached,
-// but nobody listens on its server any more: such a guard is released here
-// so that this start can take it over.
-bool MSingleApplication::attachToLiveInstance()
-{
-    if (!m_sharedMemory.attach(QSharedMemory::ReadWrite))
-        return false;
-    if (instanceAnswers())
-        return true;
-    // The last process to detach removes the segment.
-    m_sharedMemory.detach();
-    return false;
 }
 
 QString MSingleApplication::serverName(const QString& key, const QString& tempPath)
@@ -102,23 +79,14 @@ QString MSingleApplication::serverName(const QString& key, const QString& tempPa
     const QString beside = tempPath + QLatin1Char('/') + folder + QLatin1Char('/') + key;
     if (QFile::encodeName(beside).size() <= longestPath)
         return beside;
-    // The shared-memory half of the guard lives in the temporary folder, so a
-    // name of its own for each temporary folder keeps the two halves paired.
+    // A name of its own for each temporary folder keeps starts under different
+    // temporary folders apart, as they are where the socket lies in that folder.
     const QByteArray folderHash =
         QCryptographicHash::hash(QFile::encodeName(tempPath), QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("/tmp/") + folder + QLatin1Char('-') + QString::fromLatin1(folderHash) + QLatin1Char('/')
         + key;
 #else
     Q_UNUSED(tempPath)
-    return key;
-#endif
-}
-
-QString MSingleApplication::segmentKey(const QString& key)
-{
-#ifdef Q_OS_UNIX
-    return key + QLatin1Char('-') + userId();
-#else
     return key;
 #endif
 }
@@ -139,7 +107,7 @@ bool MSingleApplication::instanceAnswers() const
 }
 
 // Only one process can listen under a name, so two starts at the same moment
-// end with one instance whichever of them made the segment.
+// end with one instance.
 MSingleApplication::Claim MSingleApplication::listen()
 {
 #ifdef Q_OS_UNIX
@@ -178,10 +146,9 @@ bool MSingleApplication::isRunning() const
 
 void MSingleApplication::releaseGuard()
 {
-    // Closing the server removes its socket; the last process to detach removes the segment.
+    // Closing the server removes its socket.
     delete m_localServer;
     m_localServer = nullptr;
-    m_sharedMemory.detach();
 }
 
 bool MSingleApplication::sendMessage(const QString& message) const

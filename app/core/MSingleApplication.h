@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QApplication>
-#include <QSharedMemory>
 #include <QString>
 
 class QLocalServer;
 
 // The application object, which is also the guard against a second running
 // instance and the channel over which a second start speaks to the first.
-// The key names both a shared-memory segment and a local server; on Unix both
-// carry the user's id, and the server's socket lies in a folder of the user's
-// own, so that another account can neither stop this one's start nor stand
-// in for its running instance.
+// The key names a local server; on Unix its name carries the user's id and its
+// socket lies in a folder of the user's own, so that another account can
+// neither stop this one's start nor stand in for its running instance. The
+// guard takes no System V object (shared memory, semaphore): their keys are
+// one namespace for every account, and a semaphore another account makes
+// under the key would hold the start for good.
 class MSingleApplication : public QApplication
 {
     Q_OBJECT
@@ -29,8 +30,6 @@ public:
     // a socket in the folder "<key>-<user id>" in that folder, or in such a folder of a short
     // path of its own under /tmp where that path would pass the system's limit of a socket's path.
     static QString serverName(const QString& key, const QString& tempPath);
-    // The key of the shared-memory segment for `key`: on Unix "<key>-<user id>".
-    static QString segmentKey(const QString& key);
 
 public slots:
     void receiveMessage();
@@ -41,13 +40,11 @@ signals:
 private:
     enum class Claim { Listening, HeldByAnother, Failed };
 
-    bool attachToLiveInstance();
     bool instanceAnswers() const;
     Claim listen();
 
     QString m_key;
     QString m_serverName;
-    QSharedMemory m_sharedMemory;
     QLocalServer* m_localServer = nullptr;
     bool m_running = false;
 };

@@ -135,6 +135,11 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
     else if (base.endsWith(QLatin1String("/data/backup")))
         base.chop(12);
 
+    // Nothing is taken, made or copied in a folder of another account's unless the user says so.
+    const MProgramPaths::OtherOwner owner = MProgramPaths::otherOwnerOfData(base);
+    if (!owner.path.isEmpty() && !useDataOfOtherOwner(this, owner))
+        return;
+
     const DataChoice choice = chooseDatabaseFor(base);
     if (choice == DataChoice::Cancelled)
         return;
@@ -184,6 +189,23 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
     done(0);
     if (window)
         window->restartProgram();
+}
+
+bool MProgramInfoDlg::useDataOfOtherOwner(QWidget* parent, const MProgramPaths::OtherOwner& owner)
+{
+    const QString path = QDir::toNativeSeparators(owner.path);
+    const QString whose = QFileInfo(owner.path).isDir()
+        ? tr("Katalog %1 należy do innego użytkownika komputera: %2.").arg(path, owner.account)
+        : tr("Plik %1 należy do innego użytkownika komputera: %2.").arg(path, owner.account);
+    // Plain text: the path and the account's name are shown as they are.
+    const QMessageBox::StandardButton answer = MMessageBox::showPlain(
+        QMessageBox::Question, parent, tr("Katalog bazy danych"),
+        whose + QStringLiteral("\n\n")
+            + tr("Ten użytkownik może odczytać wszystko, co program zapisze w tej bazie danych, także hasło do "
+                 "poczty, i podstawić w niej własne ustawienia, np. serwer poczty.")
+            + QStringLiteral("\n\n") + tr("Czy mimo to korzystać z tej bazy danych?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
 }
 
 MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& base)

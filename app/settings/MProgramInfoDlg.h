@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/program/MProgramPaths.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,6 +18,12 @@ class MProgramInfoDlg : public QDialog
 
 public:
     explicit MProgramInfoDlg(QWidget* parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
+
+    // A data folder of which `owner` names a part another account owns: says so,
+    // naming that account, and asks whether to use its database all the same
+    // ("Nie" by default); true for "Tak". The other account could read what the
+    // user keeps there and set the options the program takes from it.
+    static bool useDataOfOtherOwner(QWidget* parent, const MProgramPaths::OtherOwner& owner);
 
 public slots:
     void clickPathInstallation(bool checked);

@@ -1,9 +1,12 @@
 #include "MTestEnvironment.h"
 #include "core/MSingleApplication.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSharedMemory>
 #include <QSignalSpy>
 #include <QSystemSemaphore>
@@ -12,6 +15,7 @@
 #include <memory>
 
 #include <pwd.h>
+#include <sys/sem.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,15 +30,59 @@ bool socketPathTooLong(const QString& tempDir)
     return !MSingleApplication::serverName(key, tempDir).startsWith(tempDir + QLatin1Char('/'));
 }
 
-// The shared memory the program's key names when its temporary folder is `tempDir`
-// (the key's file lies in the temporary folder of the moment the key is set).
+// The key of the System V objects that Qt would make for the program's name: the
+// name and the user's id, which every account of the machine can read. A segment
+// or a lock of that key, whoever made it, must not matter to the start.
+QString systemVKey()
+{
+    return key + QLatin1Char('-') + QString::number(::geteuid());
+}
+
+// The shared memory of that key when the temporary folder is `tempDir` (the
+// key's file lies in the temporary folder of the moment the key is set).
 std::unique_ptr<QSharedMemory> guardSegment(const QString& tempDir)
 {
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempDir));
-    auto memory = std::make_unique<QSharedMemory>(MSingleApplication::segmentKey(key));
+    auto memory = std::make_unique<QSharedMemory>(systemVKey());
     qputenv("TMPDIR", tmpdir);
     return memory;
+}
+
+// The file whose key Qt gives a lock of that key, as another account works it
+// out: in the temporary folder, the key's letters and the SHA-1 of the key.
+QString lockKeyFile(const QString& tempDir)
+{
+    QString letters;
+    for (const QChar c : systemVKey()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+            letters += c;
+    }
+    return tempDir + QStringLiteral("/qipc_systemsem_") + letters
+        + QString::fromLatin1(QCryptographicHash::hash(systemVKey().toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// Runs `program` with `arguments` as nobody: the account's own ids, none of this one's groups.
+void startAsNobody(QProcess* process, const passwd* nobody, const QString& program, const QStringList& arguments)
+{
+    process->start(QStringLiteral("setpriv"),
+                   QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                               QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                               program}
+                       + arguments);
+}
+
+// A temporary folder shared as /tmp is: anybody may make entries, only their owner
+// removes them; `helper` is copied into it, where nobody may run it.
+QString sharedFolderWith(const QTemporaryDir& sharedTemp, const QString& helper)
+{
+    const QString tempDir = sharedTemp.path();
+    if (::chmod(QFile::encodeName(tempDir).constData(), 01777) != 0)
+        return QString();
+    const QString copy = tempDir + QLatin1Char('/') + QFileInfo(helper).fileName();
+    if (!QFile::copy(helper, copy) || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0)
+        return QString();
+    return copy;
 }
 
 } // namespace
@@ -58,6 +106,8 @@ private slots:
     void startAfterAKilledInstanceTakesTheGuardOver_data();
     void startAfterAKilledInstanceTakesTheGuardOver();
     void segmentHeldByAnotherProgramDoesNotStopTheStart();
+    void lockAtZeroUnderTheProgramsKeyDoesNotHoldTheStart_data();
+    void lockAtZeroUnderTheProgramsKeyDoesNotHoldTheStart();
     void twoStartsAtOnceLeaveOneInstance_data();
     void twoStartsAtOnceLeaveOneInstance();
     void guardOfAnotherAccountIsNoRunningCopy();
@@ -100,9 +150,9 @@ bool TestSingleApplication::instanceAnswers(const QString& tempDir)
     return true;
 }
 
-// A killed program leaves its segment and the segment's lock behind; the
-// system keeps both until a later start takes them over, so the test releases
-// them itself before its temporary folder goes.
+// A killed program leaves its socket behind, and a test's own segment under the
+// program's key may leave its lock; the system keeps such a lock until somebody
+// takes it over, so the test releases them itself before its temporary folder goes.
 void TestSingleApplication::releaseGuard(const QString& tempDir)
 {
     {
@@ -113,7 +163,7 @@ void TestSingleApplication::releaseGuard(const QString& tempDir)
     const QByteArray tmpdir = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tempDir));
     // Taking the lock over in Create mode removes it when the object goes.
-    QSystemSemaphore lock(MSingleApplication::segmentKey(key), 1, QSystemSemaphore::Create);
+    QSystemSemaphore lock(systemVKey(), 1, QSystemSemaphore::Create);
     qputenv("TMPDIR", tmpdir);
     // The socket may lie outside the temporary folder.
     QLocalServer::removeServer(MSingleApplication::serverName(key, tempDir));
@@ -172,10 +222,10 @@ void TestSingleApplication::startAfterAKilledInstanceTakesTheGuardOver()
     nextStartHoldsTheGuard(tempDir);
 }
 
-// The guard's System V key comes from a few bits of a file's inode, so another
-// program's segment can have it. This process plays that program: it holds the
-// segment that the program's key names in a fresh temporary folder and answers
-// on no server there.
+// A System V key comes from a few bits of a file's inode, so another program's
+// segment can have the key of the program's name. This process plays that
+// program: it holds that segment in a fresh temporary folder and answers on no
+// server there.
 void TestSingleApplication::segmentHeldByAnotherProgramDoesNotStopTheStart()
 {
     QTemporaryDir otherTemp(QStringLiteral("/tmp/morva-XXXXXX"));
@@ -193,6 +243,72 @@ void TestSingleApplication::segmentHeldByAnotherProgramDoesNotStopTheStart()
     program->kill();
     QVERIFY(program->waitForFinished(5000));
     foreign->detach();
+    releaseGuard(tempDir);
+}
+
+void TestSingleApplication::lockAtZeroUnderTheProgramsKeyDoesNotHoldTheStart_data()
+{
+    QTest::addColumn<bool>("otherAccount");
+
+    QTest::newRow("left by a program of the user's") << false;
+    QTest::newRow("made by another account") << true;
+}
+
+// A System V lock at zero, open to every account, under the key Qt would derive
+// for the program's name: a start that took it would wait on it for good. The
+// start goes on to its guard and window, and a second start still finds it.
+void TestSingleApplication::lockAtZeroUnderTheProgramsKeyDoesNotHoldTheStart()
+{
+    QFETCH(bool, otherAccount);
+    const passwd* nobody = nullptr;
+    if (otherAccount) {
+        if (::geteuid() != 0)
+            QSKIP("not tried: a lock made by another account, which needs root to act as nobody; "
+                  "the same lock made by the user's own program is tried");
+        nobody = ::getpwnam("nobody");
+        QVERIFY2(nobody, "the account nobody is missing");
+    }
+    QTemporaryDir sharedTemp(QStringLiteral("/tmp/morva-XXXXXX"));
+    QVERIFY(sharedTemp.isValid());
+    const QString tempDir = sharedTemp.path();
+    const QString helper = sharedFolderWith(sharedTemp, QStringLiteral(FOREIGN_SEMAPHORE));
+    QVERIFY(!helper.isEmpty());
+
+    // The name worked out is the one Qt gives the lock.
+    {
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tempDir));
+        QSystemSemaphore probe(systemVKey(), 1, QSystemSemaphore::Create);
+        qputenv("TMPDIR", tmpdir);
+        QVERIFY2(QFile::exists(lockKeyFile(tempDir)), qPrintable(lockKeyFile(tempDir)));
+    }
+    QVERIFY(!QFile::exists(lockKeyFile(tempDir)));
+
+    QProcess squatter;
+    squatter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (otherAccount)
+        startAsNobody(&squatter, nobody, helper, {lockKeyFile(tempDir)});
+    else
+        squatter.start(helper, {lockKeyFile(tempDir)});
+    QVERIFY(squatter.waitForFinished(15000));
+    QCOMPARE(squatter.exitCode(), 0);
+    bool made = false;
+    const int semaphore = squatter.readAllStandardOutput().trimmed().toInt(&made);
+    QVERIFY2(made, "the lock was not made");
+    const auto removeLock = qScopeGuard([semaphore] { ::semctl(semaphore, 0, IPC_RMID); });
+    if (otherAccount)
+        QCOMPARE(QFileInfo(lockKeyFile(tempDir)).ownerId(), nobody->pw_uid);
+
+    QElapsedTimer started;
+    started.start();
+    QProcess* program = startProgram(tempDir, true);
+    checkHoldsTheGuard(program, tempDir);
+    qInfo("the start held its guard after %lld ms", started.elapsed());
+    if (QTest::currentTestFailed())
+        return;
+
+    program->kill();
+    QVERIFY(program->waitForFinished(5000));
     releaseGuard(tempDir);
 }
 
@@ -245,25 +361,19 @@ void TestSingleApplication::guardOfAnotherAccountIsNoRunningCopy()
     const passwd* nobody = ::getpwnam("nobody");
     QVERIFY2(nobody, "the account nobody is missing");
 
-    // Shared as /tmp is: anybody may make entries, only their owner removes them.
     QTemporaryDir sharedTemp(QStringLiteral("/tmp/morva-XXXXXX"));
     QVERIFY(sharedTemp.isValid());
     const QString tempDir = sharedTemp.path();
-    QCOMPARE(::chmod(QFile::encodeName(tempDir).constData(), 01777), 0);
     // The build folder need not be open to nobody; a copy in the shared folder is.
-    const QString helper = tempDir + QStringLiteral("/foreign_guard");
-    QVERIFY(QFile::copy(QStringLiteral(FOREIGN_GUARD), helper));
-    QCOMPARE(::chmod(QFile::encodeName(helper).constData(), 0755), 0);
+    const QString helper = sharedFolderWith(sharedTemp, QStringLiteral(FOREIGN_GUARD));
+    QVERIFY(!helper.isEmpty());
 
     QProcess foreign;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), tempDir);
     foreign.setProcessEnvironment(env);
     foreign.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    foreign.start(QStringLiteral("setpriv"),
-                  {QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
-                   QStringLiteral("--clear-groups"), helper, MSingleApplication::serverName(key, tempDir),
-                   MSingleApplication::segmentKey(key)});
+    startAsNobody(&foreign, nobody, helper, {MSingleApplication::serverName(key, tempDir), systemVKey()});
     QVERIFY2(foreign.waitForReadyRead(15000) && foreign.readAll().startsWith("ready"),
              "the other account's program did not make its guard");
     QFileInfo planted(MSingleApplication::serverName(key, tempDir));

@@ -5,9 +5,29 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 #endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+QString accountName(uid_t uid)
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry;
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+#endif
+
+} // namespace
 
 bool MOwnerAccess::makeFolder(const QString& path)
 {
@@ -29,5 +49,21 @@ void MOwnerAccess::restrict(const QString& path)
     ::chmod(QFile::encodeName(path).constData(), status.st_mode & (S_IRWXU | S_ISVTX));
 #else
     Q_UNUSED(path)
+#endif
+}
+
+QString MOwnerAccess::otherOwner(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status;
+    if (::lstat(name.constData(), &status) != 0)
+        return QString();
+    if (status.st_uid == ::geteuid() && S_ISLNK(status.st_mode) && ::stat(name.constData(), &status) != 0)
+        return QString();
+    return status.st_uid == ::geteuid() ? QString() : accountName(status.st_uid);
+#else
+    Q_UNUSED(path)
+    return QString();
 #endif
 }

@@ -20,4 +20,10 @@ public:
     // Takes every permission of the group and of other accounts from the folder
     // or file `path` when the user owns it; anything else stays untouched.
     static void restrict(const QString& path);
+
+    // The account that owns the folder or file `path` when it is not the user:
+    // its name, or its number where it has none. A link counts as another's when
+    // the link or what it points to is. Empty text when the user owns it, and
+    // when it is missing.
+    static QString otherOwner(const QString& path);
 };

@@ -69,6 +69,10 @@ QString programFolderIn(const QString& base, const QStringList& subfolders, Priv
     return folder;
 }
 
+// Whether the data folder is the program's folder in a standard location (no
+// folder was chosen); its subfolders are then made as the other program folders' are.
+bool standardDataFolder = false;
+
 // A standard base folder may be missing on a fresh account; it is made rather
 // than leaving the program without its folders.
 QString standardProgramFolder(QStandardPaths::StandardLocation primary, QStandardPaths::StandardLocation fallback,
@@ -114,19 +118,55 @@ void MProgramPaths::initPaths(const QString& installationDir)
                                      Privacy::Whole);
 
     if (storedDataPath.isEmpty()) {
-        pathData = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation,
-                                         {QStringLiteral("data"), QStringLiteral("data/backup")}, Privacy::Whole);
+        standardDataFolder = true;
+        pathData = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation, {},
+                                         Privacy::Whole);
         if (QDir(pathData).exists())
             settings.setValue(QStringLiteral("database/path"), pathData);
     } else {
         // A folder the user chose is never made here: when it is missing (a
         // removed drive), the window reports it instead of starting on an empty one.
+        standardDataFolder = false;
         pathData = storedDataPath;
+    }
+    // What another account owns is asked about first: it could read the
+    // database, and set its options, as the user uses it.
+    if (otherOwnerOfData(pathData).path.isEmpty())
+        prepareDataFolder(installationDir);
+
+    pathDocuments = standardProgramFolder(QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation,
+                                          {QStringLiteral("pdf"), QStringLiteral("export"), copiesSubfolder},
+                                          Privacy::BackupOnly);
+
+    // The settings file is written in place once made, keeping the mode it has.
+    settings.sync();
+    MOwnerAccess::restrict(settings.fileName());
+}
+
+MProgramPaths::OtherOwner MProgramPaths::otherOwnerOfData(const QString& base)
+{
+    const QDir folder(base);
+    for (const QString& entry :
+         {QStringLiteral("data"), QStringLiteral("data/backup"), QStringLiteral("data/Invoice.db3")}) {
+        const QString path = folder.filePath(entry);
+        const QString account = MOwnerAccess::otherOwner(path);
+        if (!account.isEmpty())
+            return {path, account};
+    }
+    return {};
+}
+
+void MProgramPaths::prepareDataFolder(const QString& installationDir)
+{
+    if (pathData.isEmpty())
+        return;
+    if (standardDataFolder) {
+        programFolderIn(writableLocation(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation),
+                        {QStringLiteral("data"), QStringLiteral("data/backup")}, Privacy::Whole);
+    } else if (QDir(pathData).exists()) {
         // The chosen folder itself stays as the user has it; what the program keeps in it is private.
-        if (QDir(pathData).exists()) {
-            MOwnerAccess::makeFolder(pathData + QStringLiteral("data"));
-            MOwnerAccess::makeFolder(pathData + QStringLiteral("data/backup"));
-        }
+        MOwnerAccess::makeFolder(pathData + QStringLiteral("data"));
+        MOwnerAccess::makeFolder(pathData + QStringLiteral("data/backup"));
     }
 
     const QString dbFile = pathData + QStringLiteral("data/Invoice.db3");
@@ -137,14 +177,6 @@ void MProgramPaths::initPaths(const QString& installationDir)
         if (!previous.isEmpty() && isReadable(previousDbFile))
             QFile::copy(previousDbFile, dbFile);
     }
-
-    pathDocuments = standardProgramFolder(QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation,
-                                          {QStringLiteral("pdf"), QStringLiteral("export"), copiesSubfolder},
-                                          Privacy::BackupOnly);
-
-    // The settings file is written in place once made, keeping the mode it has.
-    settings.sync();
-    MOwnerAccess::restrict(settings.fileName());
 }
 
 QString MProgramPaths::dailyBackupFile()

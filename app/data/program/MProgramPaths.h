@@ -15,8 +15,24 @@ public:
 
     // Finds and creates the program folders and reads config/Invoice.ini;
     // a database of an earlier installation named in last_inst.conf of
-    // installationDir is copied in when there is none yet.
+    // installationDir is copied in when there is none yet. Where another
+    // account owns a part of the data folder (otherOwnerOfData), nothing is
+    // made or copied there: prepareDataFolder does it once the user said so.
     static void initPaths(const QString& installationDir = QCoreApplication::applicationDirPath());
+
+    // What of a data folder another account owns: the first of data/,
+    // data/backup and data/Invoice.db3 under `base` that is not the user's,
+    // with the owner's name (MOwnerAccess::otherOwner).
+    struct OtherOwner
+    {
+        QString path; // empty when the user owns all of them that are there
+        QString account;
+    };
+    static OtherOwner otherOwnerOfData(const QString& base);
+
+    // Makes data/ and data/backup in pathData where they are missing and copies
+    // in the database of an earlier installation when there is none.
+    static void prepareDataFolder(const QString& installationDir = QCoreApplication::applicationDirPath());
 
     // Copies the database file to data/backup once a day and, with a suffix,
     // once per suffix, through SQLite's backup (MDbBackup::write); an existing

@@ -1,0 +1,96 @@
+#include "MTestOtherAccount.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Runs an account tool; empty text when it succeeded, else what went wrong.
+QString run(const QString& name, const QStringList& arguments)
+{
+    // The account tools lie in the administrator's folders, which a test's PATH may lack.
+    QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (program.isEmpty())
+        return name + QStringLiteral(" is not installed");
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    // useradd waits up to 15 s for the lock of /etc/passwd that another test may hold.
+    if (!tool.waitForFinished(60000))
+        return program + QStringLiteral(": ") + tool.errorString();
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()).trimmed();
+    return QString();
+}
+
+} // namespace
+
+MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
+{
+    if (::geteuid() != 0) {
+        m_failure = QStringLiteral("making another account with useradd needs root");
+        return;
+    }
+    static int made = 0;
+    const QString name = QStringLiteral("morva%1n%2").arg(QCoreApplication::applicationPid()).arg(++made);
+    QStringList arguments{QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
+                          QStringLiteral("/usr/sbin/nologin"), QStringLiteral("--user-group")};
+    if (inUsersGroup) {
+        const group* users = ::getgrgid(::getegid());
+        if (!users) {
+            m_failure = QStringLiteral("the user's group has no name for useradd");
+            return;
+        }
+        arguments << QStringLiteral("--groups") << QString::fromLocal8Bit(users->gr_name);
+    }
+    m_failure = run(QStringLiteral("useradd"), arguments << name);
+    if (!m_failure.isEmpty())
+        return;
+    m_name = name;
+    const passwd* account = ::getpwnam(qPrintable(name));
+    if (!account) {
+        m_failure = QStringLiteral("useradd made no account %1").arg(name);
+        return;
+    }
+    m_uid = account->pw_uid;
+    m_gid = account->pw_gid;
+}
+
+MTestOtherAccount::~MTestOtherAccount()
+{
+    if (!m_name.isEmpty())
+        run(QStringLiteral("userdel"), {m_name});
+}
+
+bool MTestOtherAccount::isValid() const
+{
+    return m_failure.isEmpty();
+}
+
+QString MTestOtherAccount::failure() const
+{
+    return m_failure;
+}
+
+QString MTestOtherAccount::name() const
+{
+    return m_name;
+}
+
+uid_t MTestOtherAccount::uid() const
+{
+    return m_uid;
+}
+
+gid_t MTestOtherAccount::gid() const
+{
+    return m_gid;
+}
