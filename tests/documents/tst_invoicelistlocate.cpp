@@ -276,7 +276,7 @@ QStringList TestInvoiceListLocate::selectedIds(const QList<QStringList>& list)
 
 void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes_data()
 {
-    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("from"); // below 0: that column descending
     QTest::addColumn<int>("to"); // -1: a change notice re-runs the list in its order
     QTest::addColumn<int>("selected"); // -1: all, by Ctrl+A
     QTest::addColumn<bool>("spread");  // Ctrl+clicked over the whole list, else from the top
