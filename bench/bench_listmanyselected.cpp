@@ -1,5 +1,5 @@
 // Many documents selected in the real sales list on a generated database: 1, 500 (the
-// first rows of the order, as a shift-click leaves them), 4, 16, 32 and 64 spread over
+// first rows of the order, as a shift-click leaves them), 2, 16, 32 and 64 spread over
 // the whole list (as Ctrl+clicks leave them) and all (Ctrl+A), in an order that an index
 // gives (number) and one that no index gives (buyer). For each: the header click to
 // that order from the other one, and the refresh after a save, each beside one full
@@ -161,7 +161,7 @@ int main(int argc, char* argv[])
         QVector<double> sort;
         for (int run = 0; run < runs; ++run)
             sort << milliseconds([&] { bareRows(statement, -1); });
-        for (const Selection selected : {Selection{1, false}, Selection{500, false}, Selection{4, true},
+        for (const Selection selected : {Selection{1, false}, Selection{500, false}, Selection{2, true},
                                          Selection{16, true}, Selection{32, true}, Selection{64, true},
                                          Selection{-1, false}}) {
             const auto choose = [&view, &selected] {

@@ -27,10 +27,10 @@ namespace {
 
 const int fixedRowHeight = 22;
 // Finding one record's row by its keys runs a count of the rows before it and reads
-// the rows around it; at 10 000 documents each costs about a sixth of one full sort
-// of the list, while the one pass over the list's ids costs a tenth to a third of it.
-// Beyond a handful of records the pass costs less.
-const int locatedOneByOne = 4;
+// the rows around it; at 10 000 documents the one pass over the list's ids costs
+// about what one or two of them cost, at 100 000 what three or four cost. Beyond two
+// records the pass is taken.
+const int locatedOneByOne = 2;
 
 } // namespace
 

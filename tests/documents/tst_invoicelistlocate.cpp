@@ -290,7 +290,8 @@ void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes_data()
     QTest::newRow("500, refreshed by buyer") << 5 << -1 << 500 << false;
     QTest::newRow("all, refreshed by buyer") << 5 << -1 << -1 << false;
     QTest::newRow("all, refreshed by number") << 1 << -1 << -1 << false;
-    QTest::newRow("3 spread, buyer to number") << 5 << 1 << 3 << true;
+    QTest::newRow("2 spread, buyer to number") << 5 << 1 << 2 << true;
+    QTest::newRow("3 spread, issue date to gross") << 8 << 15 << 3 << true;
     QTest::newRow("9 spread, issue date to gross") << 8 << 15 << 9 << true;
     QTest::newRow("16 spread, buyer to number") << 5 << 1 << 16 << true;
     QTest::newRow("32 spread, number to buyer") << 1 << 5 << 32 << true;
