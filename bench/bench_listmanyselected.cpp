@@ -1,8 +1,9 @@
 // Many documents selected in the real sales list on a generated database: 1, 500 (the
-// first rows of the order, as a shift-click leaves them) and all (Ctrl+A), in an order
-// that an index gives (number) and one that no index gives (buyer). For each: the header
-// click to that order from the other one, and the refresh after a save, each beside one
-// full sort of the list's statement in that order (all its rows stepped bare through the
+// first rows of the order, as a shift-click leaves them), 2, 16, 32 and 64 spread over
+// the whole list (as Ctrl+clicks leave them) and all (Ctrl+A), in an order that an index
+// gives (number) and one that no index gives (buyer). For each: the header click to
+// that order from the other one, and the refresh after a save, each beside one full
+// sort of the list's statement in that order (all its rows stepped bare through the
 // SQLite API, in the same run); the resident memory after them. Then the quick view with
 // all selected: the time the window is held when the selection changes, and the longest
 // stall of the window over a second with the selection unchanged. Medians in ms.
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMap>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -69,6 +71,36 @@ QString statementOf(MInvoiceDbView& view)
 {
     return view.buildSqlQuery(false, false, false);
 }
+
+// Selects `count` documents spread evenly over the list in its order, as Ctrl+clicks
+// leave them, the middle one current; gives the number selected.
+int selectSpread(MInvoiceDbView& view, int count)
+{
+    QVector<int> ids;
+    {
+        QSqlQuery all(view.buildSqlQuery(false, false, true));
+        while (all.next())
+            ids << all.value(0).toInt();
+    }
+    if (ids.isEmpty())
+        return 0;
+    const auto spreadId = [&ids, count](int i) { return ids.at(int((i + 0.5) * ids.size() / count)); };
+    QMap<int, int> chosen;
+    for (int i = 0; i < count; ++i)
+        chosen.insert(spreadId(i), 1);
+    MTableView* table = view.tableView();
+    table->selectionModel()->clearSelection();
+    table->selectIds(chosen, spreadId(count / 2));
+    QApplication::processEvents();
+    return view.selectedRowCount();
+}
+
+// A selection of the table: a count, -1 for all; spread or from the top.
+struct Selection
+{
+    int count;
+    bool spread;
+};
 
 } // namespace
 
@@ -119,7 +151,7 @@ int main(int argc, char* argv[])
     std::printf("%d documents; ms, median of %d; sort = one full sort of the list's statement in the order "
                 "clicked, stepped bare\n",
                 listed, runs);
-    std::printf("  %-34s %18s %18s %8s %9s\n", "case", "click (x sort)", "refresh (x sort)", "sort", "RSS MB");
+    std::printf("  %-40s %18s %18s %8s %9s\n", "case", "click (x sort)", "refresh (x sort)", "sort", "RSS MB");
     const QList<QPair<int, const char*>> orders = {{1, "number (indexed)"}, {5, "buyer (unindexed)"}};
     int serial = 0;
     for (const auto& order : orders) {
@@ -129,19 +161,24 @@ int main(int argc, char* argv[])
         QVector<double> sort;
         for (int run = 0; run < runs; ++run)
             sort << milliseconds([&] { bareRows(statement, -1); });
-        for (const int selected : {1, 500, -1}) {
+        for (const Selection selected : {Selection{1, false}, Selection{500, false}, Selection{2, true},
+                                         Selection{16, true}, Selection{32, true}, Selection{64, true},
+                                         Selection{-1, false}}) {
+            const auto choose = [&view, &selected] {
+                return selected.spread ? selectSpread(view, selected.count) : select(view, selected.count);
+            };
             QVector<double> click, refresh;
             int kept = 0;
             for (int run = 0; run < runs; ++run) {
                 setSort(view, other);
-                const int chosen = select(view, selected);
+                const int chosen = choose();
                 const int current = view.currentId();
                 click << milliseconds([&] { setSort(view, order.first); });
                 kept = view.selectedRowCount();
                 if (kept != chosen || view.currentId() != current)
                     std::fprintf(stderr, "the click lost the selection: %d of %d, current %d of %d\n", kept, chosen,
                                  view.currentId(), current);
-                select(view, selected);
+                choose();
                 MDocumentSaveState state = MBenchDocument::compose(20, {0, false, 0, false}, ++serial);
                 const MDocumentSave::Result saved = MDocumentSave::save(state);
                 if (!saved.ok())
@@ -155,10 +192,13 @@ int main(int argc, char* argv[])
                     std::fprintf(stderr, "the saved document %d is not current (%d)\n", id, view.currentId());
             }
             const double reference = median(sort);
-            const QString name = QStringLiteral("%1, %2 selected")
-                                     .arg(QLatin1String(order.second),
-                                          selected < 0 ? QStringLiteral("all %1").arg(kept) : QString::number(selected));
-            std::printf("  %-34s %9.1f (%5.2f x) %9.1f (%5.2f x) %8.1f %9.1f\n", qPrintable(name), median(click),
+            const QString name =
+                QStringLiteral("%1, %2 selected")
+                    .arg(QLatin1String(order.second),
+                         selected.count < 0 ? QStringLiteral("all %1").arg(kept)
+                                            : QString::number(selected.count)
+                                 + (selected.spread ? QStringLiteral(" spread") : QString()));
+            std::printf("  %-40s %9.1f (%5.2f x) %9.1f (%5.2f x) %8.1f %9.1f\n", qPrintable(name), median(click),
                         median(click) / reference, median(refresh), median(refresh) / reference, reference,
                         MBenchFigures::statusKib("VmRSS") / 1024.0);
             std::fflush(stdout);

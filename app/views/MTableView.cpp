@@ -26,8 +26,11 @@
 namespace {
 
 const int fixedRowHeight = 22;
-// Beyond this many selected records, finding each one's row costs more than reading the list.
-const int locatedIdsAtMost = 64;
+// Finding one record's row by its keys runs a count of the rows before it and reads
+// the rows around it; at 10 000 documents the one pass over the list's ids costs
+// about what one or two of them cost, at 100 000 what three or four cost. Beyond two
+// records the pass is taken.
+const int locatedOneByOne = 2;
 
 } // namespace
 
@@ -117,10 +120,15 @@ void MTableView::selectIds(QMap<int, int> ids, int currentId)
     if (ids.isEmpty() && !loadAll)
         return;
 
+    QSet<qint64> selected;
+    for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
+        if (id.value() == 1)
+            selected.insert(id.key());
+    }
     QItemSelection selection;
     int currentRow = -1;
     MSqlQueryModel* located = queryModel();
-    if (!loadAll && located && located->canLocateRows() && ids.size() <= locatedIdsAtMost) {
+    if (!loadAll && located && located->canLocateRows() && selected.size() <= locatedOneByOne) {
         // Each record's row is found by its keys, and only the rows around it are read.
         for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
             if (id.value() != 1)
@@ -139,11 +147,6 @@ void MTableView::selectIds(QMap<int, int> ids, int currentId)
 
     // Beyond a few records the rows of all are found in one pass over the list's ids,
     // without reading the rows up to the last of them.
-    QSet<qint64> selected;
-    for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
-        if (id.value() == 1)
-            selected.insert(id.key());
-    }
     QVector<int> found;
     if (located) {
         if (loadAll)

@@ -8,7 +8,9 @@
 #include "data/documents/MRecompute.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QScopeGuard>
@@ -37,6 +39,8 @@ private slots:
     void saveReachesOnlyItsDocumentsRows();
     void buyerKinds_data();
     void buyerKinds();
+    void buyerWithoutAddress_data();
+    void buyerWithoutAddress();
     void payment_data();
     void payment();
     void documentRow();
@@ -524,6 +528,63 @@ void TestDocumentSave::buyerKinds()
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_buyer")), secondBuyer ? 2 : 1);
     QCOMPARE(MTestDatabase::value("SELECT id_currency_rating > 0 FROM invoice").toBool(), storedRating);
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_currency_rating")), storedRating ? 1 : 0);
+}
+
+// A buyer without a contact address reads as six empty values: it refers to
+// a stored copy of the empty address, as imported documents may hold one,
+// and to nothing else; no copy is made for it.
+void TestDocumentSave::buyerWithoutAddress_data()
+{
+    // Address copies stored before the save: address|city|zipcode|province|country|name,
+    // and a seventh field where the stored fingerprint is made of another text.
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("referred"); // the one the buyer's copy refers to, from 1; 0 none
+
+    QTest::newRow("none stored") << QStringList() << 0;
+    QTest::newRow("only an address with values") << QStringList{"Długa 2|Kraków|30-001|1|1|biuro"} << 0;
+    QTest::newRow("empty texts, province and country 0") << QStringList{"|||0|0|"} << 0;
+    QTest::newRow("empty address") << QStringList{"|||||"} << 1;
+    QTest::newRow("empty address after others")
+        << QStringList{"Długa 2|Kraków|30-001|1|1|biuro", "|||0|0|", "|||||"} << 3;
+    QTest::newRow("a name under the empty fingerprint") << QStringList{"|||||biuro|"} << 0;
+}
+
+void TestDocumentSave::buyerWithoutAddress()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(int, referred);
+
+    QVector<int> ids;
+    for (const QString& row : qAsConst(stored)) {
+        const QStringList values = row.split(QLatin1Char('|'));
+        const QString fingerprinted = values.size() > 6 ? values.at(6) : values.mid(0, 6).join(QString());
+        QSqlQuery query;
+        query.prepare(QStringLiteral("INSERT INTO invoice_buyer_address (address, city, zipcode, id_province, "
+                                     "id_country, name, id_md5) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        for (int i = 0; i < 6; ++i)
+            query.addBindValue(values.at(i));
+        query.addBindValue(QString::fromLatin1(
+            QCryptographicHash::hash(fingerprinted.toUtf8(), QCryptographicHash::Md5).toHex()));
+        QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        ids << query.lastInsertId().toInt();
+    }
+    MDocumentSaveState state = document();
+    state.sellerKey = seller();
+    state.buyerKey = insert(QStringLiteral("INSERT INTO __invoice_buyer (id, firm, id_address_contact, time_create, "
+                                           "time_modify) VALUES (3, 'Klient', 0, '', '')"));
+    const int first = save(state);
+    QVERIFY(first > 0);
+    const QString refers = QStringLiteral("SELECT b.id_address_contact FROM invoice i JOIN invoice_buyer b "
+                                          "ON b.id = i.id_buyer WHERE i.id = %1");
+    QCOMPARE(MTestDatabase::value(refers.arg(first)).toInt(), referred > 0 ? ids.at(referred - 1) : 0);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_buyer_address")), stored.size());
+
+    // Saved again, the buyer's copy is found again.
+    state.idInvoice = first;
+    QCOMPARE(save(state), first);
+    QCOMPARE(MTestDatabase::value(refers.arg(first)).toInt(), referred > 0 ? ids.at(referred - 1) : 0);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_buyer")), 1);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_buyer_address")), stored.size());
 }
 
 void TestDocumentSave::payment_data()

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -275,43 +276,67 @@ QStringList TestInvoiceListLocate::selectedIds(const QList<QStringList>& list)
 
 void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes_data()
 {
-    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("from"); // below 0: that column descending
     QTest::addColumn<int>("to"); // -1: a change notice re-runs the list in its order
     QTest::addColumn<int>("selected"); // -1: all, by Ctrl+A
+    QTest::addColumn<bool>("spread");  // Ctrl+clicked over the whole list, else from the top
 
-    QTest::newRow("1, buyer to number") << 5 << 1 << 1;
-    QTest::newRow("500, buyer to number") << 5 << 1 << 500;
-    QTest::newRow("all, buyer to number") << 5 << 1 << -1;
-    QTest::newRow("500, number to buyer") << 1 << 5 << 500;
-    QTest::newRow("all, issue date to gross") << 8 << 15 << -1;
-    QTest::newRow("500, refreshed by number") << 1 << -1 << 500;
-    QTest::newRow("500, refreshed by buyer") << 5 << -1 << 500;
-    QTest::newRow("all, refreshed by buyer") << 5 << -1 << -1;
-    QTest::newRow("all, refreshed by number") << 1 << -1 << -1;
+    QTest::newRow("1, buyer to number") << 5 << 1 << 1 << false;
+    QTest::newRow("500, buyer to number") << 5 << 1 << 500 << false;
+    QTest::newRow("all, buyer to number") << 5 << 1 << -1 << false;
+    QTest::newRow("500, number to buyer") << 1 << 5 << 500 << false;
+    QTest::newRow("all, issue date to gross") << 8 << 15 << -1 << false;
+    QTest::newRow("500, refreshed by number") << 1 << -1 << 500 << false;
+    QTest::newRow("500, refreshed by buyer") << 5 << -1 << 500 << false;
+    QTest::newRow("all, refreshed by buyer") << 5 << -1 << -1 << false;
+    QTest::newRow("all, refreshed by number") << 1 << -1 << -1 << false;
+    QTest::newRow("2 spread, buyer to number") << 5 << 1 << 2 << true;
+    QTest::newRow("3 spread, issue date to gross") << 8 << 15 << 3 << true;
+    QTest::newRow("9 spread, issue date to gross") << 8 << 15 << 9 << true;
+    QTest::newRow("16 spread, buyer to number") << 5 << 1 << 16 << true;
+    QTest::newRow("32 spread, number to buyer") << 1 << 5 << 32 << true;
+    QTest::newRow("64 spread, buyer to number") << 5 << 1 << 64 << true;
+    QTest::newRow("64 spread, number descending to sale date") << -1 << 9 << 64 << true;
+    QTest::newRow("16 spread, refreshed by buyer") << 5 << -1 << 16 << true;
+    QTest::newRow("64 spread, refreshed by number") << 1 << -1 << 64 << true;
 }
 
-// Many documents selected (the first rows, as a shift-click leaves them, or all) stay
-// selected with the same one current, and the list reads the wide rows of a few pages
-// only, never those up to the last selected row.
+// Many documents selected (the first rows, as a shift-click leaves them, rows spread
+// over the whole list by Ctrl+clicks, or all) stay selected with the same one current,
+// and the list reads the wide rows of a few pages only, never those up to the last
+// selected row.
 void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes()
 {
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(int, selected);
+    QFETCH(bool, spread);
 
+    MTableView* table = m_view->tableView();
+    table->selectionModel()->clearSelection();
     sortBy(0, Qt::AscendingOrder);
-    sortBy(from, Qt::AscendingOrder);
+    sortBy(qAbs(from), from < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
     const QList<QStringList> before = wholeList();
     QVERIFY(before.size() > 1000);
-    MTableView* table = m_view->tableView();
     QAbstractItemModel* model = table->model();
-    while (model->rowCount() < 800 && model->canFetchMore(QModelIndex()))
+    while ((spread || model->rowCount() < 800) && model->canFetchMore(QModelIndex()))
         model->fetchMore(QModelIndex());
     table->selectionModel()->clearSelection();
-    const int currentRow = selected == 1 ? 700 : 250;
+    QVector<int> spreadRows;
+    for (int i = 0; spread && i < selected; ++i)
+        spreadRows << (2 * i + 1) * before.size() / (2 * selected);
+    const int currentRow = spread ? spreadRows.at(selected / 2) : selected == 1 ? 700 : 250;
     table->selectionModel()->setCurrentIndex(model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
     if (selected == -1) {
         QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    } else if (spread) {
+        // The current row is clicked last.
+        std::rotate(spreadRows.begin(), spreadRows.begin() + selected / 2 + 1, spreadRows.end());
+        for (const int row : qAsConst(spreadRows)) {
+            table->scrollTo(model->index(row, 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              QPoint(10, table->rowViewportPosition(row) + table->rowHeight(row) / 2));
+        }
     } else {
         const int first = selected == 1 ? currentRow : 0;
         table->selectionModel()->select(QItemSelection(model->index(first, 0), model->index(first + selected - 1, 0)),
@@ -319,7 +344,8 @@ void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes()
     }
     QStringList expected;
     for (int row = 0; row < before.size(); ++row) {
-        if (selected == -1 || (selected == 1 && row == currentRow) || (selected > 1 && row < selected))
+        if (selected == -1 || (selected == 1 && row == currentRow) || (spread && spreadRows.contains(row))
+            || (selected > 1 && !spread && row < selected))
             expected << before.at(row).first();
     }
     expected.sort();

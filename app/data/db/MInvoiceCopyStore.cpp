@@ -101,6 +101,26 @@ int MInvoiceCopyStore::storeWorkingCopy(const QString& table, int workingId)
     return storeCopy(table, copy);
 }
 
+int MInvoiceCopyStore::findEmptyCopy(const QString& table)
+{
+    m_errorText.clear();
+    Statements* statements = statementsOf(table);
+    if (!statements)
+        return 0;
+    // ifnull() gives the value without the column's affinity: a number, even 0, is not empty.
+    QString sql = QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE id_md5 = :id_md5");
+    for (const QString& column : qAsConst(statements->columns))
+        sql += QStringLiteral(" AND ifnull(") + column + QStringLiteral(", '') = ''");
+    QSqlQuery find;
+    find.prepare(sql + QStringLiteral(" LIMIT 1"));
+    find.bindValue(QStringLiteral(":id_md5"), MInvoiceCopies::md5({}));
+    if (!find.exec()) {
+        fail(find);
+        return -1;
+    }
+    return find.next() ? find.value(0).toInt() : 0;
+}
+
 QString MInvoiceCopyStore::errorText() const
 {
     return m_errorText;

@@ -19,6 +19,10 @@ public:
     int storeCopy(const QString& table, const QSqlRecord& copy);
     // As MInvoiceCopies::storeWorkingCopy.
     int storeWorkingCopy(const QString& table, int workingId);
+    // The id of a stored copy of `table` whose content columns are all empty
+    // (NULL or the empty text), fingerprinted as a record that has none; 0
+    // when there is none, -1 when the look-up failed.
+    int findEmptyCopy(const QString& table);
     // The database's reason why the last store failed; empty when the
     // database reported none (no such copy table or working row).
     QString errorText() const;

@@ -120,6 +120,12 @@ bool Saving::storeBuyer(int buyerKey, int* idBuyer)
                                      QObject::tr("Nie można zapisać adresu kontaktowego nabywcy."));
         if (idAddress < 1)
             return false;
+    } else {
+        // No address reads as six empty values: a stored copy of them is that
+        // address, as for any other; none is made for it.
+        idAddress = m_copies.findEmptyCopy(QStringLiteral("invoice_buyer_address"));
+        if (idAddress < 0)
+            return fail(QObject::tr("Nie można odczytać adresu kontaktowego nabywcy."), m_copies.errorText());
     }
     buyer.setValue(QStringLiteral("id_address_contact"), idAddress);
     *idBuyer = m_copies.storeCopy(QStringLiteral("invoice_buyer"), buyer);

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -22,13 +23,7 @@ const char* const movedTables[] = {
     "invoice_summary_vat", "invoice_join", "seller_bank", "product_catalog_join", "buyer_catalog_join",
 };
 
-// A column of `table` that holds the id of a row of `parent`.
-struct Link
-{
-    const char* table;
-    const char* column;
-    const char* parent;
-};
+using Link = MImportKeys::Link;
 
 const Link links[] = {
     {"buyer", "id_address_contact", "buyer_address"},
@@ -272,6 +267,19 @@ bool MImportKeys::holds(const QString& table, const QString& key)
             return true;
     }
     return false;
+}
+
+QStringList MImportKeys::movedTableNames()
+{
+    QStringList names;
+    for (const char* table : movedTables)
+        names << QLatin1String(table);
+    return names;
+}
+
+QVector<MImportKeys::Link> MImportKeys::followedLinks()
+{
+    return QVector<Link>(std::begin(links), std::end(links));
 }
 
 QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& inserted)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct sqlite3;
 
@@ -33,6 +34,18 @@ public:
     void lineFailed(const QByteArray& statement);
     // The rows of `table` that a failed line stored before it failed, undone with it.
     void rowsFailed(const QString& table, const MRowIdRanges& rows);
+
+    // A column of `table` that holds the id of a row of `parent`.
+    struct Link
+    {
+        const char* table;
+        const char* column;
+        const char* parent;
+    };
+    // The tables whose rows are brought over, parents before the rows that link to them.
+    static QStringList movedTableNames();
+    // The links that follow the rows brought over to their new ids.
+    static QVector<Link> followedLinks();
 
     // Brings the rows set aside over on `db`, inside the import's
     // transaction. `inserted`: the rows the import's lines added, by table,
