@@ -58,7 +58,6 @@ private:
 
     std::unique_ptr<MAppWnd> m_window;
     int m_seller = 0;
-    QList<int> m_buyers;
     QList<int> m_products;
 };
 
@@ -84,7 +83,7 @@ void TestInvoiceDlgKeys::initTestCase()
                                                                    {"id_invoice_index_format", 1},
                                                                    {"invoice_index_format_text", "[nr]/[mm]/[rrrr]"}}));
     for (const char* firm : {"Hurtownia Tab", "Sklep Enter"})
-        m_buyers << int(MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", firm}, {"city", "Lublin"}}));
+        MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", firm}, {"city", "Lublin"}});
     for (const auto& product : QList<QPair<const char*, double>>{{"Papier", 100.0}, {"Toner", 19.99}})
         m_products << int(MTestDatabase::insert(QStringLiteral("product"), {{"name", product.first},
                                                                             {"netto_price", product.second},
