@@ -19,6 +19,7 @@
 #include "printing/MInvoiceRegisterView.h"
 #include "views/MMessageBox.h"
 #include "views/MTabWidget.h"
+#include "views/MTableView.h"
 #include "views/MViewCall.h"
 
 #include <QDialog>
@@ -147,6 +148,9 @@ void MAppWnd::doCurrentChangedTabMain(int /*index*/)
     if (name == QLatin1String("MInvoicePrintPreview") || name == QLatin1String("MInvoiceSetSelectedPrintPreview")
         || name == QLatin1String("MInvoiceRegisterView"))
         MViewCall::invoke(view, "updatePreview");
+    // Up and Down move in the list of the tab just made current, whichever way it came.
+    if (auto* list = qobject_cast<MRecordDbView*>(view))
+        list->tableView()->setFocus();
 
     setEnabledMenuActions();
     updateShowFilterAction();

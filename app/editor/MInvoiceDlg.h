@@ -47,6 +47,7 @@ class MInvoiceDlg : public QDialog
     friend class TestInvoiceDlgLoad;
     friend class TestInvoiceDlgPreviews;
     friend class TestInvoiceDlgDrag;
+    friend class TestInvoiceDlgKeys;
     friend class TestRoadTest;
 
 public:
@@ -195,6 +196,9 @@ private:
     QAction* addAction(QToolBar* toolBar, const QString& key, const QString& icon, const QString& text,
                        const char* slot);
     QToolBar* createToolBar(QWidget* parent);
+    // Gives the actions of the toolbar named `prefix` ("SELLER", "BUYER2", ...) their
+    // keys, acting while `target`, the list the toolbar serves, holds the focus.
+    void bindKeys(const QString& prefix, QWidget* target);
     MTableView* createPreviewTable(QWidget* parent, int width);
     MTableView* createListTable(QWidget* parent);
     MTextEdit* createTextBox(QWidget* parent);

@@ -7,7 +7,9 @@
 #include "data/documents/MDocKinds.h"
 #include "data/program/MNumberText.h"
 #include "data/program/MOptions.h"
+#include "views/MActionKeys.h"
 #include "views/MDateEdit.h"
+#include "views/MEnterKeyFilter.h"
 #include "views/MHelpButton.h"
 #include "views/MTableView.h"
 #include "views/MTextEdit.h"
@@ -138,6 +140,18 @@ QAction* MInvoiceDlg::addAction(QToolBar* toolBar, const QString& key, const QSt
     return action;
 }
 
+void MInvoiceDlg::bindKeys(const QString& prefix, QWidget* target)
+{
+    const QList<QPair<const char*, MActionKeys::Role>> roles{{"_DB", MActionKeys::ShowBase},
+                                                               {"_ADD", MActionKeys::Add},
+                                                               {"_CHANGE", MActionKeys::Change},
+                                                               {"_EDIT", MActionKeys::Edit},
+                                                               {"_DELETE", MActionKeys::Delete}};
+    for (const auto& role : roles)
+        if (QAction* action = m_actions.value(prefix + QLatin1String(role.first)))
+            MActionKeys::bind(action, role.second, target);
+}
+
 MTableView* MInvoiceDlg::createPreviewTable(QWidget* parent, int width)
 {
     auto* table = new MTableView(parent);
@@ -191,6 +205,7 @@ void MInvoiceDlg::createSellerPage()
     layout->addWidget(toolBar, 0, 1);
     layout->setRowMinimumHeight(1, 1);
     m_sellerTable = createPreviewTable(page, 500);
+    bindKeys(QStringLiteral("SELLER"), m_sellerTable);
     layout->addWidget(m_sellerTable, 2, 0, 1, 3);
     layout->setRowMinimumHeight(3, 5);
     layout->addWidget(createCaption(tr("Konto bankowe"), page), 4, 0);
@@ -216,6 +231,7 @@ void MInvoiceDlg::createBuyerPage()
         addAction(toolBar, QStringLiteral("BUYER_DELETE"), iconDelete, tr("Usuń"), nullptr);
         layout->addWidget(toolBar, 2, 0);
         m_buyerTable = createPreviewTable(page, 485);
+        bindKeys(QStringLiteral("BUYER"), m_buyerTable);
         layout->addWidget(m_buyerTable, 4, 0);
         layout->setRowStretch(5, 1);
         m_tabMain->addTab(page, tr("Sprzedawca"));
@@ -232,6 +248,7 @@ void MInvoiceDlg::createBuyerPage()
     addAction(toolBar, QStringLiteral("BUYER_DELETE"), iconDelete, tr("Usuń"), nullptr);
     buyerLayout->addWidget(toolBar, 0, 0);
     m_buyerTable = createPreviewTable(buyerPage, 485);
+    bindKeys(QStringLiteral("BUYER"), m_buyerTable);
     buyerLayout->addWidget(m_buyerTable, 1, 0);
     m_buyerTabs->addTab(buyerPage, tr("Nabywca"));
 
@@ -244,6 +261,7 @@ void MInvoiceDlg::createBuyerPage()
     addAction(toolBar2, QStringLiteral("BUYER2_DELETE"), iconDelete, tr("Usuń"), nullptr);
     buyer2Layout->addWidget(toolBar2, 0, 0);
     m_buyer2Table = createPreviewTable(m_buyer2Page, 485);
+    bindKeys(QStringLiteral("BUYER2"), m_buyer2Table);
     buyer2Layout->addWidget(m_buyer2Table, 1, 0);
     m_buyer2Page->hide();
 
@@ -290,6 +308,10 @@ void MInvoiceDlg::createProductsPage()
     m_productList = createListTable(page);
     m_productDelegate = new MInvoiceProductItemDelegate(m_productList);
     m_productList->setItemDelegateForColumn(2, m_productDelegate);
+    bindKeys(QStringLiteral("PRODUCT"), m_productList);
+    // Enter opens the line, as F2 does; taken here, it does not reach "OK" and save the document.
+    connect(MEnterKeyFilter::install(m_productList), &MEnterKeyFilter::enterPressed, this,
+            [this](const QModelIndex& /*index*/) { doActionProductEdit(); });
     layout->addWidget(m_productList, 2, 0, 1, 5);
 
     m_productTabs = new QTabWidget(page);
@@ -340,6 +362,7 @@ void MInvoiceDlg::createProductsPage()
     m_currencyRatingTable->setSelectionMode(QAbstractItemView::NoSelection);
     m_currencyRatingTable->setDropIndicatorShown(false);
     m_currencyRatingTable->setAcceptDrops(true);
+    bindKeys(QStringLiteral("CURRENCY_RATING"), m_currencyRatingTable);
     currenciesLayout->addWidget(m_currencyRatingTable, 2, 0, 1, 3);
     m_productTabs->addTab(currencies, tr("Waluty"));
 
@@ -541,6 +564,9 @@ void MInvoiceDlg::createTextsPage()
     addAction(toolBar, QStringLiteral("ENDTEXT_DB"), iconDb, tr("Pokaż bazę"), SLOT(doActionEndTextDb()));
     addAction(toolBar, QStringLiteral("ENDTEXT_ADD"), iconAdd, tr("Dodaj"), nullptr);
     addAction(toolBar, QStringLiteral("ENDTEXT_DELETE"), iconDelete, tr("Usuń"), nullptr);
+    // Insert and Delete type in the text box: the keys act on the toolbar, a Tab stop of its own.
+    MActionKeys::takeFocus(toolBar);
+    bindKeys(QStringLiteral("ENDTEXT"), toolBar);
     endTextLayout->addWidget(toolBar, 0, 0);
     m_endText = createTextBox(endTextPage);
     endTextLayout->addWidget(m_endText, 1, 0);
@@ -552,6 +578,8 @@ void MInvoiceDlg::createTextsPage()
     addAction(toolBar2, QStringLiteral("ENDTEXT2_DB"), iconDb, tr("Pokaż bazę"), SLOT(doActionEndText2Db()));
     addAction(toolBar2, QStringLiteral("ENDTEXT2_ADD"), iconAdd, tr("Dodaj"), nullptr);
     addAction(toolBar2, QStringLiteral("ENDTEXT2_DELETE"), iconDelete, tr("Usuń"), nullptr);
+    MActionKeys::takeFocus(toolBar2);
+    bindKeys(QStringLiteral("ENDTEXT2"), toolBar2);
     endText2Layout->addWidget(toolBar2, 0, 0);
     m_profitProcedure = new QComboBox(endText2Page);
     m_profitProcedure->setFixedWidth(350);
@@ -616,6 +644,7 @@ void MInvoiceDlg::createInvoicesPage()
     layout->addWidget(help, 0, 4, Qt::AlignRight);
     m_invoiceList = createListTable(m_invoicesPage);
     m_invoiceList->setItemDelegateForColumn(2, new MInvoiceJoinItemDelegate(m_invoiceList));
+    bindKeys(QStringLiteral("INVOICE"), m_invoiceList);
     layout->addWidget(m_invoiceList, 2, 0, 1, 5);
     layout->setRowStretch(3, 1);
     if (MDocKinds::hasJoinedDocuments(m_docKind))

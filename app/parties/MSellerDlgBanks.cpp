@@ -2,6 +2,8 @@
 #include "MSellerDlg.h"
 
 #include "parties/MBankDlg.h"
+#include "views/MActionKeys.h"
+#include "views/MEnterKeyFilter.h"
 #include "views/MMessageBox.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
@@ -49,6 +51,14 @@ void MSellerDlg::createBankWidgets(QWidget* parent)
     m_bankList->setDropIndicatorShown(false);
     m_bankList->setFixedSize(500, 130);
     connect(m_bankList, &QAbstractItemView::doubleClicked, this, &MSellerDlg::cellDoubleClickedBank);
+
+    // The keys act on the list alone; Enter edits the account there instead of storing the seller.
+    MActionKeys::bind(m_actionBankDefault, MActionKeys::Default, m_bankList);
+    MActionKeys::bind(m_actionBankAdd, MActionKeys::Add, m_bankList);
+    MActionKeys::bind(m_actionBankEdit, MActionKeys::Edit, m_bankList);
+    MActionKeys::bind(m_actionBankDelete, MActionKeys::Delete, m_bankList);
+    connect(MEnterKeyFilter::install(m_bankList), &MEnterKeyFilter::enterPressed, this,
+            [this](const QModelIndex& /*index*/) { doActionBankEdit(); });
 }
 
 void MSellerDlg::copyBankRows()

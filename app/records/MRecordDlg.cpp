@@ -50,13 +50,14 @@ QGridLayout* MRecordDlg::frameLayout() const
     return m_frameLayout;
 }
 
-// The buttons are made after the content so that they come last in the tab order;
-// the dialog opens with the focus in its first field, so that typing starts there
-// and a key pressed at once cannot store an empty record.
+// The buttons are made after the content so that they come last in the tab order,
+// and the dialog opens with the focus in its first field, so that typing starts there.
 void MRecordDlg::addButtonRow(int row)
 {
     m_okButton = createButton(tr("OK"), QStringLiteral(":/resource/ok_btn_16_16.png"), this);
     m_cancelButton = createButton(tr("Anuluj"), QStringLiteral(":/resource/cancel_btn_16_16.png"), this);
+    // Enter stores the record from wherever it is typed, as in the invoice editor.
+    m_okButton->setDefault(true);
     connect(m_okButton, &QPushButton::clicked, this, &MRecordDlg::clickOk);
     connect(m_cancelButton, &QPushButton::clicked, this, &MRecordDlg::clickCancel);
 

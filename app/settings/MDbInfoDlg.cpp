@@ -56,10 +56,8 @@ MDbInfoDlg::MDbInfoDlg(QWidget* parent, Qt::WindowFlags f)
     layout->setSpacing(0);
     layout->setColumnMinimumWidth(1, 10);
 
-    auto* folderButton = new QPushButton(QDir::toNativeSeparators(dataFolder()), this);
-    folderButton->setFlat(true);
-    folderButton->setCursor(Qt::PointingHandCursor);
-    folderButton->setToolTip(tr("Otwórz katalog bazy danych"));
+    QPushButton* folderButton = MFolderOpener::folderButton(tr("Otwórz katalog bazy danych"), this);
+    folderButton->setText(QDir::toNativeSeparators(dataFolder()));
     connect(folderButton, &QPushButton::clicked, this, &MDbInfoDlg::clickPathData);
     layout->addWidget(new QLabel(boldLabel(tr("Katalog bazy danych") + QLatin1Char(':')), this), 0, 0);
     layout->addWidget(folderButton, 0, 2, Qt::AlignLeft);
@@ -96,6 +94,7 @@ MDbInfoDlg::MDbInfoDlg(QWidget* parent, Qt::WindowFlags f)
 
     auto* closeButton = new QPushButton(QIcon(QStringLiteral(":/resource/close_btn_16_16.png")), tr("Zamknij"), this);
     closeButton->setFixedSize(80, 25);
+    closeButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, this, &MDbInfoDlg::clickClose);
     layout->addWidget(closeButton, 12, 0, 1, 5, Qt::AlignRight | Qt::AlignBottom);
 }

@@ -1,6 +1,7 @@
 #include "MDoYouKnowWidget.h"
 
 #include "data/program/MOptions.h"
+#include "views/MFocusMark.h"
 #include "views/MListFont.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@ QPushButton* arrowButton(const QString& icon, const QString& toolTip, const QStr
     button->setIconSize(QSize(22, 40));
     button->setFixedSize(32, 50);
     button->setToolTip(toolTip);
+    markFlatButtonFocus(button);
     return button;
 }
 

@@ -1,11 +1,13 @@
 #include "MFolderOpener.h"
 
+#include "views/MFocusMark.h"
 #include "views/MMessageBox.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -29,6 +31,17 @@ void MFolderOpener::open(QWidget* parent, const QString& title, const QString& p
                                                        "Nie można otworzyć katalogu %1 w menedżerze plików. "
                                                        "Otwórz go samodzielnie.")
                                .arg(QDir::toNativeSeparators(path)));
+}
+
+QPushButton* MFolderOpener::folderButton(const QString& toolTip, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(toolTip);
+    markFlatButtonFocus(button);
+    return button;
 }
 
 QLabel* MFolderOpener::pathLabel(const QString& path, QWidget* parent)

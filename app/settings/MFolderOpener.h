@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QUrl;
 class QWidget;
 
@@ -15,6 +16,10 @@ namespace MFolderOpener {
 
 // Opens `path`; a refusal is told in a box over `parent` titled `title`.
 void open(QWidget* parent, const QString& title, const QString& path);
+
+// A flat button that opens a folder, its name shown as a link: marked while it has the
+// focus, and never a dialog's default, so that Enter stays with the dialog's "Zamknij".
+QPushButton* folderButton(const QString& toolTip, QWidget* parent);
 
 // A label showing the whole of `path`, to be read and selected for a copy.
 QLabel* pathLabel(const QString& path, QWidget* parent);

@@ -57,12 +57,9 @@ MProgramInfoDlg::MProgramInfoDlg(QWidget* parent, Qt::WindowFlags f)
     auto addRow = [this, layout](int row, const QString& label, const QString& path, const QString& toolTip,
                                  Slot slot) {
         auto* title = new QLabel(QStringLiteral("<b>") + label + QStringLiteral(":</b>"), this);
-        auto* folderButton = new QPushButton(this);
-        folderButton->setFlat(true);
-        folderButton->setCursor(Qt::PointingHandCursor);
+        QPushButton* folderButton = MFolderOpener::folderButton(toolTip, this);
         folderButton->setMaximumWidth(folderButtonWidth);
         showFolder(folderButton, path);
-        folderButton->setToolTip(toolTip);
         auto* openButton = new QPushButton(tr("Otwórz"), this);
         openButton->setCursor(Qt::PointingHandCursor);
         openButton->setToolTip(toolTip);
@@ -99,6 +96,7 @@ MProgramInfoDlg::MProgramInfoDlg(QWidget* parent, Qt::WindowFlags f)
 
     auto* closeButton = new QPushButton(QIcon(QStringLiteral(":/resource/close_btn_16_16.png")), tr("Zamknij"), this);
     closeButton->setFixedSize(80, 25);
+    closeButton->setDefault(true);
     connect(closeButton, &QPushButton::clicked, this, &MProgramInfoDlg::clickClose);
     layout->addWidget(closeButton, 8, 0, 1, 9, Qt::AlignRight | Qt::AlignBottom);
 }

@@ -1,5 +1,7 @@
 #include "MHelpButton.h"
 
+#include "views/MFocusMark.h"
+
 #include <QCursor>
 #include <QIcon>
 #include <QToolTip>
@@ -11,6 +13,9 @@ MHelpButton::MHelpButton(QWidget* parent)
     setFixedSize(16, 16);
     setMouseTracking(true);
     setFlat(true);
+    // A help is never what Enter means in a dialog: Enter stays with its default button.
+    setAutoDefault(false);
+    markFlatButtonFocus(this);
     connect(this, &QPushButton::clicked, this, &MHelpButton::clickedButton);
 }
 
@@ -21,7 +26,10 @@ void MHelpButton::setHelpText(const QString& text)
 
 void MHelpButton::clickedButton(bool /*b*/)
 {
-    QToolTip::showText(QCursor::pos(), m_helpText);
+    // Pressed by a key, the button is not under the pointer, which may be anywhere:
+    // the help then shows beside the button.
+    const QPoint at = underMouse() ? QCursor::pos() : mapToGlobal(rect().bottomLeft());
+    QToolTip::showText(at, m_helpText);
 }
 
 void MHelpButton::enterEvent(QEvent* event)

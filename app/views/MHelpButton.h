@@ -4,7 +4,8 @@
 #include <QString>
 
 // A small flat button that shows its help text as a tool tip while the mouse
-// is over it and when it is clicked.
+// is over it and when it is clicked; pressed by a key, it shows the text beside
+// itself. It is never a dialog's default button.
 class MHelpButton : public QPushButton
 {
     Q_OBJECT

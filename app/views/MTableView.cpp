@@ -18,7 +18,10 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <QSet>
@@ -290,6 +293,33 @@ void MTableView::focusInEvent(QFocusEvent* event)
     // The current row shows selected whenever the table has the focus.
     selectionModel()->setCurrentIndex(selectionModel()->currentIndex(),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void MTableView::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Tab turns the page the list stands on; the table would move its cell.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void MTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    // The focus mark is drawn on the current cell; a list without one, an empty list
+    // above all, shows it round its whole area instead.
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QStylePainter painter(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.rect = viewport()->rect().adjusted(1, 1, -2, -2);
+    option.backgroundColor = palette().color(QPalette::Base);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 void MTableView::contextMenuEvent(QContextMenuEvent* event)

@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "MTestRecordList.h"
 #include "core/MAppWnd.h"
 #include "core/MListTab.h"
@@ -9,13 +10,14 @@
 #include "views/MTableView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QtTest>
 
 #include <memory>
 
 // The real list of every tab in the real main window: the names by which the window,
-// the stored tabs and the drop targets know the view and its table, and the drag
-// toggle reaching that table.
+// the stored tabs and the drop targets know the view and its table, the drag
+// toggle reaching that table, and the keys that turn from one list to another.
 class TestListTabs : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ private slots:
     void cleanup();
     void listAnswersToItsNames_data();
     void listAnswersToItsNames();
+    void turnedToByKeysTheListHasTheFocus_data();
+    void turnedToByKeysTheListHasTheFocus();
 
 private:
     QAction* dragDropAction() const;
@@ -37,6 +41,8 @@ void TestListTabs::initTestCase()
     initInvoiceResources();
     MAppWnd::initPaths();
     QVERIFY(MTestDatabase::build(MAppWnd::pathData + QStringLiteral("data/Invoice.db3")));
+    MTestDatabase::insert(QStringLiteral("seller"), {{"firm", "Pierwszy"}});
+    MTestDatabase::insert(QStringLiteral("product"), {{"name", "Pierwszy"}});
     MTestDatabase::close();
     m_window.reset(new MAppWnd);
     QVERIFY(!m_window->hasEnded());
@@ -92,6 +98,41 @@ void TestListTabs::listAnswersToItsNames()
     QVERIFY(table->dragEnabled());
     dragDrop->trigger();
     QVERIFY(!table->dragEnabled());
+}
+
+void TestListTabs::turnedToByKeysTheListHasTheFocus_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 4;
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2;
+}
+
+// Sellers, buyers and products open, the buyers' list current with the focus: the key
+// turns to the next or the previous tab, whose list Up and Down then move in.
+void TestListTabs::turnedToByKeysTheListHasTheFocus()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, kind);
+
+    for (int opened : {2, 3, 4, 3})
+        QVERIFY(openListTab(m_window.get(), opened));
+    m_window->show();
+    QVERIFY(switchToWindow(m_window.get()));
+    auto* buyers = qobject_cast<MRecordDbView*>(m_window->tabMain()->currentWidget());
+    QVERIFY(buyers);
+    QCOMPARE(QApplication::focusWidget(), buyers->tableView());
+
+    QVERIFY(pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers)));
+    auto* turnedTo = qobject_cast<MRecordDbView*>(m_window->tabMain()->currentWidget());
+    QVERIFY(turnedTo);
+    QCOMPARE(turnedTo->accessibleName(), MListTab::byKind(kind)->viewName);
+    QCOMPARE(QApplication::focusWidget(), turnedTo->tableView());
+    QVERIFY(pressKey(Qt::Key_Down));
+    QCOMPARE(turnedTo->tableView()->currentIndex().row(), 0);
 }
 
 INVOICE_TEST_MAIN(TestListTabs)

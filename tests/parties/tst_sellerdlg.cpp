@@ -1,13 +1,17 @@
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "MTestModalWork.h"
 #include "MTestOwner.h"
+#include "MTestRecordList.h"
 #include "data/program/MProgramPaths.h"
 #include "parties/MBankDlg.h"
 #include "parties/MOptionalDateEdit.h"
 #include "parties/MSellerDlg.h"
 #include "parties/MSellerLogo.h"
 #include "views/MFileDialog.h"
+#include "views/MHelpButton.h"
 #include "views/MMessageBox.h"
 #include "views/MSqlQueryModel.h"
 #include "views/MTableView.h"
@@ -15,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
@@ -22,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -67,6 +73,10 @@ private slots:
     void storedZoomOutsideTheDivisorsIsBounded_data();
     void storedZoomOutsideTheDivisorsIsBounded();
     void invoiceModeEditsTheWorkingCopyOnly();
+    void bankAccountsByKeys();
+    void enterSavesTheSeller_data();
+    void enterSavesTheSeller();
+    void helpOpenedByKeyShowsBesideItsButton();
 
 private:
     MSellerDlg* openDialog(int id, bool invoiceMode = false);
@@ -78,6 +88,11 @@ private:
     void clickCancel();
     void selectBankRows(const QList<int>& rows);
     void addAccount(const QString& bank, const QString& account);
+    // Opens the bank dialog by `key` on the focused list and types the account into it,
+    // `bank` replacing what the dialog shows, then stores it by Enter.
+    QString typeAccount(Qt::Key key, const QString& bank, const QString& account);
+    // Opens the seller of `id` and makes its window the active one.
+    bool openActiveDialog(int id);
     void loadLogo(int width, int height);
     void chooseZoom(int divisor);
     QString imageFile(int width, int height) const;
@@ -110,6 +125,16 @@ void insertAccount(int idSeller, const QString& bank, const QString& account, bo
                                                           {QStringLiteral("bank"), bank},
                                                           {QStringLiteral("bank_account"), account},
                                                           {QStringLiteral("is_default"), isDefault ? 1 : 0}});
+}
+
+// The tool tip on the screen, null while none shows.
+QLabel* shownToolTip()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            return qobject_cast<QLabel*>(widget);
+    }
+    return nullptr;
 }
 
 QString logoMessage()
@@ -849,6 +874,139 @@ void TestSellerDlg::invoiceModeEditsTheWorkingCopyOnly()
              QStringLiteral("Kopia|66"));
     QCOMPARE(sellerValue(id, QStringLiteral("firm")).toString(), QStringLiteral("Wzorzec"));
     QCOMPARE(logoFiles(), filesBefore);
+}
+
+bool TestSellerDlg::openActiveDialog(int id)
+{
+    openDialog(id);
+    return switchToWindow(m_dialog);
+}
+
+QString TestSellerDlg::typeAccount(Qt::Key key, const QString& bank, const QString& account)
+{
+    return actOnModal(
+        QStringLiteral("bank dialog"), [key] { pressKey(key); },
+        [&](QWidget* modal) -> QString {
+            if (!qobject_cast<MBankDlg*>(modal))
+                return QStringLiteral("the key opened %1").arg(modal->metaObject()->className());
+            auto* bankField = modal->findChild<QLineEdit*>(QStringLiteral("bank"));
+            if (QApplication::focusWidget() != bankField)
+                return QStringLiteral("the bank dialog opened without the focus in its first field");
+            pressKey(Qt::Key_A, Qt::ControlModifier);
+            typeText(bank);
+            if (!account.isEmpty()) {
+                pressKey(Qt::Key_Tab);
+                typeText(account);
+            }
+            pressKey(Qt::Key_Return);
+            return QString();
+        });
+}
+
+// Added, made default, edited and removed by keys on the list, Enter there editing the
+// account, and the seller stored by Enter from a field.
+void TestSellerDlg::bankAccountsByKeys()
+{
+    const int id = insertSeller(QStringLiteral("Klawiatura"), QStringLiteral(", id_invoice_index_format, "
+                                                                             "invoice_index_format_text"),
+                                QStringLiteral(", 1, '[nr]'"));
+    QVERIFY(openActiveDialog(id));
+    auto* list = field<MTableView>("seller_bank");
+    QVERIFY(tabTo(list));
+
+    QString failure = typeAccount(Qt::Key_Insert, QStringLiteral("Bank Pierwszy"), QStringLiteral("11 1111"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    failure = typeAccount(Qt::Key_Insert, QStringLiteral("Bank Drugi"), QStringLiteral("22 2222"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(m_dialog->isVisible(), true);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(QApplication::focusWidget(), list);
+
+    // The account added last is selected: Ctrl+D makes it the default one.
+    QCOMPARE(list->currentIndex().row(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(action(QStringLiteral("Domyślny"))->isEnabled(), unreachableMilliseconds);
+    QVERIFY(pressKey(Qt::Key_D, Qt::ControlModifier));
+    QCOMPARE(listRowDefault(list), 1);
+
+    // Up to the first account; Enter edits it and the seller dialog stays open.
+    QVERIFY(pressKey(Qt::Key_Up));
+    QCOMPARE(list->currentIndex().row(), 0);
+    failure = typeAccount(Qt::Key_Return, QStringLiteral("Bank Poprawiony"), QString());
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Bank Poprawiony"));
+
+    // The edited account stays selected; Delete removes it.
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTRY_VERIFY_WITH_TIMEOUT(action(QStringLiteral("Usuń"))->isEnabled(), unreachableMilliseconds);
+    QVERIFY(pressKey(Qt::Key_Delete));
+    QCOMPARE(list->model()->rowCount(), 1);
+
+    // Enter from a field of the next page stores the seller.
+    QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+    QCOMPARE(field<QTabWidget>("pages")->currentIndex(), 1);
+    QVERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    QVERIFY(pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->isVisible(), unreachableMilliseconds);
+    QCOMPARE(storedAccounts(id), QStringList{QStringLiteral("Bank Drugi|22 2222|1")});
+}
+
+void TestSellerDlg::enterSavesTheSeller_data()
+{
+    QTest::addColumn<int>("page");
+
+    QTest::newRow("Firma, in the name") << 0;
+    QTest::newRow("Faktury, beside the numbering help") << 4;
+}
+
+void TestSellerDlg::enterSavesTheSeller()
+{
+    QFETCH(int, page);
+    const int id = insertSeller(QStringLiteral("Przed"), QStringLiteral(", id_invoice_index_format, "
+                                                                        "invoice_index_format_text"),
+                                QStringLiteral(", 1, '[nr]'"));
+    QVERIFY(openActiveDialog(id));
+    QCOMPARE(QApplication::focusWidget(), field<QLineEdit>("firm"));
+    QVERIFY(pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(typeText(QStringLiteral("Po")));
+    auto* pages = field<QTabWidget>("pages");
+    for (int i = 0; i < page; ++i)
+        QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+    QCOMPARE(pages->currentIndex(), page);
+
+    QVERIFY(pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->isVisible(), unreachableMilliseconds);
+    QCOMPARE(m_owner->notices, (QList<QPair<int, int>>{{2, id}}));
+    QCOMPARE(sellerValue(id, QStringLiteral("firm")).toString(), QStringLiteral("Po"));
+}
+
+// Pressed by Space, the numbering help shows beside its button, wherever the pointer is.
+void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton()
+{
+    QVERIFY(openActiveDialog(0));
+    auto* pages = field<QTabWidget>("pages");
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+    QCOMPARE(pages->tabText(pages->currentIndex()), QStringLiteral("Faktury"));
+    auto* help = m_dialog->findChild<MHelpButton*>();
+    QVERIFY(help);
+    QVERIFY(tabTo(help));
+
+    const QRect screen = m_dialog->screen()->geometry();
+    QCursor::setPos(screen.bottomRight() - QPoint(5, 5));
+    QVERIFY(pressKey(Qt::Key_Space));
+    QTRY_VERIFY_WITH_TIMEOUT(shownToolTip(), unreachableMilliseconds);
+    QLabel* tip = shownToolTip();
+    QVERIFY(tip->text().contains(QStringLiteral("Formaty numeracji dokumentów")));
+    // Just below the button, across its column as far as the screen lets the text stand.
+    const QPoint corner = help->mapToGlobal(help->rect().bottomLeft());
+    const QRect shown = tip->geometry();
+    QVERIFY2(shown.top() > corner.y() && shown.top() < corner.y() + 40 && shown.left() <= corner.x()
+                 && shown.right() >= corner.x(),
+             qPrintable(QStringLiteral("tip at %1,%2 %3x%4, button corner at %5,%6")
+                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                            .arg(corner.x()).arg(corner.y())));
+    QVERIFY(m_dialog->isVisible());
 }
 
 INVOICE_TEST_MAIN(TestSellerDlg)

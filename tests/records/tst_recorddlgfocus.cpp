@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "MTestOwner.h"
 #include "catalog/MCurrencyRatingDlg.h"
 #include "catalog/MEndTextDlg.h"
@@ -10,8 +11,11 @@
 #include "parties/MSellerDlg.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
@@ -22,7 +26,7 @@ Q_DECLARE_METATYPE(DialogFactory)
 
 // Every record dialog opens with the focus in its first field, and "OK" and
 // "Anuluj" come last in its tab order, so that a key typed at once goes into
-// the form instead of storing an empty record.
+// the form; Enter there presses "OK", whatever other buttons the dialog holds.
 class TestRecordDlgFocus : public QObject
 {
     Q_OBJECT
@@ -31,6 +35,8 @@ private slots:
     void initTestCase();
     void firstFieldHasTheFocusAndButtonsComeLast_data();
     void firstFieldHasTheFocusAndButtonsComeLast();
+    void enterPressesOk_data();
+    void enterPressesOk();
 
 private:
     std::unique_ptr<MTestDatabase> m_db;
@@ -92,6 +98,33 @@ void TestRecordDlgFocus::firstFieldHasTheFocusAndButtonsComeLast()
     QCOMPARE(ok->text(), QStringLiteral("OK"));
     QCOMPARE(cancel->text(), QStringLiteral("Anuluj"));
     delete dialog;
+}
+
+void TestRecordDlgFocus::enterPressesOk_data()
+{
+    firstFieldHasTheFocusAndButtonsComeLast_data();
+}
+
+void TestRecordDlgFocus::enterPressesOk()
+{
+    QFETCH(DialogFactory, makeDialog);
+
+    MTestOwner owner;
+    std::unique_ptr<QDialog> dialog(makeDialog(&owner));
+    dialog->show();
+    QVERIFY(switchToWindow(dialog.get()));
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("OK"))
+            ok = button;
+    QVERIFY(ok);
+    QSignalSpy pressed(ok, &QPushButton::clicked);
+
+    // In a text box Enter starts a new line; in any other field it presses "OK".
+    QWidget* field = QApplication::focusWidget();
+    const bool textBox = qobject_cast<QTextEdit*>(field) || qobject_cast<QPlainTextEdit*>(field);
+    QVERIFY(pressKey(Qt::Key_Return));
+    QCOMPARE(pressed.count(), textBox ? 0 : 1);
 }
 
 INVOICE_TEST_MAIN(TestRecordDlgFocus)

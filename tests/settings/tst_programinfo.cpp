@@ -1,8 +1,10 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "MTestShownBoxes.h"
 #include "data/program/MProgramPaths.h"
 #include "resources/MResources.h"
+#include "settings/MFolderOpener.h"
 #include "settings/MProgramInfoDlg.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
@@ -16,6 +18,7 @@
 #include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QUrl>
 #include <QtTest>
 
 class TestProgramInfo : public QObject
@@ -34,6 +37,8 @@ private slots:
     void folderWithoutDatabase();
     void choiceThatCannotBeRememberedIsTold_data();
     void choiceThatCannotBeRememberedIsTold();
+    void enterRightAfterOpeningCloses();
+    void folderButtonMarksItsFocus();
 
 private:
     QString storedDataPath() const;
@@ -312,6 +317,39 @@ void TestProgramInfo::choiceThatCannotBeRememberedIsTold()
     QVERIFY2(shown.last().text.contains(QDir::toNativeSeparators(MProgramPaths::pathData + QStringLiteral("data"))),
              qPrintable(shown.last().text));
     QCOMPARE(dataButton(dialog)->text(), buttonBefore);
+}
+
+
+// "Zamknij" is the default: Enter at once closes the dialog and opens no folder.
+void TestProgramInfo::enterRightAfterOpeningCloses()
+{
+    QList<QUrl> opened;
+    MFolderOpener::setOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    MProgramInfoDlg dialog(nullptr);
+    dialog.show();
+    QVERIFY(switchToWindow(&dialog));
+    QVERIFY(pressKey(Qt::Key_Return));
+    MFolderOpener::setOpener({});
+    QCOMPARE(opened, QList<QUrl>());
+    QVERIFY(!dialog.isVisible());
+}
+
+// Reached by Tab, the flat folder button looks otherwise than when the focus has left it.
+void TestProgramInfo::folderButtonMarksItsFocus()
+{
+    MProgramInfoDlg dialog(nullptr);
+    dialog.show();
+    QVERIFY(switchToWindow(&dialog));
+    QPushButton* button = dataButton(dialog);
+    QVERIFY(button);
+    QVERIFY(tabTo(button));
+    const QImage focused = button->grab().toImage();
+    QVERIFY(pressKey(Qt::Key_Tab));
+    QVERIFY(QApplication::focusWidget() != button);
+    QVERIFY(button->grab().toImage() != focused);
 }
 
 INVOICE_TEST_MAIN(TestProgramInfo)

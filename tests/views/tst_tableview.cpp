@@ -2,6 +2,7 @@
 #include "MTestEnvironment.h"
 #include "MTestDatabase.h"
 #include "MTestFullDisk.h"
+#include "MTestKeys.h"
 #include "data/program/MOptions.h"
 #include "views/MFileCsvWriter.h"
 #include "views/MFileDialog.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QtTest>
@@ -41,6 +44,10 @@ private slots:
     void cellToolTipShowsTheDisplayText();
     void mousePressFlagFollowsPressAndContextMenu();
     void focusShowsTheCurrentRowSelected();
+    void listWithoutCurrentRowMarksItsFocus_data();
+    void listWithoutCurrentRowMarksItsFocus();
+    void ctrlTabTurnsThePageOfTheList_data();
+    void ctrlTabTurnsThePageOfTheList();
 
     void exportWritesVisibleColumnsInViewOrder();
     void exportIsByteForByteWhatTheValuesRead_data();
@@ -254,6 +261,74 @@ void TestTableView::focusShowsTheCurrentRowSelected()
     const QModelIndexList rows = table->selectionModel()->selectedRows();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().row(), 3);
+}
+
+void TestTableView::listWithoutCurrentRowMarksItsFocus_data()
+{
+    QTest::addColumn<QString>("sql");
+
+    QTest::newRow("empty list") << "SELECT b.id AS idx, b.firm FROM buyer b WHERE b.id < 0";
+    QTest::newRow("rows, none current") << "SELECT b.id AS idx, b.firm FROM buyer b WHERE b.id <= 30";
+}
+
+// Reached by Tab, a list with no current row, where the style marks nothing, still
+// shows that it has the focus.
+void TestTableView::listWithoutCurrentRowMarksItsFocus()
+{
+    QFETCH(QString, sql);
+    auto* field = new QLineEdit(m_window);
+    m_window->layout()->addWidget(field);
+    auto* table = new MTableView(m_window);
+    auto* model = new MSqlQueryModel(table);
+    model->setQuery(sql);
+    table->setModel(model);
+    m_window->layout()->addWidget(table);
+    m_window->show();
+    QVERIFY(switchToWindow(m_window));
+    field->setFocus();
+    const QImage unfocused = table->viewport()->grab().toImage();
+
+    QVERIFY(pressKey(Qt::Key_Tab));
+    QCOMPARE(QApplication::focusWidget(), table);
+    QVERIFY(!table->currentIndex().isValid());
+    QVERIFY(table->viewport()->grab().toImage() != unfocused);
+
+    field->setFocus();
+    QCOMPARE(table->viewport()->grab().toImage(), unfocused);
+}
+
+void TestTableView::ctrlTabTurnsThePageOfTheList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("page");
+
+    QTest::newRow("Ctrl+Tab, the next page") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 1;
+    QTest::newRow("Ctrl+Shift+Tab, the previous page")
+        << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << 2;
+}
+
+// The list takes Ctrl+Tab for no move of its own: the pages it stands on turn.
+void TestTableView::ctrlTabTurnsThePageOfTheList()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, page);
+    auto* pages = new QTabWidget(m_window);
+    m_window->layout()->addWidget(pages);
+    MTableView* table = makeBuyerTable(nullptr, QStringLiteral("MBuyerDbView_MTableView"));
+    pages->addTab(table, QStringLiteral("Lista"));
+    pages->addTab(new QLineEdit, QStringLiteral("Pole"));
+    pages->addTab(new QLineEdit, QStringLiteral("Drugie pole"));
+    m_window->show();
+    QVERIFY(switchToWindow(m_window));
+    table->setFocus();
+    table->selectRow(1);
+    const QModelIndex current = table->currentIndex();
+
+    QVERIFY(pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers)));
+    QCOMPARE(pages->currentIndex(), page);
+    QCOMPARE(table->currentIndex(), current);
 }
 
 QString TestTableView::exportToFile(MTableView* table, const QString& sql, const QString& answer)
