@@ -1,6 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestImportFolder.h"
 #include "core/MSqlImport.h"
 #include "data/db/MSqliteHandle.h"
 #include "data/documents/MDataRepair.h"
@@ -8,12 +9,10 @@
 #include "views/MMessageBox.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -43,13 +42,10 @@ private slots:
     void changedUsersDocumentIsNamed();
 
 private:
-    QString writeFile(const QStringList& statements);
-    QString tempPath() const { return m_dir.path() + QLatin1Char('/'); }
     // The import as the window runs it, "Tak" to its question, and its report box.
     MSqlImport::Report importWithYes(const QString& path, MMessageBox::Shown* report = nullptr);
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    MTestImportFolder m_folder;
     qint64 m_statementsAfterYes = 0;
 };
 
@@ -215,34 +211,20 @@ bool storeUsersWeek(const QString& tempPath)
 
 void TestImportIntoUsedDatabase::init()
 {
-    QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("%1-%2.db3")
-                                                    .arg(QTest::currentTestFunction())
-                                                    .arg(QString::fromLatin1(QTest::currentDataTag())))));
-    QVERIFY(storeUsersWeek(tempPath()));
+    QVERIFY(m_folder.buildDatabase());
+    QVERIFY(storeUsersWeek(m_folder.path()));
     MMessageBox::takeShown();
 }
 
 void TestImportIntoUsedDatabase::cleanup()
 {
-    MTestDatabase::close();
-    QVERIFY(QDir(m_dir.path()).removeRecursively());
-    QVERIFY(QDir().mkpath(m_dir.path()));
-}
-
-QString TestImportIntoUsedDatabase::writeFile(const QStringList& statements)
-{
-    const QString path = m_dir.filePath(QStringLiteral("mirvole%1.sql").arg(++m_files));
-    const QByteArray bytes = statements.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    QVERIFY(m_folder.clear());
 }
 
 MSqlImport::Report TestImportIntoUsedDatabase::importWithYes(const QString& path, MMessageBox::Shown* report)
 {
     MMessageBox::setNextAnswer(QMessageBox::Yes);
-    const MSqlImport::Report imported = MSqlImport::importFile(path, tempPath());
+    const MSqlImport::Report imported = MSqlImport::importFile(path, m_folder.path());
     MSqlImport::showReport(nullptr, imported);
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     if (report && !shown.isEmpty())
@@ -271,12 +253,12 @@ void TestImportIntoUsedDatabase::killAfterYesLeavesTheOldStateOrTheWhole()
     const QString database = QSqlDatabase::database().databaseName();
     const QStringList before = usersDocuments();
     MTestDatabase::close();
-    const QString sql = writeFile(oldFile(40));
-    const QString pristine = m_dir.filePath(QStringLiteral("pristine.db3"));
+    const QString sql = m_folder.writeLines(oldFile(40));
+    const QString pristine = m_folder.filePath(QStringLiteral("pristine.db3"));
     QVERIFY(QFile::copy(database, pristine));
 
     const auto runHelper = [&](const QString& moment, QProcess* helper) {
-        helper->start(QStringLiteral(IMPORT_KILLED), {database, sql, tempPath(), moment});
+        helper->start(QStringLiteral(IMPORT_KILLED), {database, sql, m_folder.path(), moment});
         return helper->waitForFinished(120000);
     };
     if (m_statementsAfterYes == 0) {
@@ -317,7 +299,7 @@ void TestImportIntoUsedDatabase::killAfterYesLeavesTheOldStateOrTheWhole()
 void TestImportIntoUsedDatabase::smallDiskLeavesTheOldStateOrTheWhole()
 {
     // What the import adds, on a disk with room to spare.
-    const QString sql = writeFile(oldFile(400));
+    const QString sql = m_folder.writeLines(oldFile(400));
     const QString database = QSqlDatabase::database().databaseName();
     const qint64 sizeBefore = QFileInfo(database).size();
     const MSqlImport::Report whole = importWithYes(sql);
@@ -326,11 +308,11 @@ void TestImportIntoUsedDatabase::smallDiskLeavesTheOldStateOrTheWhole()
     QVERIFY(added > 0);
     MTestDatabase::close();
 
-    MTestFullDisk disk(m_dir.filePath(QStringLiteral("small")), 16 * 1024);
+    MTestFullDisk disk(m_folder.filePath(QStringLiteral("small")), 16 * 1024);
     if (!disk.isMounted())
         QSKIP("this machine does not let the test mount a small file system");
     const auto closeFirst = qScopeGuard([] { MTestDatabase::close(); });
-    const QString onDisk = m_dir.filePath(QStringLiteral("small/Invoice.db3"));
+    const QString onDisk = m_folder.filePath(QStringLiteral("small/Invoice.db3"));
     bool stored = false;
     bool refused = false;
     // The room left as a part of the file's size after the import: the
@@ -339,14 +321,14 @@ void TestImportIntoUsedDatabase::smallDiskLeavesTheOldStateOrTheWhole()
     for (const double part : {0.3, 0.34, 0.38, 0.42, 0.46, 0.5, 0.54, 0.58, 0.6, 0.9, 1.5}) {
         const QString level = QStringLiteral("%1 of the file's size after the import").arg(part);
         QVERIFY(MTestDatabase::build(onDisk));
-        QVERIFY(storeUsersWeek(tempPath()));
+        QVERIFY(storeUsersWeek(m_folder.path()));
         const QStringList before = usersDocuments();
         const QByteArray bytesBefore = fileMd5(onDisk);
         QVERIFY2(disk.leave(int(double(added + sizeBefore) * part / 1024)), qPrintable(level));
 
         MImportWatch::Control control;
         control.confirm = [](const QString&) { return true; };
-        const MSqlImporter::Report report = MSqlImporter::importFile(sql, tempPath(), control);
+        const MSqlImporter::Report report = MSqlImporter::importFile(sql, m_folder.path(), control);
         const MDataMessage box = report.box();
         if (report.run.committed) {
             stored = true;
@@ -395,7 +377,7 @@ void TestImportIntoUsedDatabase::failedOldDocumentStaysOffTheUsersDocument()
     const QStringList before = usersDocuments();
 
     MMessageBox::Shown box;
-    const MSqlImport::Report report = importWithYes(writeFile(oldFile(40, document5)), &box);
+    const MSqlImport::Report report = importWithYes(m_folder.writeLines(oldFile(40, document5)), &box);
 
     QVERIFY(report.run.committed);
     QCOMPARE(report.run.errors, 1);
@@ -460,7 +442,7 @@ void TestImportIntoUsedDatabase::anotherProgramsLockStopsTheImport()
     const auto stopTracing = qScopeGuard([db] { sqlite3_trace_v2(db, 0, nullptr, nullptr); });
 
     MMessageBox::Shown box;
-    const MSqlImport::Report report = importWithYes(writeFile(oldFile(40)), &box);
+    const MSqlImport::Report report = importWithYes(m_folder.writeLines(oldFile(40)), &box);
 
     QVERIFY(!report.run.committed);
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -494,7 +476,7 @@ void TestImportIntoUsedDatabase::changedUsersDocumentIsNamed()
     QFETCH(QString, named);
 
     MMessageBox::Shown box;
-    const MSqlImport::Report report = importWithYes(writeFile(oldFile(40) + extra), &box);
+    const MSqlImport::Report report = importWithYes(m_folder.writeLines(oldFile(40) + extra), &box);
 
     QVERIFY2(report.ok(), qPrintable(report.message()));
     QCOMPARE(oldDocuments(), 40);

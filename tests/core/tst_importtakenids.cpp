@@ -1,16 +1,15 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestImportFolder.h"
 #include "core/MSqlImport.h"
 #include "data/program/MDbOpening.h"
 #include "data/documents/MDataRepair.h"
 #include "views/MMessageBox.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The one question an import asks before it is committed: rows of the file
@@ -34,11 +33,9 @@ private:
     // The user's first week: documents 1-8 (the third a bill) with their
     // lines, parties, products and closing text, repaired as after a save.
     void storeWeekOfWork();
-    QString writeFile(const QStringList& statements);
-    MSqlImport::Report import(const QString& path) { return MSqlImport::importFile(path, m_dir.path() + "/"); }
+    MSqlImport::Report import(const QString& path) { return MSqlImport::importFile(path, m_folder.path()); }
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    MTestImportFolder m_folder;
 };
 
 namespace {
@@ -166,27 +163,13 @@ int rowCount()
 
 void TestImportTakenIds::init()
 {
-    QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("%1-%2.db3")
-                                                    .arg(QTest::currentTestFunction())
-                                                    .arg(QString::fromLatin1(QTest::currentDataTag())))));
+    QVERIFY(m_folder.buildDatabase());
     MMessageBox::takeShown();
 }
 
 void TestImportTakenIds::cleanup()
 {
-    MTestDatabase::close();
-    QVERIFY(QDir(m_dir.path()).removeRecursively());
-    QVERIFY(QDir().mkpath(m_dir.path()));
-}
-
-QString TestImportTakenIds::writeFile(const QStringList& statements)
-{
-    const QString path = m_dir.filePath(QStringLiteral("mirvole%1.sql").arg(++m_files));
-    const QByteArray bytes = statements.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    QVERIFY(m_folder.clear());
 }
 
 void TestImportTakenIds::storeWeekOfWork()
@@ -239,7 +222,7 @@ void TestImportTakenIds::storeWeekOfWork()
     for (const QString& statement : statements)
         QVERIFY(MTestDatabase::exec(statement));
     const MDataRepair::Result repair =
-        MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), m_dir.path() + "/");
+        MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), m_folder.path());
     QVERIFY2(repair.ok(), qPrintable(repair.firstError));
 }
 
@@ -254,7 +237,7 @@ void TestImportTakenIds::oldRecordsArriveUnderNewIdsWithTheirLinks()
     const QStringList before = rowsUpTo(users);
     MMessageBox::setNextAnswer(QMessageBox::Yes);
 
-    const MSqlImport::Report report = import(writeFile(converterFile()));
+    const MSqlImport::Report report = import(m_folder.writeLines(converterFile()));
     MSqlImport::showReport(nullptr, report);
 
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
@@ -313,7 +296,7 @@ void TestImportTakenIds::refusedImportLeavesTheDatabaseAsItWas()
     const QByteArray before = fileMd5(database);
     MMessageBox::setNextAnswer(QMessageBox::No);
 
-    const MSqlImport::Report report = import(writeFile(converterFile()));
+    const MSqlImport::Report report = import(m_folder.writeLines(converterFile()));
 
     QVERIFY(report.run.declined);
     QVERIFY(!report.repaired);
@@ -327,7 +310,7 @@ void TestImportTakenIds::refusedImportLeavesTheDatabaseAsItWas()
 // as the repair after the first import left it: nothing is asked or added.
 void TestImportTakenIds::sameFileTwiceIntoAnEmptyDatabaseAddsNothing()
 {
-    const QString path = writeFile(converterFile());
+    const QString path = m_folder.writeLines(converterFile());
     const MSqlImport::Report first = import(path);
     QVERIFY2(first.ok(), qPrintable(first.message()));
     QCOMPARE(first.movedRows, 0);
@@ -381,7 +364,7 @@ void TestImportTakenIds::settingsAreAskedFirst()
     if (!stored.isEmpty())
         MTestDatabase::insert(QStringLiteral("_options"), {{"id", "EMAIL_SMTP_SERVER"}, {"content", stored}});
     const QString path =
-        writeFile(statements + QStringList{"INSERT INTO buyer (id, firm, time_create, time_modify) VALUES "
+        m_folder.writeLines(statements + QStringList{"INSERT INTO buyer (id, firm, time_create, time_modify) VALUES "
                                            "(5, 'Piąta', '2010-05-01', '2010-05-01');"});
     const QString before = MTestDatabase::storedOption(QStringLiteral("EMAIL_SMTP_SERVER"));
 

@@ -1,6 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestImportFolder.h"
 #include "MTestPng.h"
 #include "MTestReadLock.h"
 #include "core/MImportProgress.h"
@@ -21,7 +22,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -82,11 +82,9 @@ private slots:
 private:
     // Two stored documents, the first with two lines and the second with one.
     static void storeDocuments();
-    QString writeFile(const QByteArray& bytes);
-    MSqlImport::Report import(const QString& path) { return MSqlImport::importFile(path, m_dir.path() + "/"); }
+    MSqlImport::Report import(const QString& path) { return MSqlImport::importFile(path, m_folder.path()); }
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
+    MTestImportFolder m_folder;
 };
 
 namespace {
@@ -141,27 +139,13 @@ MMessageBox::Shown onlyBox()
 
 void TestSqlImport::init()
 {
-    QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("%1-%2.db3")
-                                                    .arg(QTest::currentTestFunction())
-                                                    .arg(QString::fromLatin1(QTest::currentDataTag())))));
+    QVERIFY(m_folder.buildDatabase());
     MMessageBox::takeShown();
 }
 
 void TestSqlImport::cleanup()
 {
-    MTestDatabase::close();
-    // Each test's files go with it: a small disk holds one test's at a time.
-    QVERIFY(QDir(m_dir.path()).removeRecursively());
-    QVERIFY(QDir().mkpath(m_dir.path()));
-}
-
-QString TestSqlImport::writeFile(const QByteArray& bytes)
-{
-    const QString path = m_dir.filePath(QStringLiteral("mirvole%1.sql").arg(++m_files));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
+    QVERIFY(m_folder.clear());
 }
 
 void TestSqlImport::decoding_data()
@@ -192,7 +176,7 @@ void TestSqlImport::decoding()
     QFETCH(bool, guessed);
 
     const QString text = buyerLine.arg(1).arg(firm, city);
-    const QString path = writeFile(QTextCodec::codecForName(codec)->fromUnicode(text + QStringLiteral("\r\n")));
+    const QString path = m_folder.write(QTextCodec::codecForName(codec)->fromUnicode(text + QStringLiteral("\r\n")));
 
     const MSqlImport::Report report = import(path);
     QVERIFY2(report.ok(), qPrintable(report.message()));
@@ -228,7 +212,7 @@ void TestSqlImport::badByteInUtf8File()
         fileLines[0].append(" \xFF");
     else
         fileLines[badLine - 1].replace("o', '", "o\xFF" "', '");
-    const MSqlImport::Report report = import(writeFile(fileLines.toVector().toList().join("\n") + "\n"));
+    const MSqlImport::Report report = import(m_folder.write(fileLines.toVector().toList().join("\n") + "\n"));
 
     QVERIFY(report.run.committed);
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id, firm, city FROM buyer ORDER BY id")), stored);
@@ -257,7 +241,7 @@ void TestSqlImport::utf8LineInLegacyFile()
         + buyerLine.arg(2).arg("Źródło", "Kraków").toUtf8() + lineEnd + "\r\n"
         + legacy->fromUnicode(buyerLine.arg(3).arg("Żółć", "Gdańsk") + "\r\n");
 
-    const MSqlImport::Report report = import(writeFile(file));
+    const MSqlImport::Report report = import(m_folder.write(file));
 
     QVERIFY(report.run.committed);
     QCOMPARE(report.run.errors, 1);
@@ -285,7 +269,7 @@ void TestSqlImport::lineEnds()
     for (int id = 1; id <= 3; ++id)
         bytes += buyerLine.arg(id).arg("Firma", "Łódź").toUtf8() + end;
     bytes += "INSERT INTO nie_ma (a) VALUES (1);" + end;
-    const MSqlImport::Report report = import(writeFile(bytes));
+    const MSqlImport::Report report = import(m_folder.write(bytes));
 
     QCOMPARE(report.run.executed, 3);
     QCOMPARE(report.run.errors, 1);
@@ -298,7 +282,7 @@ void TestSqlImport::fileLargerThanTheMemoryLimit()
     // A sparse file past 2 GiB: a statement, a line of zero bytes as long as
     // the file, and a statement at its end. The import runs with its
     // address space limited to 512 MiB above what the test already uses.
-    const QString path = m_dir.filePath(QStringLiteral("huge.sql"));
+    const QString path = m_folder.filePath(QStringLiteral("huge.sql"));
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -326,7 +310,7 @@ void TestSqlImport::fileLargerThanTheMemoryLimit()
 
 void TestSqlImport::badLineImportsTheRest()
 {
-    const QString path = writeFile(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"),
+    const QString path = m_folder.write(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"),
                                           QStringLiteral("INSERT INTO buyer (id, nie_ma_takiej) VALUES (2, 1);"),
                                           buyerLine.arg(3).arg("Trzecia", "Gdańsk")}));
 
@@ -380,7 +364,7 @@ void TestSqlImport::lineOfOtherThanOneStatementFails()
     QFETCH(QString, error);
     QFETCH(QStringList, firms);
 
-    const MSqlImport::Report report = import(writeFile(lines({line, buyerLine.arg(9).arg("Ostatnia", "Sopot")})));
+    const MSqlImport::Report report = import(m_folder.write(lines({line, buyerLine.arg(9).arg("Ostatnia", "Sopot")})));
 
     QVERIFY(report.run.committed);
     QCOMPARE(report.run.errors, error.isEmpty() ? 0 : 1);
@@ -419,7 +403,7 @@ void TestSqlImport::fileCannotEndTheTransaction()
     // The import is one transaction of rows: a file's own transaction
     // statements would commit or drop part of it behind the report's back,
     // and a schema change would outlast any report.
-    const QString path = writeFile(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"), statement,
+    const QString path = m_folder.write(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"), statement,
                                           buyerLine.arg(3).arg("Trzecia", "Gdańsk")}));
     const QString version = MTestDatabase::versionRow();
     const QStringList schema = MTestDatabase::rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name"));
@@ -445,7 +429,7 @@ void TestSqlImport::fileCannotTouchTheProgramsTemporaryTables()
 {
     // The journal of changed documents that an open document list keeps.
     QVERIFY(MDocumentChanges::mark(QSqlDatabase::database()).isKnown());
-    const QString path = writeFile(lines({
+    const QString path = m_folder.write(lines({
         "INSERT INTO temp.document_change (serial, id) VALUES (9223372036854775807, NULL);",
         "INSERT INTO document_change (serial, id) VALUES (9223372036854775806, NULL);",
         "DELETE FROM temp.document_change;",
@@ -481,7 +465,7 @@ void TestSqlImport::reportCountsWhatWasStored()
     // follows an import must not change the file (new ids of the summary rows).
     storeDocuments();
     MTestDatabase::insert(QStringLiteral("invoice_summary_vat"), {{"id_invoice", 1}, {"netto_price", 5}});
-    const QString path = writeFile(lines({QStringLiteral("INSERT INTO nie_ma (a) VALUES (1);"),
+    const QString path = m_folder.write(lines({QStringLiteral("INSERT INTO nie_ma (a) VALUES (1);"),
                                           QStringLiteral("INSERT INTO buyer (id, nie_ma) VALUES (2, 1);")}));
     const QByteArray before = fileMd5(QSqlDatabase::database().databaseName());
     const MSqlImport::Report report = import(path);
@@ -500,7 +484,7 @@ void TestSqlImport::conflictRollbackLeavesNothing()
 {
     // ON CONFLICT ROLLBACK is no transaction statement, but a conflict ends
     // the whole transaction: nothing may stay, and the report must say so.
-    const QString path = writeFile(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"),
+    const QString path = m_folder.write(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"),
                                           QStringLiteral("INSERT OR ROLLBACK INTO buyer (id, firm, time_create, "
                                                          "time_modify) VALUES (1, 'x', '2010-05-01', '2010-05-01');"),
                                           buyerLine.arg(3).arg("Trzecia", "Gdańsk")}));
@@ -520,7 +504,7 @@ void TestSqlImport::conflictRollbackLeavesNothing()
 
 void TestSqlImport::secondImportAddsNoDuplicates()
 {
-    const QString path = writeFile(lines({buyerLine.arg(7).arg("Siódma", "Opole"),
+    const QString path = m_folder.write(lines({buyerLine.arg(7).arg("Siódma", "Opole"),
                                           buyerLine.arg(8).arg("Ósma", "Radom")}));
 
     const MSqlImport::Report first = import(path);
@@ -551,7 +535,7 @@ void TestSqlImport::failedCommitChangesNothing()
         MTestReadLock lock(QStringLiteral("buyer"));
         QVERIFY(lock.isHeld());
 
-        const MSqlImport::Report report = import(writeFile(lines({buyerLine.arg(1).arg("Firma", "Płock")})));
+        const MSqlImport::Report report = import(m_folder.write(lines({buyerLine.arg(1).arg("Firma", "Płock")})));
         QVERIFY(!report.ok());
         QVERIFY(!report.run.committed);
         QVERIFY(!report.repaired);
@@ -566,7 +550,7 @@ void TestSqlImport::failedCommitChangesNothing()
 
 void TestSqlImport::folderRemovedDuringTheImportIsTold()
 {
-    const QString folder = m_dir.filePath(QStringLiteral("usuniety"));
+    const QString folder = m_folder.filePath(QStringLiteral("usuniety"));
     MTestDatabase::close();
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(MTestDatabase::build(folder + QStringLiteral("/Invoice.db3")));
@@ -579,10 +563,10 @@ void TestSqlImport::folderRemovedDuringTheImportIsTold()
         return true;
     };
     const MSqlImporter::Report report = MSqlImporter::importFile(
-        writeFile(lines({"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
+        m_folder.write(lines({"WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000000) "
                          "SELECT count(*) FROM n;",
                          buyerLine.arg(1).arg("Pierwsza", "Kraków")})),
-        m_dir.path() + "/", control);
+        m_folder.path(), control);
     QVERIFY(!QDir(folder).exists());
 
     QVERIFY(!report.run.committed);
@@ -625,14 +609,14 @@ void TestSqlImport::importPastItsBoundAsksFirst()
     // The rows imported whole and the program's write after them, with room to spare: on a fuller
     // disk the line would meet the disk's end before the bound.
     const qint64 room = 8 * bound;
-    if (QStorageInfo(m_dir.path()).bytesAvailable() < room)
+    if (QStorageInfo(m_folder.path()).bytesAvailable() < room)
         QSKIP(qPrintable(QStringLiteral("the temporary folder's disk has less than %1 MB free").arg(room >> 20)));
     QVERIFY(sqlite3_create_function(MSqliteHandle::of(QSqlDatabase::database()), "counted", 1, SQLITE_UTF8, nullptr,
                                     &counted, nullptr, nullptr)
             == SQLITE_OK);
     countedRuns = 0;
     // Each row's text is twice its blob: 30 rows of a tenth of the bound each.
-    const QString path = writeFile(lines({
+    const QString path = m_folder.write(lines({
         buyerLine.arg(1).arg("Pierwsza", "Kraków").replace("'Kraków'", "counted('Kraków')"),
         QStringLiteral("INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 "
                        "UNION ALL SELECT x + 1 FROM n WHERE x < 30) SELECT hex(randomblob(%1)), '2024-01-01', "
@@ -651,7 +635,7 @@ void TestSqlImport::importPastItsBoundAsksFirst()
         runsWhenAsked = countedRuns;
         return agreed;
     };
-    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + "/", control);
+    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_folder.path(), control);
 
     QCOMPARE(asked.size(), 1);
     QCOMPARE(runsWhenAsked, 1);
@@ -682,13 +666,13 @@ void TestSqlImport::importPastItsBoundAsksFirst()
 // The import may add a tenth of the room left on the disk: on a nearly full one, some kilobytes.
 void TestSqlImport::boundOfANearlyFullDiskIsToldInKilobytes()
 {
-    MTestFullDisk disk(m_dir.filePath(QStringLiteral("small")), 4096);
+    MTestFullDisk disk(m_folder.filePath(QStringLiteral("small")), 4096);
     if (!disk.isMounted())
         QSKIP("this machine does not let the test mount a small file system");
     const auto closeFirst = qScopeGuard([] { MTestDatabase::close(); });
-    QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("small/Invoice.db3"))));
+    QVERIFY(MTestDatabase::build(m_folder.filePath(QStringLiteral("small/Invoice.db3"))));
     QVERIFY(disk.leave(300));
-    const QString path = writeFile(lines({
+    const QString path = m_folder.write(lines({
         "INSERT INTO end_text (content, time_create, time_modify) WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
         "SELECT x + 1 FROM n WHERE x < 10) SELECT hex(randomblob(5000)), '2024-01-01', '2024-01-01' FROM n;",
     }));
@@ -699,7 +683,7 @@ void TestSqlImport::boundOfANearlyFullDiskIsToldInKilobytes()
         asked << question;
         return false;
     };
-    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + "/", control);
+    const MSqlImporter::Report report = MSqlImporter::importFile(path, m_folder.path(), control);
     QCOMPARE(asked.size(), 1);
     const QRegularExpression told(QStringLiteral("dodałby do bazy danych ponad [1-9][0-9]* KB, a na dysku zostało "
                                                  "mało wolnego miejsca\\. Czy mimo to"));
@@ -712,7 +696,7 @@ void TestSqlImport::boundOfANearlyFullDiskIsToldInKilobytes()
 
 void TestSqlImport::missingFileIsReported()
 {
-    const MSqlImport::Report report = import(m_dir.filePath(QStringLiteral("nie-ma.sql")));
+    const MSqlImport::Report report = import(m_folder.filePath(QStringLiteral("nie-ma.sql")));
     QVERIFY(!report.run.opened);
     MSqlImport::showReport(nullptr, report);
     const MMessageBox::Shown box = onlyBox();
@@ -722,7 +706,7 @@ void TestSqlImport::missingFileIsReported()
 
 void TestSqlImport::dataIsRepairedAfterImport()
 {
-    const QString path = writeFile(lines({
+    const QString path = m_folder.write(lines({
         QStringLiteral("INSERT INTO product (id, name, unit, netto_price, brutto_price, vat, count_from_netto, "
                        "time_create, time_modify) VALUES (1, 'Usługa', 'godz.', 100.00, 0, 23, 1, '2010-05-01', "
                        "'2010-05-01');"),
@@ -798,7 +782,7 @@ void TestSqlImport::changesToRowsThatWereThereAreAskedFirst()
     if (answer != QMessageBox::NoButton)
         MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
 
-    MSqlImport::showReport(nullptr, import(writeFile(lines(statements))));
+    MSqlImport::showReport(nullptr, import(m_folder.write(lines(statements))));
 
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), question.isEmpty() ? 1 : 2);
@@ -851,7 +835,7 @@ void TestSqlImport::valuesTheRecomputationCannotTakeAreRefused()
                                            "(SELECT group_concat(amount) FROM invoice_product_misc)");
     const QStringList before = MTestDatabase::rows(written);
     const MSqlImport::Report report =
-        import(writeFile(lines({statement, buyerLine.arg(9).arg("Dziewiąta", "Sopot")})));
+        import(m_folder.write(lines({statement, buyerLine.arg(9).arg("Dziewiąta", "Sopot")})));
 
     QVERIFY(report.run.committed);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 1);
@@ -934,7 +918,7 @@ void TestSqlImport::refusedLineAmongManyIsUndoneAlone()
     MTestDatabase::insert(QStringLiteral("buyer"), {{"id", 1}, {"firm", "Alfa"}});
     MMessageBox::setNextAnswer(QMessageBox::Yes);
 
-    const MSqlImport::Report report = import(writeFile(lines(statements)));
+    const MSqlImport::Report report = import(m_folder.write(lines(statements)));
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
 
     QVERIFY(report.run.committed);
@@ -986,7 +970,7 @@ void TestSqlImport::logoLargerThanTheSellerDialogMakesIsRefused()
                                   .arg(zoom)
                                   .arg(QString::fromLatin1(image.toHex()));
     const MSqlImport::Report report =
-        import(writeFile(lines({statement, buyerLine.arg(9).arg("Dziewiąta", "Sopot")})));
+        import(m_folder.write(lines({statement, buyerLine.arg(9).arg("Dziewiąta", "Sopot")})));
 
     QVERIFY(report.run.committed);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 1);
@@ -1025,8 +1009,8 @@ void TestSqlImport::runawayLineIsEnded()
     MImportWatch::Control control;
     control.lineMilliseconds = 300;
     const MSqlImporter::Report report = MSqlImporter::importFile(
-        writeFile(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"), statement, buyerLine.arg(3).arg("Trzecia", "Kraków")})),
-        m_dir.path() + "/", control);
+        m_folder.write(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"), statement, buyerLine.arg(3).arg("Trzecia", "Kraków")})),
+        m_folder.path(), control);
 
     QCOMPARE(report.run.committed, committed);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), committed ? 2 : 0);
@@ -1041,10 +1025,10 @@ void TestSqlImport::cancelEndsARunningLine()
     MImportWatch::Control control;
     control.keepGoing = [&asked](double) { return ++asked < 3; };
     const MSqlImporter::Report report = MSqlImporter::importFile(
-        writeFile(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"),
+        m_folder.write(lines({buyerLine.arg(1).arg("Pierwsza", "Kraków"),
                          "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n;",
                          buyerLine.arg(3).arg("Trzecia", "Kraków")})),
-        m_dir.path() + "/", control);
+        m_folder.path(), control);
 
     QVERIFY(report.run.cancelled);
     QVERIFY(!report.run.committed);
