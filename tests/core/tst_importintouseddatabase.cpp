@@ -6,6 +6,7 @@
 #include "data/db/MSqliteHandle.h"
 #include "data/documents/MDataRepair.h"
 #include "data/program/MDbOpening.h"
+#include "data/program/MOptions.h"
 #include "views/MMessageBox.h"
 
 #include <QCryptographicHash>
@@ -40,6 +41,7 @@ private slots:
     void anotherProgramsLockStopsTheImport();
     void changedUsersDocumentIsNamed_data();
     void changedUsersDocumentIsNamed();
+    void failedRepairKeepsTheStoredOptions();
 
 private:
     // The import as the window runs it, "Tak" to its question, and its report box.
@@ -489,6 +491,34 @@ void TestImportIntoUsedDatabase::changedUsersDocumentIsNamed()
     QCOMPARE(box.icon, QMessageBox::Warning);
     QVERIFY2(box.text.contains(check + QStringLiteral("<br>Faktura VAT ") + named), qPrintable(box.text));
     QCOMPARE(report.changedDocuments.size(), 1);
+}
+
+// The repair reads the options the file set, inside the import's transaction;
+// when it fails, the import is undone and so are those options, also in the
+// program's memory.
+void TestImportIntoUsedDatabase::failedRepairKeepsTheStoredOptions()
+{
+    const QString key = QStringLiteral("EMAIL_SMTP_SERVER");
+    QVERIFY(MOptions::setOption(key, QStringLiteral("smtp.nowak.pl")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "CREATE TEMP TRIGGER repair_fails BEFORE INSERT ON main.invoice_summary_vat "
+        "BEGIN SELECT RAISE(ABORT, 'zapis podsumowania odrzucony'); END")));
+    const auto dropTrigger = qScopeGuard([] { MTestDatabase::exec(QStringLiteral("DROP TRIGGER temp.repair_fails")); });
+
+    MMessageBox::Shown box;
+    const MSqlImport::Report report = importWithYes(
+        m_folder.writeLines(oldFile(40) + QStringList{"UPDATE _options SET content = 'smtp.obcy.pl' WHERE id = "
+                                                      "'EMAIL_SMTP_SERVER';"}),
+        &box);
+
+    QVERIFY(!report.run.committed);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    for (const char* told : {"naprawa danych po imporcie nie powiodła się", "Baza danych nie została zmieniona."})
+        QVERIFY2(box.text.contains(QString::fromUtf8(told)), qPrintable(box.text));
+    QCOMPARE(oldDocuments(), 0);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM _options WHERE id = 'EMAIL_SMTP_SERVER'")).toString(),
+             QStringLiteral("smtp.nowak.pl"));
+    QCOMPARE(MOptions::option(key), QStringLiteral("smtp.nowak.pl"));
 }
 
 INVOICE_TEST_MAIN(TestImportIntoUsedDatabase)

@@ -1,6 +1,7 @@
 #include "data/import/MSqlImporter.h"
 
 #include "data/program/MDbOpening.h"
+#include "data/program/MOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,7 @@ public:
         // A run that stored nothing leaves nothing to repair: the file stays as it was, byte for byte.
         if (changeLines().isEmpty())
             return QString();
+        m_repairRan = true;
         MDataRepair::Result& repair = m_report->repair;
         repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), m_tempPath);
         if (!repair.ok())
@@ -70,9 +72,12 @@ public:
         return QString();
     }
 
+    bool repairRan() const { return m_repairRan; }
+
 private:
     QString m_tempPath;
     MSqlImporter::Report* m_report;
+    bool m_repairRan = false;
 };
 
 } // namespace
@@ -104,6 +109,9 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
         report.moved = watch.keys().movedLines();
     } else {
         report.changedDocuments.clear();
+        // The repair loaded the options the file had set, which the run's rollback has undone.
+        if (watch.repairRan())
+            MOptions::loadOptions();
     }
     return report;
 }
