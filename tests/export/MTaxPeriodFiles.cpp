@@ -1,6 +1,7 @@
 #include "MTaxPeriodFiles.h"
 
 #include "MJpkTestFile.h"
+#include "MTaxTestSeller.h"
 #include "data/tax/MRegisterData.h"
 
 #include <QtTest>
@@ -52,25 +53,28 @@ QString MTaxPeriodFiles::runTotals(int run)
         .join(QString());
 }
 
+bool MTaxPeriodFiles::openWithSellers()
+{
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    m_db = std::make_unique<MTestDatabase>();
+    if (!m_db->isOpen()) {
+        qWarning("%s", qPrintable(m_db->errorText()));
+        return false;
+    }
+    if (!MTestDatabase::exec(QStringLiteral("DELETE FROM seller")))
+        return false;
+    addSeller(1, QStringLiteral("Sprzedawca S.A."), QStringLiteral("525-000-12-56"));
+    addSeller(2, QStringLiteral("Usługi Jan Nowak"), QStringLiteral("778-123-45-63"));
+    m_buyers.insert(QStringLiteral("PL"),
+                    addBuyer(QStringLiteral("Nabywca Sp. z o.o."), QStringLiteral("PL 526-000-12-46"), QString()));
+    m_buyers.insert(QStringLiteral("DE"),
+                    addBuyer(QStringLiteral("Kunde GmbH"), QStringLiteral("DE811128135"), QStringLiteral("Niemcy")));
+    return true;
+}
+
 void MTaxPeriodFiles::addSeller(int id, const QString& firm, const QString& nip)
 {
-    const QVariantMap seller{{QStringLiteral("firm"), firm},
-                             {QStringLiteral("nip"), nip},
-                             {QStringLiteral("address"), QStringLiteral("ul. Prosta 12")},
-                             {QStringLiteral("city"), QStringLiteral("Warszawa")},
-                             {QStringLiteral("zipcode"), QStringLiteral("00-850")}};
-    QVariantMap record = seller;
-    record.insert({{QStringLiteral("id"), id},
-                   {QStringLiteral("regon"), QStringLiteral("123456785")},
-                   {QStringLiteral("id_province"), 7},
-                   {QStringLiteral("province2"), QStringLiteral("warszawski")},
-                   {QStringLiteral("province3"), QStringLiteral("Warszawa")},
-                   {QStringLiteral("street"), QStringLiteral("Prosta")},
-                   {QStringLiteral("address_number1"), QStringLiteral("12")},
-                   {QStringLiteral("city_post"), QStringLiteral("Warszawa")},
-                   {QStringLiteral("financial_office_code"), QStringLiteral("1403")}});
-    MTestDatabase::insert(QStringLiteral("seller"), record);
-    m_sellerSnapshots.insert(id, int(MTestDatabase::insert(QStringLiteral("invoice_seller"), seller)));
+    m_sellerSnapshots.insert(id, MTaxTestSeller::add(id, firm, nip));
 }
 
 int MTaxPeriodFiles::addBuyer(const QString& firm, const QString& nip, const QString& country)

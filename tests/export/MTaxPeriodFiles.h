@@ -21,6 +21,9 @@ protected:
     // after "/", or a margin price ("m1500.00/1219.51/300.00": gross, net and the gross margin of a
     // unit); the discount "-10%" a per cent, "-2.50" an amount a unit. `fields` override the
     // document's columns; "date_put" and "date_sell" are days.
+    // Opens a database of its own holding seller 1 "Sprzedawca S.A." and seller 2 "Usługi Jan Nowak",
+    // and the buyers "PL" (a Polish company) and "DE" (a German one with its EU VAT number).
+    bool openWithSellers();
     int addDocument(const QString& number, int seller, int kind, const QString& lines, QVariantMap fields);
     // A buyer snapshot in the country named `country` in table country ("" for none).
     int addBuyer(const QString& firm, const QString& nip, const QString& country);

@@ -1,5 +1,6 @@
 #include "MJpkTestDialog.h"
 #include "MJpkTestFile.h"
+#include "MTaxTestSeller.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "data/program/MOptions.h"
@@ -58,19 +59,7 @@ void TestJpkFaDlg::init()
     for (const char* table : {"seller", "invoice", "invoice_buyer", "invoice_seller", "invoice_summary_vat",
                               "invoice_product", "invoice_product_misc"})
         QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
-    m_idSeller = int(MTestDatabase::insert(
-        QStringLiteral("seller"), {{QStringLiteral("firm"), QStringLiteral("Sprzedawca S.A.")},
-                                   {QStringLiteral("nip"), QStringLiteral("525-000-12-56")},
-                                   {QStringLiteral("regon"), QStringLiteral("123456785")},
-                                   {QStringLiteral("id_province"), 7},
-                                   {QStringLiteral("province2"), QStringLiteral("warszawski")},
-                                   {QStringLiteral("province3"), QStringLiteral("Warszawa")},
-                                   {QStringLiteral("street"), QStringLiteral("Prosta")},
-                                   {QStringLiteral("address_number1"), QStringLiteral("12")},
-                                   {QStringLiteral("city"), QStringLiteral("Warszawa")},
-                                   {QStringLiteral("zipcode"), QStringLiteral("00-850")},
-                                   {QStringLiteral("city_post"), QStringLiteral("Warszawa")},
-                                   {QStringLiteral("financial_office_code"), QStringLiteral("1403")}}));
+    m_idSeller = int(MTestDatabase::insert(QStringLiteral("seller"), MTaxTestSeller::record()));
     m_owner = std::make_unique<QWidget>();
     MMessageBox::takeShown();
 }

@@ -1,4 +1,5 @@
 #include "MJpkTestFile.h"
+#include "MTaxTestSeller.h"
 #include "MTestDatabase.h"
 #include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
@@ -183,18 +184,7 @@ void TestJpkFaWriter::init()
     for (const char* table : {"seller", "invoice", "invoice_buyer", "invoice_seller", "invoice_summary_vat",
                               "invoice_product", "invoice_product_misc", "invoice_end_text", "invoice_correct_misc"})
         QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
-    m_idSeller = int(MTestDatabase::insert(
-        QStringLiteral("seller"), {{QStringLiteral("firm"), QStringLiteral("Sprzedawca S.A.")},
-                                   {QStringLiteral("nip"), QStringLiteral("525-000-12-56")},
-                                   {QStringLiteral("regon"), QStringLiteral("123456785")},
-                                   {QStringLiteral("id_province"), 7},
-                                   {QStringLiteral("province2"), QStringLiteral("warszawski")},
-                                   {QStringLiteral("province3"), QStringLiteral("Warszawa")},
-                                   {QStringLiteral("street"), QStringLiteral("Prosta")},
-                                   {QStringLiteral("address_number1"), QStringLiteral("12")},
-                                   {QStringLiteral("city"), QStringLiteral("Warszawa")},
-                                   {QStringLiteral("zipcode"), QStringLiteral("00-850")},
-                                   {QStringLiteral("city_post"), QStringLiteral("Warszawa")}}));
+    m_idSeller = int(MTestDatabase::insert(QStringLiteral("seller"), MTaxTestSeller::record()));
     fixtureSeller = m_idSeller;
 }
 

@@ -1,4 +1,5 @@
 #include "MJpkTestFile.h"
+#include "MTaxTestSeller.h"
 #include "MTestDatabase.h"
 #include "MTestDocumentPdf.h"
 #include "MTestEnvironment.h"
@@ -196,23 +197,8 @@ void TestTaxMonth::initTestCase()
     m_db = std::make_unique<MTestDatabase>();
     QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
     QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM seller")));
-    const QVariantMap seller{{QStringLiteral("firm"), QStringLiteral("Sprzedawca S.A.")},
-                             {QStringLiteral("nip"), QStringLiteral("525-000-12-56")},
-                             {QStringLiteral("address"), QStringLiteral("ul. Prosta 12")},
-                             {QStringLiteral("city"), QStringLiteral("Warszawa")},
-                             {QStringLiteral("zipcode"), QStringLiteral("00-850")}};
-    QVariantMap sellerRecord = seller;
-    sellerRecord.insert({{QStringLiteral("id"), 1},
-                         {QStringLiteral("regon"), QStringLiteral("123456785")},
-                         {QStringLiteral("id_province"), 7},
-                         {QStringLiteral("province2"), QStringLiteral("warszawski")},
-                         {QStringLiteral("province3"), QStringLiteral("Warszawa")},
-                         {QStringLiteral("street"), QStringLiteral("Prosta")},
-                         {QStringLiteral("address_number1"), QStringLiteral("12")},
-                         {QStringLiteral("city_post"), QStringLiteral("Warszawa")},
-                         {QStringLiteral("financial_office_code"), QStringLiteral("1403")}});
-    MTestDatabase::insert(QStringLiteral("seller"), sellerRecord);
-    m_ids.insert(QStringLiteral("seller snapshot"), int(MTestDatabase::insert(QStringLiteral("invoice_seller"), seller)));
+    m_ids.insert(QStringLiteral("seller snapshot"),
+                 MTaxTestSeller::add(1, QStringLiteral("Sprzedawca S.A."), QStringLiteral("525-000-12-56")));
     m_ids.insert(QStringLiteral("buyer snapshot"),
                  int(MTestDatabase::insert(QStringLiteral("invoice_buyer"),
                                            {{QStringLiteral("firm"), QStringLiteral("Nabywca Sp. z o.o.")},

@@ -150,14 +150,7 @@ QDate firstDay(const QString& month)
 
 void TestTaxQuarter::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    m_db = std::make_unique<MTestDatabase>();
-    QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
-    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM seller")));
-    addSeller(1, QStringLiteral("Sprzedawca S.A."), QStringLiteral("525-000-12-56"));
-    addSeller(2, QStringLiteral("Usługi Jan Nowak"), QStringLiteral("778-123-45-63"));
-    m_buyers.insert(QStringLiteral("PL"), addBuyer(QStringLiteral("Nabywca Sp. z o.o."), QStringLiteral("PL 526-000-12-46"), QString()));
-    m_buyers.insert(QStringLiteral("DE"), addBuyer(QStringLiteral("Kunde GmbH"), QStringLiteral("DE811128135"), QStringLiteral("Niemcy")));
+    QVERIFY(openWithSellers());
     m_buyers.insert(QStringLiteral("CH"), addBuyer(QStringLiteral("Kunde AG"), QStringLiteral("CHE-116.281.710"), QStringLiteral("Szwajcaria")));
     m_buyers.insert(QStringLiteral("US"), addBuyer(QStringLiteral("Customer Inc."), QStringLiteral(""), QStringLiteral("Stany Zjednoczone")));
     m_buyers.insert(QStringLiteral("BE"), addBuyer(QStringLiteral("Client SPRL"), QStringLiteral("BE 1018.265.814"), QStringLiteral("Belgia")));

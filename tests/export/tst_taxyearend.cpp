@@ -125,14 +125,7 @@ double supplies(const QStringList& rows)
 
 void TestTaxYearEnd::initTestCase()
 {
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    m_db = std::make_unique<MTestDatabase>();
-    QVERIFY2(m_db->isOpen(), qPrintable(m_db->errorText()));
-    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM seller")));
-    addSeller(1, QStringLiteral("Sprzedawca S.A."), QStringLiteral("525-000-12-56"));
-    addSeller(2, QStringLiteral("Usługi Jan Nowak"), QStringLiteral("778-123-45-63"));
-    m_buyers.insert(QStringLiteral("PL"), addBuyer(QStringLiteral("Nabywca Sp. z o.o."), QStringLiteral("PL 526-000-12-46"), QString()));
-    m_buyers.insert(QStringLiteral("DE"), addBuyer(QStringLiteral("Kunde GmbH"), QStringLiteral("DE811128135"), QStringLiteral("Niemcy")));
+    QVERIFY(openWithSellers());
     m_buyers.insert(QStringLiteral("PESEL"), addBuyer(QStringLiteral("Jan Kowalski"), QStringLiteral("85031512344"), QString()));
     m_buyers.insert(QStringLiteral("PL2"), addBuyer(QStringLiteral("Firma Budowlana Sp. z o.o."), QStringLiteral("951-234-56-75"), QStringLiteral("Polska")));
     // `fields` for a document to `buyer` issued on `put`, sold on `sold` (the issue day when empty).
