@@ -3,6 +3,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestPdf.h"
+#include "MTestProducts.h"
 #include "MTestRecordList.h"
 #include "core/MAppWnd.h"
 #include "documents/MInvoiceDbView.h"
@@ -131,12 +132,7 @@ void TestRoadTest::initTestCase()
     for (const auto& product : QList<QPair<const char*, double>>{{"Kostka brukowa", 100.0},
                                                                   {"Krawężnik", 250.0},
                                                                   {"Obrzeże", 19.99}})
-        m_products << int(MTestDatabase::insert(QStringLiteral("product"), {{"name", product.first},
-                                                                            {"netto_price", product.second},
-                                                                            {"brutto_price", product.second * 1.23},
-                                                                            {"vat", 23},
-                                                                            {"vat_text", "23%"},
-                                                                            {"count_from_netto", 1}}));
+        m_products << MTestProducts::addAt23(QString::fromUtf8(product.first), product.second);
     MMessageBox::takeShown();
 }
 

@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestProducts.h"
 #include "MTestRecordList.h"
 #include "core/MAppWnd.h"
 #include "editor/MInvoiceDlg.h"
@@ -67,12 +68,7 @@ namespace {
 
 int product(const QString& name, const QString& netto)
 {
-    return int(MTestDatabase::insert(QStringLiteral("product"), {{"name", name},
-                                                                 {"netto_price", netto},
-                                                                 {"brutto_price", netto.toDouble() * 1.23},
-                                                                 {"vat", 23},
-                                                                 {"vat_text", "23%"},
-                                                                 {"count_from_netto", 1}}));
+    return MTestProducts::addAt23(name, netto.toDouble());
 }
 
 // The title the editor's kind combo shows for document kind `kind`.

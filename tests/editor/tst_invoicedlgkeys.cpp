@@ -2,6 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestKeys.h"
+#include "MTestProducts.h"
 #include "MTestRecordList.h"
 #include "catalog/MProductDlg.h"
 #include "core/MAppWnd.h"
@@ -85,12 +86,7 @@ void TestInvoiceDlgKeys::initTestCase()
     for (const char* firm : {"Hurtownia Tab", "Sklep Enter"})
         MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", firm}, {"city", "Lublin"}});
     for (const auto& product : QList<QPair<const char*, double>>{{"Papier", 100.0}, {"Toner", 19.99}})
-        m_products << int(MTestDatabase::insert(QStringLiteral("product"), {{"name", product.first},
-                                                                            {"netto_price", product.second},
-                                                                            {"brutto_price", product.second * 1.23},
-                                                                            {"vat", 23},
-                                                                            {"vat_text", "23%"},
-                                                                            {"count_from_netto", 1}}));
+        m_products << MTestProducts::addAt23(QString::fromUtf8(product.first), product.second);
     MTestDatabase::insert(QStringLiteral("end_text"), {{"content", closingText}});
     MTestDatabase::close();
     m_window.reset(new MAppWnd);
