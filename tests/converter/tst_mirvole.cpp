@@ -595,7 +595,7 @@ void TestMirvole::importKeepsPolishLettersAndLineBreaks()
     const QString sqlPath = folder.filePath(QStringLiteral("data/mirvole.sql"));
     const QString tempPath = folder.path() + QLatin1Char('/');
     const MSqlImport::Report first = MSqlImport::importFile(sqlPath, tempPath);
-    QVERIFY2(first.run.ok() && first.run.committed && first.repaired && first.repair.ok(),
+    QVERIFY2(first.run.ok() && first.run.committed && first.repair.ok(),
              qPrintable(first.message()));
     // The records' fields all differ, so the lines and correction reasons
     // point at documents and product copies of ids that no file holds: the

@@ -299,7 +299,7 @@ void TestImportTakenIds::refusedImportLeavesTheDatabaseAsItWas()
     const MSqlImport::Report report = import(m_folder.writeLines(converterFile()));
 
     QVERIFY(report.run.declined);
-    QVERIFY(!report.repaired);
+    QVERIFY(!report.run.committed);
     QCOMPARE(fileMd5(database), before);
     QCOMPARE(MMessageBox::takeShown().size(), 1);
     QVERIFY(MTestDatabase::exec(QStringLiteral("BEGIN")));

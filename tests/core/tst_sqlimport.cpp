@@ -410,7 +410,6 @@ void TestSqlImport::fileCannotEndTheTransaction()
 
     const MSqlImport::Report report = import(path);
     QVERIFY(report.run.committed);
-    QVERIFY(report.repaired);
     QCOMPARE(report.run.executed, 2);
     QCOMPARE(report.run.errors, 1);
     QVERIFY2(report.run.firstError.startsWith(QStringLiteral("wiersz 2: ")), qPrintable(report.run.firstError));
@@ -491,7 +490,6 @@ void TestSqlImport::conflictRollbackLeavesNothing()
 
     const MSqlImport::Report report = import(path);
     QVERIFY(!report.run.committed);
-    QVERIFY(!report.repaired);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
     MSqlImport::showReport(nullptr, report);
     const MMessageBox::Shown box = onlyBox();
@@ -538,7 +536,6 @@ void TestSqlImport::failedCommitChangesNothing()
         const MSqlImport::Report report = import(m_folder.write(lines({buyerLine.arg(1).arg("Firma", "Płock")})));
         QVERIFY(!report.ok());
         QVERIFY(!report.run.committed);
-        QVERIFY(!report.repaired);
         MSqlImport::showReport(nullptr, report);
         const MMessageBox::Shown box = onlyBox();
         QCOMPARE(box.icon, QMessageBox::Critical);
@@ -714,7 +711,7 @@ void TestSqlImport::dataIsRepairedAfterImport()
 
     const MSqlImport::Report report = import(path);
     QVERIFY2(report.ok(), qPrintable(report.message()));
-    QVERIFY(report.repaired);
+    QVERIFY(report.run.committed);
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT vat_text, printf('%.2f', brutto_price) FROM product")),
              QStringList{"23%|123.00"});
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT name FROM product_unit")), QStringList{"godz."});
@@ -1032,7 +1029,6 @@ void TestSqlImport::cancelEndsARunningLine()
 
     QVERIFY(report.run.cancelled);
     QVERIFY(!report.run.committed);
-    QVERIFY(!report.repaired);
     QCOMPARE(asked, 3);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), 0);
     QCOMPARE(report.box().text, QStringLiteral("Import pliku %1 przerwano. Baza danych nie została zmieniona.")

@@ -60,11 +60,15 @@ QString causeOfCode(int code)
     }
 }
 
+// The default connection's file is no longer the one it opened: gone, or replaced.
+bool databaseFileMoved()
+{
+    return databaseFileGone() || !MDbFileIdentity::isSame();
+}
+
 QString cause(int code)
 {
-    if (databaseFileGone() || !MDbFileIdentity::isSame())
-        return causeOfCode(SQLITE_READONLY_DBMOVED);
-    return causeOfCode(code);
+    return causeOfCode(databaseFileMoved() ? SQLITE_READONLY_DBMOVED : code);
 }
 
 // SQLite's text between these two marks (isolates, which any text shows as
@@ -142,5 +146,11 @@ bool MSqlErrorText::lastFailureIsFile()
     if (!db)
         return false;
     const int code = sqlite3_extended_errcode(db);
-    return code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE && !cause(code).isEmpty();
+    return code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE
+        && (databaseFileMoved() || isFileFailure(code));
+}
+
+bool MSqlErrorText::isFileFailure(int code)
+{
+    return !causeOfCode(code).isEmpty();
 }

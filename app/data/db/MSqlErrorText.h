@@ -34,4 +34,7 @@ public:
     // gone), not in what the statement asked: a save then names what the user
     // saved rather than the part that happened to meet the fault.
     static bool lastFailureIsFile();
+    // True when SQLite's (extended) result `code` alone tells a failure of
+    // that kind, whichever file it met.
+    static bool isFileFailure(int code);
 };

@@ -79,10 +79,6 @@ QString outcome(bool ran, const QSqlQuery& query)
 // A savepoint's name only has to match its own release: nested ones may share it.
 const QString savepoint = QStringLiteral("msql_work");
 
-} // namespace
-
-namespace {
-
 QString openTransaction(const QString& beginSql)
 {
     sqlite3* db = handle();

@@ -121,8 +121,9 @@ bool isParent(const QString& table)
     return false;
 }
 
-// The ids an INSERT line gives its rows in the column "id", each value up to
-// where the line ends, and its table; none for any other line.
+// The ids an INSERT line into a table that others link to (isParent) gives its
+// rows in the column "id", each value up to where the line ends, and its table;
+// none for any other line.
 QVector<qint64> idsOfInsert(const QByteArray& statement, QString* table)
 {
     static const QRegularExpression insert(
@@ -134,6 +135,8 @@ QVector<qint64> idsOfInsert(const QByteArray& statement, QString* table)
     if (!match.hasMatch())
         return ids;
     *table = match.captured(1);
+    if (!isParent(*table))
+        return ids;
     int idColumn = -1;
     const QStringList columns = match.captured(2).split(QLatin1Char(','));
     for (int i = 0; i < columns.size() && idColumn < 0; ++i) {
@@ -245,7 +248,7 @@ void MImportKeys::lineFailed(const QByteArray& statement)
 {
     QString table;
     const QVector<qint64> ids = idsOfInsert(statement, &table);
-    if (ids.isEmpty() || !isParent(table))
+    if (ids.isEmpty())
         return;
     MRowIdRanges& failed = m_failed[table];
     for (qint64 id : ids)

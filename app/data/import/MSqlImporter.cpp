@@ -63,12 +63,6 @@ public:
         repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), m_tempPath);
         if (!repair.ok())
             return tr("naprawa danych po imporcie nie powiodła się: %1").arg(repair.firstError);
-        // The documents the import stored are its own; a document that was there before is the user's.
-        const MRowIdRanges imported = insertedRows(QStringLiteral("invoice"));
-        for (const MDataRepair::ChangedDocument& document : qAsConst(repair.changed)) {
-            if (!imported.contains(document.id))
-                m_report->changedDocuments << document;
-        }
         return QString();
     }
 
@@ -101,17 +95,20 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
         report.pastBoundByDisk = watch.boundByDisk();
     }
     if (report.run.committed) {
-        report.repaired = true;
+        // The documents the import stored are its own; a document that was there before is the user's.
+        const MRowIdRanges imported = watch.insertedRows(QStringLiteral("invoice"));
+        for (const MDataRepair::ChangedDocument& document : qAsConst(report.repair.changed)) {
+            if (!imported.contains(document.id))
+                report.changedDocuments << document;
+        }
         report.changes = watch.changeLines();
         report.orphans = watch.orphans();
         report.sameRows = watch.keys().sameRows();
         report.movedRows = watch.keys().movedRows();
         report.moved = watch.keys().movedLines();
-    } else {
-        report.changedDocuments.clear();
+    } else if (watch.repairRan()) {
         // The repair loaded the options the file had set, which the run's rollback has undone.
-        if (watch.repairRan())
-            MOptions::loadOptions();
+        MOptions::loadOptions();
     }
     return report;
 }

@@ -31,7 +31,8 @@ public:
     {
         QString path;
         MSqlScriptRunner::Result run;
-        bool repaired = false; // the repair ran, or the committed run stored nothing to repair
+        // The repair runs before the commit, and its failure rolls the run back:
+        // a committed run was repaired, or stored nothing to repair.
         MDataRepair::Result repair;
         // Documents that were in the database before the import and whose
         // totals the repair changed; the file's own documents are left out.
@@ -53,7 +54,7 @@ public:
         bool stored() const { return run.committed && run.executed + movedRows > 0; }
         // The whole file ran, every line succeeded or found its rows already
         // there, nothing was left without its document, and the repair succeeded.
-        bool ok() const { return run.ok() && run.committed && repaired && repair.ok() && orphans.isEmpty(); }
+        bool ok() const { return run.ok() && run.committed && repair.ok() && orphans.isEmpty(); }
         // The text shown to the user (rich text).
         QString message() const;
         // The report as the message titled "Importuj do bazy": information

@@ -48,22 +48,7 @@ bool MSqlScriptGuard::Outcome::takenKey(QString* table, QString* key) const
 
 bool MSqlScriptGuard::Outcome::isFileFailure() const
 {
-    if (!own.isEmpty())
-        return false;
-    switch (code & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_FULL:
-    case SQLITE_IOERR:
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_CANTOPEN:
-        return true;
-    default:
-        return false;
-    }
+    return own.isEmpty() && MSqlErrorText::isFileFailure(code);
 }
 
 int MSqlScriptGuard::authorize(void* data, int action, const char* first, const char*, const char* database,
