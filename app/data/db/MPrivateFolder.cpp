@@ -1,6 +1,7 @@
 #include "data/db/MPrivateFolder.h"
 
 #include "data/db/MFileReplace.h"
+#include "data/db/MOwnerAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,24 @@ int pathAsGiven(sqlite3_vfs*, const char* path, int size, char* out)
 } // namespace
 #endif
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// Opens the folder `path` without following a link at its name; -1 unless it
+// is a folder of this account's, whose `status` it gives.
+int openOwnFolder(const QByteArray& path, struct stat& status)
+{
+    const int handle = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle >= 0 && (::fstat(handle, &status) != 0 || status.st_uid != ::geteuid())) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+} // namespace
+#endif
+
 const char* MPrivateFolder::sqliteVfs()
 {
 #ifdef Q_OS_LINUX
@@ -56,15 +75,11 @@ MPrivateFolder::MPrivateFolder(const QString& target)
     if (!::mkdtemp(name.data()))
         return;
     m_path = QFile::decodeName(name);
-    m_handle = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     // Between making and opening, another account may have put a folder of its
     // own under the name. The mode is not asked for: a file system without
     // modes (FAT, a network share) shows its own.
     struct stat status;
-    if (m_handle >= 0 && (::fstat(m_handle, &status) != 0 || status.st_uid != ::geteuid())) {
-        ::close(m_handle);
-        m_handle = -1;
-    }
+    m_handle = openOwnFolder(name, status);
 #else
     // Other systems give no way past a folder's name; the folder is only the user's own.
     for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
@@ -139,13 +154,13 @@ void MPrivateFolder::removeStale(const QString& path, const QString& fileName)
 {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
-    const int handle = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    const int handle = openOwnFolder(name, status);
     if (handle < 0)
         return;
-    struct stat status;
     const QStringList left = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     const QStringList removable{fileName, fileName + QStringLiteral("-journal")};
-    const bool stale = ::fstat(handle, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0
+    const bool stale = MOwnerAccess::isPrivate(status)
         && std::all_of(left.cbegin(), left.cend(), [&](const QString& entry) { return removable.contains(entry); });
     if (stale) {
         for (const QString& entry : left)
