@@ -50,6 +50,26 @@ int openOwnFolder(const QByteArray& path, struct stat& status)
     return handle;
 }
 
+// The names in the folder open as `handle`, read through the descriptor rather
+// than the folder's name, which another account may have given to a folder of its own.
+QList<QByteArray> entriesOf(int handle)
+{
+    QList<QByteArray> entries;
+    const int listed = ::dup(handle);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            entries.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    return entries;
+}
+
 } // namespace
 #endif
 
@@ -98,16 +118,8 @@ MPrivateFolder::~MPrivateFolder()
 #ifdef Q_OS_UNIX
     if (m_handle < 0)
         return;
-    const int listed = ::dup(m_handle);
-    if (DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                ::unlinkat(m_handle, entry->d_name, 0);
-        }
-        ::closedir(dir);
-    } else if (listed >= 0) {
-        ::close(listed);
-    }
+    for (const QByteArray& entry : entriesOf(m_handle))
+        ::unlinkat(m_handle, entry.constData(), 0);
     if (isInPlace())
         ::rmdir(QFile::encodeName(m_path).constData());
     ::close(m_handle);
@@ -158,13 +170,14 @@ void MPrivateFolder::removeStale(const QString& path, const QString& fileName)
     const int handle = openOwnFolder(name, status);
     if (handle < 0)
         return;
-    const QStringList left = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const QStringList removable{fileName, fileName + QStringLiteral("-journal")};
+    const QList<QByteArray> left = entriesOf(handle);
+    const QList<QByteArray> removable{QFile::encodeName(fileName),
+                                      QFile::encodeName(fileName + QStringLiteral("-journal"))};
     const bool stale = MOwnerAccess::isPrivate(status)
-        && std::all_of(left.cbegin(), left.cend(), [&](const QString& entry) { return removable.contains(entry); });
+        && std::all_of(left.cbegin(), left.cend(), [&](const QByteArray& entry) { return removable.contains(entry); });
     if (stale) {
-        for (const QString& entry : left)
-            ::unlinkat(handle, QFile::encodeName(entry).constData(), 0);
+        for (const QByteArray& entry : left)
+            ::unlinkat(handle, entry.constData(), 0);
         ::rmdir(name.constData());
     }
     ::close(handle);
