@@ -50,9 +50,8 @@ MAppWnd::MAppWnd()
     }
     // initPaths made and copied nothing in a data folder of another account's:
     // the user says first whether it is to be used at all.
-    const MProgramPaths::OtherOwner owner = MProgramPaths::otherOwnerOfData(pathData);
-    if (!owner.path.isEmpty()) {
-        if (!MProgramInfoDlg::useDataOfOtherOwner(nullptr, owner)) {
+    if (!MProgramPaths::dataOtherOwner.path.isEmpty()) {
+        if (!MProgramInfoDlg::useDataOfOtherOwner(nullptr, MProgramPaths::dataOtherOwner)) {
             chooseDataFolder();
             return;
         }

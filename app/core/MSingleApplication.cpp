@@ -1,5 +1,7 @@
 #include "MSingleApplication.h"
 
+#include "data/db/MOwnerAccess.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -24,12 +26,6 @@ QString userId()
     return QString::number(::geteuid());
 }
 
-// This user's, and closed to the group and to other accounts.
-bool isPrivate(const struct stat& status)
-{
-    return status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
-
 // The socket's folder counts only when it is a folder of this user's that no
 // other account may enter: another account may make a folder of its name in a
 // shared temporary folder first, but can then put no socket where this user's
@@ -43,7 +39,7 @@ bool userFolder(const QString& folder, bool make)
     struct stat status;
     if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
         return false;
-    if (isPrivate(status))
+    if (MOwnerAccess::isPrivate(status))
         return true;
     return make && ::chmod(path.constData(), S_IRWXU) == 0;
 }

@@ -90,6 +90,14 @@ void MFastView::watchSelection()
 
 void MFastView::restartRefreshTimer()
 {
+    m_readIds = true;
+    if (m_refreshTimer)
+        m_refreshTimer->start(refreshDelayMilliseconds);
+}
+
+void MFastView::retrySum()
+{
+    m_sumWaiting = true;
     if (m_refreshTimer)
         m_refreshTimer->start(refreshDelayMilliseconds);
 }
@@ -104,32 +112,36 @@ void MFastView::doTimeoutRefreshTimer()
     if (!table || !table->model() || !table->selectionModel())
         return;
 
-    // The id's cell of each selected row alone.
-    QVector<int> ids;
-    const QAbstractItemModel* rows = table->model();
-    const QVector<QPair<int, int>> spans = table->selectedRowSpans();
-    for (const auto& span : spans) {
-        for (int row = span.first; row <= span.second; ++row)
-            ids.append(rows->index(row, 0).data(Qt::EditRole).toInt());
+    if (m_readIds) {
+        m_readIds = false;
+        // The id's cell of each selected row alone.
+        QVector<int> ids;
+        const QAbstractItemModel* rows = table->model();
+        const QVector<QPair<int, int>> spans = table->selectedRowSpans();
+        for (const auto& span : spans) {
+            for (int row = span.first; row <= span.second; ++row)
+                ids.append(rows->index(row, 0).data(Qt::EditRole).toInt());
+        }
+        std::sort(ids.begin(), ids.end());
+        m_previousIds = m_ids;
+        m_ids = ids;
+        m_count = ids.size();
+        if (m_ids == m_previousIds && m_count > 0 && !m_sumWaiting)
+            return;
     }
-    std::sort(ids.begin(), ids.end());
-    m_previousIds = m_ids;
-    m_ids = ids;
-    m_count = ids.size();
-    if (m_ids == m_previousIds && m_count > 0)
-        return;
 
+    m_sumWaiting = false;
     ++m_summary;
     m_summing = false;
     const bool sales = ownerName == QLatin1String("MInvoiceDbView_Sell");
     if (m_count == 0)
         m_pane->clear();
     else if (m_count == 1)
-        m_pane->setHtml(MQuickViewHtml::oneDocument(ids.first()));
+        m_pane->setHtml(MQuickViewHtml::oneDocument(m_ids.first()));
     else if (m_count <= summedAtOnceAtMost)
-        m_pane->setHtml(MQuickViewHtml::severalDocuments(ids.toList(), sales));
+        m_pane->setHtml(MQuickViewHtml::severalDocuments(m_ids.toList(), sales));
     else
-        sumBesideWindow(ids.toList(), sales);
+        sumBesideWindow(m_ids.toList(), sales);
 }
 
 void MFastView::sumBesideWindow(const QList<int>& ids, bool sales)
@@ -148,8 +160,7 @@ void MFastView::sumBesideWindow(const QList<int>& ids, bool sales)
                 return;
             }
             // A write stopped the sum: it is worked out again once the write is done.
-            pane->m_ids.clear();
-            pane->restartRefreshTimer();
+            pane->retrySum();
         });
     // Never summed in place: so many documents would hold the window.
     if (!started && !MDbSideRead::hasFile()) {
@@ -159,8 +170,7 @@ void MFastView::sumBesideWindow(const QList<int>& ids, bool sales)
     if (!started) {
         // The window's connection is inside a transaction, or the read could not begin: tried
         // again at each refresh until it starts.
-        m_ids.clear();
-        restartRefreshTimer();
+        retrySum();
         showNote(tr("Podsumowanie %1 zaznaczonych dokumentów czeka na koniec zapisu…").arg(ids.size()));
         return;
     }

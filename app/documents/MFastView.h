@@ -33,7 +33,10 @@ private slots:
     void doTimeoutRefreshTimer();
 
 private:
+    // Refreshes the summary shortly, reading the selected ids anew.
     void restartRefreshTimer();
+    // Tries a refused sum of m_ids again shortly, without reading the ids anew.
+    void retrySum();
     // Follows the selection of the owner's table once it has one.
     void watchSelection();
     void sumBesideWindow(const QList<int>& ids, bool sales);
@@ -46,6 +49,10 @@ private:
     QVector<int> m_ids;
     QVector<int> m_previousIds;
     QTimer* m_refreshTimer = nullptr;
+    // Whether the next refresh reads the selected ids, and whether it sums m_ids
+    // again even when they are the ones read before.
+    bool m_readIds = false;
+    bool m_sumWaiting = false;
     QWidget* const m_owner;
     bool m_watching = false;
     // Counts the summaries asked for: a summary worked out beside the window is shown

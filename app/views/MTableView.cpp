@@ -133,15 +133,13 @@ void MTableView::selectIds(QMap<int, int> ids, int currentId)
     MSqlQueryModel* located = queryModel();
     if (!loadAll && located && located->canLocateRows() && selected.size() <= locatedOneByOne) {
         // Each record's row is found by its keys, and only the rows around it are read.
-        for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
-            if (id.value() != 1)
-                continue;
-            const int row = located->locateRow(id.key());
+        for (const qint64 id : qAsConst(selected)) {
+            const int row = located->locateRow(id);
             if (row < 0)
                 continue;
             const QModelIndex index = rows->index(row, 0);
             selection.select(index, index);
-            if (id.key() == currentId)
+            if (id == currentId)
                 currentRow = row;
         }
         showSelection(selection, currentRow);

@@ -396,12 +396,12 @@ void TestOtherAccountData::earlierInstallationWaitsForTheAnswer()
     storeBase(base());
 
     MProgramPaths::initPaths(installation);
-    const MProgramPaths::OtherOwner owner = MProgramPaths::otherOwnerOfData(MProgramPaths::pathData);
+    const MProgramPaths::OtherOwner owner = MProgramPaths::dataOtherOwner;
     QCOMPARE(owner.path, data);
     QCOMPARE(owner.account, account.name());
     QVERIFY(QDir(data).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
 
-    MProgramPaths::prepareDataFolder(installation);
+    MProgramPaths::prepareDataFolder();
     QVERIFY(QFileInfo(data + QStringLiteral("/Invoice.db3")).isFile());
     QVERIFY(QFileInfo(data + QStringLiteral("/backup")).isDir());
 }

@@ -44,7 +44,7 @@ void MOwnerAccess::restrict(const QString& path)
     struct stat status;
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || S_ISLNK(status.st_mode))
         return;
-    if (status.st_uid != ::geteuid() || (status.st_mode & (S_IRWXG | S_IRWXO)) == 0)
+    if (status.st_uid != ::geteuid() || isPrivate(status))
         return;
     ::chmod(QFile::encodeName(path).constData(), status.st_mode & (S_IRWXU | S_ISVTX));
 #else
@@ -67,3 +67,10 @@ QString MOwnerAccess::otherOwner(const QString& path)
     return QString();
 #endif
 }
+
+#ifdef Q_OS_UNIX
+bool MOwnerAccess::isPrivate(const struct stat& status)
+{
+    return status.st_uid == ::geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+#endif

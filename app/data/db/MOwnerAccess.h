@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#ifdef Q_OS_UNIX
+struct stat;
+#endif
+
 // Folders and files that hold the business's data or the program's settings
 // (the database with its customers and the scrambled mail password, its
 // copies, the settings file), kept to the account that owns them: other
@@ -26,4 +30,10 @@ public:
     // the link or what it points to is. Empty text when the user owns it, and
     // when it is missing.
     static QString otherOwner(const QString& path);
+
+#ifdef Q_OS_UNIX
+    // True when the folder or file of `status` is the user's and closed to the
+    // group and to other accounts.
+    static bool isPrivate(const struct stat& status);
+#endif
 };

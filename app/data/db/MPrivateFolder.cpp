@@ -1,6 +1,7 @@
 #include "data/db/MPrivateFolder.h"
 
 #include "data/db/MFileReplace.h"
+#include "data/db/MOwnerAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,44 @@ int pathAsGiven(sqlite3_vfs*, const char* path, int size, char* out)
 } // namespace
 #endif
 
+#ifdef Q_OS_UNIX
+namespace {
+
+// Opens the folder `path` without following a link at its name; -1 unless it
+// is a folder of this account's, whose `status` it gives.
+int openOwnFolder(const QByteArray& path, struct stat& status)
+{
+    const int handle = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle >= 0 && (::fstat(handle, &status) != 0 || status.st_uid != ::geteuid())) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+// The names in the folder open as `handle`, read through the descriptor rather
+// than the folder's name, which another account may have given to a folder of its own.
+QList<QByteArray> entriesOf(int handle)
+{
+    QList<QByteArray> entries;
+    const int listed = ::dup(handle);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+            entries.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+} // namespace
+#endif
+
 const char* MPrivateFolder::sqliteVfs()
 {
 #ifdef Q_OS_LINUX
@@ -56,15 +95,11 @@ MPrivateFolder::MPrivateFolder(const QString& target)
     if (!::mkdtemp(name.data()))
         return;
     m_path = QFile::decodeName(name);
-    m_handle = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     // Between making and opening, another account may have put a folder of its
     // own under the name. The mode is not asked for: a file system without
     // modes (FAT, a network share) shows its own.
     struct stat status;
-    if (m_handle >= 0 && (::fstat(m_handle, &status) != 0 || status.st_uid != ::geteuid())) {
-        ::close(m_handle);
-        m_handle = -1;
-    }
+    m_handle = openOwnFolder(name, status);
 #else
     // Other systems give no way past a folder's name; the folder is only the user's own.
     for (int attempt = 0; attempt < 100 && m_path.isEmpty(); ++attempt) {
@@ -83,16 +118,8 @@ MPrivateFolder::~MPrivateFolder()
 #ifdef Q_OS_UNIX
     if (m_handle < 0)
         return;
-    const int listed = ::dup(m_handle);
-    if (DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
-                ::unlinkat(m_handle, entry->d_name, 0);
-        }
-        ::closedir(dir);
-    } else if (listed >= 0) {
-        ::close(listed);
-    }
+    for (const QByteArray& entry : entriesOf(m_handle))
+        ::unlinkat(m_handle, entry.constData(), 0);
     if (isInPlace())
         ::rmdir(QFile::encodeName(m_path).constData());
     ::close(m_handle);
@@ -139,17 +166,18 @@ void MPrivateFolder::removeStale(const QString& path, const QString& fileName)
 {
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
-    const int handle = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    const int handle = openOwnFolder(name, status);
     if (handle < 0)
         return;
-    struct stat status;
-    const QStringList left = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    const QStringList removable{fileName, fileName + QStringLiteral("-journal")};
-    const bool stale = ::fstat(handle, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0
-        && std::all_of(left.cbegin(), left.cend(), [&](const QString& entry) { return removable.contains(entry); });
+    const QList<QByteArray> left = entriesOf(handle);
+    const QList<QByteArray> removable{QFile::encodeName(fileName),
+                                      QFile::encodeName(fileName + QStringLiteral("-journal"))};
+    const bool stale = MOwnerAccess::isPrivate(status)
+        && std::all_of(left.cbegin(), left.cend(), [&](const QByteArray& entry) { return removable.contains(entry); });
     if (stale) {
-        for (const QString& entry : left)
-            ::unlinkat(handle, QFile::encodeName(entry).constData(), 0);
+        for (const QByteArray& entry : left)
+            ::unlinkat(handle, entry.constData(), 0);
         ::rmdir(name.constData());
     }
     ::close(handle);

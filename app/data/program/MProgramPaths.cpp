@@ -16,6 +16,8 @@ QString MProgramPaths::pathTemp;
 QString MProgramPaths::pathData;
 QString MProgramPaths::pathDocuments;
 QString MProgramPaths::pathDbFile;
+QString MProgramPaths::pathInstallation;
+MProgramPaths::OtherOwner MProgramPaths::dataOtherOwner;
 
 namespace {
 
@@ -106,6 +108,7 @@ bool isReadable(const QString& fileName)
 
 void MProgramPaths::initPaths(const QString& installationDir)
 {
+    pathInstallation = installationDir;
     pathConfig = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation,
                                        {QStringLiteral("config")}, Privacy::Whole);
 
@@ -131,8 +134,9 @@ void MProgramPaths::initPaths(const QString& installationDir)
     }
     // What another account owns is asked about first: it could read the
     // database, and set its options, as the user uses it.
-    if (otherOwnerOfData(pathData).path.isEmpty())
-        prepareDataFolder(installationDir);
+    dataOtherOwner = otherOwnerOfData(pathData);
+    if (dataOtherOwner.path.isEmpty())
+        prepareDataFolder();
 
     pathDocuments = standardProgramFolder(QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation,
                                           {QStringLiteral("pdf"), QStringLiteral("export"), copiesSubfolder},

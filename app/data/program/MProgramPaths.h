@@ -12,13 +12,8 @@ public:
     static QString pathData;
     static QString pathDocuments;
     static QString pathDbFile;
-
-    // Finds and creates the program folders and reads config/Invoice.ini;
-    // a database of an earlier installation named in last_inst.conf of
-    // installationDir is copied in when there is none yet. Where another
-    // account owns a part of the data folder (otherOwnerOfData), nothing is
-    // made or copied there: prepareDataFolder does it once the user said so.
-    static void initPaths(const QString& installationDir = QCoreApplication::applicationDirPath());
+    // The folder initPaths was given, where last_inst.conf names an earlier installation.
+    static QString pathInstallation;
 
     // What of a data folder another account owns: the first of data/,
     // data/backup and data/Invoice.db3 under `base` that is not the user's,
@@ -29,10 +24,19 @@ public:
         QString account;
     };
     static OtherOwner otherOwnerOfData(const QString& base);
+    // otherOwnerOfData(pathData) as initPaths found it.
+    static OtherOwner dataOtherOwner;
+
+    // Finds and creates the program folders and reads config/Invoice.ini;
+    // a database of an earlier installation named in last_inst.conf of
+    // installationDir is copied in when there is none yet. Where another
+    // account owns a part of the data folder (dataOtherOwner), nothing is
+    // made or copied there: prepareDataFolder does it once the user said so.
+    static void initPaths(const QString& installationDir = QCoreApplication::applicationDirPath());
 
     // Makes data/ and data/backup in pathData where they are missing and copies
     // in the database of an earlier installation when there is none.
-    static void prepareDataFolder(const QString& installationDir = QCoreApplication::applicationDirPath());
+    static void prepareDataFolder(const QString& installationDir = pathInstallation);
 
     // Copies the database file to data/backup once a day and, with a suffix,
     // once per suffix, through SQLite's backup (MDbBackup::write); an existing
