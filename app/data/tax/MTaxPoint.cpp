@@ -29,10 +29,8 @@ CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
 // before the invoice's rest: the later of its issue day and that rest's day,
 // none while the rest has none. Of any other invoice, its issue day.
 const char* const cashCorrectionSql = R"SQL(
-CASE WHEN EXISTS (SELECT 1 FROM invoice {p} WHERE {p}.id = {a}.id_parent_invoice AND {p}.invoice_kind = 3
-                  AND {p}.is_cancelled = 0)
-     THEN max(date({a}.date_put), (SELECT {parentRest} FROM invoice {p} WHERE {p}.id = {a}.id_parent_invoice))
-     ELSE date({a}.date_put) END
+(SELECT CASE WHEN {p}.id IS NULL THEN date({a}.date_put) ELSE max(date({a}.date_put), {parentRest}) END
+ FROM (SELECT 1) LEFT JOIN invoice {p} ON {cashParent})
 )SQL";
 
 // Issued from 2014, when the rule took its present form, every VAT row at
@@ -151,6 +149,14 @@ QString cashDays(QString sql)
         .replace(QLatin1String("{latest}"), latest);
 }
 
+// The condition that `parent` is the document that `alias` corrects, a VAT-MP
+// invoice that is not cancelled.
+QString cashParentSql(const QString& alias, const QString& parent)
+{
+    return QStringLiteral("(%2.id = %1.id_parent_invoice AND %2.invoice_kind = 3 AND %2.is_cancelled = 0)")
+        .arg(alias, parent);
+}
+
 QString inPeriod(const QString& day)
 {
     return QStringLiteral("((%1) BETWEEN :period_from AND :period_to)").arg(day);
@@ -166,6 +172,7 @@ QString MTaxPoint::daySql(Rule rule, const QString& alias)
     const QString correction = text(cashCorrectionSql)
                                    .replace(QLatin1String("{parentRest}"),
                                             cashDays(text(cashRestSql)).replace(QLatin1String("{a}"), parent))
+                                   .replace(QLatin1String("{cashParent}"), cashParentSql(QStringLiteral("{a}"), parent))
                                    .replace(QLatin1String("{p}"), parent);
     const QString sql = text(taxPointSql)
                             .replace(QLatin1String("{cashCorrection}"), correction)
@@ -205,9 +212,9 @@ QString MTaxPoint::restInPeriodSql(const QString& alias)
 QString MTaxPoint::paidWithoutDaySql(const QString& alias)
 {
     const QString parent = alias + QStringLiteral("_parent");
-    return QStringLiteral("(%1 OR (%2.invoice_kind = 4 AND EXISTS (SELECT 1 FROM invoice %3 WHERE %3.id = "
-                          "%2.id_parent_invoice AND %3.is_cancelled = 0 AND %4)))")
-        .arg(withAlias(paidWithoutDaySqlText(), alias), alias, parent, withAlias(paidWithoutDaySqlText(), parent));
+    return QStringLiteral("(%1 OR (%2.invoice_kind = 4 AND EXISTS (SELECT 1 FROM invoice %3 WHERE %4 AND %5)))")
+        .arg(withAlias(paidWithoutDaySqlText(), alias), alias, parent, cashParentSql(alias, parent),
+             withAlias(paidWithoutDaySqlText(), parent));
 }
 
 QString MTaxPoint::awaitingPaymentSql(const QString& alias)
