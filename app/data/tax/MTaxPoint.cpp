@@ -68,7 +68,8 @@ CASE WHEN {hasPart} AND NOT {paidWithoutDay}
 // months away from the issue either way. So a document in the period is
 // issued in it, or sold in it or (an intra-Community supply) in the month
 // before it, or an advance, or a VAT-MP invoice paid in it or delivered up to
-// 180 days before it, or a VAT-MP correction: each is a range of an index of
+// 180 days before it, or a VAT-MP correction issued by its end (its tax point
+// is never before its issue day): each is a range of an index of
 // the schema, on the kind and the issue, sale or payment date, whose
 // expressions are written here as the schema writes them. The sale date of a
 // sale month is its month ("yyyy-MM"), which sorts before the month's days: a
@@ -77,7 +78,8 @@ const char* const candidatesSqlText = R"SQL(
 (({a}.invoice_kind IN (0, 2, 3, 4, 15, 16, 19, 20, 23, 24, 27, 28)
   AND strftime('%Y-%m-%d', {a}.date_put) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind IN (0, 15, 23, 27) AND {sale} BETWEEN :sale_month AND :period_to)
- OR {a}.invoice_kind IN (4, 19)
+ OR ({a}.invoice_kind = 4 AND strftime('%Y-%m-%d', {a}.date_put) <= :period_to)
+ OR {a}.invoice_kind = 19
  OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed_part) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind = 3 AND {sale} BETWEEN :cash_month AND :period_to))
