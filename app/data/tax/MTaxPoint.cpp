@@ -13,12 +13,12 @@ namespace {
 // an intra-Community supply of goods. Such a supply is taxed when it is
 // invoiced, at the latest on the 15th day of the month after the delivery
 // (so on the delivery day when invoiced that day, which is the cheaper test);
-// an advance for it has no day of its own.
+// an advance for it, and the advance's correction, have no day of their own.
 const char* const taxPointSql = R"SQL(
 CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
+     WHEN {a}.invoice_kind IN (19, 20) AND {supply} THEN NULL
      WHEN {a}.invoice_kind IN (2, 16, 20, 24, 28) THEN date({a}.date_put)
-     WHEN {a}.invoice_kind = 19 THEN CASE WHEN {supply} THEN NULL
-                                          ELSE IFNULL(date({a}.date_payed_part), date({a}.date_put)) END
+     WHEN {a}.invoice_kind = 19 THEN IFNULL(date({a}.date_payed_part), date({a}.date_put))
      WHEN {a}.invoice_kind = 3 THEN {cash}
      WHEN {a}.invoice_kind IN (0, 23) AND date({a}.date_put) <> {delivery} AND {supply}
          THEN min(date({a}.date_put), date({delivery}, 'start of month', '+1 month', '+14 days'))
@@ -227,7 +227,7 @@ QString MTaxPoint::awaitingPaymentSql(const QString& alias)
 
 QString MTaxPoint::supplyAdvanceSql(const QString& alias)
 {
-    return QStringLiteral("(%1.invoice_kind = 19 AND %2)").arg(alias, withAlias(supplySqlText(), alias));
+    return QStringLiteral("(%1.invoice_kind IN (19, 20) AND %2)").arg(alias, withAlias(supplySqlText(), alias));
 }
 
 QString MTaxPoint::candidatesSql(const QString& alias)
