@@ -311,7 +311,7 @@ void MInvoiceDlg::createProductsPage()
     bindKeys(QStringLiteral("PRODUCT"), m_productList);
     // Enter opens the line, as F2 does; taken here, it does not reach "OK" and save the document.
     connect(MEnterKeyFilter::install(m_productList), &MEnterKeyFilter::enterPressed, this,
-            [this](const QModelIndex& /*index*/) { doActionProductEdit(); });
+            &MInvoiceDlg::cellDoubleClickedProduct);
     layout->addWidget(m_productList, 2, 0, 1, 5);
 
     m_productTabs = new QTabWidget(page);

@@ -58,7 +58,7 @@ void MSellerDlg::createBankWidgets(QWidget* parent)
     MActionKeys::bind(m_actionBankEdit, MActionKeys::Edit, m_bankList);
     MActionKeys::bind(m_actionBankDelete, MActionKeys::Delete, m_bankList);
     connect(MEnterKeyFilter::install(m_bankList), &MEnterKeyFilter::enterPressed, this,
-            [this](const QModelIndex& /*index*/) { doActionBankEdit(); });
+            &MSellerDlg::cellDoubleClickedBank);
 }
 
 void MSellerDlg::copyBankRows()

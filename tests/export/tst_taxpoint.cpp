@@ -237,6 +237,11 @@ void TestTaxPoint::intraCommunitySupply_data()
                                         << "2027-11-08" << false;
     QTest::newRow("an advance for a supply before 2014")
         << 19 << de << germany << "0%" << "2013-11-08" << "2013-11-08" << "2013-11-08" << false;
+    // A correction of an advance has its issue day, none when the advance is for a supply.
+    QTest::newRow("a correction of an advance for a supply")
+        << 20 << de << germany << "0%" << "2027-11-20" << "2027-11-08" << "" << true;
+    QTest::newRow("a correction of an advance at 23 %")
+        << 20 << de << germany << "23%" << "2027-11-20" << "2027-11-08" << "2027-11-20" << false;
 }
 
 void TestTaxPoint::intraCommunitySupply()

@@ -26,8 +26,9 @@
 // Seller 1, "Sprzedawca S.A.", the ordinary method. An intra-Community supply
 // of goods (WDT: 0 % to a VAT number of another EU state) is taxed when it is
 // invoiced, at the latest on the 15th day of the month after the delivery
-// (art. 20 ust. 1); an advance for it has no tax point of its own, the whole
-// supply belongs to its final invoice's (art. 106b ust. 1 pkt 4 leaves it out).
+// (art. 20 ust. 1); an advance for it, and so a correction of the advance, has
+// no tax point of its own, the whole supply belongs to its final invoice's
+// (art. 106b ust. 1 pkt 4 leaves it out).
 //   FV/1/10/2019  VAT invoice of 10.10.2019 to a Polish taxpayer, 10 x 300,00 "o.o.": the domestic reverse
 //                 charge of art. 17 ust. 1 pkt 7 and 8 (until 31.10.2019): K_31 3 000,00, the words
 //                 "odwrotne obciążenie" (art. 106e ust. 1 pkt 18), P_18 true
@@ -43,6 +44,11 @@
 //   FK/1/12/2027  its final of 03.12, delivered that day: the whole 20 000,00 in December's K_21; JPK_FA,
 //                 the statement and the printout take the advance off (P_15 15 000,00)
 //   KW/1/12/2027  correction of 10.12 of FW/1/11/2027 to 80 x 129,00 = 10 320,00: -2 580,00 on its issue day
+//   FZ/2/11/2027  advance of 10.11 for a WDT of 10 000,00 at 0 %, 2 000,00 paid that day: in no period
+//   KZ/1/11/2027  its correction of 24.11, 3 000,00 received in all (+1 000,00): in no period either; JPK_FA
+//                 P_13_6 and P_15 10 000,00 - 10 000,00 = 0,00
+//   FK/2/12/2027  the final of 06.12, delivered that day, joined to KZ/1/11/2027: the whole 10 000,00 in
+//                 December's K_21; JPK_FA takes the 3 000,00 received off (P_15 7 000,00)
 //   FV/1/01/2028  VAT invoice of 20.01.2028 delivered 20.12.2027 to the German taxpayer: 1 000,00 at 0 %
 //                 and 100,00 at 23 % (+ 23,00): one tax point, the delivery day, December (K_21 1 000,00)
 //   FW/1/01/2028  WDT delivered 20.12.2027, invoiced 20.01.2028 (after the 15th): 5 x 1 000,00 = 5 000,00
@@ -71,8 +77,8 @@
 //   seller 1, 10.2019: o.o. 3 000,00
 //   seller 1, 10.2027: o.o. 800,00 + 1 000,00 = 1 800,00; 23 % 200,00 / 46,00; 2 000,00 / 46,00 / 2 046,00
 //   seller 1, 11.2027: 0 % 12 900,00; o.o. -400,00; 12 500,00 / 0,00 / 12 500,00
-//   seller 1, 12.2027: 0 % 20 000,00 - 2 580,00 + 1 000,00 = 18 420,00; 23 % 100,00 / 23,00; in all
-//                 18 520,00 / 23,00 / 18 543,00
+//   seller 1, 12.2027: 0 % 20 000,00 - 2 580,00 + 10 000,00 + 1 000,00 = 28 420,00; 23 % 100,00 / 23,00;
+//                 in all 28 520,00 / 23,00 / 28 543,00
 //   seller 1, 01.2028: 0 % 5 000,00
 //   seller 2, 10.2027: 1 000,00 / 230,00 / 1 230,00
 //   seller 2, 11.2027: o.o. 2 000,00; 23 % -200,00 + 500,00 = 300,00, -46,00 + 115,00 = 69,00, -246,00
@@ -159,7 +165,19 @@ void TestTaxYearEnd::initTestCase()
     const int final = addDocument("FK/1/12/2027", 1, 23, "1 x n20000.00/20000.00 0%", to("DE", "2027-12-03"));
     MTestDatabase::insert(QStringLiteral("invoice_join"),
                           {{QStringLiteral("id_invoice"), final}, {QStringLiteral("id_invoice_join"), advance}});
-    m_all << advance << final
+    const int secondAdvance = addDocument("FZ/2/11/2027", 1, 19, "1 x n10000.00/10000.00 0%",
+                                          to("DE", "2027-11-10", "2027-12-06",
+                                             {{QStringLiteral("brutto_part"), 2000},
+                                              {QStringLiteral("date_payed_part"), QStringLiteral("2027-11-10")}}));
+    const int advanceCorrection =
+        addDocument("KZ/1/11/2027", 1, 20, "1 x n10000.00/10000.00 0%",
+                    correcting("FZ/2/11/2027", to("DE", "2027-11-24", "2027-12-06",
+                                                  {{QStringLiteral("brutto_part"), 3000},
+                                                   {QStringLiteral("date_payed_part"), QStringLiteral("2027-11-24")}})));
+    const int secondFinal = addDocument("FK/2/12/2027", 1, 23, "1 x n10000.00/10000.00 0%", to("DE", "2027-12-06"));
+    MTestDatabase::insert(QStringLiteral("invoice_join"), {{QStringLiteral("id_invoice"), secondFinal},
+                                                           {QStringLiteral("id_invoice_join"), advanceCorrection}});
+    m_all << advance << final << secondAdvance << advanceCorrection << secondFinal
           << addDocument("KW/1/12/2027", 1, 2, "80 x n129.00/129.00 0%",
                          correcting("FW/1/11/2027", to("DE", "2027-12-10", "2027-10-28")))
           << addDocument("FV/1/01/2028", 1, 0, "1 x n1000.00/1000.00 0%|1 x n100.00/123.00 23%",
@@ -230,6 +248,15 @@ void TestTaxYearEnd::documents_data()
     QTest::newRow("WDT correction on its issue day")
         << "KW/1/12/2027" << "12.2027 0%:-2580.00:0.00:-2580.00" << "12.2027 K_21=-2580.00"
         << "12.2027 P_13_6=-2580.00;P_15=-2580.00;P_16=false;P_18=false;RodzajFaktury=KOREKTA";
+    QTest::newRow("second advance for a WDT") << "FZ/2/11/2027" << "" << ""
+                                              << "11.2027 P_13_6=10000.00;P_15=10000.00;P_16=false;P_18=false;"
+                                                 "RodzajFaktury=ZAL;ZALZaplata=2000.00";
+    QTest::newRow("correction of the advance for a WDT") << "KZ/1/11/2027" << "" << ""
+                                                         << "11.2027 P_13_6=0.00;P_15=0.00;P_16=false;P_18=false;"
+                                                            "RodzajFaktury=KOREKTA";
+    QTest::newRow("final of the WDT joined to the advance's correction, whole")
+        << "FK/2/12/2027" << "12.2027 0%:10000.00:0.00:10000.00" << "12.2027 K_21=10000.00"
+        << "12.2027 P_13_6=7000.00;P_15=7000.00;P_16=false;P_18=false;RodzajFaktury=POZ";
     QTest::newRow("WDT beside a taxed line, on its delivery day")
         << "FV/1/01/2028" << "12.2027 0%:1000.00:0.00:1000.00;23%:100.00:23.00:123.00"
         << "12.2027 K_19=100.00;K_20=23.00;K_21=1000.00"
@@ -292,19 +319,20 @@ void TestTaxYearEnd::eachFile_data()
     QTest::addColumn<int>("takenByOtherDay");
     QTest::addColumn<QString>("leftOut");        // one of the reasons the JPK_VAT message names
 
-    // Every file selects every document: FZ/1/11/2027 is left out by a reason of its own.
+    // Every file selects every document: FZ/1/11/2027, FZ/2/11/2027 and KZ/1/11/2027 are left out by a
+    // reason of their own.
     QTest::newRow("seller 1, October 2019") << "10.2019 1" << "3000.00|0.00|3000.00" << "0.00" << 0.0 << 1 << 0
-                                            << "zaliczki na wewnątrzwspólnotową dostawę towarów: 1";
+                                            << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     QTest::newRow("seller 1, October 2027") << "10.2027 1" << "2000.00|46.00|2046.00" << "46.00" << 0.0 << 2 << 0
-                                            << "zaliczki na wewnątrzwspólnotową dostawę towarów: 1";
+                                            << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     QTest::newRow("seller 1, November") << "11.2027 1" << "12500.00|0.00|12500.00" << "0.00" << 12900.0 << 2 << 0
-                                        << "zaliczki na wewnątrzwspólnotową dostawę towarów: 1";
+                                        << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FV/1/01/2028 by its delivery day.
-    QTest::newRow("seller 1, December") << "12.2027 1" << "18520.00|23.00|18543.00" << "23.00" << 18420.0 << 3 << 1
-                                        << "zaliczki na wewnątrzwspólnotową dostawę towarów: 1";
+    QTest::newRow("seller 1, December") << "12.2027 1" << "28520.00|23.00|28543.00" << "23.00" << 28420.0 << 4 << 1
+                                        << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FW/1/01/2028 by the 15th of January.
     QTest::newRow("seller 1, January") << "01.2028 1" << "5000.00|0.00|5000.00" << "0.00" << 5000.0 << 1 << 1
-                                       << "zaliczki na wewnątrzwspólnotową dostawę towarów: 1";
+                                       << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FM/5/12/2027 and its correction KM/3/12/2027 are unpaid in every month; FM/3 by its payment.
     QTest::newRow("seller 2, October") << "10.2027 2" << "1000.00|230.00|1230.00" << "230.00" << 0.0 << 1 << 1
                                        << "metoda kasowa: dokumenty niezapłacone: 2";

@@ -41,7 +41,7 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     QSqlQuery query(m_db.isValid() ? m_db : QSqlDatabase::database());
     query.setForwardOnly(true);
     const bool prepared = query.prepare(QStringLiteral("SELECT i.id, i.invoice_kind, IFNULL(d.id_currency, i.id_currency), i.is_cancelled, "
-                                 "IFNULL(d.id_seller_base, i.id_seller_base), %1, %2, %3, %4, %5, %6, %7, {supply_advance} "
+                                 "IFNULL(d.id_seller_base, i.id_seller_base), %1, %2, %3, %4, %5, %6, %7, %10 "
                                  "FROM invoice i %9 WHERE i.id IN (%8) ORDER BY i.id")
                       .arg(period ? MTaxPoint::inPeriodSql(rule, i) : QStringLiteral("1"), MTaxRows::inPlnSql(i),
                            taxPeriod ? MTaxPoint::otherThanIssueSql(i) : none,
@@ -50,7 +50,7 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
                            taxPeriod ? MTaxPoint::paidWithoutDaySql(i) : none,
                            taxPeriod ? MTaxPoint::awaitingPaymentSql(i) : none, idListText(ids),
                            duplicatedJoinSql(i, QStringLiteral("d")))
-                      .replace(QLatin1String("{supply_advance}"), taxPeriod ? MTaxPoint::supplyAdvanceSql(i) : none));
+                      .arg(taxPeriod ? MTaxPoint::supplyAdvanceSql(i) : none));
     if (period)
         MTaxPoint::bindPeriod(query, from, to);
     // A statement SQLite refuses to prepare says why there, not when it is run.

@@ -130,7 +130,7 @@ public:
     MSalesRows(QXmlStreamWriter& xml, int version)
         : m_xml(xml)
         , m_version(version)
-        , m_groups(MVatRateRows::Scope::TaxFile, MVatRateRows::Reach::Period)
+        , m_groups(MVatRateRows::Scope::TaxFile, MTaxRows::Basis::Period)
     {
         m_buyer.prepare(QStringLiteral("SELECT b.firm, b.address, b.city, b.zipcode, b.nip, b.id_country "
                                        "FROM invoice_buyer b WHERE b.id = :id"));

@@ -57,7 +57,7 @@ int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& 
         if (!error.isEmpty())
             return error;
 
-        MVatRateRows rateRows(MVatRateRows::Scope::Register, MVatRateRows::Reach::Period);
+        MVatRateRows rateRows(MVatRateRows::Scope::Register, MTaxRows::Basis::Period);
 
         QSqlQuery insert(db);
         insert.prepare(MVatSummary::insertSql());

@@ -13,12 +13,12 @@ namespace {
 // an intra-Community supply of goods. Such a supply is taxed when it is
 // invoiced, at the latest on the 15th day of the month after the delivery
 // (so on the delivery day when invoiced that day, which is the cheaper test);
-// an advance for it has no day of its own.
+// an advance for it, and the advance's correction, have no day of their own.
 const char* const taxPointSql = R"SQL(
 CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
+     WHEN {a}.invoice_kind IN (19, 20) AND {supply} THEN NULL
      WHEN {a}.invoice_kind IN (2, 16, 20, 24, 28) THEN date({a}.date_put)
-     WHEN {a}.invoice_kind = 19 THEN CASE WHEN {supply} THEN NULL
-                                          ELSE IFNULL(date({a}.date_payed_part), date({a}.date_put)) END
+     WHEN {a}.invoice_kind = 19 THEN IFNULL(date({a}.date_payed_part), date({a}.date_put))
      WHEN {a}.invoice_kind = 3 THEN {cash}
      WHEN {a}.invoice_kind IN (0, 23) AND date({a}.date_put) <> {delivery} AND {supply}
          THEN min(date({a}.date_put), date({delivery}, 'start of month', '+1 month', '+14 days'))
@@ -29,10 +29,8 @@ CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
 // before the invoice's rest: the later of its issue day and that rest's day,
 // none while the rest has none. Of any other invoice, its issue day.
 const char* const cashCorrectionSql = R"SQL(
-CASE WHEN EXISTS (SELECT 1 FROM invoice {p} WHERE {p}.id = {a}.id_parent_invoice AND {p}.invoice_kind = 3
-                  AND {p}.is_cancelled = 0)
-     THEN max(date({a}.date_put), (SELECT {parentRest} FROM invoice {p} WHERE {p}.id = {a}.id_parent_invoice))
-     ELSE date({a}.date_put) END
+(SELECT CASE WHEN {p}.id IS NULL THEN date({a}.date_put) ELSE max(date({a}.date_put), {parentRest}) END
+ FROM (SELECT 1) LEFT JOIN invoice {p} ON {cashParent})
 )SQL";
 
 // Issued from 2014, when the rule took its present form, every VAT row at
@@ -70,7 +68,8 @@ CASE WHEN {hasPart} AND NOT {paidWithoutDay}
 // months away from the issue either way. So a document in the period is
 // issued in it, or sold in it or (an intra-Community supply) in the month
 // before it, or an advance, or a VAT-MP invoice paid in it or delivered up to
-// 180 days before it, or a VAT-MP correction: each is a range of an index of
+// 180 days before it, or a VAT-MP correction issued by its end (its tax point
+// is never before its issue day): each is a range of an index of
 // the schema, on the kind and the issue, sale or payment date, whose
 // expressions are written here as the schema writes them. The sale date of a
 // sale month is its month ("yyyy-MM"), which sorts before the month's days: a
@@ -79,7 +78,8 @@ const char* const candidatesSqlText = R"SQL(
 (({a}.invoice_kind IN (0, 2, 3, 4, 15, 16, 19, 20, 23, 24, 27, 28)
   AND strftime('%Y-%m-%d', {a}.date_put) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind IN (0, 15, 23, 27) AND {sale} BETWEEN :sale_month AND :period_to)
- OR {a}.invoice_kind IN (4, 19)
+ OR ({a}.invoice_kind = 4 AND strftime('%Y-%m-%d', {a}.date_put) <= :period_to)
+ OR {a}.invoice_kind = 19
  OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed_part) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind = 3 AND {sale} BETWEEN :cash_month AND :period_to))
@@ -151,6 +151,14 @@ QString cashDays(QString sql)
         .replace(QLatin1String("{latest}"), latest);
 }
 
+// The condition that `parent` is the document that `alias` corrects, a VAT-MP
+// invoice that is not cancelled.
+QString cashParentSql(const QString& alias, const QString& parent)
+{
+    return QStringLiteral("(%2.id = %1.id_parent_invoice AND %2.invoice_kind = 3 AND %2.is_cancelled = 0)")
+        .arg(alias, parent);
+}
+
 QString inPeriod(const QString& day)
 {
     return QStringLiteral("((%1) BETWEEN :period_from AND :period_to)").arg(day);
@@ -166,6 +174,7 @@ QString MTaxPoint::daySql(Rule rule, const QString& alias)
     const QString correction = text(cashCorrectionSql)
                                    .replace(QLatin1String("{parentRest}"),
                                             cashDays(text(cashRestSql)).replace(QLatin1String("{a}"), parent))
+                                   .replace(QLatin1String("{cashParent}"), cashParentSql(QStringLiteral("{a}"), parent))
                                    .replace(QLatin1String("{p}"), parent);
     const QString sql = text(taxPointSql)
                             .replace(QLatin1String("{cashCorrection}"), correction)
@@ -205,9 +214,9 @@ QString MTaxPoint::restInPeriodSql(const QString& alias)
 QString MTaxPoint::paidWithoutDaySql(const QString& alias)
 {
     const QString parent = alias + QStringLiteral("_parent");
-    return QStringLiteral("(%1 OR (%2.invoice_kind = 4 AND EXISTS (SELECT 1 FROM invoice %3 WHERE %3.id = "
-                          "%2.id_parent_invoice AND %3.is_cancelled = 0 AND %4)))")
-        .arg(withAlias(paidWithoutDaySqlText(), alias), alias, parent, withAlias(paidWithoutDaySqlText(), parent));
+    return QStringLiteral("(%1 OR (%2.invoice_kind = 4 AND EXISTS (SELECT 1 FROM invoice %3 WHERE %4 AND %5)))")
+        .arg(withAlias(paidWithoutDaySqlText(), alias), alias, parent, cashParentSql(alias, parent),
+             withAlias(paidWithoutDaySqlText(), parent));
 }
 
 QString MTaxPoint::awaitingPaymentSql(const QString& alias)
@@ -218,7 +227,7 @@ QString MTaxPoint::awaitingPaymentSql(const QString& alias)
 
 QString MTaxPoint::supplyAdvanceSql(const QString& alias)
 {
-    return QStringLiteral("(%1.invoice_kind = 19 AND %2)").arg(alias, withAlias(supplySqlText(), alias));
+    return QStringLiteral("(%1.invoice_kind IN (19, 20) AND %2)").arg(alias, withAlias(supplySqlText(), alias));
 }
 
 QString MTaxPoint::candidatesSql(const QString& alias)

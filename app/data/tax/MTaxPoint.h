@@ -16,9 +16,10 @@ class QSqlQuery;
 // from 2014 whose every VAT row is at 0 % to a buyer with a VAT number of
 // another EU state (MBuyerCountry::hasEuVatNumber), is taxed on its issue day,
 // at the latest on the 15th day of the month after the delivery. An advance
-// invoice for such a supply has no tax point: the supply is taxed whole with
-// its final invoice. A document that mixes such lines with others keeps the
-// day of the sale, as a document outside the cash method has one tax point.
+// invoice for such a supply, and a correction of it (20), has no tax point: the
+// supply is taxed whole with its final invoice. A document that mixes such
+// lines with others keeps the day of the sale, as a document outside the cash
+// method has one tax point.
 //
 // A VAT-MP invoice (3, the cash method) is taxed when it is paid: a part paid
 // with a day of its own (brutto_part on date_payed_part) on that day, the rest
@@ -64,8 +65,8 @@ public:
     // A VAT-MP invoice whose rest has no tax point yet (to a taxpayer, not
     // paid), or a correction of one.
     static QString awaitingPaymentSql(const QString& alias);
-    // An advance invoice for an intra-Community supply of goods, which has no
-    // tax point of its own.
+    // An advance invoice for an intra-Community supply of goods, or a
+    // correction of it, which has no tax point of its own.
     static QString supplyAdvanceSql(const QString& alias);
     // A condition that every sales document whose tax point lies in the period
     // bound by bindPeriod meets, and that SQLite answers from the indexes on the

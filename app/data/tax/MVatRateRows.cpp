@@ -1,7 +1,6 @@
 #include "data/tax/MVatRateRows.h"
 
 #include "data/documents/MDocKinds.h"
-#include "data/tax/MTaxRows.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -99,13 +98,12 @@ QString correctionRows(MVatRateRows::Scope scope, MTaxRows::Basis basis)
 
 } // namespace
 
-MVatRateRows::MVatRateRows(Scope scope, Reach reach, const QSqlDatabase& db)
+MVatRateRows::MVatRateRows(Scope scope, MTaxRows::Basis basis, const QSqlDatabase& db)
     : m_plain(db)
     , m_correction(db)
 {
     for (QSqlQuery* query : {&m_plain, &m_correction})
         query->setForwardOnly(true);
-    const MTaxRows::Basis basis = reach == Reach::Period ? MTaxRows::Basis::Period : MTaxRows::Basis::Tax;
     m_plain.prepare(plainRows(scope, basis));
     m_correction.prepare(correctionRows(scope, basis));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/tax/MTaxPoint.h"
+#include "data/tax/MTaxRows.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -30,15 +31,10 @@ public:
         Register
     };
 
-    enum class Reach {
-        // Documents counted each on its own, as the statement counts them.
-        Documents,
-        // A period's, as the register and JPK_VAT count it (MTaxRows::Basis::Period).
-        Period
-    };
-
-    // Prepared on `db`, the default connection unless given.
-    explicit MVatRateRows(Scope scope, Reach reach = Reach::Documents,
+    // Prepared on `db`, the default connection unless given, counting by
+    // `basis`: Tax for documents each on its own, as the statement counts
+    // them, Period for a period's, as the register and JPK_VAT count it.
+    explicit MVatRateRows(Scope scope, MTaxRows::Basis basis = MTaxRows::Basis::Tax,
                           const QSqlDatabase& db = QSqlDatabase::database());
 
     // The query of document `id` of `kind` (with `idParent`, the document it

@@ -226,7 +226,7 @@ MVatSummary::Sums MVatSummary::sumsOn(const QList<int>& ids, bool sales, const Q
             QSqlQuery insert(connection);
             insert.prepare(insertSql(QStringLiteral("temp.sums_of_rates")));
             MVatRateRows rateRows(sales ? MVatRateRows::Scope::Register : MVatRateRows::Scope::AllRates,
-                                  MVatRateRows::Reach::Documents, connection);
+                                  MTaxRows::Basis::Tax, connection);
             error = forEachDocument(
                 summed,
                 [&](int id, int kind, int idParent) {
