@@ -119,10 +119,11 @@ void TestDbBackup::copyFolderTakenAwayWhileWritten()
     MTestGroupAccount colleague;
     QString shared = m_dir->path();
     if (byColleague) {
-        if (!colleague.isValid())
-            QSKIP(qPrintable(colleague.whyNot()
-                             + QStringLiteral("; the same change by this account is tested in the other row")));
         shared = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = colleague.whyNotShared(shared);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; the same change by this account is tested in the other row")));
         QVERIFY(colleague.shareFolder(shared));
     }
     const QString source = m_dir->filePath(QStringLiteral("Invoice.db3"));

@@ -328,10 +328,11 @@ void TestPdfFileWrite::temporaryFileTakenAway()
     MTestGroupAccount colleague;
     QString folder = m_dir->path();
     if (byAnotherAccount) {
-        if (!colleague.isValid())
-            QSKIP(qPrintable(colleague.whyNot() + QStringLiteral("; the same change by this account is tested in "
-                                                                 "the other rows")));
         folder = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = colleague.whyNotShared(folder);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; the same change by this account is tested in the other rows")));
         QVERIFY(colleague.shareFolder(folder));
     }
     const QString victim = write(QStringLiteral("prywatny.txt"), "tylko moje dane\n");
