@@ -1,6 +1,7 @@
 #include "MTestCsvReader.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestLinkTrap.h"
 #include "views/MFileCsvWriter.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ private slots:
     void streamedFileIsWhatSaveWrites_data();
     void streamedFileIsWhatSaveWrites();
     void streamReplacesTheFileOnlyWhenCommitted();
+    void linkUnderTheChosenNameIsReplaced_data();
+    void linkUnderTheChosenNameIsReplaced();
 
 private:
     QByteArray written(const MFileCsvWriter& writer);
@@ -281,6 +284,55 @@ void TestCsvWriter::streamReplacesTheFileOnlyWhenCommitted()
     writer.endLine();
     QVERIFY(writer.commit());
     QCOMPARE(content(), kByteOrderMark + "nowy\n");
+}
+
+void TestCsvWriter::linkUnderTheChosenNameIsReplaced_data()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::addColumn<MTestLinkTrap::Target>("target");
+    QTest::addColumn<bool>("byColleague");
+
+    using Target = MTestLinkTrap::Target;
+    QTest::newRow("saved in one go over a colleague's link to the database") << false << Target::UsersFile << true;
+    QTest::newRow("streamed over a colleague's link to the database") << true << Target::UsersFile << true;
+    QTest::newRow("saved in one go over a colleague's link to a missing start-up file")
+        << false << Target::Missing << true;
+    QTest::newRow("streamed over a colleague's link to a missing start-up file") << true << Target::Missing << true;
+    QTest::newRow("streamed over a link of the user's to the database") << true << Target::UsersFile << false;
+    QTest::newRow("saved in one go over a link of the user's to a missing file") << false << Target::Missing << false;
+}
+
+// Another account leaves a link under the name the user saves a list to, in
+// a folder they share: the list replaces the link, and what it points at is
+// neither changed nor made, whatever the cells hold.
+void TestCsvWriter::linkUnderTheChosenNameIsReplaced()
+{
+    QFETCH(bool, streamed);
+    QFETCH(MTestLinkTrap::Target, target);
+    QFETCH(bool, byColleague);
+
+    static int row = 0;
+    const QString folder = m_dir.filePath(QStringLiteral("biuro%1").arg(++row));
+    const MTestLinkTrap trap(folder, QStringLiteral("lista.csv"), target, byColleague);
+    if (!trap.whyNotTried().isEmpty())
+        QSKIP(qPrintable(trap.whyNotTried() + QStringLiteral("; a link of the user's own is tested in the other rows")));
+    QVERIFY2(trap.failure().isEmpty(), qPrintable(trap.failure()));
+
+    MFileCsvWriter writer;
+    if (streamed)
+        QVERIFY(writer.open(trap.link()));
+    writer.addTextField(QStringLiteral("Firma $(id>ślad)"));
+    writer.addField(QStringLiteral("5260001246"));
+    writer.endLine();
+    QVERIFY2(streamed ? writer.commit() : writer.save(trap.link()), qPrintable(writer.errorText()));
+
+    QCOMPARE(trap.victimChange(), QString());
+    QVERIFY(trap.isReplaced());
+    QFile file(trap.link());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kByteOrderMark + "\"Firma $(id>\xC5\x9B" "lad)\",5260001246\n");
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("lista.csv")});
 }
 
 INVOICE_TEST_MAIN(TestCsvWriter)
