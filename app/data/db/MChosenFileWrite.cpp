@@ -19,6 +19,11 @@ MChosenFileWrite::MChosenFileWrite(const QString& target, const Kind& kind)
 {
 }
 
+MChosenFileWrite::~MChosenFileWrite()
+{
+    discard();
+}
+
 bool MChosenFileWrite::open()
 {
     // What would stop the rename is found before anything is written.

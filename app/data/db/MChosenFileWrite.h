@@ -31,6 +31,10 @@ public:
     };
 
     MChosenFileWrite(const QString& target, const Kind& kind);
+    // Drops a temporary file that was not committed, as abandon() does.
+    ~MChosenFileWrite();
+    MChosenFileWrite(const MChosenFileWrite&) = delete;
+    MChosenFileWrite& operator=(const MChosenFileWrite&) = delete;
 
     // Removes the folder's stale temporary files of this kind, then creates
     // the temporary file; false, with errorText(), when the target's folder
