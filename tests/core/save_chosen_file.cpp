@@ -56,7 +56,8 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString kind = args.value(1);
-    if (args.size() != 3 || (kind != QLatin1String("pdf") && kind != QLatin1String("csv") && kind != QLatin1String("jpk"))) {
+    const QStringList kinds{QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("jpk")};
+    if (args.size() != 3 || !kinds.contains(kind)) {
         std::fprintf(stderr, "usage: save_chosen_file pdf|csv|jpk TARGET\n");
         return 2;
     }

@@ -133,8 +133,9 @@ void MChosenFileWrite::setFinalMode()
     ::fchmod(m_temporary.handle(), replaced >= 0 ? mode_t(replaced & 0777) : mode_t(MProcessUmask::newFileMode()));
 #else
     const QFileInfo target(m_target);
-    m_temporary.setPermissions(target.exists() ? target.permissions()
-                                               : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    m_temporary.setPermissions(target.exists()
+                                   ? target.permissions()
+                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 #endif
 }
 

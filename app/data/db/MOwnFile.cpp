@@ -27,8 +27,8 @@ MOwnFile::MOwnFile(const QString& path)
     m_handle = handle;
     m_open = true;
     m_size = status.st_size;
-    m_lastModified = QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000,
-                                                    Qt::UTC);
+    const qint64 milliseconds = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    m_lastModified = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::UTC);
 #else
     const QFileInfo info(path);
     if (!info.isFile() || info.isSymLink())
