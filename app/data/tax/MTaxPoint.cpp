@@ -34,7 +34,7 @@ const char* const cashCorrectionSql = R"SQL(
 )SQL";
 
 // Issued from 2014, when the rule took its present form, every VAT row at
-// 0 %, to a buyer with a VAT number of another EU state.
+// 0 %, to a buyer with a VAT number of another EU state on the day of the delivery.
 const char* const supplySql = R"SQL(
 (date({a}.date_put) >= '2014-01-01'
  AND NOT EXISTS (SELECT 1 FROM invoice_summary_vat supply_row LEFT JOIN vat supply_rate ON supply_rate.id = supply_row.id_vat
@@ -129,9 +129,10 @@ QString paidWithoutDaySqlText()
 
 QString supplySqlText()
 {
-    return text(supplySql).replace(
-        QLatin1String("{euVatNumber}"),
-        MBuyerCountry::euVatNumberSql(QStringLiteral("supply_buyer.nip"), QStringLiteral("supply_buyer.id_country")));
+    return text(supplySql).replace(QLatin1String("{euVatNumber}"),
+                                   MBuyerCountry::euVatNumberSql(QStringLiteral("supply_buyer.nip"),
+                                                                 QStringLiteral("supply_buyer.id_country"),
+                                                                 text(deliverySql)));
 }
 
 QString hasCashPartSqlText()
@@ -250,6 +251,11 @@ QString MTaxPoint::otherThanIssueSql(const QString& alias)
     return QStringLiteral("((%1 AND (%2) <> %3) OR (%4 AND (%5) <> %3))")
         .arg(restInPeriodSql(alias), daySql(Rule::TaxPoint, alias), issue, partInPeriodSql(alias),
              partDaySql(alias));
+}
+
+QString MTaxPoint::deliveryDaySql(const QString& alias)
+{
+    return withAlias(text(deliverySql), alias);
 }
 
 QString MTaxPoint::saleDaySql(const QString& alias)
