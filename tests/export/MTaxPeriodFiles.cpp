@@ -171,7 +171,7 @@ void MTaxPeriodFiles::writeFiles(const QString& label, int seller, const QDate& 
         const QString file = m_db->path(QStringLiteral("jpk_vat%1_%2_%3.xml").arg(version).arg(label).arg(seller));
         (version == 2 ? m_vat2 : m_vat3).insert(key, file);
         const MJpkVatWriter::Result result = MJpkVatWriter::write(file, request);
-        QCOMPARE(result.outcome, MJpkVatWriter::Outcome::Written);
+        QVERIFY2(result.outcome == MJpkVatWriter::Outcome::Written, qPrintable(key + QLatin1Char(' ') + result.message));
         if (version == 3)
             m_vatResults.insert(key, result);
     }

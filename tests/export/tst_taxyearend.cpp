@@ -317,32 +317,33 @@ void TestTaxYearEnd::eachFile_data()
     QTest::addColumn<double>("supplies");        // K_21: the register's 0 % rows
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("takenByOtherDay");
+    QTest::addColumn<int>("takenBySupplyDeadline"); // WDT by the 15th of the month after the delivery
     QTest::addColumn<QString>("leftOut");        // one of the reasons the JPK_VAT message names
 
     // Every file selects every document: FZ/1/11/2027, FZ/2/11/2027 and KZ/1/11/2027 are left out by a
     // reason of their own.
-    QTest::newRow("seller 1, October 2019") << "10.2019 1" << "3000.00|0.00|3000.00" << "0.00" << 0.0 << 1 << 0
+    QTest::newRow("seller 1, October 2019") << "10.2019 1" << "3000.00|0.00|3000.00" << "0.00" << 0.0 << 1 << 0 << 0
                                             << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
-    QTest::newRow("seller 1, October 2027") << "10.2027 1" << "2000.00|46.00|2046.00" << "46.00" << 0.0 << 2 << 0
+    QTest::newRow("seller 1, October 2027") << "10.2027 1" << "2000.00|46.00|2046.00" << "46.00" << 0.0 << 2 << 0 << 0
                                             << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
-    QTest::newRow("seller 1, November") << "11.2027 1" << "12500.00|0.00|12500.00" << "0.00" << 12900.0 << 2 << 0
+    QTest::newRow("seller 1, November") << "11.2027 1" << "12500.00|0.00|12500.00" << "0.00" << 12900.0 << 2 << 0 << 0
                                         << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FV/1/01/2028 by its delivery day.
-    QTest::newRow("seller 1, December") << "12.2027 1" << "28520.00|23.00|28543.00" << "23.00" << 28420.0 << 4 << 1
+    QTest::newRow("seller 1, December") << "12.2027 1" << "28520.00|23.00|28543.00" << "23.00" << 28420.0 << 4 << 1 << 0
                                         << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FW/1/01/2028 by the 15th of January.
-    QTest::newRow("seller 1, January") << "01.2028 1" << "5000.00|0.00|5000.00" << "0.00" << 5000.0 << 1 << 1
+    QTest::newRow("seller 1, January") << "01.2028 1" << "5000.00|0.00|5000.00" << "0.00" << 5000.0 << 1 << 0 << 1
                                        << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FM/5/12/2027 and its correction KM/3/12/2027 are unpaid in every month; FM/3 by its payment.
-    QTest::newRow("seller 2, October") << "10.2027 2" << "1000.00|230.00|1230.00" << "230.00" << 0.0 << 1 << 1
+    QTest::newRow("seller 2, October") << "10.2027 2" << "1000.00|230.00|1230.00" << "230.00" << 0.0 << 1 << 1 << 0
                                        << "metoda kasowa: dokumenty niezapłacone: 2";
     // FM/2 by its payment, FM/6 by its part's.
-    QTest::newRow("seller 2, November") << "11.2027 2" << "2300.00|69.00|2369.00" << "69.00" << 0.0 << 3 << 2
+    QTest::newRow("seller 2, November") << "11.2027 2" << "2300.00|69.00|2369.00" << "69.00" << 0.0 << 3 << 2 << 0
                                         << "metoda kasowa: dokumenty niezapłacone: 2";
     // FM/1/06/2027 by its 180th day.
-    QTest::newRow("seller 2, December") << "12.2027 2" << "500.00|115.00|615.00" << "115.00" << 0.0 << 1 << 1
+    QTest::newRow("seller 2, December") << "12.2027 2" << "500.00|115.00|615.00" << "115.00" << 0.0 << 1 << 1 << 0
                                         << "metoda kasowa: dokumenty niezapłacone: 2";
-    QTest::newRow("seller 2, January") << "01.2028 2" << "1150.00|264.50|1414.50" << "264.50" << 0.0 << 4 << 4
+    QTest::newRow("seller 2, January") << "01.2028 2" << "1150.00|264.50|1414.50" << "264.50" << 0.0 << 4 << 4 << 0
                                        << "metoda kasowa: dokumenty niezapłacone: 2";
 }
 
@@ -354,6 +355,7 @@ void TestTaxYearEnd::eachFile()
     QFETCH(double, supplies);
     QFETCH(int, rows);
     QFETCH(int, takenByOtherDay);
+    QFETCH(int, takenBySupplyDeadline);
     QFETCH(QString, leftOut);
 
     const int run = m_runs.value(key);
@@ -371,6 +373,7 @@ void TestTaxYearEnd::eachFile()
     }
     const MJpkVatWriter::Result result = m_vatResults.value(key);
     QCOMPARE(result.takenByOtherDay, takenByOtherDay);
+    QCOMPARE(result.takenBySupplyDeadline, takenBySupplyDeadline);
     QVERIFY2(result.message.contains(leftOut), qPrintable(result.message));
 }
 

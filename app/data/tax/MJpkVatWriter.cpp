@@ -336,13 +336,23 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
                      .arg(QDir::toNativeSeparators(fileName), QString::number(result.rows),
                           selection.leftOutReasons());
     }
+    QStringList otherDays;
     if (selection.takenByOtherDay() > 0) {
+        otherDays << QCoreApplication::translate("MJpkVatWriter", "według daty sprzedaży lub otrzymania zapłaty: %1")
+                         .arg(selection.takenByOtherDay());
+    }
+    if (selection.takenBySupplyDeadline() > 0) {
+        otherDays << QCoreApplication::translate("MJpkVatWriter", "według 15. dnia miesiąca po dostawie (WDT): %1")
+                         .arg(selection.takenBySupplyDeadline());
+    }
+    if (!otherDays.isEmpty()) {
         notes << QCoreApplication::translate("MJpkVatWriter", "Dokumenty, których data sprzedaży lub otrzymania "
                                                               "zapłaty jest inna niż data wystawienia, ujęto w okresie "
-                                                              "według daty sprzedaży lub otrzymania zapłaty: %1.")
-                     .arg(selection.takenByOtherDay());
+                                                              "%1.")
+                     .arg(otherDays.join(QStringLiteral(", ")));
     }
     result.takenByOtherDay = selection.takenByOtherDay();
+    result.takenBySupplyDeadline = selection.takenBySupplyDeadline();
     result.message = notes.join(QLatin1Char('\n'));
     return result;
 }

@@ -21,7 +21,7 @@ CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
      WHEN {a}.invoice_kind = 19 THEN IFNULL(date({a}.date_payed_part), date({a}.date_put))
      WHEN {a}.invoice_kind = 3 THEN {cash}
      WHEN {a}.invoice_kind IN (0, 23) AND date({a}.date_put) <> {delivery} AND {supply}
-         THEN min(date({a}.date_put), date({delivery}, 'start of month', '+1 month', '+14 days'))
+         THEN min(date({a}.date_put), {fifteenth})
      ELSE {delivery} END
 )SQL";
 
@@ -49,6 +49,13 @@ const char* const deliverySql = R"SQL(
 IFNULL(CASE WHEN {a}.date_sell_in_months = 1 THEN date({a}.date_sell, 'start of month', '+1 month', '-1 day')
             ELSE date({a}.date_sell) END, date({a}.date_put))
 )SQL";
+
+// The 15th day of the month after the delivery.
+const char* const fifteenthSql = "date({delivery}, 'start of month', '+1 month', '+14 days')";
+
+// An intra-Community supply invoiced after that day is taxed on it.
+const char* const bySupplyDeadlineSqlText =
+    "({a}.invoice_kind IN (0, 23) AND {fifteenth} < date({a}.date_put) AND {supply})";
 
 // A VAT-MP invoice's rest: paid without a day, no day; to a buyer without a
 // NIP the day it was paid, at the latest the 180th day from the delivery; to
@@ -181,6 +188,7 @@ QString MTaxPoint::daySql(Rule rule, const QString& alias)
                             .replace(QLatin1String("{cashCorrection}"), correction)
                             .replace(QLatin1String("{cash}"), cashDays(text(cashRestSql)))
                             .replace(QLatin1String("{supply}"), supplySqlText())
+                            .replace(QLatin1String("{fifteenth}"), text(fifteenthSql))
                             .replace(QLatin1String("{delivery}"), text(deliverySql));
     return withAlias(sql, alias);
 }
@@ -251,6 +259,15 @@ QString MTaxPoint::otherThanIssueSql(const QString& alias)
     return QStringLiteral("((%1 AND (%2) <> %3) OR (%4 AND (%5) <> %3))")
         .arg(restInPeriodSql(alias), daySql(Rule::TaxPoint, alias), issue, partInPeriodSql(alias),
              partDaySql(alias));
+}
+
+QString MTaxPoint::bySupplyDeadlineSql(const QString& alias)
+{
+    const QString sql = text(bySupplyDeadlineSqlText)
+                            .replace(QLatin1String("{supply}"), supplySqlText())
+                            .replace(QLatin1String("{fifteenth}"), text(fifteenthSql))
+                            .replace(QLatin1String("{delivery}"), text(deliverySql));
+    return withAlias(sql, alias);
 }
 
 QString MTaxPoint::deliveryDaySql(const QString& alias)

@@ -79,6 +79,9 @@ public:
     // That the document is taken in the period bound by bindPeriod by another
     // day than its issue day.
     static QString otherThanIssueSql(const QString& alias);
+    // An intra-Community supply invoiced after the 15th day of the month after
+    // its delivery, and so taxed on that day.
+    static QString bySupplyDeadlineSql(const QString& alias);
     // The day of the delivery, "yyyy-MM-dd": the sale day, the last day of a
     // sale month, or without either the issue day. It decides which states are
     // the Union's for the document (MBuyerCountry).
