@@ -78,23 +78,6 @@ const QStringList months{QStringLiteral("04.2019"), QStringLiteral("05.2019"), Q
                          QStringLiteral("11.2019"), QStringLiteral("12.2019"), QStringLiteral("12.2020"),
                          QStringLiteral("01.2021"), QStringLiteral("02.2021"), QStringLiteral("03.2021")};
 
-QDate firstDay(const QString& month)
-{
-    return QDate::fromString(QStringLiteral("01.") + month, QStringLiteral("dd.MM.yyyy"));
-}
-
-// The sum of the fields `field` of the rows of a JPK_VAT file as elements() read them.
-double sumOf(const QStringList& rows, const QString& field)
-{
-    double sum = 0.0;
-    for (const QString& row : rows) {
-        const QString value = MJpkTestFile::part(row, field);
-        if (value != QLatin1String("<none>"))
-            sum += value.toDouble();
-    }
-    return sum;
-}
-
 } // namespace
 
 void TestTaxMembership::initTestCase()
@@ -106,33 +89,25 @@ void TestTaxMembership::initTestCase()
                                                    QStringLiteral("Wielka Brytania")));
     m_buyers.insert(QStringLiteral("NO"), addBuyer(QStringLiteral("Nordisk Handel AS"),
                                                    QStringLiteral("NO 923 609 016 MVA"), QStringLiteral("Norwegia")));
-    // `fields` for a document to `buyer` issued on `put`, sold on `sold` (the issue day when empty).
-    const auto to = [this](const char* buyer, const char* put, const char* sold = "", QVariantMap fields = {}) {
-        fields.insert({{QStringLiteral("id_buyer"), m_buyers.value(QLatin1String(buyer))},
-                       {QStringLiteral("date_put"), QLatin1String(put)}});
-        if (*sold)
-            fields.insert(QStringLiteral("date_sell"), QLatin1String(sold));
-        return fields;
-    };
 
-    m_all << addDocument("FV/1/04/2019", 1, 0, "1 x n1000.00/1230.00 23%", to("PL", "2019-04-10"))
-          << addDocument("FV/2/04/2019", 1, 0, "1 x n2500.00/2500.00 0%", to("NO", "2019-04-15"))
+    m_all << addDocument("FV/1/04/2019", 1, 0, "1 x n1000.00/1230.00 23%", toBuyer("PL", "2019-04-10"))
+          << addDocument("FV/2/04/2019", 1, 0, "1 x n2500.00/2500.00 0%", toBuyer("NO", "2019-04-15"))
           << addDocument("FZ/1/04/2019", 1, 19, "1 x n5000.00/5000.00 0%",
-                         to("GB", "2019-04-12", "2019-06-10",
+                         toBuyer("GB", "2019-04-12", "2019-06-10",
                             {{QStringLiteral("brutto_part"), 5000},
                              {QStringLiteral("date_payed_part"), QStringLiteral("2019-04-12")}}))
-          << addDocument("FV/1/05/2019", 1, 0, "1 x n9000.00/9000.00 0%", to("GB", "2019-05-16", "2019-04-26"))
-          << addDocument("FV/2/05/2019", 1, 0, "2 x n1500.00/1500.00 o.o.", to("GB", "2019-05-20"))
-          << addDocument("FV/1/10/2019", 1, 0, "1 x n100.00/123.00 23%", to("PL", "2019-10-10"))
-          << addDocument("FW/1/12/2019", 1, 0, "3 x n2000.00/2000.00 0%", to("DE", "2019-12-02", "2019-10-20"))
-          << addDocument("FV/1/12/2019", 1, 0, "2 x n100.00/123.00 23%", to("PL", "2019-12-05"))
-          << addDocument("FV/1/12/2020", 1, 0, "3 x n100.00/123.00 23%", to("PL", "2020-12-10"))
-          << addDocument("FV/1/01/2021", 1, 0, "4 x n1000.00/1000.00 0%", to("GB", "2021-01-10", "2020-12-20"))
-          << addDocument("FV/2/01/2021", 1, 0, "2 x n1000.00/1000.00 0%", to("GB", "2021-01-12"))
-          << addDocument("FV/3/01/2021", 1, 0, "1 x n1000.00/1000.00 o.o.", to("GB", "2021-01-20"))
-          << addDocument("FV/1/02/2021", 1, 0, "4 x n100.00/123.00 23%", to("PL", "2021-02-10"))
-          << addDocument("FV/1/03/2021", 1, 0, "7 x n1000.00/1000.00 0%", to("XI", "2021-03-16", "2021-02-26"))
-          << addDocument("FV/2/03/2021", 1, 0, "1 x n500.00/500.00 o.o.", to("XI", "2021-03-05"));
+          << addDocument("FV/1/05/2019", 1, 0, "1 x n9000.00/9000.00 0%", toBuyer("GB", "2019-05-16", "2019-04-26"))
+          << addDocument("FV/2/05/2019", 1, 0, "2 x n1500.00/1500.00 o.o.", toBuyer("GB", "2019-05-20"))
+          << addDocument("FV/1/10/2019", 1, 0, "1 x n100.00/123.00 23%", toBuyer("PL", "2019-10-10"))
+          << addDocument("FW/1/12/2019", 1, 0, "3 x n2000.00/2000.00 0%", toBuyer("DE", "2019-12-02", "2019-10-20"))
+          << addDocument("FV/1/12/2019", 1, 0, "2 x n100.00/123.00 23%", toBuyer("PL", "2019-12-05"))
+          << addDocument("FV/1/12/2020", 1, 0, "3 x n100.00/123.00 23%", toBuyer("PL", "2020-12-10"))
+          << addDocument("FV/1/01/2021", 1, 0, "4 x n1000.00/1000.00 0%", toBuyer("GB", "2021-01-10", "2020-12-20"))
+          << addDocument("FV/2/01/2021", 1, 0, "2 x n1000.00/1000.00 0%", toBuyer("GB", "2021-01-12"))
+          << addDocument("FV/3/01/2021", 1, 0, "1 x n1000.00/1000.00 o.o.", toBuyer("GB", "2021-01-20"))
+          << addDocument("FV/1/02/2021", 1, 0, "4 x n100.00/123.00 23%", toBuyer("PL", "2021-02-10"))
+          << addDocument("FV/1/03/2021", 1, 0, "7 x n1000.00/1000.00 0%", toBuyer("XI", "2021-03-16", "2021-02-26"))
+          << addDocument("FV/2/03/2021", 1, 0, "1 x n500.00/500.00 o.o.", toBuyer("XI", "2021-03-05"));
 
     for (int id : m_all) {
         QVERIFY(MTestDatabase::exec(QStringLiteral("begin")));
@@ -266,8 +241,8 @@ void TestTaxMembership::eachFile()
     const QString control = QStringLiteral("LiczbaWierszySprzedazy=%1;PodatekNalezny=%2").arg(rows).arg(tax);
     for (const QString& file : {m_vat2.value(key), m_vat3.value(key)}) {
         QCOMPARE(elements(file, QStringLiteral("SprzedazCtrl")), QStringList{control});
-        QCOMPARE(sumOf(elements(file, QStringLiteral("SprzedazWiersz")), QStringLiteral("K_21")), supplies);
-        QCOMPARE(sumOf(elements(file, QStringLiteral("SprzedazWiersz")), QStringLiteral("K_22")), exports);
+        QCOMPARE(fieldSum(elements(file, QStringLiteral("SprzedazWiersz")), QStringLiteral("K_21")), supplies);
+        QCOMPARE(fieldSum(elements(file, QStringLiteral("SprzedazWiersz")), QStringLiteral("K_22")), exports);
     }
     const MJpkVatWriter::Result result = m_vatResults.value(key);
     QCOMPARE(result.takenByOtherDay, takenByOtherDay);

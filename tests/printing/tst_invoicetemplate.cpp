@@ -341,10 +341,11 @@ int TestInvoiceTemplate::storeFixture(const QString& fixture)
     const QString kind = QStringLiteral("invoice_kind");
     if (fixture == QLatin1String("vat"))
         return storeVatInvoice();
-    if (fixture == QLatin1String("correction")) {
-        const int parent = storeVatInvoice();
+    if (fixture == QLatin1String("correction") || fixture == QLatin1String("rr correction")) {
+        const bool rr = fixture.startsWith(QLatin1String("rr"));
+        const int parent = rr ? storeFixture(QStringLiteral("rr")) : storeVatInvoice();
         const int id = storeDocument(
-            {{kind, 2}, {QStringLiteral("invoice_index"), 2}, {QStringLiteral("id_parent_invoice"), parent},
+            {{kind, rr ? 12 : 2}, {QStringLiteral("invoice_index"), 2}, {QStringLiteral("id_parent_invoice"), parent},
              {QStringLiteral("global_netto"), 932.0}, {QStringLiteral("global_vat"), 179.56},
              {QStringLiteral("global_brutto"), 1111.56}},
             {{{QStringLiteral("name"), QStringLiteral("Krzesło biurowe")}, {QStringLiteral("vat"), 23},
@@ -358,7 +359,7 @@ int TestInvoiceTemplate::storeFixture(const QString& fixture)
         MTestDatabase::insert(QStringLiteral("invoice_correct_misc"),
                               {{QStringLiteral("id_invoice"), id}, {QStringLiteral("correct_reason"),
                                                                     QStringLiteral("Rabat posprzedażowy")}});
-        return id;
+        return parent > 0 ? id : 0;
     }
     if (fixture == QLatin1String("duplicate")) {
         const int parent = storeVatInvoice();
@@ -381,22 +382,6 @@ int TestInvoiceTemplate::storeFixture(const QString& fixture)
                                                     .arg(kFarmerFirm)
                                                     .arg(id));
         return farmer ? id : 0;
-    }
-    if (fixture == QLatin1String("rr correction")) {
-        const int parent = storeFixture(QStringLiteral("rr"));
-        const int id = storeDocument(
-            {{kind, 12}, {QStringLiteral("invoice_index"), 2}, {QStringLiteral("id_parent_invoice"), parent},
-             {QStringLiteral("global_netto"), 932.0}, {QStringLiteral("global_vat"), 179.56},
-             {QStringLiteral("global_brutto"), 1111.56}},
-            {{{QStringLiteral("name"), QStringLiteral("Krzesło biurowe")}, {QStringLiteral("vat"), 23},
-              {QStringLiteral("amount"), 4}, {QStringLiteral("netto"), 700.0}, {QStringLiteral("vat_price"), 161.0},
-              {QStringLiteral("brutto"), 861.0}},
-             {{QStringLiteral("name"), QStringLiteral("Książka kucharska")}, {QStringLiteral("vat"), 8},
-              {QStringLiteral("amount"), 2}, {QStringLiteral("netto"), 232.0}, {QStringLiteral("vat_price"), 18.56},
-              {QStringLiteral("brutto"), 250.56}}});
-        storeSummary(id, 24, 700.0, 161.0, 861.0);
-        storeSummary(id, 9, 232.0, 18.56, 250.56);
-        return parent > 0 ? id : 0;
     }
     // The buyer's identifier field holding a valid PESEL, one with a wrong check digit,
     // and a farmer's PESEL on an RR invoice.
