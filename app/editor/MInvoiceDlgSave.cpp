@@ -10,7 +10,7 @@ void MInvoiceDlg::clickOk(bool /*b*/)
 {
     // A document that did not load whole is refused by the save itself, before
     // a check of the form could blame on the user what the load left out.
-    if (MDbFileGuard::refuses(this) || (m_loadError.isEmpty() && !validate()))
+    if (MDbFileGuard::refuses(this) || (m_loadError.isEmpty() && (!validate() || !confirmWithoutRating())))
         return;
     const MDocumentSave::Result result = MDocumentSave::save(saveState());
     if (!result.ok()) {
