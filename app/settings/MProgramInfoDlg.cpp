@@ -1,5 +1,6 @@
 #include "MProgramInfoDlg.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MDbBackup.h"
 #include "data/db/MOwnerAccess.h"
 #include "data/program/MProgramPaths.h"
@@ -208,11 +209,19 @@ bool MProgramInfoDlg::useDataOfOtherOwner(QWidget* parent, const MProgramPaths::
 
 MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& base)
 {
-    const QFileInfo existing(base + QStringLiteral("/data/Invoice.db3"));
+    const QString title = tr("Katalogi programu");
+    const QString dbFile = base + QStringLiteral("/data/Invoice.db3");
+    const QString notRegular = MChosenFile::notRegular(dbFile);
+    if (!notRegular.isEmpty()) {
+        MMessageBox::critical(this, title,
+                              tr("Nie można korzystać z bazy danych %1: %2. Katalog bazy danych nie został zmieniony.")
+                                  .arg(QDir::toNativeSeparators(dbFile).toHtmlEscaped(), notRegular.toHtmlEscaped()));
+        return DataChoice::Cancelled;
+    }
+    const QFileInfo existing(dbFile);
     if (existing.isFile() && existing.size() > 0)
         return DataChoice::Existing;
 
-    const QString title = tr("Katalogi programu");
     const QString folder = QDir::toNativeSeparators(base + QStringLiteral("/data"));
     // Opened at start-up for a missing data folder, the program has no database to copy.
     if (!QFileInfo(MProgramPaths::pathDbFile).isFile()) {

@@ -1,5 +1,6 @@
 #include "data/program/MProgramPaths.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MDbBackup.h"
 #include "data/db/MOwnerAccess.h"
 
@@ -88,8 +89,8 @@ QString standardProgramFolder(QStandardPaths::StandardLocation primary, QStandar
 
 QString previousInstallation(const QString& installationDir)
 {
-    QFile file(installationDir + QStringLiteral("/last_inst.conf"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!MChosenFile::open(installationDir + QStringLiteral("/last_inst.conf"), &file))
         return QString();
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
@@ -100,8 +101,8 @@ QString previousInstallation(const QString& installationDir)
 
 bool isReadable(const QString& fileName)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly);
+    QFile file;
+    return MChosenFile::open(fileName, &file);
 }
 
 } // namespace
@@ -176,10 +177,9 @@ void MProgramPaths::prepareDataFolder(const QString& installationDir)
     const QString dbFile = pathData + QStringLiteral("data/Invoice.db3");
     if (QDir(pathData).exists() && !QFile::exists(dbFile)) {
         const QString previous = previousInstallation(installationDir);
-        const QString previousDbFile = previous + QStringLiteral("/data/Invoice.db3");
-        // The copy takes the old file's mode; the connection keeps the database to its owner.
-        if (!previous.isEmpty() && isReadable(previousDbFile))
-            QFile::copy(previousDbFile, dbFile);
+        // The connection keeps the copy to its owner.
+        if (!previous.isEmpty())
+            MChosenFile::copy(previous + QStringLiteral("/data/Invoice.db3"), dbFile);
     }
 }
 
