@@ -1,6 +1,7 @@
 #include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFifo.h"
 #include "MTestKeys.h"
 #include "MTestModalWork.h"
 #include "MTestOwner.h"
@@ -61,6 +62,7 @@ private slots:
     void hiddenCountryAndUnlistedOfficeAreKept();
     void twoAccountsAndLogoAtX3AreStored();
     void removedLogoLeavesNoRowAndNoFiles();
+    void fileThatIsNoImageKeepsTheStoredLogo_data();
     void fileThatIsNoImageKeepsTheStoredLogo();
     void logoThatFitsThePreviewShowsNoScrollBar();
     void cancelChangesNothing();
@@ -578,9 +580,22 @@ void TestSellerDlg::removedLogoLeavesNoRowAndNoFiles()
     QCOMPARE(logoFiles(), QStringList());
 }
 
+void TestSellerDlg::fileThatIsNoImageKeepsTheStoredLogo_data()
+{
+    QTest::addColumn<QString>("picked"); // what the name the user picks leads to
+    QTest::addColumn<QString>("what");   // what the box says it is, when it is no file
+
+    QTest::newRow("text file named as an image") << "text" << "";
+    // Left by another account in a folder it shares with the user.
+    QTest::newRow("link to a FIFO") << "fifo" << "to dowiązanie do potoku nazwanego (FIFO), nie do zwykłego pliku";
+    QTest::newRow("link to a device") << "/dev/zero" << "to dowiązanie do urządzenia znakowego, nie do zwykłego pliku";
+}
+
 // Picking a file that is no image says so and changes nothing: OK keeps the stored logo.
 void TestSellerDlg::fileThatIsNoImageKeepsTheStoredLogo()
 {
+    QFETCH(QString, picked);
+    QFETCH(QString, what);
     const int id = insertSeller(QStringLiteral("Z logo"), QStringLiteral(", id_invoice_index_format, invoice_index_format_text"),
                                 QStringLiteral(", 1, '[nr]'"));
     openDialog(id);
@@ -590,20 +605,35 @@ void TestSellerDlg::fileThatIsNoImageKeepsTheStoredLogo()
     QVERIFY(!logoData.toByteArray().isEmpty());
 
     openDialog(id);
-    const QString notAnImage = m_db->path(QStringLiteral("notatki.png"));
-    QFile text(notAnImage);
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("to nie jest obrazek");
-    text.close();
+    const QString notAnImage = m_db->path(QStringLiteral("logo.png"));
+    QScopedPointer<MTestFifo> fifo;
+    if (picked == QLatin1String("text")) {
+        QFile text(notAnImage);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("to nie jest obrazek");
+    } else if (picked == QLatin1String("fifo")) {
+        fifo.reset(new MTestFifo(m_db->path(QStringLiteral(".potok"))));
+        QVERIFY(fifo->isValid());
+        QVERIFY(QFile::link(fifo->path(), notAnImage));
+    } else {
+        QVERIFY(QFile::link(picked, notAnImage));
+    }
     MMessageBox::takeShown();
     MFileDialog::setNextFileName(notAnImage);
     button(QStringLiteral("Załaduj logo"))->click();
     QCOMPARE(MFileDialog::lastFolder(), MProgramPaths::pathDocuments);
+    QVERIFY(QFile::remove(notAnImage));
 
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Warning);
-    QVERIFY2(shown.first().text.startsWith(QStringLiteral("Nie można odczytać obrazka z pliku ")), qPrintable(shown.first().text));
+    const QString file = QDir::toNativeSeparators(notAnImage);
+    QCOMPARE(shown.first().text,
+             what.isEmpty()
+                 ? QStringLiteral("Nie można odczytać obrazka z pliku %1. Logo pozostało bez zmian.").arg(file)
+                 : QStringLiteral("Nie można odczytać obrazka z pliku %1: %2. Logo pozostało bez zmian.").arg(file, what));
+    if (fifo)
+        QVERIFY(!fifo->wasOpened());
     QVERIFY(button(QStringLiteral("Usuń logo"))->isEnabled());
     clickOk();
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT data FROM seller_logo WHERE id_seller = ") + QString::number(id)),

@@ -116,6 +116,8 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
 QString MSqlImporter::Report::message() const
 {
     const QString file = QDir::toNativeSeparators(path).toHtmlEscaped();
+    if (!run.opened && !run.notRegular.isEmpty())
+        return tr("Nie można otworzyć pliku %1: %2.").arg(file, run.notRegular.toHtmlEscaped());
     if (!run.opened)
         return tr("Nie można otworzyć pliku %1.").arg(file);
     if (pastBound > 0)

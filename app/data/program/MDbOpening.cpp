@@ -1,5 +1,6 @@
 #include "data/program/MDbOpening.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MDbFileIdentity.h"
 #include "data/db/MDbVersion.h"
 #include "data/db/MInvoiceCopies.h"
@@ -88,6 +89,14 @@ QString backupSuffix(int major, int minor)
 
 bool MDbOpening::createConnection(const QString& path, MDataMessage* failure, bool* busy)
 {
+    // SQLite would wait for ever on a FIFO left in the database folder.
+    const QString notRegular = MChosenFile::notRegular(path);
+    if (!notRegular.isEmpty()) {
+        *failure = {MDataMessage::Kind::Critical, tr("Błąd połączenia z bazą danych"),
+                    tr("Nie można ustanowić połączenia z bazą danych %1: %2.")
+                        .arg(nativeFile(path), notRegular.toHtmlEscaped())};
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     if (!db.open()) {

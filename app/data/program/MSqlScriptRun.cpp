@@ -1,5 +1,6 @@
 #include "data/program/MSqlScriptRun.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/db/MSqliteHandle.h"
 
@@ -54,8 +55,7 @@ MSqlScriptRun::Result MSqlScriptRun::exec()
 {
     if (m_path.isEmpty())
         return m_result;
-    m_file.setFileName(m_path);
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!MChosenFile::open(m_path, &m_file, &m_result.notRegular))
         return m_result;
     m_result.opened = true;
     m_size = m_file.size();

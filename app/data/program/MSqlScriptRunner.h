@@ -103,6 +103,7 @@ public:
     struct Result
     {
         bool opened = false;      // false: empty path or unreadable file, nothing ran
+        QString notRegular;       // not opened: what the name was instead of a file (MChosenFile)
         int executed = 0;         // statements that succeeded
         int repeatFailures = 0;   // statements that found their work already done
         int errors = 0;           // lines, begin or commit that failed for any other reason
