@@ -7,6 +7,7 @@
 #include "export/MMailSmtp.h"
 #include "views/MFormState.h"
 #include "views/MMessageBox.h"
+#include "views/MTextBox.h"
 #include "views/MValidators.h"
 
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ MMailSendDlg::MMailSendDlg(QWidget* parent, Qt::WindowFlags f)
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_subjectEdit = new QLineEdit(m_form);
     m_subjectEdit->setFixedWidth(400);
-    m_bodyEdit = new QTextEdit(m_form);
+    m_bodyEdit = MTextBox::create<QTextEdit>(m_form);
     m_bodyEdit->setAcceptRichText(false);
     m_bodyEdit->setFixedSize(510, 200);
     m_statusLog = new QTextEdit(this);

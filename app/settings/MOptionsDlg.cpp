@@ -5,6 +5,7 @@
 #include "settings/MOptionsWidget.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
+#include "views/MTextBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -181,7 +182,7 @@ QLineEdit* MOptionsDlg::lineEdit(const QString& key)
 
 QTextEdit* MOptionsDlg::textEdit(const QString& key)
 {
-    auto* edit = new QTextEdit;
+    auto* edit = MTextBox::create<QTextEdit>(nullptr);
     edit->setObjectName(key);
     edit->setPlainText(MOptions::option(key));
     m_controls.insert(key, {Kind::TextEdit, edit, nullptr});
