@@ -3,6 +3,7 @@
 #include "data/program/MOptions.h"
 #include "settings/MOkCancelLayout.h"
 #include "settings/MOptionsWidget.h"
+#include "views/MCheckKeys.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
 #include "views/MTextBox.h"
@@ -196,6 +197,7 @@ QListView* MOptionsDlg::checkList(MSelectListModel* model, const QSize& size, co
     view->setFixedSize(size);
     view->setModel(model);
     connect(view, &QListView::clicked, model, &MSelectListModel::itemClicked);
+    MCheckKeys::install(view);
     return view;
 }
 

@@ -3,6 +3,7 @@
 #include "data/program/MOptions.h"
 #include "views/ItemDelegateCatalogListView.h"
 #include "views/ItemDelegateFilterTreeView.h"
+#include "views/MCheckKeys.h"
 #include "views/MHelpButton.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
@@ -236,6 +237,7 @@ void MFilterDbView::initWidget()
     m_catalogList->setHeaderHidden(true);
     m_catalogList->setRootIsDecorated(false);
     m_catalogList->setFixedWidth(270);
+    MCheckKeys::install(m_catalogList);
     m_catalogToolBar = new QToolBar(this);
     if (m_catalogQuery.isEmpty()) {
         m_catalogList->hide();
@@ -257,6 +259,7 @@ void MFilterDbView::initWidget()
     m_filterTree->setObjectName(QStringLiteral("filterTree"));
     m_filterTree->setFixedWidth(270);
     m_filterTree->setHeaderHidden(true);
+    MCheckKeys::install(m_filterTree);
     if (m_treeQuery.isEmpty()) {
         m_filterTree->hide();
     } else {
