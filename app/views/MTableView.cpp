@@ -44,6 +44,9 @@ MTableView::MTableView(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fixedRowHeight);
     setMouseTracking(true);
     setCornerButtonEnabled(false);
+    // Tab leaves the list for the next control, as it leaves any field; the arrows move
+    // between the cells.
+    setTabKeyNavigation(false);
 }
 
 MTableView::~MTableView() = default;
