@@ -314,6 +314,8 @@ void MInvoiceDlg::createProductsPage()
     connect(MEnterKeyFilter::install(m_productList), &MEnterKeyFilter::enterPressed, this,
             &MInvoiceDlg::cellDoubleClickedProduct);
     layout->addWidget(m_productList, 2, 0, 1, 5);
+    // Tab goes to the list first, where the work is; the help of its columns comes after it.
+    QWidget::setTabOrder(m_productList, help);
 
     m_productTabs = new QTabWidget(page);
     m_productTabs->setFixedWidth(500);
@@ -647,6 +649,7 @@ void MInvoiceDlg::createInvoicesPage()
     m_invoiceList->setItemDelegateForColumn(2, new MInvoiceJoinItemDelegate(m_invoiceList));
     bindKeys(QStringLiteral("INVOICE"), m_invoiceList);
     layout->addWidget(m_invoiceList, 2, 0, 1, 5);
+    QWidget::setTabOrder(m_invoiceList, help);
     layout->setRowStretch(3, 1);
     if (MDocKinds::hasJoinedDocuments(m_docKind))
         m_tabMain->addTab(m_invoicesPage, tr("Faktury"));
