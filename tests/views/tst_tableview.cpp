@@ -50,6 +50,7 @@ private slots:
     void ctrlTabTurnsThePageOfTheList();
     void tabLeavesTheListArrowsMoveInIt_data();
     void tabLeavesTheListArrowsMoveInIt();
+    void selectAllGivesAListACurrentRow();
 
     void exportWritesVisibleColumnsInViewOrder();
     void exportIsByteForByteWhatTheValuesRead_data();
@@ -374,6 +375,21 @@ void TestTableView::tabLeavesTheListArrowsMoveInIt()
     QCOMPARE(QApplication::focusWidget()->objectName(), focused);
     QCOMPARE(table->currentIndex().row(), row);
     QCOMPARE(table->currentIndex().column(), column);
+}
+
+// Ctrl+A in a list without a current row, as after a deletion, selects every row and
+// makes the first current, so that the commands that act on a record have one.
+void TestTableView::selectAllGivesAListACurrentRow()
+{
+    MTableView* table = makeBuyerTable(m_window, QStringLiteral("MBuyerDbView_MTableView"));
+    m_window->show();
+    QVERIFY(switchToWindow(m_window));
+    table->setFocus();
+    QVERIFY(!table->currentIndex().isValid());
+
+    QVERIFY(pressKey(Qt::Key_A, Qt::ControlModifier));
+    QCOMPARE(table->currentIndex().row(), 0);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), buyerCount);
 }
 
 QString TestTableView::exportToFile(MTableView* table, const QString& sql, const QString& answer)
