@@ -66,6 +66,11 @@ private slots:
     void textBoxesLeaveByTab();
 
 private:
+    // The editor of a new invoice, and that of a correction of m_document; nullptr when it
+    // did not open.
+    static QDialog* openInvoiceEditor(MAppWnd* window);
+    QDialog* openCorrectionEditor(MAppWnd* window) const;
+
     std::unique_ptr<MAppWnd> m_window;
     int m_document = 0;
 };
@@ -95,6 +100,23 @@ void TestDialogLayout::cleanup()
     while (m_window->tabMain()->count() > 0)
         delete m_window->tabMain()->widget(0);
     MMessageBox::takeShown();
+}
+
+QDialog* TestDialogLayout::openInvoiceEditor(MAppWnd* window)
+{
+    window->newRecord(0, 0);
+    return window->findChild<MInvoiceDlg*>();
+}
+
+QDialog* TestDialogLayout::openCorrectionEditor(MAppWnd* window) const
+{
+    window->loadTab(7);
+    auto* list = qobject_cast<MInvoiceDbView*>(window->tabMain()->currentWidget());
+    if (!list)
+        return nullptr;
+    list->reloadView(7, m_document);
+    list->doDocCorrect();
+    return window->findChild<MInvoiceDlg*>();
 }
 
 void TestDialogLayout::pagesAreReadableAndTabFollowsThem_data()
@@ -133,19 +155,9 @@ void TestDialogLayout::pagesAreReadableAndTabFollowsThem_data()
     QTest::newRow("error check") << DialogFactory([](MAppWnd* w) { return new MInvoiceErrorDlg(w); }) << true;
     QTest::newRow("JPK_FA") << DialogFactory([](MAppWnd* w) { return new MJpkFaDlg(w); }) << true;
     QTest::newRow("JPK_VAT") << DialogFactory([](MAppWnd* w) { return new MJpkVatDlg(w); }) << true;
-    QTest::newRow("invoice editor") << DialogFactory([](MAppWnd* w) -> QDialog* {
-        w->newRecord(0, 0);
-        return w->findChild<MInvoiceDlg*>();
-    }) << true;
-    QTest::newRow("correction editor") << DialogFactory([this](MAppWnd* w) -> QDialog* {
-        w->loadTab(7);
-        auto* list = qobject_cast<MInvoiceDbView*>(w->tabMain()->currentWidget());
-        if (!list)
-            return nullptr;
-        list->reloadView(7, m_document);
-        list->doDocCorrect();
-        return w->findChild<MInvoiceDlg*>();
-    }) << true;
+    QTest::newRow("invoice editor") << DialogFactory([](MAppWnd* w) { return openInvoiceEditor(w); }) << true;
+    QTest::newRow("correction editor") << DialogFactory([this](MAppWnd* w) { return openCorrectionEditor(w); })
+                                       << true;
 }
 
 void TestDialogLayout::pagesAreReadableAndTabFollowsThem()
@@ -273,19 +285,8 @@ void TestDialogLayout::textBoxesLeaveByTab_data()
     QTest::newRow("closing text") << DialogFactory([](MAppWnd* w) { return new MEndTextDlg(w); });
     QTest::newRow("options") << DialogFactory([](MAppWnd* w) { return new MOptionsDlg(w); });
     QTest::newRow("duplicate") << DialogFactory([](MAppWnd* w) { return new MInvoiceDuplicateDlg(w); });
-    QTest::newRow("invoice editor") << DialogFactory([](MAppWnd* w) -> QDialog* {
-        w->newRecord(0, 0);
-        return w->findChild<MInvoiceDlg*>();
-    });
-    QTest::newRow("correction editor") << DialogFactory([this](MAppWnd* w) -> QDialog* {
-        w->loadTab(7);
-        auto* list = qobject_cast<MInvoiceDbView*>(w->tabMain()->currentWidget());
-        if (!list)
-            return nullptr;
-        list->reloadView(7, m_document);
-        list->doDocCorrect();
-        return w->findChild<MInvoiceDlg*>();
-    });
+    QTest::newRow("invoice editor") << DialogFactory([](MAppWnd* w) { return openInvoiceEditor(w); });
+    QTest::newRow("correction editor") << DialogFactory([this](MAppWnd* w) { return openCorrectionEditor(w); });
 }
 
 // In every text box of several lines Tab and Shift+Tab go to the next and the previous
