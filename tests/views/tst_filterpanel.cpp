@@ -814,13 +814,17 @@ void TestFilterPanel::filterAppliedByKeysFromTheList()
     MFilterDbView* panel = view->panel;
     QVERIFY(switchToWindow(view.get()));
     MTableView* list = view->tableView();
+    // The list shows the buyers, a cell of the second row current.
+    qobject_cast<MSqlQueryModel*>(list->model())->setQuery(QStringLiteral("SELECT id, firm FROM buyer ORDER BY id"));
     list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
 
     // Tab leaves the list for the panel, Shift+Tab comes back to it.
     QVERIFY(pressKey(Qt::Key_Tab));
     QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
     QVERIFY(pressKey(Qt::Key_Backtab, Qt::ShiftModifier));
     QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentIndex(), list->model()->index(1, 0));
 
     QTreeView* catalogs = tree(panel, "catalogList");
     QVERIFY(tabTo(catalogs));
