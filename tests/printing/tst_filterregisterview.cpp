@@ -16,6 +16,7 @@
 #include "views/MFileDialog.h"
 #include "views/MItemRoles.h"
 #include "views/MMessageBox.h"
+#include "views/MPrintDialog.h"
 #include "views/MSelectListModel.h"
 #include "views/MTabWidget.h"
 
@@ -420,10 +421,11 @@ void TestFilterRegisterView::noTickedSellerIsToldAndComputesNothing_data()
 
     QTest::newRow("Pokaż") << "show";
     QTest::newRow("PDF") << "pdf";
+    QTest::newRow("Drukuj") << "print";
 }
 
-// With no seller ticked there is no register to show or save: the tab says so instead of
-// laying out a register of no document, computes no run and asks for no file.
+// With no seller ticked there is no register to show, print or save: the tab says so instead of
+// laying out a register of no document, computes no run and asks for no file or printer.
 void TestFilterRegisterView::noTickedSellerIsToldAndComputesNothing()
 {
     QFETCH(QString, job);
@@ -439,16 +441,19 @@ void TestFilterRegisterView::noTickedSellerIsToldAndComputesNothing()
     if (job == QLatin1String("show")) {
         QVERIFY(tabTo(pushButtonNamed(view, QStringLiteral("Pokaż"))));
         QVERIFY(pressKey(Qt::Key_Space));
-    } else {
+    } else if (job == QLatin1String("pdf")) {
         registerTab()->startDocPrintPdf();
+    } else {
+        registerTab()->startDocPrint();
     }
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, QStringLiteral("Nie wybrano sprzedawcy"));
     QCOMPARE(MTestDatabase::value(runs), runsBefore);
     QVERIFY(!QFile::exists(pdf));
-    // The name queued for a file dialog is still there: none was asked for.
+    // The name queued for a file dialog is still there, and no printer was asked for.
     QCOMPARE(MFileDialog::getSaveFileName(nullptr, QString()), pdf);
+    QCOMPARE(MPrintDialog::takeShown(), QStringList());
 }
 
 INVOICE_TEST_MAIN(TestFilterRegisterView)
