@@ -106,6 +106,8 @@ MAppWnd::MAppWnd()
     if (m_dailyCheckDue)
         startDailyCheck();
     restoreTabs();
+    // The keys go to the list shown, not to the first button of the window.
+    focusCurrentList(true);
     MDbStartReads::close();
     m_doYouKnowWidget->applyOptions();
 

@@ -5,6 +5,7 @@
 #include "documents/MOkCancelRow.h"
 #include "views/MDateEdit.h"
 #include "views/MMessageBox.h"
+#include "views/MTextBox.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -47,7 +48,7 @@ void MInvoiceDuplicateDlg::createTab(int tab)
         field = m_datePut;
     } else {
         caption = tr("Uwagi (nie zamieszczane na wydruku)");
-        m_remark = new QTextEdit(page);
+        m_remark = MTextBox::create<QTextEdit>(page);
         m_remark->setAcceptRichText(false);
         m_remark->setLineWrapMode(QTextEdit::NoWrap);
         m_remark->setFixedSize(500, 120);

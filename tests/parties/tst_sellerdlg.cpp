@@ -78,6 +78,7 @@ private slots:
     void bankAccountsByKeys();
     void enterSavesTheSeller_data();
     void enterSavesTheSeller();
+    void helpOpenedByKeyShowsBesideItsButton_data();
     void helpOpenedByKeyShowsBesideItsButton();
 
 private:
@@ -1010,10 +1011,25 @@ void TestSellerDlg::enterSavesTheSeller()
     QCOMPARE(sellerValue(id, QStringLiteral("firm")).toString(), QStringLiteral("Po"));
 }
 
-// Pressed by Space, the numbering help shows beside its button, wherever the pointer is.
+void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    // Enter presses the focused button, not the dialog's "OK".
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+// Pressed by a key, the numbering help shows beside its button, wherever the pointer is,
+// and the dialog stays open with nothing stored.
 void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton()
 {
-    QVERIFY(openActiveDialog(0));
+    QFETCH(int, key);
+    // A seller that "OK" would store at once.
+    const int id = insertSeller(QStringLiteral("Przed"), QStringLiteral(", id_invoice_index_format, "
+                                                                        "invoice_index_format_text"),
+                                QStringLiteral(", 1, '[nr]'"));
+    QVERIFY(openActiveDialog(id));
     auto* pages = field<QTabWidget>("pages");
     for (int i = 0; i < 4; ++i)
         QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
@@ -1024,7 +1040,7 @@ void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton()
 
     const QRect screen = m_dialog->screen()->geometry();
     QCursor::setPos(screen.bottomRight() - QPoint(5, 5));
-    QVERIFY(pressKey(Qt::Key_Space));
+    QVERIFY(pressKey(Qt::Key(key)));
     QTRY_VERIFY_WITH_TIMEOUT(shownToolTip(), unreachableMilliseconds);
     QLabel* tip = shownToolTip();
     QVERIFY(tip->text().contains(QStringLiteral("Formaty numeracji dokumentów")));
@@ -1037,6 +1053,7 @@ void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton()
                             .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
                             .arg(corner.x()).arg(corner.y())));
     QVERIFY(m_dialog->isVisible());
+    QVERIFY(m_owner->notices.isEmpty());
 }
 
 INVOICE_TEST_MAIN(TestSellerDlg)
