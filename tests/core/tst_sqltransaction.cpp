@@ -318,13 +318,14 @@ void TestSqlTransaction::workThatWritesNothingLeavesTheFileAsItWas()
 {
     QVERIFY(MSqlTransaction::run([] { return work(false); }).isClean());
     const QByteArray before = fileBytes(path());
-    // Reads, and a table of the connection's own, in a transaction of their own.
-    const MSqlCommit commit = MSqlTransaction::run([] {
-        QSqlQuery query;
-        const QString read = MSqlTransaction::exec(query, QStringLiteral("SELECT count(*) FROM __invoice_join"));
-        return read.isEmpty() ? MSqlTransaction::exec(query, QStringLiteral("CREATE TEMP TABLE apart (a)")) : read;
-    });
-    QVERIFY(commit.isClean());
+    // The file's write lock taken, then only reads and a table of the connection's own.
+    QCOMPARE(MSqlTransaction::beginWriting(), QString());
+    QSqlQuery query;
+    QCOMPARE(MSqlTransaction::exec(query, QStringLiteral("SELECT count(*) FROM __invoice_join")), QString());
+    QCOMPARE(MSqlTransaction::exec(query, QStringLiteral("CREATE TEMP TABLE apart (a)")), QString());
+    QCOMPARE(MSqlTransaction::exec(query, QStringLiteral("INSERT INTO apart (a) VALUES (1)")), QString());
+    query.finish();
+    QVERIFY(MSqlTransaction::commit().isClean());
     QCOMPARE(fileBytes(path()), before);
 }
 
