@@ -124,13 +124,12 @@ void MInvoiceDuplicateDlg::clickOk(bool /*b*/)
         done(0);
         return;
     }
-    if (!result.ok()) {
-        QString text = tr("Nie udało się zapisać duplikatu. Wprowadzone dane pozostały w oknie.");
-        if (!result.errorText.isEmpty())
-            text += QStringLiteral("\n\n") + result.errorText;
-        MMessageBox::critical(this, tr("Błąd zapisu"), text);
+    QString text = tr("Nie udało się zapisać duplikatu. Wprowadzone dane pozostały w oknie.");
+    if (!result.errorText.isEmpty())
+        text += QStringLiteral("\n\n") + result.errorText;
+    MMessageBox::showCommit(this, tr("Błąd zapisu"), result.commit, text, Qt::AutoText);
+    if (!result.ok())
         return;
-    }
     if (QWidget* owner = parentWidget()) {
         QMetaObject::invokeMethod(owner, "doChangeDbObject", Qt::DirectConnection,
                                   Q_ARG(int, MInvoiceDuplicate::listKind(result.kind)), Q_ARG(int, result.id));

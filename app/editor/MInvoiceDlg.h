@@ -49,6 +49,7 @@ class MInvoiceDlg : public QDialog
     friend class TestInvoiceDlgDrag;
     friend class TestInvoiceDlgKeys;
     friend class TestRoadTest;
+    friend class TestCommitEnd;
 
 public:
     MInvoiceDlg(QWidget* parent, Qt::WindowFlags f, int docKind);

@@ -354,10 +354,10 @@ MSqlScriptRun::Result MSqlScriptRun::finish()
     const QString lastWork = m_observer ? m_observer->beforeCommit() : QString();
     if (!lastWork.isEmpty())
         return rollBack(lastWork, lastWork);
-    const QString committed = MSqlTransaction::commit();
-    m_result.committed = committed.isEmpty();
+    m_result.commit = MSqlTransaction::commit();
+    m_result.committed = m_result.commit.isStored();
     if (!m_result.committed)
-        recordError(tr("nie można zatwierdzić zmian: %1").arg(committed), committed);
+        recordError(tr("nie można zatwierdzić zmian: %1").arg(m_result.commit.reason()), m_result.commit.reason());
     return m_result;
 }
 
