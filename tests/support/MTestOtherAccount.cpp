@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cerrno>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +34,26 @@ QString run(const QString& name, const QStringList& arguments)
     return QString();
 }
 
+// The accounts of test processes that ended without removing them (killed at a
+// time-out, crashed): their names carry the pid of a process that is gone.
+QStringList accountsOfEndedTests()
+{
+    static const QRegularExpression ofATest(QStringLiteral("^morva(\\d+)n\\d+$"));
+    QStringList names;
+    ::setpwent();
+    while (const passwd* account = ::getpwent()) {
+        const QString name = QString::fromLocal8Bit(account->pw_name);
+        const QRegularExpressionMatch match = ofATest.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t pid = match.captured(1).toInt();
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            names << name;
+    }
+    ::endpwent();
+    return names;
+}
+
 } // namespace
 
 MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
@@ -40,6 +63,10 @@ MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
         return;
     }
     static int made = 0;
+    if (made == 0) {
+        for (const QString& left : accountsOfEndedTests())
+            run(QStringLiteral("userdel"), {left});
+    }
     const QString name = QStringLiteral("morva%1n%2").arg(QCoreApplication::applicationPid()).arg(++made);
     QStringList arguments{QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
                           QStringLiteral("/usr/sbin/nologin"), QStringLiteral("--user-group")};
