@@ -57,14 +57,18 @@ bool tabTo(QWidget* target, int presses)
 bool switchToWindow(QWidget* window)
 {
     // Both the platform and the widgets must take the window for active: while one of
-    // them lags behind, its late answer makes the other window active again.
-    window->activateWindow();
-    QApplication::setActiveWindow(window);
+    // them lags behind, its late answer (a window closed just before, under load) makes
+    // the other window active again, so the request is made again until both agree.
     const QPointer<QWidget> watched(window);
     return QTest::qWaitFor(
         [&watched] {
-            return watched && QApplication::activeWindow() == watched
-                && QGuiApplication::focusWindow() == watched->windowHandle();
+            if (!watched)
+                return false;
+            if (QApplication::activeWindow() == watched && QGuiApplication::focusWindow() == watched->windowHandle())
+                return true;
+            watched->activateWindow();
+            QApplication::setActiveWindow(watched);
+            return false;
         },
         unreachableMilliseconds);
 }
