@@ -53,12 +53,12 @@ private:
 
 namespace {
 
-const int userDocuments = 30;
+const int userDocuments = 31;
 const QString userStamp = QStringLiteral("'2024-03-04 09:00:00', '2024-03-04 09:00:00'");
 const QString oldStamp = QStringLiteral("'2009-02-03 10:11:12', '2009-02-04 08:00:00'");
 
 // The user's week: 12 buyers, 10 products at 100,00 net and 23 %, one
-// seller; documents 1-30, "FV n/2024", each of one line of one unit. Each is
+// seller; documents 1-31, "FV n/2024", each of one line of one unit. Each is
 // worth 123,00 gross (100,00 + 23 %).
 QStringList usersWeek()
 {
@@ -366,6 +366,11 @@ void TestImportIntoUsedDatabase::failedOldDocumentStaysOffTheUsersDocument_data(
     const QString whole = oldDocument(5);
     QTest::newRow("a line cut in half") << whole.left(whole.size() / 2 + whole.indexOf(QStringLiteral("VALUES")) / 2)
                                         << "polecenie nie zostało wykonane";
+    // Cut before its values: the line names no id, and no row of the file links to an id of its own there.
+    QTest::newRow("a line cut inside its column list") << whole.left(whole.indexOf(QStringLiteral("id_buyer_base")))
+                                                       << "polecenie nie zostało wykonane";
+    QTest::newRow("a line cut inside its table's name") << QStringLiteral("INSERT INTO invo")
+                                                        << "polecenie nie zostało wykonane";
 }
 
 // Old document 5 fails; its four lines, three of ids the user's lines hold

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,7 +31,11 @@ public:
 
     // A line of the file failed for its own data: the rows it names by id
     // in an INSERT ("INSERT INTO invoice (id, ...) VALUES (5, ...)", also a
-    // line cut short after the id) are not in the database.
+    // line cut short after the id) are not in the database. When it inserts
+    // into a table that others link to and its ids cannot all be read (the
+    // line is cut before them, or gives none), every row of the file that
+    // links into that table to an id the file itself did not insert is set
+    // aside with it: that row may belong to the failed one.
     void lineFailed(const QByteArray& statement);
     // The rows of `table` that a failed line stored before it failed, undone with it.
     void rowsFailed(const QString& table, const MRowIdRanges& rows);
@@ -66,6 +71,7 @@ public:
 
 private:
     QHash<QString, MRowIdRanges> m_failed; // by table
+    QSet<QString> m_unread;                // tables of failed rows whose ids could not be read
     QStringList m_setAsideLines;
     qint64 m_sameRows = 0;
     qint64 m_movedRows = 0;
