@@ -39,6 +39,7 @@ private slots:
     void failedOldDocumentStaysOffTheUsersDocument_data();
     void failedOldDocumentStaysOffTheUsersDocument();
     void anotherProgramsLockStopsTheImport();
+    void lockHeldAsTheImportBeginsKeepsItsCheck();
     void changedUsersDocumentIsNamed_data();
     void changedUsersDocumentIsNamed();
     void failedRepairKeepsTheStoredOptions();
@@ -460,6 +461,124 @@ void TestImportIntoUsedDatabase::anotherProgramsLockStopsTheImport()
     QCOMPARE(oldDocuments(), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), buyers);
     QCOMPARE(MTestDatabase::count(QStringLiteral("end_text")), 0);
+}
+
+namespace {
+
+// Another program's write transaction on the default connection's file,
+// begun by `begin`, which it ends while the import's connection waits for its
+// lock: once that connection has waited out `wholeWaits` waits, a few steps
+// into the next one. The import's waits stand in for the program's own,
+// shortened to 100 ms; the other program keeps its lock for as many of them
+// as the case says, however slow the machine is. Going, it rolls back what it
+// has not ended and gives the connection the program's own wait again.
+class OtherProgramsWrite
+{
+public:
+    OtherProgramsWrite(const char* begin, int wholeWaits)
+        : m_db(MSqliteHandle::of(QSqlDatabase::database()))
+        , m_wholeWaits(wholeWaits)
+    {
+        m_writing = sqlite3_open(QSqlDatabase::database().databaseName().toUtf8().constData(), &m_other) == SQLITE_OK
+            && sqlite3_exec(m_other, begin, nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(m_other,
+                            "INSERT INTO end_text (content, time_create, time_modify) "
+                            "VALUES ('inny program', '2024-03-05', '2024-03-05')",
+                            nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        sqlite3_busy_handler(m_db, &OtherProgramsWrite::wait, this);
+    }
+
+    ~OtherProgramsWrite()
+    {
+        sqlite3_busy_timeout(m_db, MDbOpening::busyMilliseconds);
+        sqlite3_exec(m_other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_other);
+    }
+
+    bool isWriting() const { return m_writing; }
+    // The other program ended its transaction, its row kept.
+    bool ended() const { return m_ended; }
+    // Waits the import's connection gave up.
+    int waitsOut() const { return m_waitsOut; }
+
+    // Ends the transaction now, its row kept, and lets the connection wait as the program's does.
+    bool end()
+    {
+        sqlite3_busy_timeout(m_db, MDbOpening::busyMilliseconds);
+        m_ended = sqlite3_exec(m_other, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return m_ended;
+    }
+
+private:
+    static const int waitSteps = 20; // of 5 ms each
+
+    static int wait(void* data, int step)
+    {
+        auto* write = static_cast<OtherProgramsWrite*>(data);
+        if (!write->m_ended && write->m_waitsOut == write->m_wholeWaits && step == 2)
+            write->m_ended = sqlite3_exec(write->m_other, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (step >= waitSteps) {
+            ++write->m_waitsOut;
+            return 0;
+        }
+        sqlite3_sleep(5);
+        return 1;
+    }
+
+    sqlite3* m_db;
+    sqlite3* m_other = nullptr;
+    int m_wholeWaits;
+    int m_waitsOut = 0;
+    bool m_writing = false;
+    bool m_ended = false;
+};
+
+// A line of old document 6 whose amount the recomputation cannot take.
+const char* const hugeAmount =
+    "INSERT INTO invoice_product_misc (id, id_invoice, id_product, amount, reduct) VALUES (6000, 6, 1, 1e13, 0);";
+
+int hugeAmounts()
+{
+    return MTestDatabase::value(QStringLiteral("SELECT count(*) FROM invoice_product_misc WHERE amount > 1e12")).toInt();
+}
+
+} // namespace
+
+// Another program holds the file locked as the import begins, longer than
+// the import waits for it, and lets go while the import would read what its
+// check of the values needs: the import stops at its begin, nothing of the
+// file is stored, and once the lock is gone the same file's line is refused.
+void TestImportIntoUsedDatabase::lockHeldAsTheImportBeginsKeepsItsCheck()
+{
+    const QStringList before = usersDocuments();
+    const QString sql = m_folder.writeLines(oldFile(40) << QString::fromLatin1(hugeAmount));
+    OtherProgramsWrite write("BEGIN EXCLUSIVE", 2);
+    QVERIFY(write.isWriting());
+
+    MMessageBox::Shown box;
+    const MSqlImport::Report locked = importWithYes(sql, &box);
+
+    QVERIFY2(!locked.run.committed, qPrintable(locked.message()));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    for (const char* told : {"nie powiódł się", "Baza danych nie została zmieniona.",
+                             "baza danych jest używana przez inny program"})
+        QVERIFY2(box.text.contains(QString::fromUtf8(told)), qPrintable(box.text));
+    QVERIFY(!write.ended());
+    QVERIFY(write.end());
+    QCOMPARE(usersDocuments(), before);
+    QCOMPARE(oldDocuments(), 0);
+    QCOMPARE(hugeAmounts(), 0);
+
+    const MSqlImport::Report free = importWithYes(sql);
+
+    QVERIFY(free.run.committed);
+    QCOMPARE(free.run.errors, 1);
+    QVERIFY2(free.run.firstError.contains(QStringLiteral("kolumna invoice_product_misc.amount wymaga liczby")),
+             qPrintable(free.run.firstError));
+    QCOMPARE(hugeAmounts(), 0);
+    QCOMPARE(oldDocuments(), 40);
+    QCOMPARE(usersDocuments(), before);
 }
 
 void TestImportIntoUsedDatabase::changedUsersDocumentIsNamed_data()

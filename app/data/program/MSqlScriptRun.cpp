@@ -75,6 +75,11 @@ MSqlScriptRun::Result MSqlScriptRun::exec()
     }
     if (!m_versions)
         m_versions = MSqlScriptRunner::databaseVersions();
+    const QString unread = m_observer ? m_observer->runBegins() : QString();
+    if (!unread.isEmpty()) {
+        m_file.close();
+        return rollBack(unread, unread);
+    }
     runLines();
     m_file.close();
     return finish();
@@ -200,19 +205,15 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
         }
         m_batch = {true, 0, mark, m_result, m_gateOpen};
     }
-    if (m_observer && !m_guard->own([&] { return m_observer->lineStarts(m_file.pos(), m_size); })) {
-        m_result.cancelled = true;
-        return false;
-    }
+    if (m_observer && !m_guard->own([&] { return m_observer->lineStarts(m_file.pos(), m_size); }))
+        return stopped(lineNumber);
     const Attempt line = attempt(statement, lineNumber,
                                  m_observer && lineNumber <= m_carefulThrough
                                      && m_guard->runOwn("SAVEPOINT import_line"));
     if (!m_lost.isEmpty())
         return false;
-    if (m_observer && m_observer->cancelled()) {
-        m_result.cancelled = true;
-        return false;
-    }
+    if (m_observer && m_observer->cancelled())
+        return stopped(lineNumber);
     const QString interruption = m_observer ? m_observer->interruption() : QString();
     if (line.ran && line.refusal.isEmpty()) {
         // The observer counts the rows set aside.
@@ -250,6 +251,16 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
     if (m_batch.open && (++m_batch.lines >= batchLines || lineNumber == m_carefulThrough))
         return keepBatch(lineNumber);
     return true;
+}
+
+bool MSqlScriptRun::stopped(qint64 lineNumber)
+{
+    const QString failed = m_observer->failure();
+    if (failed.isEmpty())
+        m_result.cancelled = true;
+    else
+        loseLine(lineNumber, failed);
+    return false;
 }
 
 MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, qint64 lineNumber, bool undoable)
@@ -347,6 +358,9 @@ MSqlScriptRun::Result MSqlScriptRun::finish()
     if (!unfinished.isEmpty())
         return rollBack(unfinished, unfinished);
     if (m_observer && !m_observer->commitWanted()) {
+        const QString failed = m_observer->failure();
+        if (!failed.isEmpty())
+            return rollBack(failed, failed);
         MSqlTransaction::rollback();
         m_result.declined = true;
         return m_result;

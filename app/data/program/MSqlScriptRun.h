@@ -63,6 +63,9 @@ private:
     // Runs the statement, and again as long as the observer lifted what
     // stopped it; `undoable`: a savepoint of its own is open.
     Attempt attempt(const QByteArray& statement, qint64 lineNumber, bool undoable);
+    // The observer stopped the run at the line: the user cancelled it, or
+    // one of the observer's reads failed. False, to end the run.
+    bool stopped(qint64 lineNumber);
     // Counts a statement that did not run as the run's error or a repeat failure.
     void countFailure(const MSqlScriptGuard::Outcome& outcome, qint64 lineNumber, const QString& interruption);
     // Takes the running batch back and rewinds the file to its start, so

@@ -62,6 +62,14 @@ public:
     {
     public:
         virtual ~LineObserver() = default;
+        // After the run's transaction began, the file's write lock taken,
+        // before the first line: the observer reads the database as the file
+        // finds it. A text says what could not be read and rolls the run back.
+        virtual QString runBegins() { return QString(); }
+        // A read of the observer's own that failed while the lines ran (the
+        // observer then stops the run: lineStarts false, commitWanted false):
+        // the run is rolled back and this text names it. Empty when none did.
+        virtual QString failure() const { return QString(); }
         // Before a line runs, `position` bytes of `size` read; false cancels the run.
         virtual bool lineStarts(qint64 position, qint64 size) = 0;
         // After a line (`statement`, in UTF-8) ran (`ran`) or failed; a
