@@ -40,6 +40,7 @@ private slots:
     void failedOldDocumentStaysOffTheUsersDocument();
     void anotherProgramsLockStopsTheImport();
     void lockHeldAsTheImportBeginsKeepsItsCheck();
+    void shortWriteOfAnotherProgramIsWaitedFor();
     void changedUsersDocumentIsNamed_data();
     void changedUsersDocumentIsNamed();
     void failedRepairKeepsTheStoredOptions();
@@ -579,6 +580,26 @@ void TestImportIntoUsedDatabase::lockHeldAsTheImportBeginsKeepsItsCheck()
     QCOMPARE(hugeAmounts(), 0);
     QCOMPARE(oldDocuments(), 40);
     QCOMPARE(usersDocuments(), before);
+}
+
+// Another program ends a short write just as the import begins: the import
+// waits for it, as it waits for any lock, and then stores the whole file
+// beside what the other program wrote.
+void TestImportIntoUsedDatabase::shortWriteOfAnotherProgramIsWaitedFor()
+{
+    const QStringList before = usersDocuments();
+    OtherProgramsWrite write("BEGIN IMMEDIATE", 0);
+    QVERIFY(write.isWriting());
+
+    const MSqlImport::Report report = importWithYes(m_folder.writeLines(oldFile(40)));
+
+    QVERIFY2(report.ok(), qPrintable(report.message()));
+    QVERIFY(write.ended());
+    QCOMPARE(write.waitsOut(), 0);
+    QCOMPARE(oldDocuments(), 40);
+    QCOMPARE(documentsWithoutSummary(), 0);
+    QCOMPARE(usersDocuments(), before);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT content FROM end_text")), QStringList{"inny program"});
 }
 
 void TestImportIntoUsedDatabase::changedUsersDocumentIsNamed_data()
