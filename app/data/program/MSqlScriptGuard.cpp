@@ -1,6 +1,7 @@
 #include "data/program/MSqlScriptGuard.h"
 
 #include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlInsertLine.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -98,6 +99,8 @@ MSqlScriptGuard::MSqlScriptGuard(sqlite3* db, MSqlScriptRunner::Rights rights)
 
 MSqlScriptGuard::~MSqlScriptGuard()
 {
+    for (sqlite3_stmt* row : qAsConst(m_rows))
+        sqlite3_finalize(row);
     dropShadows();
     for (const auto& own : m_own)
         sqlite3_finalize(own.second);
@@ -129,6 +132,66 @@ MSqlScriptGuard::Outcome MSqlScriptGuard::runLine(const QByteArray& sql)
     }
     sqlite3_finalize(statement);
     return outcome;
+}
+
+MSqlScriptGuard::Outcome MSqlScriptGuard::runLine(const QByteArray& sql, const MSqlInsertLine& insert)
+{
+    Outcome outcome;
+    if (insert.isValueRow() && runRow(sql.left(insert.rowStart() + 1), insert, &outcome))
+        return outcome;
+    return runLine(sql);
+}
+
+bool MSqlScriptGuard::runRow(const QByteArray& head, const MSqlInsertLine& insert, Outcome* outcome)
+{
+    const auto& values = insert.values();
+    QByteArray key = head;
+    key += '\0';
+    for (const MSqlInsertLine::Value& value : values)
+        key += char(value.kind);
+    sqlite3_stmt*& statement = m_rows[key];
+    if (!statement) {
+        // A real is read by SQLite's own reading of a number, as in the line.
+        QByteArray sql = head;
+        for (int i = 0; i < values.size(); ++i)
+            sql += (i > 0 ? ", " : "") + QByteArray(values[i].kind == MSqlInsertLine::Kind::Real ? "CAST(? AS REAL)" : "?");
+        sql += ')';
+        if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            m_rows.remove(key);
+            return false;
+        }
+    }
+    const char* line = insert.line().constData();
+    for (int i = 0; i < values.size(); ++i) {
+        const MSqlInsertLine::Value& value = values[i];
+        switch (value.kind) {
+        case MSqlInsertLine::Kind::Integer:
+            sqlite3_bind_int64(statement, i + 1, value.integer);
+            break;
+        case MSqlInsertLine::Kind::Real:
+            sqlite3_bind_text(statement, i + 1, line + value.start, value.size, SQLITE_STATIC);
+            break;
+        case MSqlInsertLine::Kind::Text:
+            if (insert.isVerbatim(value)) {
+                sqlite3_bind_text(statement, i + 1, line + value.start, value.size, SQLITE_STATIC);
+            } else {
+                const QByteArray text = insert.text(value);
+                sqlite3_bind_text(statement, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+            }
+            break;
+        case MSqlInsertLine::Kind::Null:
+            sqlite3_bind_null(statement, i + 1);
+            break;
+        }
+    }
+    const int stepped = sqlite3_step(statement);
+    outcome->ran = stepped == SQLITE_ROW || stepped == SQLITE_DONE;
+    if (!outcome->ran)
+        failed(outcome);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return true;
 }
 
 bool MSqlScriptGuard::runOwn(const char* sql)

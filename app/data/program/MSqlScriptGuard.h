@@ -3,12 +3,14 @@
 #include "data/program/MSqlScriptRunner.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <map>
 #include <string>
 
+class MSqlInsertLine;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -55,6 +57,10 @@ public:
     // Runs a line of the file, in UTF-8, with the line's rights. A line of
     // more than one statement runs none: SQLite would take the first alone.
     Outcome runLine(const QByteArray& sql);
+    // The same, `insert` the line's reading: a row of plain values runs
+    // through the statement prepared once for the lines of its table and
+    // columns, its values bound, as SQLite would have read them.
+    Outcome runLine(const QByteArray& sql, const MSqlInsertLine& insert);
 
     // Runs one of the runner's own statements between the lines; false when
     // it failed. Each is prepared once for the run: they run around every line.
@@ -95,6 +101,10 @@ private:
                          const char* trigger);
     // Drops the temporary tables of the lines run again.
     void dropShadows();
+    // Runs the row of `insert` in a statement that `head` (the line's text up
+    // to its row) begins; false when that statement cannot be prepared, and
+    // nothing ran.
+    bool runRow(const QByteArray& head, const MSqlInsertLine& insert, Outcome* outcome);
     // Whether what follows a line's first statement is more than blanks,
     // comments and semicolons; what SQLite cannot read counts as more.
     bool followedByStatement(const char* tail, int size) const;
@@ -104,5 +114,7 @@ private:
     sqlite3* m_db;
     Gate m_gate;
     std::map<std::string, sqlite3_stmt*> m_own;
+    // The statements of rows of plain values, by their text before the row and the kinds of the values.
+    QHash<QByteArray, sqlite3_stmt*> m_rows;
     QSet<QString> m_shadows;
 };

@@ -1,5 +1,6 @@
 #include "data/program/MSqlScriptRun.h"
 
+#include "data/db/MSqlInsertLine.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/db/MSqliteHandle.h"
 
@@ -207,7 +208,7 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
     }
     if (m_observer && !m_guard->own([&] { return m_observer->lineStarts(m_file.pos(), m_size); }))
         return stopped(lineNumber);
-    const Attempt line = attempt(statement, lineNumber,
+    const Attempt line = attempt(statement, MSqlInsertLine(statement), lineNumber,
                                  m_observer && lineNumber <= m_carefulThrough
                                      && m_guard->runOwn("SAVEPOINT import_line"));
     if (!m_lost.isEmpty())
@@ -263,12 +264,13 @@ bool MSqlScriptRun::stopped(qint64 lineNumber)
     return false;
 }
 
-MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, qint64 lineNumber, bool undoable)
+MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, const MSqlInsertLine& insert,
+                                              qint64 lineNumber, bool undoable)
 {
     Attempt line;
     line.undoable = undoable;
     for (;;) {
-        line.outcome = m_guard->runLine(statement);
+        line.outcome = m_guard->runLine(statement, insert);
         line.ran = line.outcome.ran;
         line.held = false;
         QString table;
