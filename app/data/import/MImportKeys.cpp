@@ -1,5 +1,6 @@
 #include "data/import/MImportKeys.h"
 
+#include "data/db/MSqlErrorText.h"
 #include "data/db/MSqlInsertLine.h"
 #include "data/import/MImportStatements.h"
 #include "data/program/MSqlScriptRunner.h"
@@ -189,6 +190,69 @@ void setAside(MImportStatements& sql, const QHash<QString, MRowIdRanges>& failed
 
 } // namespace
 
+void MImportKeys::lineScanned(const MSqlInsertLine& line)
+{
+    if (!line.isPlain() || !line.inMain() || line.tableCut() || !line.idsKnown())
+        return;
+    const QByteArray table = line.table().toLower();
+    if (!holds(QString::fromUtf8(table), QStringLiteral("id")))
+        return;
+    MRowIdRanges& ids = m_fileIds[table];
+    for (qint64 id : line.ids())
+        ids.insert(id);
+}
+
+QString MImportKeys::readTaken(sqlite3* db)
+{
+    QString error;
+    for (auto table = m_fileIds.cbegin(); table != m_fileIds.cend() && error.isEmpty(); ++table) {
+        const QByteArray sql = "SELECT id FROM main." + quoted(table.key()) + " WHERE id BETWEEN ?1 AND ?2";
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(db));
+            break;
+        }
+        MRowIdRanges taken;
+        table->forEachRun([&](qint64 first, qint64 last) {
+            if (!error.isEmpty())
+                return;
+            sqlite3_bind_int64(statement, 1, first);
+            sqlite3_bind_int64(statement, 2, last);
+            int status;
+            while ((status = sqlite3_step(statement)) == SQLITE_ROW)
+                taken.insert(sqlite3_column_int64(statement, 0));
+            if (status != SQLITE_DONE)
+                error = MSqlErrorText::reason(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite3_reset(statement);
+        });
+        sqlite3_finalize(statement);
+        if (!taken.isEmpty())
+            m_taken.insert(table.key(), taken);
+    }
+    m_fileIds.clear();
+    return error;
+}
+
+QString MImportKeys::takenTable(const MSqlInsertLine& line) const
+{
+    if (m_taken.isEmpty() || !line.isPlain() || !line.inMain() || !line.idsKnown() || line.ids().isEmpty())
+        return QString();
+    const auto taken = m_taken.constFind(line.table().toLower());
+    if (taken == m_taken.cend())
+        return QString();
+    for (qint64 id : line.ids()) {
+        if (!taken->contains(id))
+            return QString();
+    }
+    return QString::fromUtf8(taken.key());
+}
+
+void MImportKeys::keysChanged(const char* table)
+{
+    if (!m_taken.isEmpty())
+        m_taken.remove(QByteArray(table).toLower());
+}
+
 void MImportKeys::lineFailed(const QByteArray& statement)
 {
     const MSqlInsertLine line(statement);
@@ -284,12 +348,38 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
                              name, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
                  });
     QSet<QByteArray> mapped;
-    // The links of `table`'s rows in `target` to the rows of `parent` that got new ids follow them.
-    const auto followLinks = [&](const QByteArray& target, const Link& link, const QByteArray& rows = "1") {
-        const QByteArray column = quoted(link.column);
-        return sql.run("UPDATE " + target + " SET " + column + " = (SELECT new FROM " + keyMap + " WHERE tbl = '"
-                       + link.parent + "' AND old = " + column + ") WHERE " + column + " IN (SELECT old FROM "
-                       + keyMap + " WHERE tbl = '" + link.parent + "') AND " + rows);
+    // The links `followed` of the rows `rows` in `target` to rows that got
+    // new ids follow them, all in one pass over the rows.
+    const auto followLinks = [&](const QByteArray& target, const QVector<Link>& followed, const QByteArray& rows = "1") {
+        if (followed.isEmpty())
+            return;
+        QByteArray set;
+        QByteArray any;
+        for (const Link& link : followed) {
+            const QByteArray column = quoted(link.column);
+            const QByteArray old = "(SELECT old FROM " + QByteArray(keyMap) + " WHERE tbl = '" + link.parent + "')";
+            set += (set.isEmpty() ? "" : ", ") + column + " = IIF(" + column + " IN " + old + ", (SELECT new FROM "
+                + keyMap + " WHERE tbl = '" + link.parent + "' AND old = " + column + "), " + column + ")";
+            any += (any.isEmpty() ? "" : " OR ") + column + " IN " + old;
+        }
+        sql.run("UPDATE " + target + " SET " + set + " WHERE (" + any + ") AND " + rows);
+    };
+    // The links of `table` to tables that got new ids, to itself or to others or both.
+    enum class To
+    {
+        Itself,
+        Others,
+        Any,
+    };
+    const auto mappedLinks = [&](const QByteArray& table, To to) {
+        QVector<Link> followed;
+        for (const Link& link : links) {
+            const bool itself = table == link.parent;
+            if (table == link.table && (to == To::Any || itself == (to == To::Itself)) && mapped.contains(link.parent)
+                && (!columns.contains(table) || columns[table].contains(link.column)))
+                followed << link;
+        }
+        return followed;
     };
     const auto hasColumn = [&columns](const QByteArray& table, const char* column) {
         return columns.value(table).contains(column);
@@ -299,11 +389,7 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
             + " (tbl TEXT NOT NULL, old INTEGER NOT NULL, new INTEGER NOT NULL, PRIMARY KEY (tbl, old)) WITHOUT ROWID");
     for (const QByteArray& table : heldTables) {
         const QByteArray& held = heldNames[table];
-        for (const Link& link : links) {
-            if (table == link.table && table != link.parent && mapped.contains(link.parent)
-                && hasColumn(table, link.column))
-                followLinks(held, link);
-        }
+        followLinks(held, mappedLinks(table, To::Others));
         // A file that holds an id twice: its second row would fail in an empty database too.
         sql.run("DELETE FROM " + held + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + held + " GROUP BY id)");
         m_sameRows += sql.changes();
@@ -338,32 +424,20 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
                 + QByteArray::number(last) + " + row_number() OVER (ORDER BY id) FROM " + held);
         if (sql.changes() > 0)
             mapped.insert(table);
-        for (const Link& link : links) {
-            if (table == link.table && table == link.parent && mapped.contains(table) && hasColumn(table, link.column))
-                followLinks(held, link);
-        }
+        followLinks(held, mappedLinks(table, To::Itself));
     }
 
     // The rows the lines stored under their own ids link to the new ids;
     // the user's rows keep theirs.
-    for (const Link& link : links) {
-        const auto ownRows = inserted.constFind(QLatin1String(link.table));
-        if (ownRows == inserted.cend() || ownRows->isEmpty() || !mapped.contains(link.parent))
+    QSet<QByteArray> children;
+    for (const Link& link : links)
+        children.insert(link.table);
+    for (const QByteArray& child : qAsConst(children)) {
+        if (!inserted.contains(QString::fromUtf8(child)))
             continue;
-        const MRowIdRanges& own = *ownRows;
-        QVector<qint64> rows;
-        sql.each("SELECT rowid FROM main." + quoted(link.table) + " WHERE " + quoted(link.column)
-                     + " IN (SELECT old FROM " + keyMap + " WHERE tbl = '" + link.parent + "')",
-                 [&](sqlite3_stmt* statement) {
-                     const qint64 row = sqlite3_column_int64(statement, 0);
-                     if (own.contains(row))
-                         rows << row;
-                 });
-        QByteArray list;
-        for (qint64 row : rows)
-            list += (list.isEmpty() ? "" : ",") + QByteArray::number(row);
-        if (!list.isEmpty())
-            followLinks("main." + quoted(link.table), link, "rowid IN (" + list + ")");
+        followLinks("main." + quoted(child), mappedLinks(child, To::Any),
+                    "rowid IN (SELECT c.rowid FROM " + QByteArray(ownRuns) + " o JOIN main." + quoted(child)
+                        + " c ON c.rowid BETWEEN o.first AND o.last WHERE o.tbl = '" + child + "')");
     }
 
     for (const QByteArray& table : heldTables) {
@@ -375,8 +449,9 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
             values += (values.isEmpty() ? "" : ", ")
                 + (column == "id" ? QByteArray("k.new") : held + "." + quoted(column));
         }
+        // In the file's order, which mostly is that of the ids: sorting the wide rows would cost more.
         sql.run("INSERT INTO main." + quoted(table) + " (" + names + ") SELECT " + values + " FROM " + held + " JOIN "
-                + keyMap + " k ON k.tbl = '" + table + "' AND k.old = " + held + ".id ORDER BY k.new");
+                + keyMap + " k ON k.tbl = '" + table + "' AND k.old = " + held + ".id");
         const qint64 moved = sql.changes();
         if (moved > 0) {
             m_movedRows += moved;

@@ -150,7 +150,9 @@ QString MImportWatch::runBegins()
             m_logoColumns.data = index;
     });
     m_orphansBefore = orphanCounts(sql);
-    const QString failed = setBound(sql);
+    QString failed = setBound(sql);
+    if (failed.isEmpty())
+        failed = m_keys.readTaken(m_db);
     if (!failed.isEmpty())
         return tr("nie można odczytać bazy danych przed importem: %1").arg(failed);
     sqlite3_preupdate_hook(m_db, &MImportWatch::preupdate, this);
@@ -269,10 +271,14 @@ bool MImportWatch::pastBound() const
 
 QVector<qint64> MImportWatch::orphanCounts(MImportStatements& sql) const
 {
+    // Grouped by the record they belong to, which the child's index gives in
+    // order: each record is looked for once, not once for each of its rows.
     QVector<qint64> counts;
     for (const RelationRow& relation : relations)
-        counts << sql.number(QByteArray("SELECT count(*) FROM ") + relation.child + " c WHERE NOT EXISTS "
-                             "(SELECT 1 FROM " + relation.parent + " p WHERE p.id = c." + relation.column + ")");
+        counts << sql.number(QByteArray("SELECT IFNULL(SUM(rows), 0) FROM (SELECT c.") + relation.column
+                             + " AS record, count(*) AS rows FROM " + relation.child + " c GROUP BY c."
+                             + relation.column + ") WHERE NOT EXISTS (SELECT 1 FROM " + relation.parent
+                             + " p WHERE p.id = record)");
     return counts;
 }
 
@@ -398,6 +404,16 @@ bool MImportWatch::holdsTakenKeys(const QString& table, const QString& key) cons
     return MImportKeys::holds(table, key);
 }
 
+void MImportWatch::lineScanned(const MSqlInsertLine& line)
+{
+    m_keys.lineScanned(line);
+}
+
+QString MImportWatch::takenTable(const MSqlInsertLine& line) const
+{
+    return m_keys.takenTable(line);
+}
+
 QString MImportWatch::failure() const
 {
     return m_failure;
@@ -413,7 +429,11 @@ QString MImportWatch::linesDone()
         if (!table.second.inserted.isEmpty())
             inserted.insert(table.second.name, table.second.inserted);
     }
+    // The rows brought over were checked as their lines set them aside, and
+    // only their links change on the way.
+    m_bringingOver = true;
     const QString failed = m_keys.bringOver(m_db, inserted);
+    m_bringingOver = false;
     if (!failed.isEmpty())
         return tr("nie można zapisać wierszy pod nowymi identyfikatorami: %1").arg(failed);
     if (!m_lineRefusal.isEmpty())
@@ -455,17 +475,25 @@ void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* datab
         return;
     auto* self = static_cast<MImportWatch*>(watch);
     if (qstrcmp(database, "main") != 0) {
-        // A line that met a taken key runs again into a temporary table of
-        // the same columns: what it writes there is checked as well.
+        // Rows with taken keys go to temporary tables of the same columns,
+        // and from there to their own at the end: what a line writes there
+        // is checked as well.
         static const QByteArray shadow = MSqlScriptRunner::shadowTable(QString()).toUtf8();
-        if (op == SQLITE_INSERT && qstrcmp(database, "temp") == 0 && self->m_lineRefusal.isEmpty()
-            && qstrncmp(table, shadow.constData(), uint(shadow.size())) == 0)
+        static const QByteArray held = MSqlScriptRunner::heldTable(QString()).toUtf8();
+        if (op != SQLITE_INSERT || qstrcmp(database, "temp") != 0 || !self->m_lineRefusal.isEmpty()
+            || self->m_bringingOver)
+            return;
+        if (qstrncmp(table, shadow.constData(), uint(shadow.size())) == 0)
             self->checkValues(db, op, self->tableWatch(table + shadow.size()));
+        else if (qstrncmp(table, held.constData(), uint(held.size())) == 0)
+            self->checkValues(db, op, self->tableWatch(table + held.size()));
         return;
     }
+    if (op == SQLITE_DELETE || (op == SQLITE_UPDATE && oldKey != newKey))
+        self->m_keys.keysChanged(table);
     TableWatch& watched = self->tableWatch(table);
     self->rowChanged(op, watched, oldKey, newKey);
-    if (op != SQLITE_DELETE && self->m_lineRefusal.isEmpty())
+    if (op != SQLITE_DELETE && self->m_lineRefusal.isEmpty() && !self->m_bringingOver)
         self->checkValues(db, op, watched);
 }
 

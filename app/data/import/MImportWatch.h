@@ -75,9 +75,10 @@ public:
     MImportWatch(const MImportWatch&) = delete;
     MImportWatch& operator=(const MImportWatch&) = delete;
 
+    void lineScanned(const MSqlInsertLine& line) override;
     // Reads what the watch compares the file's lines with, the file's write
     // lock held: the columns it checks, the rows without their records, the
-    // file's size and the settings.
+    // file's size, the settings and the keys the file will find taken.
     QString runBegins() override;
     QString failure() const override;
     bool lineStarts(qint64 position, qint64 size) override;
@@ -88,6 +89,7 @@ public:
     bool cancelled() const override;
     bool lineAgain() override;
     bool holdsTakenKeys(const QString& table, const QString& key) const override;
+    QString takenTable(const MSqlInsertLine& line) const override;
     QString linesDone() override;
     bool commitWanted() override;
 
@@ -205,4 +207,5 @@ private:
     MImportSettings m_settings;
     QStringList m_settingLines; // MImportSettings::changedLines after the last line
     QString m_failure;          // a read of the watch's own that failed
+    bool m_bringingOver = false; // the rows set aside for their taken keys are being brought over
 };

@@ -101,6 +101,8 @@ MSqlScriptGuard::~MSqlScriptGuard()
 {
     for (sqlite3_stmt* row : qAsConst(m_rows))
         sqlite3_finalize(row);
+    for (sqlite3_stmt* make : qAsConst(m_heldMakers))
+        sqlite3_finalize(make);
     dropShadows();
     for (const auto& own : m_own)
         sqlite3_finalize(own.second);
@@ -225,8 +227,7 @@ bool MSqlScriptGuard::holdRows(const QByteArray& line, const QString& table, con
     const QByteArray create = tableSql(table);
     const int columns = create.indexOf('(');
     if (!create.startsWith("CREATE TABLE ") || columns < 0
-        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns))
-        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + held + " AS SELECT * FROM " + shadow + " WHERE 0"))
+        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns)) || !makeHeld(table))
         return false;
     m_shadows.insert(table);
     m_gate.shadow = shadowName.toUtf8();
@@ -239,6 +240,64 @@ bool MSqlScriptGuard::holdRows(const QByteArray& line, const QString& table, con
         && runOwn("DELETE FROM " + shadow + taken)
         && runOwn("INSERT INTO main." + name + " SELECT * FROM " + shadow)
         && runOwn("DELETE FROM " + shadow);
+}
+
+MSqlScriptGuard::Outcome MSqlScriptGuard::holdTakenRows(const QByteArray& line, const MSqlInsertLine& insert,
+                                                        const QString& table)
+{
+    Outcome outcome;
+    if (!insert.isPlain() || insert.tableEnd() < 0 || !makeHeld(table)) {
+        outcome.own = tr("nie można odłożyć wierszy o zajętych identyfikatorach");
+        return outcome;
+    }
+    const QByteArray heldName = MSqlScriptRunner::heldTable(table).toUtf8();
+    const QByteArray into = "INSERT INTO temp." + quoted(QString::fromUtf8(heldName));
+    m_gate.shadow = heldName;
+    if (!insert.isValueRow()
+        || !runRow(into + line.mid(insert.tableEnd(), insert.rowStart() + 1 - insert.tableEnd()), insert, &outcome))
+        outcome = runLine(into + line.mid(insert.tableEnd()));
+    m_gate.shadow.clear();
+    return outcome;
+}
+
+bool MSqlScriptGuard::makeHeld(const QString& table)
+{
+    // Prepared once a table: a line undone may take the table with it, so each line makes sure of it.
+    sqlite3_stmt*& make = m_heldMakers[table];
+    if (!make) {
+        m_gate.own = true;
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray name = table.toUtf8();
+        QByteArray columns;
+        if (sqlite3_prepare_v2(m_db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?1, 'main')",
+                               -1, &statement, nullptr)
+                == SQLITE_OK
+            && sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto text = [statement](int column) {
+                    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+                };
+                columns += (columns.isEmpty() ? "" : ", ") + quoted(QString::fromUtf8(text(0))) + ' ' + text(1)
+                    + (sqlite3_column_int(statement, 2) ? " NOT NULL" : "")
+                    + (sqlite3_column_type(statement, 3) == SQLITE_NULL ? QByteArray() : " DEFAULT (" + text(3) + ')');
+            }
+        }
+        sqlite3_finalize(statement);
+        const QByteArray create =
+            "CREATE TEMP TABLE IF NOT EXISTS temp." + quoted(MSqlScriptRunner::heldTable(table)) + " (" + columns + ')';
+        if (columns.isEmpty() || sqlite3_prepare_v2(m_db, create.constData(), create.size(), &make, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(make);
+            m_heldMakers.remove(table);
+            m_gate.own = false;
+            return false;
+        }
+        m_gate.own = false;
+    }
+    m_gate.own = true;
+    const bool made = sqlite3_step(make) == SQLITE_DONE;
+    sqlite3_reset(make);
+    m_gate.own = false;
+    return made;
 }
 
 void MSqlScriptGuard::dropShadows()

@@ -86,6 +86,10 @@ public:
     // caller undoes the line's changes then.
     bool holdRows(const QByteArray& line, const QString& table, const QString& key);
 
+    // Runs a plain "INSERT INTO table" line (`insert` its reading), whose
+    // rows' keys other rows hold, straight into MSqlScriptRunner::heldTable.
+    Outcome holdTakenRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table);
+
 private:
     // What the authorizer lets through: the lines of a run with their rights,
     // the runner's own statements between them with all rights.
@@ -101,9 +105,13 @@ private:
                          const char* trigger);
     // Drops the temporary tables of the lines run again.
     void dropShadows();
+    // Makes MSqlScriptRunner::heldTable(table), of the table's columns with
+    // their types and defaults and without its key, so that a key may stand
+    // there twice; false when that failed.
+    bool makeHeld(const QString& table);
     // Runs the row of `insert` in a statement that `head` (the line's text up
-    // to its row) begins; false when that statement cannot be prepared, and
-    // nothing ran.
+    // to its row, or another table's) begins; false when that statement
+    // cannot be prepared, and nothing ran.
     bool runRow(const QByteArray& head, const MSqlInsertLine& insert, Outcome* outcome);
     // Whether what follows a line's first statement is more than blanks,
     // comments and semicolons; what SQLite cannot read counts as more.
@@ -116,5 +124,6 @@ private:
     std::map<std::string, sqlite3_stmt*> m_own;
     // The statements of rows of plain values, by their text before the row and the kinds of the values.
     QHash<QByteArray, sqlite3_stmt*> m_rows;
+    QHash<QString, sqlite3_stmt*> m_heldMakers; // the statement that makes each held table
     QSet<QString> m_shadows;
 };

@@ -99,8 +99,11 @@ bool MSqlScriptRun::readEncoding()
                     tr("nie można odczytać pliku: %1").arg(m_file.errorString());
                 return false;
             }
-            if (status == MSqlLineReader::Status::Line && !line.trimmed().startsWith("--"))
+            if (status == MSqlLineReader::Status::Line && !line.trimmed().startsWith("--")) {
                 m_encoding.add(line);
+                if (m_observer)
+                    m_observer->lineScanned(MSqlInsertLine(line));
+            }
         }
         if (!m_file.seek(0)) {
             m_result.readFailed = true;
@@ -270,9 +273,19 @@ MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, const
     Attempt line;
     line.undoable = undoable;
     for (;;) {
-        line.outcome = m_guard->runLine(statement, insert);
+        // Rows known to have taken keys go aside at once, rather than after a failure.
+        const QString takenTable = m_observer ? m_observer->takenTable(insert) : QString();
+        bool done = false;
+        if (!takenTable.isEmpty()) {
+            line.outcome = m_guard->holdTakenRows(statement, insert, takenTable);
+            // A failure of the rows' own data is told as their table tells it.
+            done = line.outcome.ran || line.outcome.isFileFailure() || !m_observer->interruption().isEmpty()
+                || !m_guard->transactionOpen();
+        }
+        if (!done)
+            line.outcome = m_guard->runLine(statement, insert);
         line.ran = line.outcome.ran;
-        line.held = false;
+        line.held = !takenTable.isEmpty() && done && line.ran;
         QString table;
         QString key;
         if (!line.ran && m_observer && m_guard->transactionOpen() && line.outcome.takenKey(&table, &key)

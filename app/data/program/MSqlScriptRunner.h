@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class MSqlInsertLine;
+
 // Runs an SQL script on the default connection: the schema script of the
 // application (":/sql/invoice.sql") and the SQL files the user imports.
 //
@@ -62,6 +64,9 @@ public:
     {
     public:
         virtual ~LineObserver() = default;
+        // Each statement line of the file, in the file's own bytes, read
+        // once before the run's transaction begins: what the lines will need.
+        virtual void lineScanned(const MSqlInsertLine& line) { Q_UNUSED(line); }
         // After the run's transaction began, the file's write lock taken,
         // before the first line: the observer reads the database as the file
         // finds it. A text says what could not be read and rolls the run back.
@@ -96,6 +101,14 @@ public:
             Q_UNUSED(table);
             Q_UNUSED(key);
             return false;
+        }
+        // The table whose held rows (heldTable) a plain INSERT line goes to
+        // straight away, every key it gives being one another row holds;
+        // empty for a line that runs as it is.
+        virtual QString takenTable(const MSqlInsertLine& line) const
+        {
+            Q_UNUSED(line);
+            return QString();
         }
         // After the last line, before commitWanted; a text says what failed
         // and rolls the whole run back.
