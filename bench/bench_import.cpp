@@ -139,7 +139,8 @@ void makeUsedDatabases(const QString& used, const QString& moved, int documents,
     for (const MImportKeys::Link& link : MImportKeys::followedLinks())
         moves << QStringLiteral("UPDATE %1 SET %2 = %2 + %3 WHERE %2 <> 0")
                      .arg(QLatin1String(link.table), QLatin1String(link.column), step);
-    moves << QStringLiteral("COMMIT");
+    // Packed again, as the user's own file is: the moves leave half-empty pages behind.
+    moves << QStringLiteral("COMMIT") << QStringLiteral("VACUUM");
     for (const QString& move : qAsConst(moves)) {
         QSqlQuery query;
         if (!query.exec(move))
