@@ -8,23 +8,31 @@
 //   - the whole import through MSqlImporter::importFile, repair included,
 //     with the peak resident memory it reaches and its growth over the
 //     program's memory before it.
+// With --used, the same on a database that already holds the user's own
+// documents under the ids the file gives its rows, whose rows the import
+// brings over under new ids: the import into a copy of it, against the shell
+// storing the file into a copy whose own ids were first moved out of the
+// file's way (so that both end with the same rows).
 // Prints the medians of the runs and the ratios to the shell, and the growth
 // from the smallest size to the largest.
 //
-// Usage: bench_import [runs] [--invoices 1000,10000,100000] [--folder DIR]
+// Usage: bench_import [runs] [--invoices 1000,10000,100000] [--used DOCUMENTS] [--folder DIR]
 //        bench_import --import FILE DATABASE
 //        the second form imports FILE into DATABASE once, repair included,
 //        and exits: the whole import as one process, to be timed from
 //        outside against the sqlite3 shell on a copy of the same database.
-//        With --folder, DIR keeps empty.db3 and each size's converted file.
+//        With --folder, DIR keeps empty.db3, each size's converted file and,
+//        with --used, used.db3 and used-moved.db3.
 
 #include "CLegacyDataGenerator.h"
+#include "MBenchDatabase.h"
 #include "MBenchFigures.h"
 
 #include "core/MDbOpener.h"
 #include "data/db/MMemoryRelease.h"
 #include "data/program/MSqlScriptRunner.h"
 #include "data/documents/MDataRepair.h"
+#include "data/import/MImportKeys.h"
 #include "data/import/MSqlImporter.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
@@ -108,6 +116,52 @@ int importOnce(const QString& sqlFile, const QString& database)
     return 0;
 }
 
+// The user's database of `documents` documents at `used`, and at `moved` a
+// copy of it whose own ids are moved out of the way of any file's: each
+// table whose rows an import brings over, and every link to its rows, one
+// step up.
+void makeUsedDatabases(const QString& used, const QString& moved, int documents, const QString& documentsFolder)
+{
+    QFile::remove(used);
+    QFile::remove(moved);
+    MBenchDatabase::Size size;
+    size.documents = documents;
+    size.buyers = qMax(10, documents / 10);
+    size.products = qMax(10, documents / 20);
+    if (!MBenchDatabase::generate(used, documentsFolder, size))
+        fail(QStringLiteral("cannot make the user's database"));
+    if (!QFile::copy(used, moved) || !MDbOpener::createConnection(moved))
+        fail(QStringLiteral("cannot copy the user's database"));
+    const QString step = QStringLiteral("1000000000");
+    QStringList moves{QStringLiteral("BEGIN")};
+    for (const QString& table : MImportKeys::movedTableNames())
+        moves << QStringLiteral("UPDATE %1 SET id = id + %2").arg(table, step);
+    for (const MImportKeys::Link& link : MImportKeys::followedLinks())
+        moves << QStringLiteral("UPDATE %1 SET %2 = %2 + %3 WHERE %2 <> 0")
+                     .arg(QLatin1String(link.table), QLatin1String(link.column), step);
+    // Packed again, as the user's own file is: the moves leave half-empty pages behind.
+    moves << QStringLiteral("COMMIT") << QStringLiteral("VACUUM");
+    for (const QString& move : qAsConst(moves)) {
+        QSqlQuery query;
+        if (!query.exec(move))
+            fail(QStringLiteral("cannot move the ids: %1").arg(move));
+    }
+    closeConnection();
+}
+
+// The sqlite3 shell reading `sqlFile` into `database` in one transaction.
+void shellReads(const QString& sqlFile, const QString& database)
+{
+    QProcess sqlite;
+    // The file's rows of the schema's own tables (countries, kinds) fail
+    // on their keys, as they do in the import, and the shell goes on.
+    sqlite.start(QStringLiteral("sqlite3"), {database});
+    sqlite.write("BEGIN;\n.read '" + QFile::encodeName(sqlFile) + "'\nCOMMIT;\n");
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(-1) || sqlite.exitStatus() != QProcess::NormalExit)
+        fail(QStringLiteral("the sqlite3 shell failed"));
+}
+
 struct Figures
 {
     int invoices = 0;
@@ -150,11 +204,16 @@ int main(int argc, char* argv[])
         fail(QStringLiteral("cannot make the database"));
     closeConnection();
     const QString copy = root + QStringLiteral("/copy.db3");
-    auto freshCopy = [&] {
+    auto freshCopy = [&](const QString& from = QString()) {
         QFile::remove(copy);
-        if (!QFile::copy(empty, copy))
+        if (!QFile::copy(from.isEmpty() ? empty : from, copy))
             fail(QStringLiteral("cannot copy the database"));
     };
+    const int usedDocuments = optionValue(args, QStringLiteral("--used"), QStringLiteral("0")).toInt();
+    const QString used = root + QStringLiteral("/used.db3");
+    const QString usedMoved = root + QStringLiteral("/used-moved.db3");
+    if (usedDocuments > 0)
+        makeUsedDatabases(used, usedMoved, usedDocuments, tempPath);
 
     QList<Figures> all;
     for (const int invoices : qAsConst(sizes)) {
@@ -166,18 +225,12 @@ int main(int argc, char* argv[])
         QVector<double> ratios;
         QVector<double> peaks;
         QVector<double> growths;
+        QVector<double> usedShell;
+        QVector<double> usedImport;
+        QVector<double> usedRatios;
         for (int run = 0; run < runs; ++run) {
             freshCopy();
-            shell << seconds([&] {
-                QProcess sqlite;
-                // The file's rows of the schema's own tables (countries, kinds) fail
-                // on their keys, as they do in the import, and the shell goes on.
-                sqlite.start(QStringLiteral("sqlite3"), {copy});
-                sqlite.write("BEGIN;\n.read '" + QFile::encodeName(sqlFile) + "'\nCOMMIT;\n");
-                sqlite.closeWriteChannel();
-                if (!sqlite.waitForFinished(-1) || sqlite.exitStatus() != QProcess::NormalExit)
-                    fail(QStringLiteral("the sqlite3 shell failed"));
-            });
+            shell << seconds([&] { shellReads(sqlFile, copy); });
 
             // The rows the shell wrote are the rows an import writes: the repair that follows it.
             if (!MDbOpener::createConnection(copy))
@@ -207,6 +260,21 @@ int main(int argc, char* argv[])
             growths << (peak - before) / 1024.0;
             ratios << import.last() / shell.last();
             closeConnection();
+
+            if (usedDocuments > 0) {
+                freshCopy(usedMoved);
+                usedShell << seconds([&] { shellReads(sqlFile, copy); });
+                freshCopy(used);
+                if (!MDbOpener::createConnection(copy))
+                    fail(QStringLiteral("cannot open the user's database"));
+                usedImport << seconds([&] { importFile(sqlFile, tempPath); });
+                if (documentCount() != usedDocuments + invoices)
+                    fail(QStringLiteral("the import into the user's database holds %1 documents of %2")
+                             .arg(documentCount())
+                             .arg(usedDocuments + invoices));
+                usedRatios << usedImport.last() / usedShell.last();
+                closeConnection();
+            }
         }
         Figures figures{invoices, QFileInfo(sqlFile).size(), median(shell), median(import), median(peaks)};
         all << figures;
@@ -219,6 +287,12 @@ int main(int argc, char* argv[])
                     qPrintable(spread(repair, 3)), 100.0 * median(repair) / figures.import);
         std::printf("  peak resident memory of the import          %s MB, %s MB above the program's before it\n",
                     qPrintable(spread(peaks)), qPrintable(spread(growths)));
+        if (usedDocuments > 0) {
+            std::printf("  into the user's %d documents, whose ids the file's rows take:\n", usedDocuments);
+            std::printf("  sqlite3 shell, the user's ids moved first   %s\n", qPrintable(spread(usedShell, 3)));
+            std::printf("  import, repair included                     %s  = %s x the shell (aim: 1.5)\n",
+                        qPrintable(spread(usedImport, 3)), qPrintable(spread(usedRatios, 2)));
+        }
         std::fflush(stdout);
         if (root == temporary.path())
             QDir(folder).removeRecursively();

@@ -39,6 +39,8 @@ private slots:
     void failedOldDocumentStaysOffTheUsersDocument_data();
     void failedOldDocumentStaysOffTheUsersDocument();
     void anotherProgramsLockStopsTheImport();
+    void lockHeldAsTheImportBeginsKeepsItsCheck();
+    void shortWriteOfAnotherProgramIsWaitedFor();
     void changedUsersDocumentIsNamed_data();
     void changedUsersDocumentIsNamed();
     void failedRepairKeepsTheStoredOptions();
@@ -53,12 +55,12 @@ private:
 
 namespace {
 
-const int userDocuments = 30;
+const int userDocuments = 31;
 const QString userStamp = QStringLiteral("'2024-03-04 09:00:00', '2024-03-04 09:00:00'");
 const QString oldStamp = QStringLiteral("'2009-02-03 10:11:12', '2009-02-04 08:00:00'");
 
 // The user's week: 12 buyers, 10 products at 100,00 net and 23 %, one
-// seller; documents 1-30, "FV n/2024", each of one line of one unit. Each is
+// seller; documents 1-31, "FV n/2024", each of one line of one unit. Each is
 // worth 123,00 gross (100,00 + 23 %).
 QStringList usersWeek()
 {
@@ -366,6 +368,11 @@ void TestImportIntoUsedDatabase::failedOldDocumentStaysOffTheUsersDocument_data(
     const QString whole = oldDocument(5);
     QTest::newRow("a line cut in half") << whole.left(whole.size() / 2 + whole.indexOf(QStringLiteral("VALUES")) / 2)
                                         << "polecenie nie zostało wykonane";
+    // Cut before its values: the line names no id, and no row of the file links to an id of its own there.
+    QTest::newRow("a line cut inside its column list") << whole.left(whole.indexOf(QStringLiteral("id_buyer_base")))
+                                                       << "polecenie nie zostało wykonane";
+    QTest::newRow("a line cut inside its table's name") << QStringLiteral("INSERT INTO invo")
+                                                        << "polecenie nie zostało wykonane";
 }
 
 // Old document 5 fails; its four lines, three of ids the user's lines hold
@@ -455,6 +462,144 @@ void TestImportIntoUsedDatabase::anotherProgramsLockStopsTheImport()
     QCOMPARE(oldDocuments(), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("buyer")), buyers);
     QCOMPARE(MTestDatabase::count(QStringLiteral("end_text")), 0);
+}
+
+namespace {
+
+// Another program's write transaction on the default connection's file,
+// begun by `begin`, which it ends while the import's connection waits for its
+// lock: once that connection has waited out `wholeWaits` waits, a few steps
+// into the next one. The import's waits stand in for the program's own,
+// shortened to 100 ms; the other program keeps its lock for as many of them
+// as the case says, however slow the machine is. Going, it rolls back what it
+// has not ended and gives the connection the program's own wait again.
+class OtherProgramsWrite
+{
+public:
+    OtherProgramsWrite(const char* begin, int wholeWaits)
+        : m_db(MSqliteHandle::of(QSqlDatabase::database()))
+        , m_wholeWaits(wholeWaits)
+    {
+        m_writing = sqlite3_open(QSqlDatabase::database().databaseName().toUtf8().constData(), &m_other) == SQLITE_OK
+            && sqlite3_exec(m_other, begin, nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(m_other,
+                            "INSERT INTO end_text (content, time_create, time_modify) "
+                            "VALUES ('inny program', '2024-03-05', '2024-03-05')",
+                            nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+        sqlite3_busy_handler(m_db, &OtherProgramsWrite::wait, this);
+    }
+
+    ~OtherProgramsWrite()
+    {
+        sqlite3_busy_timeout(m_db, MDbOpening::busyMilliseconds);
+        sqlite3_exec(m_other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(m_other);
+    }
+
+    bool isWriting() const { return m_writing; }
+    // The other program ended its transaction, its row kept.
+    bool ended() const { return m_ended; }
+    // Waits the import's connection gave up.
+    int waitsOut() const { return m_waitsOut; }
+
+    // Ends the transaction now, its row kept, and lets the connection wait as the program's does.
+    bool end()
+    {
+        sqlite3_busy_timeout(m_db, MDbOpening::busyMilliseconds);
+        m_ended = sqlite3_exec(m_other, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        return m_ended;
+    }
+
+private:
+    static const int waitSteps = 20; // of 5 ms each
+
+    static int wait(void* data, int step)
+    {
+        auto* write = static_cast<OtherProgramsWrite*>(data);
+        if (!write->m_ended && write->m_waitsOut == write->m_wholeWaits && step == 2)
+            write->m_ended = sqlite3_exec(write->m_other, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (step >= waitSteps) {
+            ++write->m_waitsOut;
+            return 0;
+        }
+        sqlite3_sleep(5);
+        return 1;
+    }
+
+    sqlite3* m_db;
+    sqlite3* m_other = nullptr;
+    int m_wholeWaits;
+    int m_waitsOut = 0;
+    bool m_writing = false;
+    bool m_ended = false;
+};
+
+// A line of old document 6 whose amount the recomputation cannot take.
+const char* const hugeAmount =
+    "INSERT INTO invoice_product_misc (id, id_invoice, id_product, amount, reduct) VALUES (6000, 6, 1, 1e13, 0);";
+
+int hugeAmounts()
+{
+    return MTestDatabase::value(QStringLiteral("SELECT count(*) FROM invoice_product_misc WHERE amount > 1e12")).toInt();
+}
+
+} // namespace
+
+// Another program holds the file locked as the import begins, longer than
+// the import waits for it, and lets go while the import would read what its
+// check of the values needs: the import stops at its begin, nothing of the
+// file is stored, and once the lock is gone the same file's line is refused.
+void TestImportIntoUsedDatabase::lockHeldAsTheImportBeginsKeepsItsCheck()
+{
+    const QStringList before = usersDocuments();
+    const QString sql = m_folder.writeLines(oldFile(40) << QString::fromLatin1(hugeAmount));
+    OtherProgramsWrite write("BEGIN EXCLUSIVE", 2);
+    QVERIFY(write.isWriting());
+
+    MMessageBox::Shown box;
+    const MSqlImport::Report locked = importWithYes(sql, &box);
+
+    QVERIFY2(!locked.run.committed, qPrintable(locked.message()));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    for (const char* told : {"nie powiódł się", "Baza danych nie została zmieniona.",
+                             "baza danych jest używana przez inny program"})
+        QVERIFY2(box.text.contains(QString::fromUtf8(told)), qPrintable(box.text));
+    QVERIFY(!write.ended());
+    QVERIFY(write.end());
+    QCOMPARE(usersDocuments(), before);
+    QCOMPARE(oldDocuments(), 0);
+    QCOMPARE(hugeAmounts(), 0);
+
+    const MSqlImport::Report free = importWithYes(sql);
+
+    QVERIFY(free.run.committed);
+    QCOMPARE(free.run.errors, 1);
+    QVERIFY2(free.run.firstError.contains(QStringLiteral("kolumna invoice_product_misc.amount wymaga liczby")),
+             qPrintable(free.run.firstError));
+    QCOMPARE(hugeAmounts(), 0);
+    QCOMPARE(oldDocuments(), 40);
+    QCOMPARE(usersDocuments(), before);
+}
+
+// Another program ends a short write just as the import begins: the import
+// waits for it, as it waits for any lock, and then stores the whole file
+// beside what the other program wrote.
+void TestImportIntoUsedDatabase::shortWriteOfAnotherProgramIsWaitedFor()
+{
+    const QStringList before = usersDocuments();
+    OtherProgramsWrite write("BEGIN IMMEDIATE", 0);
+    QVERIFY(write.isWriting());
+
+    const MSqlImport::Report report = importWithYes(m_folder.writeLines(oldFile(40)));
+
+    QVERIFY2(report.ok(), qPrintable(report.message()));
+    QVERIFY(write.ended());
+    QCOMPARE(write.waitsOut(), 0);
+    QCOMPARE(oldDocuments(), 40);
+    QCOMPARE(documentsWithoutSummary(), 0);
+    QCOMPARE(usersDocuments(), before);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT content FROM end_text")), QStringList{"inny program"});
 }
 
 void TestImportIntoUsedDatabase::changedUsersDocumentIsNamed_data()

@@ -756,6 +756,11 @@ void TestSqlImport::changesToRowsThatWereThereAreAskedFirst_data()
         << QStringList{"INSERT OR REPLACE INTO buyer (id, firm, time_create, time_modify) "
                        "VALUES (1, 'Nowa', '2010-05-01', '2010-05-01');"}
         << int(QMessageBox::No) << "buyer: zmienione 0, usunięte 1" << kept << 2 << "Alfa";
+    // The id is free again when its line runs: the row takes it, as in a database without it.
+    QTest::newRow("buyer deleted and its id given again, agreed")
+        << QStringList{"DELETE FROM buyer WHERE id = 1;", buyerLine.arg(1).arg("Nowa", "Łódź")}
+        << int(QMessageBox::Yes) << "buyer: zmienione 0, usunięte 1" << "buyer: dodane 1, zmienione 0, usunięte 1"
+        << 2 << "Nowa";
     QTest::newRow("the import's own rows changed and deleted")
         << QStringList{buyerLine.arg(5).arg("Piąta", "Łódź"), "UPDATE buyer SET firm = 'Nowa' WHERE id = 5;",
                        buyerLine.arg(6).arg("Szósta", "Łódź"), "DELETE FROM buyer WHERE id = 6;"}

@@ -30,6 +30,8 @@ private slots:
     void gateReadsTheVersionRow_data();
     void gateReadsTheVersionRow();
     void commentLinesNeverRun();
+    void rowOfValuesStoresWhatSqliteReads_data();
+    void rowOfValuesStoresWhatSqliteReads();
     void repeatFailuresAreToldFromErrors();
     void wholeRunIsOneTransaction();
     void lineThatFailsForTheFilesSakeEndsTheRun_data();
@@ -207,6 +209,44 @@ void TestSqlScriptRunner::commentLinesNeverRun()
     QVERIFY(result.ok());
     QCOMPARE(result.executed, 1);
     QCOMPARE(names(), (QStringList{"kept", "run"}));
+}
+
+void TestSqlScriptRunner::rowOfValuesStoresWhatSqliteReads_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+
+    // The forms the converter writes and those next to them, into a column of each affinity.
+    const QStringList values{"7", "-007", "123456789012345678", "1234567890123456789", "4.500000", "-0.5", "10.0",
+                             "1e3", "2.", "'12'", "'4.50'", "'Zakład ''B'''", "'ul. 5' || char(13,10) || 'lok. 6'",
+                             "char(9)", "NULL", "''"};
+    for (const char* type : {"TEXT", "NUMBER(16, 4)", "INTEGER", "REAL", ""}) {
+        for (const QString& value : values)
+            QTest::addRow("%s into %s", qPrintable(value), *type ? type : "no type") << type << value;
+    }
+}
+
+// A line of one row of plain values runs through a statement prepared once
+// for its table and columns, its values bound: each is stored as SQLite
+// stores it from the line's own text, of the same type and value.
+void TestSqlScriptRunner::rowOfValuesStoresWhatSqliteReads()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QSqlQuery query;
+    for (const char* table : {"bound", "read"})
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v %2)").arg(table, type)));
+
+    const QString line = QStringLiteral("INSERT INTO bound (id, v) VALUES (1, %1);").arg(value);
+    const MSqlScriptRunner::Result result = MSqlScriptRunner::run(writeScript(QStringList{line, line}), false);
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO read (id, v) VALUES (1, %1)").arg(value)));
+
+    // The second line fails on its key as the first line's text would.
+    QCOMPARE(result.executed, 1);
+    QCOMPARE(result.repeatFailures, 1);
+    const QString stored = QStringLiteral("SELECT typeof(v), quote(v), hex(v) FROM %1");
+    QCOMPARE(MTestDatabase::rows(stored.arg(QStringLiteral("bound"))),
+             MTestDatabase::rows(stored.arg(QStringLiteral("read"))));
 }
 
 void TestSqlScriptRunner::repeatFailuresAreToldFromErrors()

@@ -487,10 +487,12 @@ QString on(const QString& documents, const char* column)
 }
 
 // The statements of one pass over the documents `documents` (documentIs or
-// documentIn). A saved document's product snapshots are fingerprinted and
-// may be shared with older documents, so a pass leaves them as they are; the
-// lines are computed from the basis price alone.
-QStringList passStatements(const QString& documents)
+// documentIn); `everyDocument` when they are all the documents there are,
+// whose lines then may take any product snapshot. A saved document's product
+// snapshots are fingerprinted and may be shared with older documents, so a
+// pass leaves them as they are; the lines are computed from the basis price
+// alone.
+QStringList passStatements(const QString& documents, bool everyDocument = false)
 {
     const QString any = QStringLiteral("1");
     QStringList statements;
@@ -498,9 +500,11 @@ QStringList passStatements(const QString& documents)
         statements << QStringLiteral("DROP TABLE IF EXISTS temp.") + QLatin1String(table);
     statements << QString::fromLatin1(productTableSql)
                << QLatin1String(productInsertSql)
-                      + withScope(productValuesSql, QStringLiteral("p.id IN (SELECT id_product FROM invoice_product_misc "
-                                                                   "WHERE ")
-                                                        + on(documents, "id_invoice") + QLatin1Char(')'))
+                      + withScope(productValuesSql,
+                                  everyDocument ? any
+                                                : QStringLiteral("p.id IN (SELECT id_product FROM invoice_product_misc "
+                                                                 "WHERE ")
+                                                      + on(documents, "id_invoice") + QLatin1Char(')'))
                << QString::fromLatin1(documentTableSql)
                << QLatin1String(documentInsertSql)
                       + documentValues(on(documents, "i.id"), QStringLiteral("i.id_currency_rating"))
@@ -576,7 +580,7 @@ MRecompute::Result MRecompute::recomputeAll(int documentsPerPass)
     std::optional<qint64> from;
     do {
         const std::optional<qint64> to = passEnd(from, count);
-        if (!runStatements(passStatements(documentIn(from, to)), &result))
+        if (!runStatements(passStatements(documentIn(from, to), !from && !to), &result))
             return result;
         from = to;
     } while (from);

@@ -1,8 +1,10 @@
 #include "data/import/MImportKeys.h"
 
+#include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlInsertLine.h"
+#include "data/import/MImportStatements.h"
 #include "data/program/MSqlScriptRunner.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QVector>
 
@@ -67,50 +69,6 @@ QByteArray quoted(const QByteArray& name)
     return '"' + QByteArray(name).replace('"', "\"\"") + '"';
 }
 
-// Statements on the import's connection; the first failure is kept.
-class Statements
-{
-public:
-    explicit Statements(sqlite3* db)
-        : m_db(db)
-    {
-    }
-
-    bool run(const QByteArray& sql) { return each(sql, nullptr); }
-
-    // Runs `sql`, calling `row` for each row of its result.
-    bool each(const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row)
-    {
-        if (!m_error.isEmpty())
-            return false;
-        sqlite3_stmt* statement = nullptr;
-        int status = sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, nullptr);
-        while (status == SQLITE_OK || status == SQLITE_ROW) {
-            status = sqlite3_step(statement);
-            if (status == SQLITE_ROW && row)
-                row(statement);
-        }
-        if (status != SQLITE_DONE)
-            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_finalize(statement);
-        return m_error.isEmpty();
-    }
-
-    qint64 number(const QByteArray& sql)
-    {
-        qint64 value = 0;
-        each(sql, [&value](sqlite3_stmt* statement) { value = sqlite3_column_int64(statement, 0); });
-        return value;
-    }
-
-    qint64 changes() const { return sqlite3_changes(m_db); }
-    QString error() const { return m_error; }
-
-private:
-    sqlite3* m_db;
-    QString m_error;
-};
-
 // Whether rows of other tables link to rows of `table`.
 bool isParent(const QString& table)
 {
@@ -121,119 +79,107 @@ bool isParent(const QString& table)
     return false;
 }
 
-// The ids an INSERT line into a table that others link to (isParent) gives its
-// rows in the column "id", each value up to where the line ends, and its table;
-// none for any other line.
-QVector<qint64> idsOfInsert(const QByteArray& statement, QString* table)
+// Stores the runs of `ids` as rows (tbl, first, last) of `into`.
+void insertRuns(MImportStatements& sql, const QByteArray& into, const QByteArray& table, const MRowIdRanges& ids)
 {
-    static const QRegularExpression insert(
-        QStringLiteral("^\\s*INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO\\s+(?:main\\.)?\"?(\\w+)\"?\\s*\\(([^)]*)\\)\\s*VALUES\\s*"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString line = QString::fromUtf8(statement);
-    const QRegularExpressionMatch match = insert.match(line);
-    QVector<qint64> ids;
-    if (!match.hasMatch())
-        return ids;
-    *table = match.captured(1);
-    if (!isParent(*table))
-        return ids;
-    int idColumn = -1;
-    const QStringList columns = match.captured(2).split(QLatin1Char(','));
-    for (int i = 0; i < columns.size() && idColumn < 0; ++i) {
-        if (columns[i].trimmed().remove(QLatin1Char('"')).compare(QLatin1String("id"), Qt::CaseInsensitive) == 0)
-            idColumn = i;
-    }
-    if (idColumn < 0)
-        return ids;
-    // Each row's values between brackets; a value ends at a comma or the
-    // row's closing bracket outside quotes and inner brackets.
-    int depth = 0;
-    int column = 0;
-    bool quoted = false;
-    QString value;
-    for (int i = match.capturedEnd(0); i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted) {
-            value += c;
-            // A doubled quote stays inside the text.
-            if (c == QLatin1Char('\'') && i + 1 < line.size() && line[i + 1] == QLatin1Char('\''))
-                value += line[++i];
-            else if (c == QLatin1Char('\''))
-                quoted = false;
-            continue;
-        }
-        const bool ends = depth == 1 && (c == QLatin1Char(',') || c == QLatin1Char(')'));
-        if (ends) {
-            bool number = false;
-            const qint64 id = value.trimmed().toLongLong(&number);
-            if (column == idColumn && number)
-                ids << id;
-            value.clear();
-            ++column;
-        } else if (depth > 0) {
-            value += c;
-        }
-        if (c == QLatin1Char('\''))
-            quoted = true;
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth == 0)
-            column = 0;
-    }
-    return ids;
+    // Many runs go in a few statements.
+    const int runsAStatement = 500;
+    QByteArray values;
+    int runs = 0;
+    const auto store = [&] {
+        if (!values.isEmpty())
+            sql.run("INSERT INTO " + into + " VALUES " + values);
+        values.clear();
+        runs = 0;
+    };
+    ids.forEachRun([&](qint64 first, qint64 last) {
+        values += (values.isEmpty() ? "('" : ", ('") + table + "', " + QByteArray::number(first) + ", "
+            + QByteArray::number(last) + ')';
+        if (++runs == runsAStatement)
+            store();
+    });
+    store();
 }
 
-// Sets aside the file's rows, stored under their own ids (`inserted`) or held
-// for a taken id (`heldNames`), that link to a row of `failed`, and the rows
-// that link to those in turn; counts them by table.
-void setAside(Statements& sql, const QHash<QString, MRowIdRanges>& failed,
-              const QHash<QString, MRowIdRanges>& inserted, const QHash<QByteArray, QByteArray>& heldNames,
-              std::map<QByteArray, qint64>* counts)
+// Deletes the rows of `table` (with its schema) whose row ids are `rows`.
+void deleteRows(MImportStatements& sql, const QByteArray& table, const QVector<qint64>& rows)
+{
+    const int rowsAStatement = 500;
+    for (int from = 0; from < rows.size(); from += rowsAStatement) {
+        QByteArray list;
+        for (int i = from; i < qMin(rows.size(), from + rowsAStatement); ++i)
+            list += (list.isEmpty() ? "" : ",") + QByteArray::number(rows[i]);
+        sql.run("DELETE FROM " + table + " WHERE rowid IN (" + list + ")");
+    }
+}
+
+// The runs of the rows the lines stored under their own ids, by table; a
+// row of the file is told from the user's by them.
+const char* const ownRuns = "temp.import_own";
+
+// Sets aside the file's rows, stored under their own ids (ownRuns) or held
+// for a taken id (`heldNames`), that link to a row of `failed`, or into a
+// table of `unread` to an id the file did not insert, and the rows that link
+// to those in turn; counts them by table.
+void setAside(MImportStatements& sql, const QHash<QString, MRowIdRanges>& failed, const QSet<QString>& unread,
+              const QHash<QByteArray, QByteArray>& heldNames, std::map<QByteArray, qint64>* counts)
 {
     const QByteArray failedRuns = "temp.import_failed";
     sql.run("CREATE TEMP TABLE IF NOT EXISTS " + failedRuns
             + " (tbl TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL)");
     QSet<QByteArray> parents;
     for (auto table = failed.cbegin(); table != failed.cend(); ++table) {
-        const QByteArray name = table.key().toUtf8();
-        parents.insert(name);
-        table->forEachRun([&](qint64 first, qint64 last) {
-            sql.run("INSERT INTO " + failedRuns + " VALUES ('" + name + "', " + QByteArray::number(first) + ", "
-                    + QByteArray::number(last) + ")");
-        });
+        parents.insert(table.key().toUtf8());
+        insertRuns(sql, failedRuns, table.key().toUtf8(), *table);
     }
+    for (const QString& table : unread)
+        parents.insert(table.toUtf8());
     for (bool more = true; more && sql.error().isEmpty();) {
         more = false;
         for (const Link& link : links) {
             if (!parents.contains(link.parent))
                 continue;
             const QByteArray child(link.table);
-            const QByteArray fails = "EXISTS (SELECT 1 FROM " + failedRuns + " f WHERE f.tbl = '" + link.parent
-                + "' AND " + quoted(link.column) + " BETWEEN f.first AND f.last)";
-            qint64 setAside = 0;
-            const auto own = inserted.constFind(QString::fromUtf8(child));
-            if (own != inserted.cend()) {
-                QVector<qint64> rows;
-                sql.each("SELECT rowid FROM main." + quoted(child) + " WHERE " + fails, [&](sqlite3_stmt* statement) {
-                    const qint64 row = sqlite3_column_int64(statement, 0);
-                    if (own->contains(row))
-                        rows << row;
-                });
-                for (qint64 row : qAsConst(rows)) {
-                    const QByteArray id = QByteArray::number(row);
-                    sql.run("DELETE FROM main." + quoted(child) + " WHERE rowid = " + id);
-                    sql.run("INSERT INTO " + failedRuns + " VALUES ('" + child + "', " + id + ", " + id + ")");
-                }
-                setAside += rows.size();
-            }
-            const QByteArray held = heldNames.value(child);
-            if (!held.isEmpty()) {
-                sql.run("INSERT INTO " + failedRuns + " SELECT '" + child + "', id, id FROM " + held + " WHERE " + fails);
-                sql.run("DELETE FROM " + held + " WHERE " + fails);
-                setAside += sql.changes();
-            }
-            if (setAside > 0) {
-                (*counts)[child] += setAside;
+            const QByteArray parent(link.parent);
+            const QByteArray parentHeld = heldNames.value(parent);
+            // The link `column` leads to a row set aside, or into an unread
+            // table to a row that is not the file's.
+            const auto fails = [&](const QByteArray& column) {
+                QByteArray condition = "EXISTS (SELECT 1 FROM " + failedRuns + " f WHERE f.tbl = '" + parent + "' AND "
+                    + column + " BETWEEN f.first AND f.last)";
+                if (unread.contains(QString::fromUtf8(parent)))
+                    condition = "(" + condition + " OR (" + column + " <> 0 AND NOT IFNULL((SELECT o.last FROM "
+                        + ownRuns + " o WHERE o.tbl = '" + parent + "' AND o.first <= " + column
+                        + " ORDER BY o.first DESC LIMIT 1) >= " + column + ", 0)"
+                        + (parentHeld.isEmpty()
+                               ? QByteArray()
+                               : " AND NOT EXISTS (SELECT 1 FROM " + parentHeld + " h WHERE h.id = " + column + ")")
+                        + "))";
+                return condition;
+            };
+            // Read before any is deleted: a row set aside may be the one another row links to.
+            MRowIdRanges ids;
+            QVector<qint64> own;
+            sql.each("SELECT c.rowid FROM " + QByteArray(ownRuns) + " o JOIN main." + quoted(child)
+                         + " c ON c.rowid BETWEEN o.first AND o.last WHERE o.tbl = '" + child + "' AND "
+                         + fails("c." + quoted(link.column)),
+                     [&](sqlite3_stmt* statement) {
+                         own << sqlite3_column_int64(statement, 0);
+                         ids.insert(own.last());
+                     });
+            QVector<qint64> held;
+            const QByteArray heldName = heldNames.value(child);
+            if (!heldName.isEmpty())
+                sql.each("SELECT rowid, id FROM " + heldName + " WHERE " + fails(heldName + "." + quoted(link.column)),
+                         [&](sqlite3_stmt* statement) {
+                             held << sqlite3_column_int64(statement, 0);
+                             ids.insert(sqlite3_column_int64(statement, 1));
+                         });
+            deleteRows(sql, "main." + quoted(child), own);
+            deleteRows(sql, heldName, held);
+            insertRuns(sql, failedRuns, child, ids);
+            if (!own.isEmpty() || !held.isEmpty()) {
+                (*counts)[child] += own.size() + held.size();
                 parents.insert(child);
                 more = true;
             }
@@ -244,15 +190,92 @@ void setAside(Statements& sql, const QHash<QString, MRowIdRanges>& failed,
 
 } // namespace
 
+void MImportKeys::lineScanned(const MSqlInsertLine& line)
+{
+    if (!line.isPlain() || !line.inMain() || line.tableCut() || !line.idsKnown())
+        return;
+    const QByteArray table = line.table().toLower();
+    if (!holds(QString::fromUtf8(table), QStringLiteral("id")))
+        return;
+    MRowIdRanges& ids = m_fileIds[table];
+    for (qint64 id : line.ids())
+        ids.insert(id);
+}
+
+QString MImportKeys::readTaken(sqlite3* db)
+{
+    QString error;
+    for (auto table = m_fileIds.cbegin(); table != m_fileIds.cend() && error.isEmpty(); ++table) {
+        const QByteArray sql = "SELECT id FROM main." + quoted(table.key()) + " WHERE id BETWEEN ?1 AND ?2";
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+            error = QString::fromUtf8(sqlite3_errmsg(db));
+            break;
+        }
+        MRowIdRanges taken;
+        table->forEachRun([&](qint64 first, qint64 last) {
+            if (!error.isEmpty())
+                return;
+            sqlite3_bind_int64(statement, 1, first);
+            sqlite3_bind_int64(statement, 2, last);
+            int status;
+            while ((status = sqlite3_step(statement)) == SQLITE_ROW)
+                taken.insert(sqlite3_column_int64(statement, 0));
+            if (status != SQLITE_DONE)
+                error = MSqlErrorText::reason(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite3_reset(statement);
+        });
+        sqlite3_finalize(statement);
+        if (!taken.isEmpty())
+            m_taken.insert(table.key(), taken);
+    }
+    m_fileIds.clear();
+    return error;
+}
+
+QString MImportKeys::takenTable(const MSqlInsertLine& line) const
+{
+    if (m_taken.isEmpty() || !line.isPlain() || !line.inMain() || !line.idsKnown() || line.ids().isEmpty())
+        return QString();
+    const auto taken = m_taken.constFind(line.table().toLower());
+    if (taken == m_taken.cend())
+        return QString();
+    for (qint64 id : line.ids()) {
+        if (!taken->contains(id))
+            return QString();
+    }
+    return QString::fromUtf8(taken.key());
+}
+
+void MImportKeys::keysChanged(const char* table)
+{
+    if (!m_taken.isEmpty())
+        m_taken.remove(QByteArray(table).toLower());
+}
+
 void MImportKeys::lineFailed(const QByteArray& statement)
 {
-    QString table;
-    const QVector<qint64> ids = idsOfInsert(statement, &table);
-    if (ids.isEmpty())
+    const MSqlInsertLine line(statement);
+    if (!line.inserts() || !line.inMain())
         return;
-    MRowIdRanges& failed = m_failed[table];
-    for (qint64 id : ids)
-        failed.insert(id);
+    const QString table = QString::fromUtf8(line.table()).toLower();
+    if (line.tableCut()) {
+        // The line ends before its table's name does: it may be any table whose name begins so.
+        for (const Link& link : links) {
+            if (QLatin1String(link.parent).startsWith(table))
+                m_unread.insert(QLatin1String(link.parent));
+        }
+        return;
+    }
+    if (!isParent(table))
+        return;
+    if (!line.ids().isEmpty()) {
+        MRowIdRanges& failed = m_failed[table];
+        for (qint64 id : line.ids())
+            failed.insert(id);
+    }
+    if (!line.idsKnown())
+        m_unread.insert(table);
 }
 
 void MImportKeys::rowsFailed(const QString& table, const MRowIdRanges& rows)
@@ -287,7 +310,7 @@ QVector<MImportKeys::Link> MImportKeys::followedLinks()
 
 QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& inserted)
 {
-    Statements sql(db);
+    MImportStatements sql(db);
     QVector<QByteArray> heldTables;
     QHash<QByteArray, QByteArray> heldNames;
     for (const char* table : movedTables) {
@@ -297,16 +320,21 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
             heldNames.insert(table, "temp." + quoted(held));
         }
     }
-    if (!m_failed.isEmpty()) {
+    const bool setsAside = !m_failed.isEmpty() || !m_unread.isEmpty();
+    if (!setsAside && heldTables.isEmpty())
+        return sql.error();
+    sql.run(QByteArray("CREATE TEMP TABLE IF NOT EXISTS ") + ownRuns
+            + " (tbl TEXT NOT NULL, first INTEGER NOT NULL, last INTEGER NOT NULL, PRIMARY KEY (tbl, first)) WITHOUT ROWID");
+    for (auto table = inserted.cbegin(); table != inserted.cend(); ++table)
+        insertRuns(sql, ownRuns, table.key().toUtf8(), *table);
+    if (setsAside) {
         std::map<QByteArray, qint64> counts;
-        setAside(sql, m_failed, inserted, heldNames, &counts);
+        setAside(sql, m_failed, m_unread, heldNames, &counts);
         for (const auto& count : counts)
             m_setAsideLines << tr("%1 (pominięte razem z rekordem, do którego należą): %2")
                                    .arg(QString::fromUtf8(count.first))
                                    .arg(count.second);
     }
-    if (heldTables.isEmpty())
-        return sql.error();
 
     QHash<QByteArray, QVector<QByteArray>> columns;
     QHash<QByteArray, QHash<QByteArray, QByteArray>> defaults; // SQL of each column's default
@@ -320,12 +348,38 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
                              name, QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
                  });
     QSet<QByteArray> mapped;
-    // The links of `table`'s rows in `target` to the rows of `parent` that got new ids follow them.
-    const auto followLinks = [&](const QByteArray& target, const Link& link, const QByteArray& rows = "1") {
-        const QByteArray column = quoted(link.column);
-        return sql.run("UPDATE " + target + " SET " + column + " = (SELECT new FROM " + keyMap + " WHERE tbl = '"
-                       + link.parent + "' AND old = " + column + ") WHERE " + column + " IN (SELECT old FROM "
-                       + keyMap + " WHERE tbl = '" + link.parent + "') AND " + rows);
+    // The links `followed` of the rows `rows` in `target` to rows that got
+    // new ids follow them, all in one pass over the rows.
+    const auto followLinks = [&](const QByteArray& target, const QVector<Link>& followed, const QByteArray& rows = "1") {
+        if (followed.isEmpty())
+            return;
+        QByteArray set;
+        QByteArray any;
+        for (const Link& link : followed) {
+            const QByteArray column = quoted(link.column);
+            const QByteArray old = "(SELECT old FROM " + QByteArray(keyMap) + " WHERE tbl = '" + link.parent + "')";
+            set += (set.isEmpty() ? "" : ", ") + column + " = IIF(" + column + " IN " + old + ", (SELECT new FROM "
+                + keyMap + " WHERE tbl = '" + link.parent + "' AND old = " + column + "), " + column + ")";
+            any += (any.isEmpty() ? "" : " OR ") + column + " IN " + old;
+        }
+        sql.run("UPDATE " + target + " SET " + set + " WHERE (" + any + ") AND " + rows);
+    };
+    // The links of `table` to tables that got new ids, to itself or to others or both.
+    enum class To
+    {
+        Itself,
+        Others,
+        Any,
+    };
+    const auto mappedLinks = [&](const QByteArray& table, To to) {
+        QVector<Link> followed;
+        for (const Link& link : links) {
+            const bool itself = table == link.parent;
+            if (table == link.table && (to == To::Any || itself == (to == To::Itself)) && mapped.contains(link.parent)
+                && (!columns.contains(table) || columns[table].contains(link.column)))
+                followed << link;
+        }
+        return followed;
     };
     const auto hasColumn = [&columns](const QByteArray& table, const char* column) {
         return columns.value(table).contains(column);
@@ -335,11 +389,7 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
             + " (tbl TEXT NOT NULL, old INTEGER NOT NULL, new INTEGER NOT NULL, PRIMARY KEY (tbl, old)) WITHOUT ROWID");
     for (const QByteArray& table : heldTables) {
         const QByteArray& held = heldNames[table];
-        for (const Link& link : links) {
-            if (table == link.table && table != link.parent && mapped.contains(link.parent)
-                && hasColumn(table, link.column))
-                followLinks(held, link);
-        }
+        followLinks(held, mappedLinks(table, To::Others));
         // A file that holds an id twice: its second row would fail in an empty database too.
         sql.run("DELETE FROM " + held + " WHERE rowid NOT IN (SELECT min(rowid) FROM " + held + " GROUP BY id)");
         m_sameRows += sql.changes();
@@ -374,32 +424,20 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
                 + QByteArray::number(last) + " + row_number() OVER (ORDER BY id) FROM " + held);
         if (sql.changes() > 0)
             mapped.insert(table);
-        for (const Link& link : links) {
-            if (table == link.table && table == link.parent && mapped.contains(table) && hasColumn(table, link.column))
-                followLinks(held, link);
-        }
+        followLinks(held, mappedLinks(table, To::Itself));
     }
 
     // The rows the lines stored under their own ids link to the new ids;
     // the user's rows keep theirs.
-    for (const Link& link : links) {
-        const auto ownRows = inserted.constFind(QLatin1String(link.table));
-        if (ownRows == inserted.cend() || ownRows->isEmpty() || !mapped.contains(link.parent))
+    QSet<QByteArray> children;
+    for (const Link& link : links)
+        children.insert(link.table);
+    for (const QByteArray& child : qAsConst(children)) {
+        if (!inserted.contains(QString::fromUtf8(child)))
             continue;
-        const MRowIdRanges& own = *ownRows;
-        QVector<qint64> rows;
-        sql.each("SELECT rowid FROM main." + quoted(link.table) + " WHERE " + quoted(link.column)
-                     + " IN (SELECT old FROM " + keyMap + " WHERE tbl = '" + link.parent + "')",
-                 [&](sqlite3_stmt* statement) {
-                     const qint64 row = sqlite3_column_int64(statement, 0);
-                     if (own.contains(row))
-                         rows << row;
-                 });
-        QByteArray list;
-        for (qint64 row : rows)
-            list += (list.isEmpty() ? "" : ",") + QByteArray::number(row);
-        if (!list.isEmpty())
-            followLinks("main." + quoted(link.table), link, "rowid IN (" + list + ")");
+        followLinks("main." + quoted(child), mappedLinks(child, To::Any),
+                    "rowid IN (SELECT c.rowid FROM " + QByteArray(ownRuns) + " o JOIN main." + quoted(child)
+                        + " c ON c.rowid BETWEEN o.first AND o.last WHERE o.tbl = '" + child + "')");
     }
 
     for (const QByteArray& table : heldTables) {
@@ -411,8 +449,9 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
             values += (values.isEmpty() ? "" : ", ")
                 + (column == "id" ? QByteArray("k.new") : held + "." + quoted(column));
         }
+        // In the file's order, which mostly is that of the ids: sorting the wide rows would cost more.
         sql.run("INSERT INTO main." + quoted(table) + " (" + names + ") SELECT " + values + " FROM " + held + " JOIN "
-                + keyMap + " k ON k.tbl = '" + table + "' AND k.old = " + held + ".id ORDER BY k.new");
+                + keyMap + " k ON k.tbl = '" + table + "' AND k.old = " + held + ".id");
         const qint64 moved = sql.changes();
         if (moved > 0) {
             m_movedRows += moved;
@@ -430,5 +469,6 @@ QString MImportKeys::bringOver(sqlite3* db, const QHash<QString, MRowIdRanges>& 
         sql.run("DROP TABLE " + held);
     }
     sql.run(QByteArray("DROP TABLE ") + keyMap);
+    sql.run(QByteArray("DROP TABLE ") + ownRuns);
     return sql.error();
 }

@@ -2,12 +2,15 @@
 
 #include "data/import/MRowIdRanges.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+class MSqlInsertLine;
 struct sqlite3;
 
 // The rows of an imported file whose ids other rows of the database hold.
@@ -17,6 +20,10 @@ struct sqlite3;
 // brought over under a new id, and every link of the file's rows to it
 // follows it: a line of a document that got a new id belongs to that
 // document, never to the record that holds the old id.
+//
+// The ids the file's lines give are read once before they run, and which of
+// them the database holds once when the run begins: a line all of whose rows
+// have taken ids goes aside at once (takenTable), without failing first.
 class MImportKeys
 {
     Q_DECLARE_TR_FUNCTIONS(MImportKeys)
@@ -28,9 +35,26 @@ public:
     // own rows.
     static bool holds(const QString& table, const QString& key);
 
+    // A statement line of the file, before the run: the ids a plain INSERT
+    // gives rows of a table whose rows are brought over.
+    void lineScanned(const MSqlInsertLine& line);
+    // Reads which of those ids rows of `db` hold, inside the import's
+    // transaction. An empty text on success, otherwise what failed.
+    QString readTaken(sqlite3* db);
+    // The table of a plain INSERT line whose every row has an id that a row
+    // of the database held when the run began; empty for any other line.
+    QString takenTable(const MSqlInsertLine& line) const;
+    // A line deleted rows of `table` or gave them other ids: which of its ids
+    // are taken is no longer known before a line runs.
+    void keysChanged(const char* table);
+
     // A line of the file failed for its own data: the rows it names by id
     // in an INSERT ("INSERT INTO invoice (id, ...) VALUES (5, ...)", also a
-    // line cut short after the id) are not in the database.
+    // line cut short after the id) are not in the database. When it inserts
+    // into a table that others link to and its ids cannot all be read (the
+    // line is cut before them, or gives none), every row of the file that
+    // links into that table to an id the file itself did not insert is set
+    // aside with it: that row may belong to the failed one.
     void lineFailed(const QByteArray& statement);
     // The rows of `table` that a failed line stored before it failed, undone with it.
     void rowsFailed(const QString& table, const MRowIdRanges& rows);
@@ -66,6 +90,9 @@ public:
 
 private:
     QHash<QString, MRowIdRanges> m_failed; // by table
+    QSet<QString> m_unread;                // tables of failed rows whose ids could not be read
+    QHash<QByteArray, MRowIdRanges> m_fileIds; // by table, the ids the file's lines give
+    QHash<QByteArray, MRowIdRanges> m_taken;   // of those, the ones the database held as the run began
     QStringList m_setAsideLines;
     qint64 m_sameRows = 0;
     qint64 m_movedRows = 0;

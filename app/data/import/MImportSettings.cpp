@@ -1,5 +1,7 @@
 #include "data/import/MImportSettings.h"
 
+#include "data/import/MImportStatements.h"
+
 #include <QMap>
 
 #include <sqlite3.h>
@@ -28,29 +30,26 @@ QString quotedValue(const QString& value)
 
 } // namespace
 
-MImportSettings::MImportSettings(sqlite3* db)
-    : m_before(read(db))
+void MImportSettings::read(MImportStatements& sql)
 {
+    m_before = options(sql);
 }
 
-QHash<QString, QString> MImportSettings::read(sqlite3* db)
+QHash<QString, QString> MImportSettings::options(MImportStatements& sql)
 {
     QHash<QString, QString> options;
-    sqlite3_stmt* statement = nullptr;
-    if (db && sqlite3_prepare_v2(db, "SELECT id, content FROM main._options", -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            options.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
-                                             sqlite3_column_bytes(statement, 0)),
-                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
-                                             sqlite3_column_bytes(statement, 1)));
-    }
-    sqlite3_finalize(statement);
+    sql.each("SELECT id, content FROM main._options", [&options](sqlite3_stmt* statement) {
+        options.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                                         sqlite3_column_bytes(statement, 0)),
+                       QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+                                         sqlite3_column_bytes(statement, 1)));
+    });
     return options;
 }
 
-QStringList MImportSettings::changedLines(sqlite3* db) const
+QStringList MImportSettings::changedLines(MImportStatements& sql) const
 {
-    const QHash<QString, QString> after = read(db);
+    const QHash<QString, QString> after = options(sql);
     QMap<QString, QString> lines; // by key, for a steady order
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         const auto before = m_before.constFind(it.key());

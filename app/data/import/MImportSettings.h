@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-struct sqlite3;
+class MImportStatements;
 
 // The program's settings (table _options) before an import, to tell the
 // user which ones the import adds or changes: settings are no data, and a
@@ -15,15 +15,15 @@ class MImportSettings
     Q_DECLARE_TR_FUNCTIONS(MImportSettings)
 
 public:
-    // Reads the settings of `db` as they are now.
-    explicit MImportSettings(sqlite3* db);
+    // Reads the settings as they are before the import's lines run.
+    void read(MImportStatements& sql);
 
-    // One line per setting that `db` holds now with another value than
-    // before, or that it did not hold: "EMAIL_SMTP_SERVER = „smtp.example.com” (nowe)".
-    QStringList changedLines(sqlite3* db) const;
+    // One line per setting that the database holds now with another value
+    // than before, or that it did not hold: "EMAIL_SMTP_SERVER = „smtp.example.com” (nowe)".
+    QStringList changedLines(MImportStatements& sql) const;
 
 private:
-    static QHash<QString, QString> read(sqlite3* db);
+    static QHash<QString, QString> options(MImportStatements& sql);
 
     QHash<QString, QString> m_before;
 };

@@ -1,7 +1,9 @@
 #include "data/import/MImportWatch.h"
 
 #include "data/db/MSellerLogoSize.h"
+#include "data/db/MSqlErrorText.h"
 #include "data/db/MSqliteHandle.h"
+#include "data/import/MImportStatements.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -55,17 +57,6 @@ const RelationRow relations[] = {
      QT_TRANSLATE_NOOP("MImportWatch", "przyczyny korekt bez dokumentu")},
     {"invoice_join", "id_invoice", "invoice", QT_TRANSLATE_NOOP("MImportWatch", "powiązania bez dokumentu")},
 };
-
-qint64 countOf(sqlite3* db, const QByteArray& sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    qint64 count = -1;
-    if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        count = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return count;
-}
 
 bool sameValue(sqlite3_value* a, sqlite3_value* b)
 {
@@ -131,42 +122,45 @@ MImportWatch::Changes& MImportWatch::Changes::operator+=(const Changes& other)
 MImportWatch::MImportWatch(const Control& control)
     : m_control(control)
     , m_db(MSqliteHandle::of(QSqlDatabase::database()))
-    , m_settings(m_db)
+{
+}
+
+QString MImportWatch::runBegins()
 {
     if (!m_db)
-        return;
+        return QString();
+    MImportStatements sql(m_db);
+    m_settings.read(sql);
     // The schema gives amounts, prices, rates and quantities the type NUMBER(p, s).
-    sqlite3_stmt* statement = nullptr;
-    const char* sql = "SELECT m.name, c.cid, c.name FROM sqlite_master m JOIN pragma_table_info(m.name) c "
-                      "WHERE m.type = 'table' AND upper(c.type) LIKE 'NUMBER%'";
-    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            m_numberColumns[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))]
-                .append({sqlite3_column_int(statement, 1),
-                         QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)))});
-    }
-    sqlite3_finalize(statement);
-    if (sqlite3_prepare_v2(m_db, "SELECT cid, name FROM pragma_table_info('seller_logo')", -1, &statement, nullptr)
-        == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
-            const int index = sqlite3_column_int(statement, 0);
-            if (name == "id_seller")
-                m_logoColumns.idSeller = index;
-            else if (name == "zoom")
-                m_logoColumns.zoom = index;
-            else if (name == "data")
-                m_logoColumns.data = index;
-        }
-    }
-    sqlite3_finalize(statement);
-    m_orphansBefore = orphanCounts();
-    setBound();
+    sql.each("SELECT m.name, c.cid, c.name FROM sqlite_master m JOIN pragma_table_info(m.name) c "
+             "WHERE m.type = 'table' AND upper(c.type) LIKE 'NUMBER%'",
+             [this](sqlite3_stmt* statement) {
+                 m_numberColumns[QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)))]
+                     .append({sqlite3_column_int(statement, 1),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)))});
+             });
+    sql.each("SELECT cid, name FROM pragma_table_info('seller_logo')", [this](sqlite3_stmt* statement) {
+        const QByteArray name(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+        const int index = sqlite3_column_int(statement, 0);
+        if (name == "id_seller")
+            m_logoColumns.idSeller = index;
+        else if (name == "zoom")
+            m_logoColumns.zoom = index;
+        else if (name == "data")
+            m_logoColumns.data = index;
+    });
+    m_orphansBefore = orphanCounts(sql);
+    QString failed = setBound(sql);
+    if (failed.isEmpty())
+        failed = m_keys.readTaken(m_db);
+    if (!failed.isEmpty())
+        return tr("nie można odczytać bazy danych przed importem: %1").arg(failed);
     sqlite3_preupdate_hook(m_db, &MImportWatch::preupdate, this);
     sqlite3_progress_handler(m_db, progressSteps, &MImportWatch::progress, this);
     m_pollClock.start();
     m_lineClock.start();
     m_boundClock.start();
+    return QString();
 }
 
 MImportWatch::~MImportWatch()
@@ -204,30 +198,29 @@ void MImportWatch::liftBound()
 // SQLite's own limit of the file's pages stops the line that would pass the
 // bound, however many rows one statement makes (a recursive INSERT of blobs
 // grows the file by gigabytes); the line fails as on a full disk.
-void MImportWatch::setBound()
+QString MImportWatch::setBound(MImportStatements& sql)
 {
     if (m_control.maxAddedBytes < 0)
-        return;
+        return sql.error();
     m_boundBytes = m_control.maxAddedBytes;
     if (m_boundBytes == 0) {
         const qint64 free = freeBytes(m_db);
         m_boundByDisk = free > 0 && free / 10 < defaultBoundBytes;
         m_boundBytes = m_boundByDisk ? free / 10 : defaultBoundBytes;
     }
-    m_pageSize = countOf(m_db, "PRAGMA page_size");
-    m_pagesBefore = countOf(m_db, "PRAGMA page_count");
-    m_maxPagesBefore = countOf(m_db, "PRAGMA max_page_count");
-    const QByteArray unbound = "PRAGMA max_page_count = " + QByteArray::number(m_maxPagesBefore);
-    if (m_pageSize <= 0 || m_pagesBefore < 0 || m_maxPagesBefore <= 0
-        || sqlite3_prepare_v2(m_db, "PRAGMA page_count", -1, &m_pageCount, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(m_db, unbound.constData(), unbound.size(), &m_unbound, nullptr) != SQLITE_OK) {
-        m_boundBytes = 0;
-        m_boundByDisk = false;
-        m_maxPagesBefore = 0;
-        return;
-    }
-    countOf(m_db, "PRAGMA max_page_count = "
-                      + QByteArray::number(m_pagesBefore + qMax<qint64>(1, (m_boundBytes + lineMarginBytes) / m_pageSize)));
+    m_pageSize = sql.number("PRAGMA page_size");
+    m_pagesBefore = sql.number("PRAGMA page_count");
+    const qint64 maxPages = sql.number("PRAGMA max_page_count");
+    const QByteArray unbound = "PRAGMA max_page_count = " + QByteArray::number(maxPages);
+    if (!sql.error().isEmpty())
+        return sql.error();
+    if (sqlite3_prepare_v2(m_db, "PRAGMA page_count", -1, &m_pageCount, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(m_db, unbound.constData(), unbound.size(), &m_unbound, nullptr) != SQLITE_OK)
+        return MSqlErrorText::reason(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+    m_maxPagesBefore = maxPages;
+    sql.run("PRAGMA max_page_count = "
+            + QByteArray::number(m_pagesBefore + qMax<qint64>(1, (m_boundBytes + lineMarginBytes) / qMax<qint64>(1, m_pageSize))));
+    return sql.error();
 }
 
 bool MImportWatch::withinBound()
@@ -237,8 +230,17 @@ bool MImportWatch::withinBound()
     // Reset at once: a statement left running would keep a table from being dropped.
     const bool read = sqlite3_step(m_pageCount) == SQLITE_ROW;
     const qint64 pages = read ? sqlite3_column_int64(m_pageCount, 0) : m_pagesBefore;
+    if (!read)
+        m_failure = tr("nie można odczytać rozmiaru bazy danych: %1")
+                        .arg(MSqlErrorText::reason(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))));
     sqlite3_reset(m_pageCount);
     return (pages - m_pagesBefore) * m_pageSize <= m_boundBytes;
+}
+
+bool MImportWatch::boundLetsGoOn()
+{
+    const bool within = withinBound();
+    return m_failure.isEmpty() && (within || goPastBound());
 }
 
 bool MImportWatch::goPastBound()
@@ -267,12 +269,16 @@ bool MImportWatch::pastBound() const
     return m_pastBound;
 }
 
-QVector<qint64> MImportWatch::orphanCounts() const
+QVector<qint64> MImportWatch::orphanCounts(MImportStatements& sql) const
 {
+    // Grouped by the record they belong to, which the child's index gives in
+    // order: each record is looked for once, not once for each of its rows.
     QVector<qint64> counts;
     for (const RelationRow& relation : relations)
-        counts << countOf(m_db, QByteArray("SELECT count(*) FROM ") + relation.child + " c WHERE NOT EXISTS "
-                                    "(SELECT 1 FROM " + relation.parent + " p WHERE p.id = c." + relation.column + ")");
+        counts << sql.number(QByteArray("SELECT IFNULL(SUM(rows), 0) FROM (SELECT c.") + relation.column
+                             + " AS record, count(*) AS rows FROM " + relation.child + " c GROUP BY c."
+                             + relation.column + ") WHERE NOT EXISTS (SELECT 1 FROM " + relation.parent
+                             + " p WHERE p.id = record)");
     return counts;
 }
 
@@ -297,7 +303,7 @@ bool MImportWatch::lineStarts(qint64 position, qint64 size)
     // before this line runs, and nothing runs twice.
     if (m_boundClock.nsecsElapsed() >= boundCheckNanoseconds) {
         m_boundClock.restart();
-        if (!withinBound() && !goPastBound())
+        if (!boundLetsGoOn())
             return false;
     }
     return poll();
@@ -398,6 +404,21 @@ bool MImportWatch::holdsTakenKeys(const QString& table, const QString& key) cons
     return MImportKeys::holds(table, key);
 }
 
+void MImportWatch::lineScanned(const MSqlInsertLine& line)
+{
+    m_keys.lineScanned(line);
+}
+
+QString MImportWatch::takenTable(const MSqlInsertLine& line) const
+{
+    return m_keys.takenTable(line);
+}
+
+QString MImportWatch::failure() const
+{
+    return m_failure;
+}
+
 QString MImportWatch::linesDone()
 {
     m_lineClock.restart();
@@ -408,13 +429,31 @@ QString MImportWatch::linesDone()
         if (!table.second.inserted.isEmpty())
             inserted.insert(table.second.name, table.second.inserted);
     }
+    // The rows brought over were checked as their lines set them aside, and
+    // only their links change on the way.
+    m_bringingOver = true;
     const QString failed = m_keys.bringOver(m_db, inserted);
+    m_bringingOver = false;
     if (!failed.isEmpty())
         return tr("nie można zapisać wierszy pod nowymi identyfikatorami: %1").arg(failed);
     if (!m_lineRefusal.isEmpty())
         return m_lineRefusal;
     keepLine();
     batchKept();
+
+    // What the file leaves, read with nothing to cancel: the question comes next.
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    MImportStatements sql(m_db);
+    const QVector<qint64> after = orphanCounts(sql);
+    m_settingLines = m_settings.changedLines(sql);
+    if (!sql.error().isEmpty())
+        return tr("nie można odczytać bazy danych po imporcie: %1").arg(sql.error());
+    m_orphans.clear();
+    for (int i = 0; i < after.size() && i < m_orphansBefore.size(); ++i) {
+        if (after[i] > m_orphansBefore[i])
+            m_orphans << tr(relations[i].what) + QStringLiteral(": ") + QString::number(after[i] - m_orphansBefore[i]);
+    }
+    m_orphans << m_keys.setAsideLines();
     return QString();
 }
 
@@ -425,7 +464,7 @@ QString MImportWatch::interruption() const
 
 bool MImportWatch::cancelled() const
 {
-    return m_cancelled;
+    return m_cancelled || !m_failure.isEmpty();
 }
 
 void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* database, const char* table,
@@ -436,17 +475,25 @@ void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* datab
         return;
     auto* self = static_cast<MImportWatch*>(watch);
     if (qstrcmp(database, "main") != 0) {
-        // A line that met a taken key runs again into a temporary table of
-        // the same columns: what it writes there is checked as well.
+        // Rows with taken keys go to temporary tables of the same columns,
+        // and from there to their own at the end: what a line writes there
+        // is checked as well.
         static const QByteArray shadow = MSqlScriptRunner::shadowTable(QString()).toUtf8();
-        if (op == SQLITE_INSERT && qstrcmp(database, "temp") == 0 && self->m_lineRefusal.isEmpty()
-            && qstrncmp(table, shadow.constData(), uint(shadow.size())) == 0)
+        static const QByteArray held = MSqlScriptRunner::heldTable(QString()).toUtf8();
+        if (op != SQLITE_INSERT || qstrcmp(database, "temp") != 0 || !self->m_lineRefusal.isEmpty()
+            || self->m_bringingOver)
+            return;
+        if (qstrncmp(table, shadow.constData(), uint(shadow.size())) == 0)
             self->checkValues(db, op, self->tableWatch(table + shadow.size()));
+        else if (qstrncmp(table, held.constData(), uint(held.size())) == 0)
+            self->checkValues(db, op, self->tableWatch(table + held.size()));
         return;
     }
+    if (op == SQLITE_DELETE || (op == SQLITE_UPDATE && oldKey != newKey))
+        self->m_keys.keysChanged(table);
     TableWatch& watched = self->tableWatch(table);
     self->rowChanged(op, watched, oldKey, newKey);
-    if (op != SQLITE_DELETE && self->m_lineRefusal.isEmpty())
+    if (op != SQLITE_DELETE && self->m_lineRefusal.isEmpty() && !self->m_bringingOver)
         self->checkValues(db, op, watched);
 }
 
@@ -572,17 +619,8 @@ int MImportWatch::progress(void* watch)
 
 bool MImportWatch::commitWanted()
 {
-    // The lines are done; the counts below are the watch's own.
-    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
-    if (!withinBound() && !goPastBound())
+    if (!boundLetsGoOn())
         return false;
-    const QVector<qint64> after = orphanCounts();
-    m_orphans.clear();
-    for (int i = 0; i < after.size() && i < m_orphansBefore.size(); ++i) {
-        if (after[i] > m_orphansBefore[i])
-            m_orphans << tr(relations[i].what) + QStringLiteral(": ") + QString::number(after[i] - m_orphansBefore[i]);
-    }
-    m_orphans << m_keys.setAsideLines();
 
     QStringList existing;
     for (const auto& table : m_tables) {
@@ -593,7 +631,7 @@ bool MImportWatch::commitWanted()
                             .arg(kept.existingUpdated)
                             .arg(kept.existingDeleted);
     }
-    const QStringList settings = m_settings.changedLines(m_db);
+    const QStringList& settings = m_settingLines;
     if ((existing.isEmpty() && m_keys.movedLines().isEmpty() && settings.isEmpty()) || !m_control.confirm)
         return true;
     QStringList parts;

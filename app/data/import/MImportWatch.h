@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+class MImportStatements;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -66,12 +67,20 @@ public:
         std::function<bool(qint64 boundBytes, bool byDisk)> goPastBound;
     };
 
-    // Installs the hooks on the default connection for the life of the watch.
+    // Watches the default connection. It reads nothing until the run's
+    // transaction has begun (runBegins), and installs its hooks then, for
+    // the rest of the watch's life.
     explicit MImportWatch(const Control& control);
     ~MImportWatch() override;
     MImportWatch(const MImportWatch&) = delete;
     MImportWatch& operator=(const MImportWatch&) = delete;
 
+    void lineScanned(const MSqlInsertLine& line) override;
+    // Reads what the watch compares the file's lines with, the file's write
+    // lock held: the columns it checks, the rows without their records, the
+    // file's size, the settings and the keys the file will find taken.
+    QString runBegins() override;
+    QString failure() const override;
     bool lineStarts(qint64 position, qint64 size) override;
     QString lineEnded(bool ran, const QByteArray& statement) override;
     void batchKept() override;
@@ -80,6 +89,7 @@ public:
     bool cancelled() const override;
     bool lineAgain() override;
     bool holdsTakenKeys(const QString& table, const QString& key) const override;
+    QString takenTable(const MSqlInsertLine& line) const override;
     QString linesDone() override;
     bool commitWanted() override;
 
@@ -148,12 +158,16 @@ private:
     bool withinBound();
     // Asks whether to go past the bound; true lifts it, false cancels the import.
     bool goPastBound();
+    // The import stays within its bound, or the user lets it go past; false
+    // when not, or when the file's size could not be read (m_failure).
+    bool boundLetsGoOn();
     void liftBound();
+    // Sets the bound through SQLite's limit of the file's pages; what failed, or empty text.
+    QString setBound(MImportStatements& sql);
     void checkValues(sqlite3* db, int op, const TableWatch& table);
     void checkLogo(sqlite3* db, int op);
     bool poll();
-    QVector<qint64> orphanCounts() const;
-    void setBound();
+    QVector<qint64> orphanCounts(MImportStatements& sql) const;
 
     Control m_control;
     sqlite3* m_db = nullptr;
@@ -191,4 +205,7 @@ private:
     QStringList m_orphans;
     MImportKeys m_keys;
     MImportSettings m_settings;
+    QStringList m_settingLines; // MImportSettings::changedLines after the last line
+    QString m_failure;          // a read of the watch's own that failed
+    bool m_bringingOver = false; // the rows set aside for their taken keys are being brought over
 };

@@ -1,6 +1,7 @@
 #include "data/program/MSqlScriptGuard.h"
 
 #include "data/db/MSqlErrorText.h"
+#include "data/db/MSqlInsertLine.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -98,6 +99,10 @@ MSqlScriptGuard::MSqlScriptGuard(sqlite3* db, MSqlScriptRunner::Rights rights)
 
 MSqlScriptGuard::~MSqlScriptGuard()
 {
+    for (sqlite3_stmt* row : qAsConst(m_rows))
+        sqlite3_finalize(row);
+    for (sqlite3_stmt* make : qAsConst(m_heldMakers))
+        sqlite3_finalize(make);
     dropShadows();
     for (const auto& own : m_own)
         sqlite3_finalize(own.second);
@@ -131,6 +136,66 @@ MSqlScriptGuard::Outcome MSqlScriptGuard::runLine(const QByteArray& sql)
     return outcome;
 }
 
+MSqlScriptGuard::Outcome MSqlScriptGuard::runLine(const QByteArray& sql, const MSqlInsertLine& insert)
+{
+    Outcome outcome;
+    if (insert.isValueRow() && runRow(sql.left(insert.rowStart() + 1), insert, &outcome))
+        return outcome;
+    return runLine(sql);
+}
+
+bool MSqlScriptGuard::runRow(const QByteArray& head, const MSqlInsertLine& insert, Outcome* outcome)
+{
+    const auto& values = insert.values();
+    QByteArray key = head;
+    key += '\0';
+    for (const MSqlInsertLine::Value& value : values)
+        key += char(value.kind);
+    sqlite3_stmt*& statement = m_rows[key];
+    if (!statement) {
+        // A real is read by SQLite's own reading of a number, as in the line.
+        QByteArray sql = head;
+        for (int i = 0; i < values.size(); ++i)
+            sql += (i > 0 ? ", " : "") + QByteArray(values[i].kind == MSqlInsertLine::Kind::Real ? "CAST(? AS REAL)" : "?");
+        sql += ')';
+        if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            m_rows.remove(key);
+            return false;
+        }
+    }
+    const char* line = insert.line().constData();
+    for (int i = 0; i < values.size(); ++i) {
+        const MSqlInsertLine::Value& value = values[i];
+        switch (value.kind) {
+        case MSqlInsertLine::Kind::Integer:
+            sqlite3_bind_int64(statement, i + 1, value.integer);
+            break;
+        case MSqlInsertLine::Kind::Real:
+            sqlite3_bind_text(statement, i + 1, line + value.start, value.size, SQLITE_STATIC);
+            break;
+        case MSqlInsertLine::Kind::Text:
+            if (insert.isVerbatim(value)) {
+                sqlite3_bind_text(statement, i + 1, line + value.start, value.size, SQLITE_STATIC);
+            } else {
+                const QByteArray text = insert.text(value);
+                sqlite3_bind_text(statement, i + 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+            }
+            break;
+        case MSqlInsertLine::Kind::Null:
+            sqlite3_bind_null(statement, i + 1);
+            break;
+        }
+    }
+    const int stepped = sqlite3_step(statement);
+    outcome->ran = stepped == SQLITE_ROW || stepped == SQLITE_DONE;
+    if (!outcome->ran)
+        failed(outcome);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return true;
+}
+
 bool MSqlScriptGuard::runOwn(const char* sql)
 {
     m_gate.own = true;
@@ -162,8 +227,7 @@ bool MSqlScriptGuard::holdRows(const QByteArray& line, const QString& table, con
     const QByteArray create = tableSql(table);
     const int columns = create.indexOf('(');
     if (!create.startsWith("CREATE TABLE ") || columns < 0
-        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns))
-        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + held + " AS SELECT * FROM " + shadow + " WHERE 0"))
+        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns)) || !makeHeld(table))
         return false;
     m_shadows.insert(table);
     m_gate.shadow = shadowName.toUtf8();
@@ -176,6 +240,64 @@ bool MSqlScriptGuard::holdRows(const QByteArray& line, const QString& table, con
         && runOwn("DELETE FROM " + shadow + taken)
         && runOwn("INSERT INTO main." + name + " SELECT * FROM " + shadow)
         && runOwn("DELETE FROM " + shadow);
+}
+
+MSqlScriptGuard::Outcome MSqlScriptGuard::holdTakenRows(const QByteArray& line, const MSqlInsertLine& insert,
+                                                        const QString& table)
+{
+    Outcome outcome;
+    if (!insert.isPlain() || insert.tableEnd() < 0 || !makeHeld(table)) {
+        outcome.own = tr("nie można odłożyć wierszy o zajętych identyfikatorach");
+        return outcome;
+    }
+    const QByteArray heldName = MSqlScriptRunner::heldTable(table).toUtf8();
+    const QByteArray into = "INSERT INTO temp." + quoted(QString::fromUtf8(heldName));
+    m_gate.shadow = heldName;
+    if (!insert.isValueRow()
+        || !runRow(into + line.mid(insert.tableEnd(), insert.rowStart() + 1 - insert.tableEnd()), insert, &outcome))
+        outcome = runLine(into + line.mid(insert.tableEnd()));
+    m_gate.shadow.clear();
+    return outcome;
+}
+
+bool MSqlScriptGuard::makeHeld(const QString& table)
+{
+    // Prepared once a table: a line undone may take the table with it, so each line makes sure of it.
+    sqlite3_stmt*& make = m_heldMakers[table];
+    if (!make) {
+        m_gate.own = true;
+        sqlite3_stmt* statement = nullptr;
+        const QByteArray name = table.toUtf8();
+        QByteArray columns;
+        if (sqlite3_prepare_v2(m_db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?1, 'main')",
+                               -1, &statement, nullptr)
+                == SQLITE_OK
+            && sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto text = [statement](int column) {
+                    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+                };
+                columns += (columns.isEmpty() ? "" : ", ") + quoted(QString::fromUtf8(text(0))) + ' ' + text(1)
+                    + (sqlite3_column_int(statement, 2) ? " NOT NULL" : "")
+                    + (sqlite3_column_type(statement, 3) == SQLITE_NULL ? QByteArray() : " DEFAULT (" + text(3) + ')');
+            }
+        }
+        sqlite3_finalize(statement);
+        const QByteArray create =
+            "CREATE TEMP TABLE IF NOT EXISTS temp." + quoted(MSqlScriptRunner::heldTable(table)) + " (" + columns + ')';
+        if (columns.isEmpty() || sqlite3_prepare_v2(m_db, create.constData(), create.size(), &make, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(make);
+            m_heldMakers.remove(table);
+            m_gate.own = false;
+            return false;
+        }
+        m_gate.own = false;
+    }
+    m_gate.own = true;
+    const bool made = sqlite3_step(make) == SQLITE_DONE;
+    sqlite3_reset(make);
+    m_gate.own = false;
+    return made;
 }
 
 void MSqlScriptGuard::dropShadows()

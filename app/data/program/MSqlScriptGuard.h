@@ -3,12 +3,14 @@
 #include "data/program/MSqlScriptRunner.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <map>
 #include <string>
 
+class MSqlInsertLine;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -55,6 +57,10 @@ public:
     // Runs a line of the file, in UTF-8, with the line's rights. A line of
     // more than one statement runs none: SQLite would take the first alone.
     Outcome runLine(const QByteArray& sql);
+    // The same, `insert` the line's reading: a row of plain values runs
+    // through the statement prepared once for the lines of its table and
+    // columns, its values bound, as SQLite would have read them.
+    Outcome runLine(const QByteArray& sql, const MSqlInsertLine& insert);
 
     // Runs one of the runner's own statements between the lines; false when
     // it failed. Each is prepared once for the run: they run around every line.
@@ -80,6 +86,10 @@ public:
     // caller undoes the line's changes then.
     bool holdRows(const QByteArray& line, const QString& table, const QString& key);
 
+    // Runs a plain "INSERT INTO table" line (`insert` its reading), whose
+    // rows' keys other rows hold, straight into MSqlScriptRunner::heldTable.
+    Outcome holdTakenRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table);
+
 private:
     // What the authorizer lets through: the lines of a run with their rights,
     // the runner's own statements between them with all rights.
@@ -95,6 +105,14 @@ private:
                          const char* trigger);
     // Drops the temporary tables of the lines run again.
     void dropShadows();
+    // Makes MSqlScriptRunner::heldTable(table), of the table's columns with
+    // their types and defaults and without its key, so that a key may stand
+    // there twice; false when that failed.
+    bool makeHeld(const QString& table);
+    // Runs the row of `insert` in a statement that `head` (the line's text up
+    // to its row, or another table's) begins; false when that statement
+    // cannot be prepared, and nothing ran.
+    bool runRow(const QByteArray& head, const MSqlInsertLine& insert, Outcome* outcome);
     // Whether what follows a line's first statement is more than blanks,
     // comments and semicolons; what SQLite cannot read counts as more.
     bool followedByStatement(const char* tail, int size) const;
@@ -104,5 +122,8 @@ private:
     sqlite3* m_db;
     Gate m_gate;
     std::map<std::string, sqlite3_stmt*> m_own;
+    // The statements of rows of plain values, by their text before the row and the kinds of the values.
+    QHash<QByteArray, sqlite3_stmt*> m_rows;
+    QHash<QString, sqlite3_stmt*> m_heldMakers; // the statement that makes each held table
     QSet<QString> m_shadows;
 };

@@ -1,6 +1,7 @@
 #include "data/program/MSqlScriptRun.h"
 
 #include "data/db/MChosenFile.h"
+#include "data/db/MSqlInsertLine.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/db/MSqliteHandle.h"
 
@@ -75,6 +76,11 @@ MSqlScriptRun::Result MSqlScriptRun::exec()
     }
     if (!m_versions)
         m_versions = MSqlScriptRunner::databaseVersions();
+    const QString unread = m_observer ? m_observer->runBegins() : QString();
+    if (!unread.isEmpty()) {
+        m_file.close();
+        return rollBack(unread, unread);
+    }
     runLines();
     m_file.close();
     return finish();
@@ -93,8 +99,11 @@ bool MSqlScriptRun::readEncoding()
                     tr("nie można odczytać pliku: %1").arg(m_file.errorString());
                 return false;
             }
-            if (status == MSqlLineReader::Status::Line && !line.trimmed().startsWith("--"))
+            if (status == MSqlLineReader::Status::Line && !line.trimmed().startsWith("--")) {
                 m_encoding.add(line);
+                if (m_observer)
+                    m_observer->lineScanned(MSqlInsertLine(line));
+            }
         }
         if (!m_file.seek(0)) {
             m_result.readFailed = true;
@@ -200,19 +209,15 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
         }
         m_batch = {true, 0, mark, m_result, m_gateOpen};
     }
-    if (m_observer && !m_guard->own([&] { return m_observer->lineStarts(m_file.pos(), m_size); })) {
-        m_result.cancelled = true;
-        return false;
-    }
-    const Attempt line = attempt(statement, lineNumber,
+    if (m_observer && !m_guard->own([&] { return m_observer->lineStarts(m_file.pos(), m_size); }))
+        return stopped(lineNumber);
+    const Attempt line = attempt(statement, MSqlInsertLine(statement), lineNumber,
                                  m_observer && lineNumber <= m_carefulThrough
                                      && m_guard->runOwn("SAVEPOINT import_line"));
     if (!m_lost.isEmpty())
         return false;
-    if (m_observer && m_observer->cancelled()) {
-        m_result.cancelled = true;
-        return false;
-    }
+    if (m_observer && m_observer->cancelled())
+        return stopped(lineNumber);
     const QString interruption = m_observer ? m_observer->interruption() : QString();
     if (line.ran && line.refusal.isEmpty()) {
         // The observer counts the rows set aside.
@@ -252,14 +257,35 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
     return true;
 }
 
-MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, qint64 lineNumber, bool undoable)
+bool MSqlScriptRun::stopped(qint64 lineNumber)
+{
+    const QString failed = m_observer->failure();
+    if (failed.isEmpty())
+        m_result.cancelled = true;
+    else
+        loseLine(lineNumber, failed);
+    return false;
+}
+
+MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, const MSqlInsertLine& insert,
+                                              qint64 lineNumber, bool undoable)
 {
     Attempt line;
     line.undoable = undoable;
     for (;;) {
-        line.outcome = m_guard->runLine(statement);
+        // Rows known to have taken keys go aside at once, rather than after a failure.
+        const QString takenTable = m_observer ? m_observer->takenTable(insert) : QString();
+        bool done = false;
+        if (!takenTable.isEmpty()) {
+            line.outcome = m_guard->holdTakenRows(statement, insert, takenTable);
+            // A failure of the rows' own data is told as their table tells it.
+            done = line.outcome.ran || line.outcome.isFileFailure() || !m_observer->interruption().isEmpty()
+                || !m_guard->transactionOpen();
+        }
+        if (!done)
+            line.outcome = m_guard->runLine(statement, insert);
         line.ran = line.outcome.ran;
-        line.held = false;
+        line.held = !takenTable.isEmpty() && done && line.ran;
         QString table;
         QString key;
         if (!line.ran && m_observer && m_guard->transactionOpen() && line.outcome.takenKey(&table, &key)
@@ -347,6 +373,9 @@ MSqlScriptRun::Result MSqlScriptRun::finish()
     if (!unfinished.isEmpty())
         return rollBack(unfinished, unfinished);
     if (m_observer && !m_observer->commitWanted()) {
+        const QString failed = m_observer->failure();
+        if (!failed.isEmpty())
+            return rollBack(failed, failed);
         MSqlTransaction::rollback();
         m_result.declined = true;
         return m_result;

@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class MSqlInsertLine;
+
 // One run of MSqlScriptRunner over one file: its result, the batch of lines
 // kept under one savepoint, and why the run's transaction was lost when it
 // was. MSqlScriptRunner's header tells what a run does.
@@ -60,9 +62,12 @@ private:
     // Runs one statement of line `lineNumber`, which began at `mark`; false
     // ends the run.
     bool runStatement(const QByteArray& statement, qint64 lineNumber, const MSqlLineReader::Mark& mark);
-    // Runs the statement, and again as long as the observer lifted what
-    // stopped it; `undoable`: a savepoint of its own is open.
-    Attempt attempt(const QByteArray& statement, qint64 lineNumber, bool undoable);
+    // Runs the statement (`insert` its reading), and again as long as the
+    // observer lifted what stopped it; `undoable`: a savepoint of its own is open.
+    Attempt attempt(const QByteArray& statement, const MSqlInsertLine& insert, qint64 lineNumber, bool undoable);
+    // The observer stopped the run at the line: the user cancelled it, or
+    // one of the observer's reads failed. False, to end the run.
+    bool stopped(qint64 lineNumber);
     // Counts a statement that did not run as the run's error or a repeat failure.
     void countFailure(const MSqlScriptGuard::Outcome& outcome, qint64 lineNumber, const QString& interruption);
     // Takes the running batch back and rewinds the file to its start, so

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class MSqlInsertLine;
+
 // Runs an SQL script on the default connection: the schema script of the
 // application (":/sql/invoice.sql") and the SQL files the user imports.
 //
@@ -64,6 +66,17 @@ public:
     {
     public:
         virtual ~LineObserver() = default;
+        // Each statement line of the file, in the file's own bytes, read
+        // once before the run's transaction begins: what the lines will need.
+        virtual void lineScanned(const MSqlInsertLine& line) { Q_UNUSED(line); }
+        // After the run's transaction began, the file's write lock taken,
+        // before the first line: the observer reads the database as the file
+        // finds it. A text says what could not be read and rolls the run back.
+        virtual QString runBegins() { return QString(); }
+        // A read of the observer's own that failed while the lines ran (the
+        // observer then stops the run: lineStarts false, commitWanted false):
+        // the run is rolled back and this text names it. Empty when none did.
+        virtual QString failure() const { return QString(); }
         // Before a line runs, `position` bytes of `size` read; false cancels the run.
         virtual bool lineStarts(qint64 position, qint64 size) = 0;
         // After a line (`statement`, in UTF-8) ran (`ran`) or failed; a
@@ -90,6 +103,14 @@ public:
             Q_UNUSED(table);
             Q_UNUSED(key);
             return false;
+        }
+        // The table whose held rows (heldTable) a plain INSERT line goes to
+        // straight away, every key it gives being one another row holds;
+        // empty for a line that runs as it is.
+        virtual QString takenTable(const MSqlInsertLine& line) const
+        {
+            Q_UNUSED(line);
+            return QString();
         }
         // After the last line, before commitWanted; a text says what failed
         // and rolls the whole run back.
