@@ -195,6 +195,15 @@ void TestInvoiceCopies::refreshAgreesWithTheWriter_data()
         << "'a', 'b', 'c', 'd', 9223372036854775807, -9223372036854775808, -1, 0, 100, 'x', 0, 1, 12345678901234";
     QTest::newRow("text that is no valid UTF-8") << "CAST(X'C328A0' AS TEXT), CAST(X'F0' AS TEXT), '', '', 1, 2, 3, "
                                                     "4, 5, CAST(X'E282' AS TEXT), 0, 0, 0";
+    QTest::newRow("characters of two, three and four bytes")
+        << "'zażółć', CAST(X'F09F9880' AS TEXT), '€ ŁÓDŹ', 'm²', 1, 2, 3, 4, 5, CAST(X'E2809E' AS TEXT), 0, 0, 0";
+    // Each of these SQLite or Qt writes otherwise on the way through UTF-16.
+    QTest::newRow("long forms, surrogates, U+FFFE, U+FFFF and a byte order mark")
+        << "CAST(X'E08280' AS TEXT), CAST(X'EDA080' AS TEXT), CAST(X'EFBFBE' AS TEXT), CAST(X'EFBFBF' AS TEXT), 1, 2, "
+           "3, 4, 5, CAST(X'EFBBBF41' AS TEXT), 0, 0, 0";
+    QTest::newRow("above U+10FFFF, stray and cut bytes")
+        << "CAST(X'F4908080' AS TEXT), CAST(X'80' AS TEXT), CAST(X'C0AF' AS TEXT), CAST(X'41C5' AS TEXT), 1, 2, 3, 4, "
+           "5, CAST(X'F5808080' AS TEXT), 0, 0, 0";
     QTest::newRow("blobs") << "X'C5C1', X'00FF', X'', 'd', 1, 2, 3, 4, 5, X'4142', 0, 0, 0";
     QTest::newRow("numbers stored as text") << "'1.50', ' 7', '0x10', '1e3', '12,50', '3', 'abc', '', '', '', '', '', ''";
 }

@@ -3,6 +3,7 @@
 #include "data/db/MInvoiceCopyStore.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/db/MSqliteHandle.h"
+#include "data/db/MUtf8.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -12,6 +13,8 @@
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <charconv>
 
 namespace {
 
@@ -74,11 +77,18 @@ QString fingerprintText(const QVariant& value)
     return value.toString();
 }
 
-bool isAscii(const unsigned char* text, int size)
+// True when `text` is UTF-8 that SQLite's translation into UTF-16 and Qt's back
+// give again byte for byte: UTF-8 as MUtf8 reads it, with no U+FFFE or U+FFFF
+// (which SQLite turns into U+FFFD) nor a byte order mark.
+bool isPlainUtf8(const uchar* text, int size)
 {
-    for (int i = 0; i < size; ++i) {
-        if (text[i] >= 0x80)
+    const uchar* const end = text + size;
+    for (const uchar* p = text; p < end;) {
+        int length = 1;
+        const int code = *p < 0x80 ? *p : MUtf8::character(p, end, &length);
+        if (code < 0 || code == 0xFFFE || code == 0xFFFF || code == 0xFEFF)
             return false;
+        p += length;
     }
     return true;
 }
@@ -94,9 +104,12 @@ void copyMd5(sqlite3_context* context, int argc, sqlite3_value** argv)
         switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             break;
-        case SQLITE_INTEGER:
-            hash.addData(QByteArray::number(sqlite3_value_int64(value)));
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), sqlite3_value_int64(value));
+            hash.addData(digits, int(end.ptr - digits));
             break;
+        }
         case SQLITE_FLOAT:
             hash.addData(fingerprintText(sqlite3_value_double(value)).toUtf8());
             break;
@@ -108,7 +121,7 @@ void copyMd5(sqlite3_context* context, int argc, sqlite3_value** argv)
         default: {
             const auto* text = sqlite3_value_text(value);
             const int size = sqlite3_value_bytes(value);
-            if (isAscii(text, size)) {
+            if (isPlainUtf8(text, size)) {
                 hash.addData(reinterpret_cast<const char*>(text), size);
             } else {
                 // What the driver makes of it, invalid sequences included.
