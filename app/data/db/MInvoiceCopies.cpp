@@ -136,6 +136,15 @@ void copyMd5(sqlite3_context* context, int argc, sqlite3_value** argv)
     sqlite3_result_text(context, hex.constData(), hex.size(), SQLITE_TRANSIENT);
 }
 
+// The condition that holds a pass of `scope` over `table` to the copies that the
+// triggers noted; none for a pass over every copy.
+QString within(MInvoiceCopies::Scope scope, const QString& table)
+{
+    if (scope == MInvoiceCopies::Scope::Every)
+        return QString();
+    return QStringLiteral(" AND id IN (SELECT id FROM invoice_copy_check WHERE copy_table = '%1')").arg(table);
+}
+
 } // namespace
 
 const QStringList& MInvoiceCopies::tables()
@@ -159,30 +168,31 @@ QString MInvoiceCopies::md5(const QVariantList& values)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-QString MInvoiceCopies::deleteUnused()
+QString MInvoiceCopies::deleteUnused(Scope scope)
 {
     // "id NOT IN (a UNION b)" written as "id NOT IN (a) AND id NOT IN (b)", which
     // deletes the same rows: each part is then looked up in its column's index
     // instead of both lists being gathered from every document.
-    static const char* const statements[] = {
-        "DELETE FROM invoice_buyer WHERE id NOT IN (SELECT id_buyer FROM invoice) "
-        "AND id NOT IN (SELECT id_buyer2 FROM invoice)",
+    static const char* const unused[][2] = {
+        {"invoice_buyer", "id NOT IN (SELECT id_buyer FROM invoice) AND id NOT IN (SELECT id_buyer2 FROM invoice)"},
         // After the buyers, so that the addresses of the buyer copies just deleted go too.
-        "DELETE FROM invoice_buyer_address WHERE id NOT IN (SELECT id_address_contact FROM invoice_buyer)",
-        "DELETE FROM invoice_currency_rating WHERE id NOT IN (SELECT id_currency_rating FROM invoice)",
+        {"invoice_buyer_address", "id NOT IN (SELECT id_address_contact FROM invoice_buyer)"},
+        {"invoice_currency_rating", "id NOT IN (SELECT id_currency_rating FROM invoice)"},
         // id_end_text2 has no index: its list is gathered only for texts that no
         // document has as its first closing text.
-        "DELETE FROM invoice_end_text WHERE id NOT IN (SELECT id_end_text FROM invoice) "
-        "AND id NOT IN (SELECT id_end_text2 FROM invoice)",
-        "DELETE FROM invoice_product WHERE id NOT IN (SELECT id_product FROM invoice_product_misc)",
-        "DELETE FROM invoice_seller WHERE id NOT IN (SELECT id_seller FROM invoice)",
+        {"invoice_end_text", "id NOT IN (SELECT id_end_text FROM invoice) AND id NOT IN (SELECT id_end_text2 FROM invoice)"},
+        {"invoice_product", "id NOT IN (SELECT id_product FROM invoice_product_misc)"},
+        {"invoice_seller", "id NOT IN (SELECT id_seller FROM invoice)"},
     };
     QString error;
     MSqlTransaction::run(
-        [] {
+        [scope] {
             QSqlQuery query;
-            for (const char* statement : statements) {
-                const QString failure = MSqlTransaction::exec(query, QString::fromLatin1(statement));
+            for (const auto& statement : unused) {
+                const QString table = QString::fromLatin1(statement[0]);
+                const QString failure = MSqlTransaction::exec(
+                    query, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ")
+                               + QString::fromLatin1(statement[1]) + within(scope, table));
                 if (!failure.isEmpty())
                     return failure;
             }
@@ -192,9 +202,9 @@ QString MInvoiceCopies::deleteUnused()
     return error;
 }
 
-QString MInvoiceCopies::updateMd5()
+QString MInvoiceCopies::updateMd5(Scope scope)
 {
-    const QString unused = deleteUnused();
+    const QString unused = deleteUnused(scope);
 
     sqlite3* handle = MSqliteHandle::of(QSqlDatabase::database());
     if (handle)
@@ -202,20 +212,24 @@ QString MInvoiceCopies::updateMd5()
                                    copyMd5, nullptr, nullptr, nullptr);
     QString error;
     MSqlTransaction::run(
-        [] {
+        [scope, &unused] {
             QSqlQuery query;
             for (const QString& table : tables()) {
                 // Only the rows whose stored fingerprint differs are written: at most
                 // starts nothing has changed, and an UPDATE per row would dominate.
                 const QString fingerprint = QStringLiteral("invoice_copy_md5(")
                     + md5Columns(table).join(QStringLiteral(", ")) + QLatin1Char(')');
-                const QString failure =
-                    MSqlTransaction::exec(query, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET id_md5 = ")
-                                                     + fingerprint + QStringLiteral(" WHERE id_md5 IS NOT ") + fingerprint);
+                const QString failure = MSqlTransaction::exec(
+                    query, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET id_md5 = ") + fingerprint
+                               + QStringLiteral(" WHERE id_md5 IS NOT ") + fingerprint + within(scope, table));
                 if (!failure.isEmpty())
                     return failure;
             }
-            return QString();
+            // The copies noted are looked at; those that a deletion undone left are
+            // looked at again by the next pass.
+            if (!unused.isEmpty())
+                return QString();
+            return MSqlTransaction::exec(query, QStringLiteral("DELETE FROM invoice_copy_check"));
         },
         &error);
     return unused.isEmpty() ? error : unused;
