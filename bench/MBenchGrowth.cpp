@@ -183,6 +183,9 @@ QStringList databases(const QStringList& args)
 
 void alternate(int runs, const std::function<MBenchFigures::Figure(int)>& work, Samples samples[2])
 {
+    // What a process makes once (fonts, styles, prepared statements) is made before the figures.
+    work(0);
+    work(1);
     for (int run = 0; run < runs; ++run) {
         for (int step = 0; step < 2; ++step) {
             const int size = run % 2 == 0 ? step : 1 - step;

@@ -51,8 +51,8 @@ struct Samples
 };
 
 // `runs` pairs of `work` on the small (0) and the large (1) database, the small one
-// first in even pairs and the large one first in odd ones; `work` returns its
-// figure in seconds and fills `samples` [0] and [1].
+// first in even pairs and the large one first in odd ones, after one pair that is
+// not counted; `work` returns its figure in seconds, which fill `samples` [0] and [1].
 void alternate(int runs, const std::function<MBenchFigures::Figure(int)>& work, Samples samples[2]);
 
 // One line of figures: the medians [smallest .. largest] at both sizes, wall and

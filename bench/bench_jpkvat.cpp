@@ -8,8 +8,9 @@
 // With --growth it times JPK_VAT(3) of the hundred documents of March 2027 on a
 // small and a large database that both hold them (MBenchGrowth), through the
 // export dialog as a user makes it, from its opening to the end of its OK, each
-// after the sales list was read in the buyers' order as a list of that size
-// leaves the connection; in alternating pairs, with their ratio.
+// after every document was read with its buyer, which leaves the connection's
+// cache as full as a list of that size leaves it; in alternating pairs, with
+// their ratio.
 //
 // Usage: bench_jpkvat DATABASE OUTPUT_FOLDER [runs]
 //        bench_jpkvat --growth OUTPUT_FOLDER [--runs N] [--folder DIR] [--documents SMALL,LARGE]
@@ -49,7 +50,7 @@ int fileRows(const QString& file)
 }
 
 // JPK_VAT(3) of the added month through the dialog, on `database` opened as the program
-// opens it, after every document was read with its buyer in the buyers' order.
+// opens it, after every document was read with its buyer, as a list reads them.
 MBenchFigures::Figure monthFile(const QString& database, const QString& file, int* rows)
 {
     if (!MDbOpener::createConnection(database))
@@ -59,8 +60,7 @@ MBenchFigures::Figure monthFile(const QString& database, const QString& file, in
     {
         QSqlQuery list;
         list.setForwardOnly(true);
-        list.exec(QStringLiteral("SELECT i.id, b.firm FROM invoice i LEFT JOIN invoice_buyer b ON b.id = i.id_buyer "
-                                 "ORDER BY b.firm, i.id"));
+        list.exec(QStringLiteral("SELECT i.id, b.firm FROM invoice i LEFT JOIN invoice_buyer b ON b.id = i.id_buyer"));
         while (list.next()) {
         }
     }
