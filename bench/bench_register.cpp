@@ -19,8 +19,8 @@
 // With --growth it times the register rows of March 2027 on a small and a large
 // database with the same documents of that month (MBenchGrowth), in alternating
 // pairs, the first run after the opening and the one after it, and their ratio;
-// with --pdf N it then makes the whole run above on the database of N documents
-// of the same kind.
+// with --pdf N it then makes the whole run above, in a process of its own, on the
+// database of N documents of the same kind.
 //
 // Usage: bench_register DATABASE OUTPUT_FOLDER [runs]
 //        bench_register --growth OUTPUT_FOLDER [--runs N] [--folder DIR] [--documents SMALL,LARGE] [--pdf N]
@@ -32,6 +32,7 @@
 #include "MBenchGrowth.h"
 
 #include "core/MDbOpener.h"
+#include "data/db/MMemoryRelease.h"
 #include "data/program/MOptions.h"
 #include "data/tax/MRegisterData.h"
 #include "data/tax/MTaxPoint.h"
@@ -284,7 +285,9 @@ int wholeRun(const QStringList& args)
             }
         }
     });
-    // The peak of the PDF's making alone, from what the register data left.
+    // The peak of the PDF's making alone. The register tab gives back what building its
+    // run read before it lays the register out (MInvoiceRegisterView), and so does this.
+    MMemoryRelease::afterLargeWork();
     MBenchFigures::resetPeak();
     const qint64 residentBefore = MBenchFigures::statusKib("VmRSS");
     clock.start();
@@ -409,8 +412,22 @@ int growth(const QStringList& args)
     const QString pdfDatabase = MBenchGrowth::database(MBenchGrowth::folder(args), pdfDocuments);
     if (pdfDatabase.isEmpty())
         return 1;
-    std::printf("the whole register of %d documents:\n", pdfDocuments);
-    return wholeRun({args.at(0), pdfDatabase, args.value(2), QString::number(runs)});
+    // On a copy: the runs it stores would stay in the kept database.
+    const QString copy = QDir(args.value(2)).filePath(QStringLiteral("register.db3"));
+    QFile::remove(copy);
+    if (!QDir().mkpath(args.value(2)) || !QFile::copy(pdfDatabase, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(pdfDatabase));
+        return 1;
+    }
+    std::printf("the whole register of %d documents, in a process of its own:\n", pdfDocuments);
+    std::fflush(stdout);
+    // What the pairs left resident here would count in the PDF's peak.
+    QProcess whole;
+    whole.setProcessChannelMode(QProcess::ForwardedChannels);
+    whole.start(QCoreApplication::applicationFilePath(), {copy, args.value(2), QString::number(runs)});
+    const bool ran = whole.waitForFinished(-1) && whole.exitStatus() == QProcess::NormalExit;
+    QFile::remove(copy);
+    return ran ? whole.exitCode() : 1;
 }
 
 } // namespace
