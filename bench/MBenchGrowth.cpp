@@ -72,7 +72,7 @@ bool addMonth(const QString& path)
         db.setDatabaseName(path);
         QString error;
         added = db.open() && MRoundCents::install(db)
-            && MSqlTransaction::run(
+            && MSqlTransaction::runStep(
                 [] {
                     QSqlQuery query;
                     for (const QString& sql : {withCount(addedDocumentsSql), withCount(addedParentsSql),

@@ -185,7 +185,7 @@ QString MInvoiceCopies::deleteUnused(Scope scope)
         {"invoice_seller", "id NOT IN (SELECT id_seller FROM invoice)"},
     };
     QString error;
-    MSqlTransaction::run(
+    MSqlTransaction::runStep(
         [scope] {
             QSqlQuery query;
             for (const auto& statement : unused) {
@@ -211,7 +211,7 @@ QString MInvoiceCopies::updateMd5(Scope scope)
         sqlite3_create_function_v2(handle, "invoice_copy_md5", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    copyMd5, nullptr, nullptr, nullptr);
     QString error;
-    MSqlTransaction::run(
+    MSqlTransaction::runStep(
         [scope, &unused] {
             QSqlQuery query;
             for (const QString& table : tables()) {
