@@ -27,6 +27,8 @@ private slots:
 
     void fingerprint_data();
     void fingerprint();
+    void copyChangedInPlaceIsFingerprintedAgain_data();
+    void copyChangedInPlaceIsFingerprintedAgain();
     void refreshAgreesWithTheWriter_data();
     void refreshAgreesWithTheWriter();
     void unusedCopiesAreDeleted();
@@ -43,6 +45,7 @@ private slots:
 private:
     static int exec(const QString& sql);
     static int invoiceWith(const QString& column, int id);
+    static void keep(const QString& table, const QString& referrer, int id);
     static QString hex(const QString& text);
     static QString storedMd5(const QString& table, int id);
     static int addWorkingSeller(const QString& phone, const QString& fax, const QString& street);
@@ -82,6 +85,23 @@ int TestInvoiceCopies::invoiceWith(const QString& column, int id)
                                "'', '')")
                     .arg(column)
                     .arg(id));
+}
+
+// Makes a document refer to copy `id` of `table`: by its column `referrer`, through a
+// buyer copy or through a line.
+void TestInvoiceCopies::keep(const QString& table, const QString& referrer, int id)
+{
+    if (table == QLatin1String("invoice_buyer_address"))
+        invoiceWith(QStringLiteral("id_buyer"),
+                    exec(QStringLiteral("INSERT INTO invoice_buyer (id_address_contact, time_create, time_modify) "
+                                        "VALUES (%1, '', '')")
+                             .arg(id)));
+    else if (table == QLatin1String("invoice_product"))
+        exec(QStringLiteral("INSERT INTO invoice_product_misc (id_invoice, id_product) VALUES (%1, %2)")
+                 .arg(invoiceWith(QStringLiteral("id_seller"), 0))
+                 .arg(id));
+    else
+        invoiceWith(referrer, id);
 }
 
 QString TestInvoiceCopies::hex(const QString& text)
@@ -172,20 +192,40 @@ void TestInvoiceCopies::fingerprint()
 
     const int id = exec(insert);
     QVERIFY(id > 0);
-    if (table == QLatin1String("invoice_buyer_address"))
-        invoiceWith(QStringLiteral("id_buyer"),
-                    exec(QStringLiteral("INSERT INTO invoice_buyer (id_address_contact, time_create, time_modify) "
-                                        "VALUES (%1, '', '')")
-                             .arg(id)));
-    else if (table == QLatin1String("invoice_product"))
-        exec(QStringLiteral("INSERT INTO invoice_product_misc (id_invoice, id_product) VALUES (%1, %2)")
-                 .arg(invoiceWith(QStringLiteral("id_seller"), 0))
-                 .arg(id));
-    else
-        invoiceWith(referrer, id);
+    keep(table, referrer, id);
 
     MInvoiceCopies::updateMd5();
     QCOMPARE(storedMd5(table, id), hex(text));
+}
+
+void TestInvoiceCopies::copyChangedInPlaceIsFingerprintedAgain_data()
+{
+    fingerprint_data();
+}
+
+// A copy that another program, or the repair, changes where it stands: the next
+// start's pass gives it the fingerprint of what it holds then.
+void TestInvoiceCopies::copyChangedInPlaceIsFingerprintedAgain()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, insert);
+    QFETCH(QString, referrer);
+    QFETCH(QString, text);
+
+    const int id = exec(insert);
+    QVERIFY(id > 0);
+    keep(table, referrer, id);
+    QVERIFY(MInvoiceCopies::updateMd5().isEmpty());
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_copy_check")), 0);
+
+    // The first fingerprint column of every copy table holds text.
+    const QString first = MInvoiceCopies::md5Columns(table).first();
+    QVERIFY(MTestDatabase::exec(
+        QStringLiteral("UPDATE %1 SET %2 = 'x' || %2 WHERE id = %3").arg(table, first).arg(id)));
+    QVERIFY(MInvoiceCopies::updateMd5().isEmpty());
+
+    QCOMPARE(storedMd5(table, id), hex(QLatin1Char('x') + text));
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_copy_check")), 0);
 }
 
 void TestInvoiceCopies::refreshAgreesWithTheWriter_data()
