@@ -176,6 +176,9 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs)
         refreshAll.append(milliseconds([] { MInvoiceCopies::updateMd5(MInvoiceCopies::Scope::Every); }));
         emptyFingerprints();
         plainRefreshAll.append(milliseconds(&plainCleanUpAndRefresh));
+        // The triggers noted every copy that the reference wrote: the next run's start
+        // finds them gone, as any start after a start does.
+        MInvoiceCopies::updateMd5();
         closeConnection();
     }
     QVector<double> ratios;
