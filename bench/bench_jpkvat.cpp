@@ -5,23 +5,112 @@
 // the files of the last run in the output folder, so that they can be checked
 // afterwards (schema, amounts, text).
 //
+// With --growth it times JPK_VAT(3) of the hundred documents of March 2027 on a
+// small and a large database that both hold them (MBenchGrowth), through the
+// export dialog as a user makes it, from its opening to the end of its OK, each
+// after every document was read with its buyer, which leaves the connection's
+// cache as full as a list of that size leaves it; in alternating pairs, with
+// their ratio.
+//
 // Usage: bench_jpkvat DATABASE OUTPUT_FOLDER [runs]
-//        (DATABASE as bench_generate writes it)
+//        bench_jpkvat --growth OUTPUT_FOLDER [--runs N] [--folder DIR] [--documents SMALL,LARGE]
+//        (DATABASE as bench_generate writes it; DIR keeps the generated databases,
+//        10 000 and 300 000 documents unless said otherwise)
 
 #include "MBenchDatabase.h"
 #include "MBenchFigures.h"
+#include "MBenchGrowth.h"
 
+#include "core/MDbOpener.h"
+#include "data/program/MOptions.h"
 #include "data/tax/MJpkVatWriter.h"
+#include "export/MJpkVatDlg.h"
 #include "resources/MResources.h"
+#include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlQuery>
 
 #include <cstdio>
 
 using MBenchFigures::median;
+
+namespace {
+
+// The rows of a JPK_VAT file.
+int fileRows(const QString& file)
+{
+    QFile xml(file);
+    return xml.open(QIODevice::ReadOnly) ? int(xml.readAll().count("<SprzedazWiersz")) : -1;
+}
+
+// JPK_VAT(3) of the added month through the dialog, on `database` opened as the program
+// opens it, after every document was read with its buyer, as a list reads them.
+MBenchFigures::Figure monthFile(const QString& database, const QString& file, int* rows)
+{
+    if (!MDbOpener::createConnection(database))
+        qFatal("cannot open %s", qPrintable(database));
+    MOptions::loadOptions();
+    const QList<int> ids = MBenchGrowth::addedIds();
+    {
+        QSqlQuery list;
+        list.setForwardOnly(true);
+        list.exec(QStringLiteral("SELECT i.id, b.firm FROM invoice i LEFT JOIN invoice_buyer b ON b.id = i.id_buyer"));
+        while (list.next()) {
+        }
+    }
+    QFile::remove(file);
+    const MBenchFigures::Figure figure = MBenchGrowth::measure([&] {
+        MJpkVatDlg dialog;
+        dialog.setIdsSelected(ids);
+        MFileDialog::setNextFileName(file);
+        QPushButton* ok = nullptr;
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QLatin1String("OK"))
+                ok = button;
+        }
+        if (!ok || !ok->isEnabled())
+            qFatal("the dialog cannot write the file of %s", qPrintable(database));
+        ok->click();
+    });
+    *rows = fileRows(file);
+    MBenchFigures::closeConnection();
+    return figure;
+}
+
+int growth(const QStringList& args)
+{
+    const QStringList databases = MBenchGrowth::databases(args);
+    if (databases.size() != 2 || !QDir().mkpath(args.value(2)))
+        return 1;
+    const QDir out(args.value(2));
+    const int runs = qMax(1, MBenchFigures::optionValue(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+    int rows[2] = {0, 0};
+    MBenchGrowth::Samples samples[2];
+    MBenchGrowth::alternate(
+        runs,
+        [&](int size) {
+            return monthFile(databases.at(size), out.filePath(QStringLiteral("jpk_vat3_202703_%1.xml").arg(size)),
+                             &rows[size]);
+        },
+        samples);
+    // Both files hold the same rows, or the figures would compare other work.
+    if (rows[0] <= 0 || rows[0] != rows[1]) {
+        std::fprintf(stderr, "the files hold %d and %d rows\n", rows[0], rows[1]);
+        return 1;
+    }
+    std::printf("JPK_VAT(3) of March 2027: %d rows in each file -> %s\n", rows[0], qPrintable(out.path()));
+    MBenchGrowth::print("JPK_VAT(3) of March 2027 through the dialog after the list was read", MBenchGrowth::sizes(args),
+                        samples);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -30,6 +119,9 @@ int main(int argc, char* argv[])
     MBenchFigures::useDecimalPoint();
     initInvoiceResources();
     const QStringList args = app.arguments();
+    MFileDialog::setAutomatic(true);
+    if (args.value(1) == QLatin1String("--growth"))
+        return growth(args);
     if (const int failed = MBenchFigures::openDatabaseAndOutput(args, "bench_jpkvat DATABASE OUTPUT_FOLDER [runs]"))
         return failed;
     const QDir out(args.at(2));

@@ -1,9 +1,10 @@
 // Opening a large database at start-up, from the connection to the options
 // being ready for the window (the splash's fixed wait and the building of the
 // window's widgets left out), and the parts of it: the emptying of the
-// working tables, the seller logo files and the fingerprint refresh. The
-// clean-up of unused copies and the fingerprint refresh together are shown
-// beside the same work done as plainly as it reads (each list of references
+// working tables, the seller logo files and the start's pass over the copies
+// that changed. The clean-up of unused copies and the fingerprint refresh over
+// every copy, as an upgrade runs them, are shown beside the same work done as
+// plainly as it reads (each list of references
 // gathered whole, every copy read into the program and fingerprinted there),
 // on the same database in the same run.
 // Prints the median [smallest .. largest] of several starts, in milliseconds.
@@ -138,7 +139,7 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs)
     };
 
     QVector<double> total, connection, opening, options;
-    QVector<double> cleanDb, logos, deleteUnused, refresh, plainRefresh, refreshAll, plainRefreshAll;
+    QVector<double> cleanDb, logos, deleteUnused, refresh, plainRefresh, refreshAll, plainRefreshAll, noted;
     for (int run = 0; run < runs; ++run) {
         // A start as the program makes it.
         connection.append(milliseconds([&] {
@@ -160,9 +161,11 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs)
         MDbOpener::createConnection(dbFile);
         cleanDb.append(milliseconds(&MDbOpener::cleanDb));
         logos.append(milliseconds([&] { MDbOpener::writeSellerLogos(pathTemp); }));
-        deleteUnused.append(milliseconds(&MInvoiceCopies::deleteUnused));
-        // Clean-up and refresh together, in turn with the reference.
-        refresh.append(milliseconds(&MInvoiceCopies::updateMd5));
+        // The start's pass, over the copies that the triggers noted since the last one.
+        noted.append(milliseconds([] { MInvoiceCopies::updateMd5(); }));
+        deleteUnused.append(milliseconds([] { MInvoiceCopies::deleteUnused(MInvoiceCopies::Scope::Every); }));
+        // Clean-up and refresh together, over every copy, in turn with the reference.
+        refresh.append(milliseconds([] { MInvoiceCopies::updateMd5(MInvoiceCopies::Scope::Every); }));
         plainRefresh.append(milliseconds(&plainCleanUpAndRefresh));
         // As after an upgrade whose repair emptied every fingerprint.
         const auto emptyFingerprints = [] {
@@ -170,9 +173,12 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs)
                 QSqlQuery(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET id_md5 = ''"));
         };
         emptyFingerprints();
-        refreshAll.append(milliseconds(&MInvoiceCopies::updateMd5));
+        refreshAll.append(milliseconds([] { MInvoiceCopies::updateMd5(MInvoiceCopies::Scope::Every); }));
         emptyFingerprints();
         plainRefreshAll.append(milliseconds(&plainCleanUpAndRefresh));
+        // The triggers noted every copy that the reference wrote: the next run's start
+        // finds them gone, as any start after a start does.
+        MInvoiceCopies::updateMd5();
         closeConnection();
     }
     QVector<double> ratios;
@@ -187,6 +193,8 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs)
     std::printf("  parts of the database opening\n");
     std::printf("    working tables emptied               %s\n", qPrintable(spread(cleanDb)));
     std::printf("    seller logo files                    %s\n", qPrintable(spread(logos)));
+    std::printf("    copies noted, cleaned and refreshed  %s\n", qPrintable(spread(noted)));
+    std::printf("  over every copy, as after an upgrade\n");
     std::printf("    unused copies deleted                %s\n", qPrintable(spread(deleteUnused)));
     std::printf("    clean-up and refresh, aim < 150      %s\n", qPrintable(spread(refresh)));
     std::printf("      the same, done plainly             %s\n", qPrintable(spread(plainRefresh)));

@@ -16,12 +16,23 @@
 // alone; the whole run starts it so, and prints its peak resident memory beside
 // the peak of the program's making of the PDF.
 //
+// With --growth it times the register rows of March 2027 on a small and a large
+// database with the same documents of that month (MBenchGrowth), in alternating
+// pairs, the first run after the opening and the one after it, and their ratio;
+// with --pdf N it then makes the whole run above, in a process of its own, on the
+// database of N documents of the same kind.
+//
 // Usage: bench_register DATABASE OUTPUT_FOLDER [runs]
+//        bench_register --growth OUTPUT_FOLDER [--runs N] [--folder DIR] [--documents SMALL,LARGE] [--pdf N]
 //        bench_register --qt-floor PAGES_FILE OUTPUT_FOLDER
-//        (DATABASE as bench_generate writes it)
+//        (DATABASE as bench_generate writes it; DIR keeps the generated databases,
+//        10 000 and 300 000 documents unless said otherwise)
 
 #include "MBenchFigures.h"
+#include "MBenchGrowth.h"
 
+#include "core/MDbOpener.h"
+#include "data/db/MMemoryRelease.h"
 #include "data/program/MOptions.h"
 #include "data/tax/MRegisterData.h"
 #include "data/tax/MTaxPoint.h"
@@ -201,18 +212,9 @@ int floorOnly(const QStringList& args)
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// DATABASE OUTPUT_FOLDER [runs]: the year's and the month's register data, the PDF.
+int wholeRun(const QStringList& args)
 {
-    QApplication app(argc, argv);
-    MMessageBox::setAutomatic(true);
-    MBenchFigures::useDecimalPoint();
-    initInvoiceResources();
-    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    const QStringList args = app.arguments();
-    if (args.value(1) == QLatin1String("--qt-floor"))
-        return floorOnly(args);
     if (const int failed = MBenchFigures::openDatabaseAndOutput(args, "bench_register DATABASE OUTPUT_FOLDER [runs]"))
         return failed;
     const QDir out(args.at(2));
@@ -283,7 +285,9 @@ int main(int argc, char* argv[])
             }
         }
     });
-    // The peak of the PDF's making alone, from what the register data left.
+    // The peak of the PDF's making alone. The register tab gives back what building its
+    // run read before it lays the register out (MInvoiceRegisterView), and so does this.
+    MMemoryRelease::afterLargeWork();
     MBenchFigures::resetPeak();
     const qint64 residentBefore = MBenchFigures::statusKib("VmRSS");
     clock.start();
@@ -362,4 +366,83 @@ int main(int argc, char* argv[])
     std::printf("aims: register data under 2 s, PDF under 90 s, last / first at most 1.5 times, "
                 "program / Qt alone at most 1.3 times, the PDF's peak at most 100 MB\n");
     return 0;
+}
+
+// The register rows of March 2027, all sellers, on the default connection opened as the
+// program opens it: the first run after the opening and a second one.
+MBenchFigures::Figure monthRows(const QString& database, bool again)
+{
+    if (!MDbOpener::createConnection(database))
+        qFatal("cannot open %s", qPrintable(database));
+    const QStringList sellers = allSellers();
+    const QDate from = MBenchGrowth::addedMonth();
+    const QDate to = from.addMonths(1).addDays(-1);
+    int runId = 0;
+    if (again)
+        runId = MRegisterData::build(from, to, sellers);
+    const MBenchFigures::Figure figure = MBenchGrowth::measure([&] { runId = MRegisterData::build(from, to, sellers); });
+    // Both sizes list the same documents, those added, or the figures would compare other work.
+    const int documents =
+        scalar(QStringLiteral("SELECT count(DISTINCT id_invoice) FROM __invoice_vat_summary WHERE id = %1").arg(runId));
+    if (runId == 0 || documents != MBenchGrowth::addedIds().size())
+        qFatal("the register of %s lists %d documents", qPrintable(database), documents);
+    MBenchFigures::closeConnection();
+    return figure;
+}
+
+// --growth OUTPUT_FOLDER ...: the month's register rows at both sizes, then the whole run
+// at the size of --pdf.
+int growth(const QStringList& args)
+{
+    const QStringList databases = MBenchGrowth::databases(args);
+    if (databases.size() != 2)
+        return 1;
+    const QList<int> sizes = MBenchGrowth::sizes(args);
+    const int runs = qMax(1, MBenchFigures::optionValue(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+    for (const bool again : {false, true}) {
+        MBenchGrowth::Samples samples[2];
+        MBenchGrowth::alternate(runs, [&](int size) { return monthRows(databases.at(size), again); }, samples);
+        MBenchGrowth::print(again ? "register rows of March 2027, all sellers, run again"
+                                  : "register rows of March 2027, all sellers, the first run after the opening",
+                            sizes, samples);
+    }
+    const int pdfDocuments = MBenchFigures::optionValue(args, QStringLiteral("--pdf")).toInt();
+    if (pdfDocuments <= 0)
+        return 0;
+    const QString pdfDatabase = MBenchGrowth::database(MBenchGrowth::folder(args), pdfDocuments);
+    if (pdfDatabase.isEmpty())
+        return 1;
+    // On a copy: the runs it stores would stay in the kept database.
+    const QString copy = QDir(args.value(2)).filePath(QStringLiteral("register.db3"));
+    QFile::remove(copy);
+    if (!QDir().mkpath(args.value(2)) || !QFile::copy(pdfDatabase, copy)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(pdfDatabase));
+        return 1;
+    }
+    std::printf("the whole register of %d documents, in a process of its own:\n", pdfDocuments);
+    std::fflush(stdout);
+    // What the pairs left resident here would count in the PDF's peak.
+    QProcess whole;
+    whole.setProcessChannelMode(QProcess::ForwardedChannels);
+    whole.start(QCoreApplication::applicationFilePath(), {copy, args.value(2), QString::number(runs)});
+    const bool ran = whole.waitForFinished(-1) && whole.exitStatus() == QProcess::NormalExit;
+    QFile::remove(copy);
+    return ran ? whole.exitCode() : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
+    MBenchFigures::useDecimalPoint();
+    initInvoiceResources();
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--qt-floor"))
+        return floorOnly(args);
+    if (args.value(1) == QLatin1String("--growth"))
+        return growth(args);
+    return wholeRun(args);
 }

@@ -6,12 +6,18 @@
 // fixed wait is left out: the window is measured as soon as it could be shown.
 // Prints the median [smallest .. largest] of several pairs, in milliseconds.
 //
+// With --growth it times later starts of a small and a large database with the
+// same documents of March 2027 (MBenchGrowth) instead, in alternating pairs, wall
+// and the window thread's processor time, with their ratio.
+//
 // Usage: bench_start [runs] [--large] [--folder DIR] [--database FILE]
+//        bench_start [runs] --growth [--folder DIR] [--documents SMALL,LARGE]
 //   databases of 10 000 and 100 000 documents (with --large also 300 000) are
 //   taken from DIR as Invoice<documents>.db3, generated there first when missing
 //   and kept for later runs (without DIR, generated for this run alone); each run
 //   works on a copy of its own. With FILE, a database as bench_generate writes it,
-//   only that one is measured.
+//   only that one is measured. With --growth the databases of 10 000 and 300 000
+//   documents unless said otherwise, kept in DIR (MBenchGrowth::folder).
 //
 // Figures of 2026-12-12 on the shared machine, 5 pairs each, ms, median
 // (due / later start, ratio, copy whole), before and after the check, the copy
@@ -22,6 +28,7 @@
 #include "MBenchFigures.h"
 
 #include "MBenchDatabase.h"
+#include "MBenchGrowth.h"
 #include "core/MAppWnd.h"
 #include "documents/MInvoiceDbView.h"
 #include "resources/MResources.h"
@@ -59,6 +66,7 @@ int salesListRows(MAppWnd& window)
 struct Start
 {
     double firstRows = 0;
+    double firstRowsCpu = 0; // of the window's thread
     double copyWhole = 0;
 };
 
@@ -72,9 +80,11 @@ Start start(bool backupDue)
         QFile::remove(backup);
     Start figures;
     QElapsedTimer timer;
+    const double cpuStart = MBenchGrowth::threadCpuSeconds();
     timer.start();
     auto window = std::make_unique<MAppWnd>();
     figures.firstRows = timer.nsecsElapsed() / 1e6;
+    figures.firstRowsCpu = (MBenchGrowth::threadCpuSeconds() - cpuStart) * 1e3;
     if (window->hasEnded() || salesListRows(*window) == 0)
         qFatal("the window did not open on the sales list");
     while (backupDue && QFileInfo(backup).size() == 0 && timer.elapsed() < 120000)
@@ -88,16 +98,22 @@ Start start(bool backupDue)
     return figures;
 }
 
-void measure(const QString& source, int runs)
+QString databaseFile()
+{
+    return MAppWnd::pathData + QStringLiteral("data/Invoice.db3");
+}
+
+// Puts a copy of `source` in the program's place and opens it once with the sales list,
+// the tab that every later start then opens; returns its documents.
+int prepare(const QString& source)
 {
     int documents = 0;
-    const QString dbFile = MAppWnd::pathData + QStringLiteral("data/Invoice.db3");
+    const QString dbFile = databaseFile();
     QFile::remove(dbFile);
     if (!QFile::copy(source, dbFile))
         qFatal("cannot copy %s", qPrintable(source));
     QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
     {
-        // The sales list is the tab that every later start opens.
         MAppWnd window;
         if (window.hasEnded())
             qFatal("the window did not open");
@@ -107,6 +123,13 @@ void measure(const QString& source, int runs)
         documents = count.next() ? count.value(0).toInt() : 0;
     }
     closeConnection();
+    return documents;
+}
+
+void measure(const QString& source, int runs)
+{
+    const int documents = prepare(source);
+    const QString dbFile = databaseFile();
 
     QVector<double> due, later, ratio, copy;
     start(true); // warm-up: the file in the system's cache
@@ -127,6 +150,41 @@ void measure(const QString& source, int runs)
     std::fflush(stdout);
 }
 
+// Later starts of the small and the large database in turn: each waits beside the
+// program's file under a name of its own and takes its place for its start.
+void growth(const QStringList& args, int runs)
+{
+    const QStringList sources = MBenchGrowth::databases(args);
+    if (sources.size() != 2)
+        qFatal("cannot make the databases");
+    const QString waiting[2] = {MAppWnd::pathData + QStringLiteral("data/growth_small.db3"),
+                                MAppWnd::pathData + QStringLiteral("data/growth_large.db3")};
+    const auto put = [](const QString& from, const QString& to) {
+        if (!QFile::rename(from, to))
+            qFatal("cannot move %s to %s", qPrintable(from), qPrintable(to));
+    };
+    for (int size = 0; size < 2; ++size) {
+        prepare(sources.at(size));
+        start(true); // the day's check and copy, and the file in the system's cache
+        put(databaseFile(), waiting[size]);
+    }
+    MBenchGrowth::Samples samples[2];
+    MBenchGrowth::alternate(
+        runs,
+        [&](int size) {
+            put(waiting[size], databaseFile());
+            const Start later = start(false);
+            put(databaseFile(), waiting[size]);
+            MBenchFigures::Figure figure;
+            figure.wall = later.firstRows / 1e3;
+            figure.cpu = later.firstRowsCpu / 1e3;
+            return figure;
+        },
+        samples);
+    MBenchGrowth::print("a later start to the sales list's first rows, March 2027 added", MBenchGrowth::sizes(args),
+                        samples);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -143,6 +201,10 @@ int main(int argc, char* argv[])
     const QString folder = folderAt > 0 ? args.value(folderAt + 1) : home.path();
 
     MAppWnd::initPaths();
+    if (args.contains(QStringLiteral("--growth"))) {
+        growth(args, runs);
+        return 0;
+    }
     const QString database = MBenchFigures::optionValue(args, QStringLiteral("--database"));
     if (!database.isEmpty()) {
         measure(database, runs);

@@ -375,8 +375,9 @@ void MJpkDlg::clickOk(bool /*checked*/)
     MOptions::setOption(QStringLiteral("EXPORT_JPK_PATH"), QFileInfo(fileName).absolutePath());
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".xml");
+    const qint64 resident = MMemoryRelease::beforeWork();
     writeFiles(fileName);
-    MMemoryRelease::afterLargeWork();
+    MMemoryRelease::afterWork(resident);
     done(0);
 }
 

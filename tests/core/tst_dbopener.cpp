@@ -130,24 +130,36 @@ void TestDbOpener::newDatabaseReachesProgramVersion()
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
     QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v00") });
     QCOMPARE(m_calls.repairs, QList<int> { 0 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.54/2.54"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
     QCOMPARE(MTestDatabase::count(QStringLiteral("financial_office_static")), 380);
 
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
     QCOMPARE(m_calls.backups.size(), 1);
     QCOMPARE(m_calls.repairs.size(), 1);
     QCOMPARE(m_calls.cleanDisks, 2);
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.54/2.54"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
 void TestDbOpener::olderDatabaseIsBackedUpAndUpgraded()
 {
     QVERIFY(MTestDatabase::create(dbPath(), 2050));
+    // Copies an older program wrote, which no trigger noted: one no document uses, one
+    // whose fingerprint its content no longer has.
+    QVERIFY(MTestDatabase::open(dbPath()));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice_end_text (content, time_create, time_modify) "
+                                               "VALUES ('Nieużywany', '', '')")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice_end_text (content, time_create, time_modify, "
+                                               "id_md5) VALUES ('Dziękujemy za zakupy', '', '', 'dawny')")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice (id_end_text, date_put, date_sell, date_pay, "
+                                               "time_create, time_modify) VALUES (last_insert_rowid(), '', '', '', "
+                                               "'', '')")));
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT content || ' ' || id_md5 FROM invoice_end_text")),
+             QStringList{QStringLiteral("Dziękujemy za zakupy 6e5ec436d19e8680ff51ab395df945d4")});
     QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v250") });
     QCOMPARE(m_calls.repairs, QList<int> { 2050 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.54/2.54"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
     // Block 2.51 ran although the database said 2.50 when the script started.
     QVERIFY(MTestDatabase::value(QStringLiteral("SELECT count(street) FROM invoice_seller")).isValid());
     QCOMPARE(MTestDatabase::count(QStringLiteral("financial_office_static")), 380);
@@ -155,13 +167,13 @@ void TestDbOpener::olderDatabaseIsBackedUpAndUpgraded()
 
 void TestDbOpener::missingCheckVersionUpgradesAgain()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2054));
+    QVERIFY(MTestDatabase::create(dbPath(), 2055));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery(QStringLiteral("UPDATE _version SET check_num_major = 0, check_num_minor = 0"));
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
-    QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v254") });
-    QCOMPARE(m_calls.repairs, QList<int> { 2054 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.54/2.54"));
+    QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v255") });
+    QCOMPARE(m_calls.repairs, QList<int> { 2055 });
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
 }
 
 void TestDbOpener::newerDatabaseIsRefusedUntouched()
@@ -181,7 +193,7 @@ void TestDbOpener::newerDatabaseIsRefusedUntouched()
     QCOMPARE(shown.first().text,
              QStringLiteral("Nie można otwierać bazy stworzonej przez program w późniejszej wersji.<br>"
                             "Baza danych została stworzona przez program w wersji 2.60.<br>"
-                            "Program jest w wersji 2.54."));
+                            "Program jest w wersji 2.55."));
     QVERIFY(m_calls.backups.isEmpty());
     QVERIFY(m_calls.repairs.isEmpty());
     QCOMPARE(m_calls.cleanDisks, 0);
@@ -230,13 +242,13 @@ void TestDbOpener::failedScriptKeepsOldVersion()
     // Once the cause is gone, the next start upgrades.
     QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TRIGGER no_offices")));
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.54/2.54"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
     QCOMPARE(m_calls.repairs, QList<int> { 2050 });
 }
 
 void TestDbOpener::currentDatabaseIsOnlyCleanedUp()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2054));
+    QVERIFY(MTestDatabase::create(dbPath(), 2055));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("INSERT INTO __invoice_seller (id, firm, time_create, time_modify) "
@@ -278,7 +290,7 @@ void TestDbOpener::droppedTemporaryTablesGiveTheirMemoryBack()
 
 void TestDbOpener::fileIsCompactedWhenMuchIsFree()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2054));
+    QVERIFY(MTestDatabase::create(dbPath(), 2055));
     QVERIFY(MTestDatabase::open(dbPath()));
     const auto fill = [](const QString& table, int rows) {
         QSqlQuery query;
@@ -350,7 +362,7 @@ void TestDbOpener::sellerLogoFiles()
     QFETCH(QSize, preview);
     QFETCH(QString, note);
 
-    QVERIFY(MTestDatabase::create(dbPath(), 2054));
+    QVERIFY(MTestDatabase::create(dbPath(), 2055));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("INSERT INTO seller (id, firm, time_create, time_modify) "

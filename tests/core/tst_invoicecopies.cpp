@@ -27,9 +27,15 @@ private slots:
 
     void fingerprint_data();
     void fingerprint();
+    void copyChangedInPlaceIsFingerprintedAgain_data();
+    void copyChangedInPlaceIsFingerprintedAgain();
     void refreshAgreesWithTheWriter_data();
     void refreshAgreesWithTheWriter();
     void unusedCopiesAreDeleted();
+    void copyLeftByAChangeIsDeleted_data();
+    void copyLeftByAChangeIsDeleted();
+    void passLooksAtTheCopiesOfItsScope_data();
+    void passLooksAtTheCopiesOfItsScope();
     void identicalCopyIsReused();
     void sameFingerprintOtherContentIsStoredApart_data();
     void sameFingerprintOtherContentIsStoredApart();
@@ -39,6 +45,7 @@ private slots:
 private:
     static int exec(const QString& sql);
     static int invoiceWith(const QString& column, int id);
+    static void keep(const QString& table, const QString& referrer, int id);
     static QString hex(const QString& text);
     static QString storedMd5(const QString& table, int id);
     static int addWorkingSeller(const QString& phone, const QString& fax, const QString& street);
@@ -78,6 +85,23 @@ int TestInvoiceCopies::invoiceWith(const QString& column, int id)
                                "'', '')")
                     .arg(column)
                     .arg(id));
+}
+
+// Makes a document refer to copy `id` of `table`: by its column `referrer`, through a
+// buyer copy or through a line.
+void TestInvoiceCopies::keep(const QString& table, const QString& referrer, int id)
+{
+    if (table == QLatin1String("invoice_buyer_address"))
+        invoiceWith(QStringLiteral("id_buyer"),
+                    exec(QStringLiteral("INSERT INTO invoice_buyer (id_address_contact, time_create, time_modify) "
+                                        "VALUES (%1, '', '')")
+                             .arg(id)));
+    else if (table == QLatin1String("invoice_product"))
+        exec(QStringLiteral("INSERT INTO invoice_product_misc (id_invoice, id_product) VALUES (%1, %2)")
+                 .arg(invoiceWith(QStringLiteral("id_seller"), 0))
+                 .arg(id));
+    else
+        invoiceWith(referrer, id);
 }
 
 QString TestInvoiceCopies::hex(const QString& text)
@@ -168,20 +192,40 @@ void TestInvoiceCopies::fingerprint()
 
     const int id = exec(insert);
     QVERIFY(id > 0);
-    if (table == QLatin1String("invoice_buyer_address"))
-        invoiceWith(QStringLiteral("id_buyer"),
-                    exec(QStringLiteral("INSERT INTO invoice_buyer (id_address_contact, time_create, time_modify) "
-                                        "VALUES (%1, '', '')")
-                             .arg(id)));
-    else if (table == QLatin1String("invoice_product"))
-        exec(QStringLiteral("INSERT INTO invoice_product_misc (id_invoice, id_product) VALUES (%1, %2)")
-                 .arg(invoiceWith(QStringLiteral("id_seller"), 0))
-                 .arg(id));
-    else
-        invoiceWith(referrer, id);
+    keep(table, referrer, id);
 
     MInvoiceCopies::updateMd5();
     QCOMPARE(storedMd5(table, id), hex(text));
+}
+
+void TestInvoiceCopies::copyChangedInPlaceIsFingerprintedAgain_data()
+{
+    fingerprint_data();
+}
+
+// A copy that another program, or the repair, changes where it stands: the next
+// start's pass gives it the fingerprint of what it holds then.
+void TestInvoiceCopies::copyChangedInPlaceIsFingerprintedAgain()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, insert);
+    QFETCH(QString, referrer);
+    QFETCH(QString, text);
+
+    const int id = exec(insert);
+    QVERIFY(id > 0);
+    keep(table, referrer, id);
+    QVERIFY(MInvoiceCopies::updateMd5().isEmpty());
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_copy_check")), 0);
+
+    // The first fingerprint column of every copy table holds text.
+    const QString first = MInvoiceCopies::md5Columns(table).first();
+    QVERIFY(MTestDatabase::exec(
+        QStringLiteral("UPDATE %1 SET %2 = 'x' || %2 WHERE id = %3").arg(table, first).arg(id)));
+    QVERIFY(MInvoiceCopies::updateMd5().isEmpty());
+
+    QCOMPARE(storedMd5(table, id), hex(QLatin1Char('x') + text));
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_copy_check")), 0);
 }
 
 void TestInvoiceCopies::refreshAgreesWithTheWriter_data()
@@ -195,6 +239,15 @@ void TestInvoiceCopies::refreshAgreesWithTheWriter_data()
         << "'a', 'b', 'c', 'd', 9223372036854775807, -9223372036854775808, -1, 0, 100, 'x', 0, 1, 12345678901234";
     QTest::newRow("text that is no valid UTF-8") << "CAST(X'C328A0' AS TEXT), CAST(X'F0' AS TEXT), '', '', 1, 2, 3, "
                                                     "4, 5, CAST(X'E282' AS TEXT), 0, 0, 0";
+    QTest::newRow("characters of two, three and four bytes")
+        << "'zażółć', CAST(X'F09F9880' AS TEXT), '€ ŁÓDŹ', 'm²', 1, 2, 3, 4, 5, CAST(X'E2809E' AS TEXT), 0, 0, 0";
+    // Each of these SQLite or Qt writes otherwise on the way through UTF-16.
+    QTest::newRow("long forms, surrogates, U+FFFE, U+FFFF and a byte order mark")
+        << "CAST(X'E08280' AS TEXT), CAST(X'EDA080' AS TEXT), CAST(X'EFBFBE' AS TEXT), CAST(X'EFBFBF' AS TEXT), 1, 2, "
+           "3, 4, 5, CAST(X'EFBBBF41' AS TEXT), 0, 0, 0";
+    QTest::newRow("above U+10FFFF, stray and cut bytes")
+        << "CAST(X'F4908080' AS TEXT), CAST(X'80' AS TEXT), CAST(X'C0AF' AS TEXT), CAST(X'41C5' AS TEXT), 1, 2, 3, 4, "
+           "5, CAST(X'F5808080' AS TEXT), 0, 0, 0";
     QTest::newRow("blobs") << "X'C5C1', X'00FF', X'', 'd', 1, 2, 3, 4, 5, X'4142', 0, 0, 0";
     QTest::newRow("numbers stored as text") << "'1.50', ' 7', '0x10', '1e3', '12,50', '3', 'abc', '', '', '', '', '', ''";
 }
@@ -277,6 +330,126 @@ void TestInvoiceCopies::unusedCopiesAreDeleted()
              QString::number(secondText));
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_seller")), 0);
     QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_currency_rating")), 0);
+}
+
+void TestInvoiceCopies::copyLeftByAChangeIsDeleted_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("insert");   // the copy's columns and values, %1 its name
+    QTest::addColumn<QString>("referrer"); // table.column that keeps the copy
+    QTest::addColumn<bool>("deleted");     // the referrer deleted, else turned to another copy
+
+    const QString product = QStringLiteral("(name, time_create, time_modify) VALUES ('%1', '', '')");
+    const QString buyer = QStringLiteral("(firm, time_create, time_modify) VALUES ('%1', '', '')");
+    const QString text = QStringLiteral("(content, time_create, time_modify) VALUES ('%1', '', '')");
+    const QString address = QStringLiteral("(city) VALUES ('%1')");
+    QTest::newRow("line's product changed") << "invoice_product" << product << "invoice_product_misc.id_product" << false;
+    QTest::newRow("line deleted") << "invoice_product" << product << "invoice_product_misc.id_product" << true;
+    QTest::newRow("document's buyer changed") << "invoice_buyer" << buyer << "invoice.id_buyer" << false;
+    QTest::newRow("document's second buyer changed") << "invoice_buyer" << buyer << "invoice.id_buyer2" << false;
+    QTest::newRow("document deleted") << "invoice_buyer" << buyer << "invoice.id_buyer" << true;
+    QTest::newRow("document's seller changed")
+        << "invoice_seller" << QStringLiteral("(firm, time_create, time_modify) VALUES ('%1', '', '')")
+        << "invoice.id_seller" << false;
+    QTest::newRow("document's closing text changed") << "invoice_end_text" << text << "invoice.id_end_text" << false;
+    QTest::newRow("document's second closing text changed")
+        << "invoice_end_text" << text << "invoice.id_end_text2" << false;
+    QTest::newRow("document's rating changed")
+        << "invoice_currency_rating"
+        << QStringLiteral("(bank_name, rating_date, time_create, time_modify) VALUES ('%1', '2024-01-01', '', '')")
+        << "invoice.id_currency_rating" << false;
+    QTest::newRow("buyer copy's address changed") << "invoice_buyer_address" << address
+                                                  << "invoice_buyer.id_address_contact" << false;
+    QTest::newRow("buyer copy's document deleted")
+        << "invoice_buyer_address" << address << "invoice_buyer.id_address_contact" << true;
+}
+
+// As another program may write the file: plain statements, then a start's pass.
+void TestInvoiceCopies::copyLeftByAChangeIsDeleted()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, insert);
+    QFETCH(QString, referrer);
+    QFETCH(bool, deleted);
+
+    const QString column = referrer.section(QLatin1Char('.'), 1);
+    const int old = exec(QStringLiteral("INSERT INTO %1 ").arg(table) + insert.arg(QStringLiteral("dawny")));
+    int document = 0;
+    int buyer = 0;
+    if (referrer.startsWith(QLatin1String("invoice."))) {
+        document = invoiceWith(column, old);
+    } else if (referrer.startsWith(QLatin1String("invoice_product_misc."))) {
+        document = invoiceWith(QStringLiteral("id_seller"), 0);
+        exec(QStringLiteral("INSERT INTO invoice_product_misc (id_invoice, id_product) VALUES (%1, %2)")
+                 .arg(document)
+                 .arg(old));
+    } else {
+        buyer = exec(QStringLiteral("INSERT INTO invoice_buyer (firm, id_address_contact, time_create, time_modify) "
+                                    "VALUES ('nabywca', %1, '', '')")
+                         .arg(old));
+        document = invoiceWith(QStringLiteral("id_buyer"), buyer);
+    }
+    QVERIFY(MInvoiceCopies::updateMd5().isEmpty());
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM %1 WHERE id = %2").arg(table).arg(old)).toInt(),
+             1);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_copy_check")), 0);
+
+    int kept = 0;
+    if (deleted) {
+        QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice_product_misc WHERE id_invoice = %1").arg(document)));
+        // A buyer copy's address goes with the copy, which the same pass deletes.
+        QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = %1").arg(document)));
+    } else {
+        kept = exec(QStringLiteral("INSERT INTO %1 ").arg(table) + insert.arg(QStringLiteral("nowy")));
+        const QString where = referrer.startsWith(QLatin1String("invoice."))
+            ? QStringLiteral("id = %1").arg(document)
+            : referrer.startsWith(QLatin1String("invoice_product_misc.")) ? QStringLiteral("id_invoice = %1").arg(document)
+                                                                          : QStringLiteral("id = %1").arg(buyer);
+        QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4")
+                                        .arg(referrer.section(QLatin1Char('.'), 0, 0), column)
+                                        .arg(kept)
+                                        .arg(where)));
+    }
+    QVERIFY(MInvoiceCopies::updateMd5().isEmpty());
+
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table)),
+             kept ? QStringList{QString::number(kept)} : QStringList());
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice_copy_check")), 0);
+}
+
+void TestInvoiceCopies::passLooksAtTheCopiesOfItsScope_data()
+{
+    QTest::addColumn<bool>("every");
+    QTest::newRow("the copies the triggers noted") << false;
+    QTest::newRow("every copy") << true;
+}
+
+// Copies written while no trigger noted them, as an older program wrote them: one no
+// document uses, one whose fingerprint is not its content's.
+void TestInvoiceCopies::passLooksAtTheCopiesOfItsScope()
+{
+    QFETCH(bool, every);
+    const int unused = exec(QStringLiteral("INSERT INTO invoice_end_text (content, time_create, time_modify) "
+                                           "VALUES ('zbędny', '', '')"));
+    const int used = exec(QStringLiteral("INSERT INTO invoice_end_text (content, time_create, time_modify, id_md5) "
+                                         "VALUES ('Dziękujemy', '', '', 'dawny')"));
+    invoiceWith(QStringLiteral("id_end_text"), used);
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice_copy_check")));
+    // A copy noted in the same pass is looked at either way.
+    const int noted = exec(QStringLiteral("INSERT INTO invoice_end_text (content, time_create, time_modify) "
+                                          "VALUES ('świeży', '', '')"));
+
+    QVERIFY(MInvoiceCopies::updateMd5(every ? MInvoiceCopies::Scope::Every : MInvoiceCopies::Scope::Changed)
+                .isEmpty());
+
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM invoice_end_text WHERE id = %1").arg(noted))
+                 .toInt(),
+             0);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM invoice_end_text WHERE id = %1").arg(unused))
+                 .toInt(),
+             every ? 0 : 1);
+    QCOMPARE(storedMd5(QStringLiteral("invoice_end_text"), used),
+             every ? hex(QStringLiteral("Dziękujemy")) : QStringLiteral("dawny"));
 }
 
 // A working copy of a seller, as the invoice editor holds it; returns its __id.

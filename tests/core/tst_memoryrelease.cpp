@@ -32,8 +32,10 @@
 // What large work leaves in the process, the pages SQLite keeps and the heap that
 // they and the work leave free, goes back to the system once the work is done,
 // whatever the sales list's order: the window's repair and import, the register,
-// the JPK files, the CSV and the statement, and their tabs closed. A list's sort
-// gives it back only when much is left, as the sort of a large list leaves.
+// the CSV and the statement, and their tabs closed. A list's sort gives it back
+// only when much is left, as the sort of a large list leaves. A JPK file gives
+// back only what its own work left: one of a few documents keeps what a large
+// list left, for the next action.
 //
 // The heap left free before the work stands for what a large database leaves; it is
 // resident until something gives it back. What is resident is read from the kernel's
@@ -46,9 +48,14 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
 
     void largeWorkGivesMemoryBack_data();
     void largeWorkGivesMemoryBack();
+    void fileOfAFewDocumentsKeepsWhatTheListLeft_data();
+    void fileOfAFewDocumentsKeepsWhatTheListLeft();
+    void workGivesBackWhatItLeft_data();
+    void workGivesBackWhatItLeft();
     void pagesAreGivenBackWithTheHeap();
     void sortOfASmallListKeepsItsMemory();
     void sortLeavingMuchGivesMemoryBack();
@@ -75,7 +82,7 @@ constexpr qint64 leftFree = 64 * megabyte;
 constexpr qint64 freeAfter = 24 * megabyte;
 const int buyerColumn = 5;
 
-enum Piece { Repair, Import, Register, RegisterClosed, JpkVat, JpkFa, Csv, Statement, StatementClosed };
+enum Piece { Repair, Import, Register, RegisterClosed, Csv, Statement, StatementClosed };
 
 // Leaves `bytes` of the heap free and resident, as large work leaves it, in blocks of
 // 64 KB (below the size the C library maps on its own): each written to and cut from
@@ -190,6 +197,13 @@ void TestMemoryRelease::init()
     MMessageBox::takeShown();
 }
 
+void TestMemoryRelease::cleanup()
+{
+    // What a case kept goes back, so that the next one's free heap becomes resident anew
+    // instead of filling what is left.
+    MMemoryRelease::afterLargeWork();
+}
+
 QAction* TestMemoryRelease::action(const char* text) const
 {
     for (QAction* candidate : m_window->findChildren<QAction*>()) {
@@ -269,8 +283,6 @@ void TestMemoryRelease::largeWorkGivesMemoryBack_data()
     QTest::newRow("import, lista po nabywcy") << int(Import) << buyerColumn;
     QTest::newRow("rejestr VAT miesiąca") << int(Register) << 0;
     QTest::newRow("zakładka rejestru zamknięta") << int(RegisterClosed) << 0;
-    QTest::newRow("JPK_VAT") << int(JpkVat) << 0;
-    QTest::newRow("JPK_FA") << int(JpkFa) << 0;
     QTest::newRow("CSV listy po nabywcy") << int(Csv) << buyerColumn;
     QTest::newRow("zestawienie wybranych") << int(Statement) << 0;
     QTest::newRow("zakładka zestawienia zamknięta") << int(StatementClosed) << 0;
@@ -310,12 +322,6 @@ void TestMemoryRelease::largeWorkGivesMemoryBack()
     case Register:
         runRegister();
         break;
-    case JpkVat:
-        runJpk(new MJpkVatDlg(salesList()), files.filePath(QStringLiteral("jpk_vat.xml")));
-        break;
-    case JpkFa:
-        runJpk(new MJpkFaDlg(salesList()), files.filePath(QStringLiteral("jpk_fa.xml")));
-        break;
     case Csv:
         MFileDialog::setNextFileName(files.filePath(QStringLiteral("lista.csv")));
         action("Eksportuj do CSV")->trigger();
@@ -332,6 +338,62 @@ void TestMemoryRelease::largeWorkGivesMemoryBack()
     QVERIFY(!QTest::currentTestFailed());
     // A closed tab's pages go once the tab is gone, after the events that delete it.
     QTRY_VERIFY2(residentAnonymous() - before < freeAfter, qPrintable(grown(before)));
+}
+
+void TestMemoryRelease::fileOfAFewDocumentsKeepsWhatTheListLeft_data()
+{
+    QTest::addColumn<bool>("vat");
+    QTest::newRow("JPK_VAT") << true;
+    QTest::newRow("JPK_FA") << false;
+}
+
+void TestMemoryRelease::fileOfAFewDocumentsKeepsWhatTheListLeft()
+{
+    QFETCH(bool, vat);
+    sortSalesList(buyerColumn);
+    QTemporaryDir files;
+    const qint64 before = residentAnonymous();
+    QVERIFY(before >= 0);
+    // What a large list leaves: the file's pages, every one read, and the free heap.
+    QCOMPARE(MTestDatabase::value(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    const MFreeHeap left(leftFree);
+    const qint64 cached = MMemoryRelease::cachedPages(QSqlDatabase());
+    QVERIFY2(cached > 256 * 1024, qPrintable(megabytes(cached)));
+    if (vat)
+        runJpk(new MJpkVatDlg(salesList()), files.filePath(QStringLiteral("jpk_vat.xml")));
+    else
+        runJpk(new MJpkFaDlg(salesList()), files.filePath(QStringLiteral("jpk_fa.xml")));
+    QVERIFY(!QTest::currentTestFailed());
+    // A release would leave a few KB of pages and next to nothing of the free heap.
+    QVERIFY2(MMemoryRelease::cachedPages(QSqlDatabase()) >= cached / 2,
+             qPrintable(megabytes(MMemoryRelease::cachedPages(QSqlDatabase()))));
+    QVERIFY2(residentAnonymous() - before >= leftFree / 2, qPrintable(grown(before)));
+}
+
+void TestMemoryRelease::workGivesBackWhatItLeft_data()
+{
+    QTest::addColumn<bool>("leftByTheWork");
+    QTest::newRow("the work left much") << true;
+    QTest::newRow("earlier work left much") << false;
+}
+
+void TestMemoryRelease::workGivesBackWhatItLeft()
+{
+    QFETCH(bool, leftByTheWork);
+    const qint64 before = residentAnonymous();
+    QVERIFY(before >= 0);
+    std::optional<MFreeHeap> left;
+    if (!leftByTheWork)
+        left.emplace(leftFree);
+    const qint64 workStart = MMemoryRelease::beforeWork();
+    if (leftByTheWork)
+        left.emplace(leftFree);
+    QVERIFY2(residentAnonymous() - before > 2 * freeAfter, qPrintable(grown(before)));
+    MMemoryRelease::afterWork(workStart);
+    if (leftByTheWork)
+        QVERIFY2(residentAnonymous() - before < freeAfter, qPrintable(grown(before)));
+    else
+        QVERIFY2(residentAnonymous() - before >= leftFree / 2, qPrintable(grown(before)));
 }
 
 void TestMemoryRelease::pagesAreGivenBackWithTheHeap()

@@ -110,6 +110,15 @@ void TestTaxPoint::daysOfTheShares_data()
         << 3 << "" << "2026-10-03" << "" << "2027-05-10" << "2027-04-01" << "2027-04-01" << "";
     QTest::newRow("VAT-MP correction without its invoice, on its issue day")
         << 4 << nip << "2027-03-05" << "2027-04-02" << "" << "2027-03-10" << "" << "";
+    // A sale date that is no day (as old data holds it): the delivery is the issue day,
+    // 10.03.2027; after it 21 days of March, 30, 31, 30, 31, 31 and 6 of September.
+    QTest::newRow("no NIP, a sale date that is no day: the 180th day from the issue")
+        << 3 << "" << "0000-00-00" << "" << "" << "2027-09-06" << "" << "";
+    // An advance's day is the day its payment came in, however long after its issue.
+    QTest::newRow("advance paid two years after its issue")
+        << 19 << nip << "2027-03-05" << "" << "2029-05-14" << "2029-05-14" << "" << "";
+    QTest::newRow("advance without the day of its payment, on its issue day")
+        << 19 << nip << "2027-03-05" << "" << "" << "2027-03-10" << "" << "";
 }
 
 void TestTaxPoint::daysOfTheShares()
@@ -285,6 +294,7 @@ void TestTaxPoint::intraCommunitySupply()
 void TestTaxPoint::cashCorrection_data()
 {
     QTest::addColumn<QString>("nip");      // the VAT-MP invoice's buyer
+    QTest::addColumn<QString>("delivered"); // the invoice's issue and sale day
     QTest::addColumn<QString>("paid");     // "": not paid, "?": marked paid without a day, else the day
     QTest::addColumn<QString>("part");     // a part paid on a day of its own, "" for none
     QTest::addColumn<bool>("cancelled");   // the invoice
@@ -293,28 +303,36 @@ void TestTaxPoint::cashCorrection_data()
     QTest::addColumn<QString>("state");
 
     const QString nip = QStringLiteral("526-000-12-46");
-    QTest::newRow("invoice not paid") << nip << "" << "" << false << "2027-12-07" << "" << "niezapłacone";
+    const QString june = QStringLiteral("2027-06-04");
+    QTest::newRow("invoice not paid") << nip << june << "" << "" << false << "2027-12-07" << "" << "niezapłacone";
     QTest::newRow("invoice paid before the correction")
-        << nip << "2027-12-02" << "" << false << "2027-12-07" << "2027-12-07" << "";
+        << nip << june << "2027-12-02" << "" << false << "2027-12-07" << "2027-12-07" << "";
     QTest::newRow("invoice paid after the correction")
-        << nip << "2028-01-12" << "" << false << "2027-12-07" << "2028-01-12" << "";
+        << nip << june << "2028-01-12" << "" << false << "2027-12-07" << "2028-01-12" << "";
     QTest::newRow("partly paid, the rest later")
-        << nip << "2028-01-10" << "2027-12-01" << false << "2027-12-07" << "2028-01-10" << "";
-    QTest::newRow("partly paid, the rest not") << nip << "" << "2027-12-01" << false << "2027-12-07" << ""
+        << nip << june << "2028-01-10" << "2027-12-01" << false << "2027-12-07" << "2028-01-10" << "";
+    QTest::newRow("partly paid, the rest not") << nip << june << "" << "2027-12-01" << false << "2027-12-07" << ""
                                                << "niezapłacone";
-    QTest::newRow("invoice paid without a day") << nip << "?" << "" << false << "2027-12-07" << "" << "bez daty";
+    QTest::newRow("invoice paid without a day") << nip << june << "?" << "" << false << "2027-12-07" << "" << "bez daty";
     // Delivered 04.06.2027: the 180th day is 01.12.2027.
     QTest::newRow("consumer's invoice, its 180th day")
-        << "" << "" << "" << false << "2027-11-20" << "2027-12-01" << "";
+        << "" << june << "" << "" << false << "2027-11-20" << "2027-12-01" << "";
     QTest::newRow("consumer's invoice, corrected after its 180th day")
-        << "" << "" << "" << false << "2027-12-07" << "2027-12-07" << "";
+        << "" << june << "" << "" << false << "2027-12-07" << "2027-12-07" << "";
     QTest::newRow("cancelled invoice: the correction's issue day")
-        << nip << "" << "" << true << "2027-12-07" << "2027-12-07" << "";
+        << nip << june << "" << "" << true << "2027-12-07" << "2027-12-07" << "";
+    // The correction enters the period of its invoice's rest, however long after its issue.
+    QTest::newRow("invoice of years before, paid years after its correction")
+        << nip << "2021-05-10" << "2027-12-20" << "" << false << "2022-01-15" << "2027-12-20" << "";
+    // Delivered 10.05.2021: 21 days of May, 30, 31, 31, 30, 31 and 6 of November.
+    QTest::newRow("consumer's invoice of years before, corrected before its 180th day")
+        << "" << "2021-05-10" << "" << "" << false << "2021-06-01" << "2021-11-06" << "";
 }
 
 void TestTaxPoint::cashCorrection()
 {
     QFETCH(QString, nip);
+    QFETCH(QString, delivered);
     QFETCH(QString, paid);
     QFETCH(QString, part);
     QFETCH(bool, cancelled);
@@ -325,8 +343,8 @@ void TestTaxPoint::cashCorrection()
     const int idBuyer = addBuyer(nip, QString());
     QVariantMap invoice{{QStringLiteral("invoice_kind"), 3},
                         {QStringLiteral("id_buyer"), idBuyer},
-                        {QStringLiteral("date_put"), stored(QStringLiteral("2027-06-04"))},
-                        {QStringLiteral("date_sell"), stored(QStringLiteral("2027-06-04"))},
+                        {QStringLiteral("date_put"), stored(delivered)},
+                        {QStringLiteral("date_sell"), stored(delivered)},
                         {QStringLiteral("is_payed"), paid.isEmpty() ? 0 : 1},
                         {QStringLiteral("is_cancelled"), cancelled ? 1 : 0}};
     if (!paid.isEmpty() && paid != QLatin1String("?"))

@@ -3,6 +3,7 @@
 #include "data/db/MInvoiceCopyStore.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/db/MSqliteHandle.h"
+#include "data/db/MUtf8.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -12,6 +13,8 @@
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <charconv>
 
 namespace {
 
@@ -74,11 +77,18 @@ QString fingerprintText(const QVariant& value)
     return value.toString();
 }
 
-bool isAscii(const unsigned char* text, int size)
+// True when `text` is UTF-8 that SQLite's translation into UTF-16 and Qt's back
+// give again byte for byte: UTF-8 as MUtf8 reads it, with no U+FFFE or U+FFFF
+// (which SQLite turns into U+FFFD) nor a byte order mark.
+bool isPlainUtf8(const uchar* text, int size)
 {
-    for (int i = 0; i < size; ++i) {
-        if (text[i] >= 0x80)
+    const uchar* const end = text + size;
+    for (const uchar* p = text; p < end;) {
+        int length = 1;
+        const int code = *p < 0x80 ? *p : MUtf8::character(p, end, &length);
+        if (code < 0 || code == 0xFFFE || code == 0xFFFF || code == 0xFEFF)
             return false;
+        p += length;
     }
     return true;
 }
@@ -94,9 +104,12 @@ void copyMd5(sqlite3_context* context, int argc, sqlite3_value** argv)
         switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             break;
-        case SQLITE_INTEGER:
-            hash.addData(QByteArray::number(sqlite3_value_int64(value)));
+        case SQLITE_INTEGER: {
+            char digits[24];
+            const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), sqlite3_value_int64(value));
+            hash.addData(digits, int(end.ptr - digits));
             break;
+        }
         case SQLITE_FLOAT:
             hash.addData(fingerprintText(sqlite3_value_double(value)).toUtf8());
             break;
@@ -108,7 +121,7 @@ void copyMd5(sqlite3_context* context, int argc, sqlite3_value** argv)
         default: {
             const auto* text = sqlite3_value_text(value);
             const int size = sqlite3_value_bytes(value);
-            if (isAscii(text, size)) {
+            if (isPlainUtf8(text, size)) {
                 hash.addData(reinterpret_cast<const char*>(text), size);
             } else {
                 // What the driver makes of it, invalid sequences included.
@@ -121,6 +134,15 @@ void copyMd5(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     const QByteArray hex = hash.result().toHex();
     sqlite3_result_text(context, hex.constData(), hex.size(), SQLITE_TRANSIENT);
+}
+
+// The condition that holds a pass of `scope` over `table` to the copies that the
+// triggers noted; none for a pass over every copy.
+QString within(MInvoiceCopies::Scope scope, const QString& table)
+{
+    if (scope == MInvoiceCopies::Scope::Every)
+        return QString();
+    return QStringLiteral(" AND id IN (SELECT id FROM invoice_copy_check WHERE copy_table = '%1')").arg(table);
 }
 
 } // namespace
@@ -146,30 +168,31 @@ QString MInvoiceCopies::md5(const QVariantList& values)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-QString MInvoiceCopies::deleteUnused()
+QString MInvoiceCopies::deleteUnused(Scope scope)
 {
     // "id NOT IN (a UNION b)" written as "id NOT IN (a) AND id NOT IN (b)", which
     // deletes the same rows: each part is then looked up in its column's index
     // instead of both lists being gathered from every document.
-    static const char* const statements[] = {
-        "DELETE FROM invoice_buyer WHERE id NOT IN (SELECT id_buyer FROM invoice) "
-        "AND id NOT IN (SELECT id_buyer2 FROM invoice)",
+    static const char* const unused[][2] = {
+        {"invoice_buyer", "id NOT IN (SELECT id_buyer FROM invoice) AND id NOT IN (SELECT id_buyer2 FROM invoice)"},
         // After the buyers, so that the addresses of the buyer copies just deleted go too.
-        "DELETE FROM invoice_buyer_address WHERE id NOT IN (SELECT id_address_contact FROM invoice_buyer)",
-        "DELETE FROM invoice_currency_rating WHERE id NOT IN (SELECT id_currency_rating FROM invoice)",
+        {"invoice_buyer_address", "id NOT IN (SELECT id_address_contact FROM invoice_buyer)"},
+        {"invoice_currency_rating", "id NOT IN (SELECT id_currency_rating FROM invoice)"},
         // id_end_text2 has no index: its list is gathered only for texts that no
         // document has as its first closing text.
-        "DELETE FROM invoice_end_text WHERE id NOT IN (SELECT id_end_text FROM invoice) "
-        "AND id NOT IN (SELECT id_end_text2 FROM invoice)",
-        "DELETE FROM invoice_product WHERE id NOT IN (SELECT id_product FROM invoice_product_misc)",
-        "DELETE FROM invoice_seller WHERE id NOT IN (SELECT id_seller FROM invoice)",
+        {"invoice_end_text", "id NOT IN (SELECT id_end_text FROM invoice) AND id NOT IN (SELECT id_end_text2 FROM invoice)"},
+        {"invoice_product", "id NOT IN (SELECT id_product FROM invoice_product_misc)"},
+        {"invoice_seller", "id NOT IN (SELECT id_seller FROM invoice)"},
     };
     QString error;
     MSqlTransaction::runStep(
-        [] {
+        [scope] {
             QSqlQuery query;
-            for (const char* statement : statements) {
-                const QString failure = MSqlTransaction::exec(query, QString::fromLatin1(statement));
+            for (const auto& statement : unused) {
+                const QString table = QString::fromLatin1(statement[0]);
+                const QString failure = MSqlTransaction::exec(
+                    query, QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ")
+                               + QString::fromLatin1(statement[1]) + within(scope, table));
                 if (!failure.isEmpty())
                     return failure;
             }
@@ -179,9 +202,9 @@ QString MInvoiceCopies::deleteUnused()
     return error;
 }
 
-QString MInvoiceCopies::updateMd5()
+QString MInvoiceCopies::updateMd5(Scope scope)
 {
-    const QString unused = deleteUnused();
+    const QString unused = deleteUnused(scope);
 
     sqlite3* handle = MSqliteHandle::of(QSqlDatabase::database());
     if (handle)
@@ -189,20 +212,24 @@ QString MInvoiceCopies::updateMd5()
                                    copyMd5, nullptr, nullptr, nullptr);
     QString error;
     MSqlTransaction::runStep(
-        [] {
+        [scope, &unused] {
             QSqlQuery query;
             for (const QString& table : tables()) {
                 // Only the rows whose stored fingerprint differs are written: at most
                 // starts nothing has changed, and an UPDATE per row would dominate.
                 const QString fingerprint = QStringLiteral("invoice_copy_md5(")
                     + md5Columns(table).join(QStringLiteral(", ")) + QLatin1Char(')');
-                const QString failure =
-                    MSqlTransaction::exec(query, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET id_md5 = ")
-                                                     + fingerprint + QStringLiteral(" WHERE id_md5 IS NOT ") + fingerprint);
+                const QString failure = MSqlTransaction::exec(
+                    query, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET id_md5 = ") + fingerprint
+                               + QStringLiteral(" WHERE id_md5 IS NOT ") + fingerprint + within(scope, table));
                 if (!failure.isEmpty())
                     return failure;
             }
-            return QString();
+            // The copies noted are looked at; those that a deletion undone left are
+            // looked at again by the next pass.
+            if (!unused.isEmpty())
+                return QString();
+            return MSqlTransaction::exec(query, QStringLiteral("DELETE FROM invoice_copy_check"));
         },
         &error);
     return unused.isEmpty() ? error : unused;

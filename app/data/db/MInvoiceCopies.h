@@ -25,14 +25,25 @@ public:
     // without separator, as the lower-case hexadecimal MD5 of their UTF-8.
     static QString md5(const QVariantList& values);
 
+    // The copies that a pass looks at. The schema's triggers note in
+    // invoice_copy_check every copy whose content changed or that a document,
+    // a line or a buyer copy stopped referring to, whatever program wrote it,
+    // and each pass empties that table: after one pass over every copy, a pass
+    // over those noted leaves every copy as a pass over all would.
+    enum class Scope
+    {
+        Changed, // those noted since the last pass
+        Every,   // every one: for a database written before the triggers were there
+    };
+
     // Deletes the copies that no document refers to, in one transaction;
     // the reason in Polish when it was undone, else empty text.
-    static QString deleteUnused();
+    static QString deleteUnused(Scope scope = Scope::Changed);
 
     // Deletes the unused copies, then recomputes the fingerprint of every
     // remaining copy in one transaction; the reason in Polish of the first
     // transaction undone, else empty text.
-    static QString updateMd5();
+    static QString updateMd5(Scope scope = Scope::Changed);
 
     // Stores `copy` as a row of `table` and returns its id, or 0 when it could
     // not be stored. An existing row is reused only when its fingerprint and

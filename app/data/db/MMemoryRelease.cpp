@@ -54,6 +54,20 @@ void MMemoryRelease::afterLargeWork(const QSqlDatabase& db)
     giveBack(db, largeWorkWorth);
 }
 
+qint64 MMemoryRelease::beforeWork()
+{
+    return residentAnonymous();
+}
+
+void MMemoryRelease::afterWork(qint64 before, const QSqlDatabase& db)
+{
+    // Without the kernel's figures the work counts as large, as it did before they were read.
+    const qint64 after = residentAnonymous();
+    if (before >= 0 && after >= 0 && after - before < largeWorkWorth)
+        return;
+    giveBack(db, largeWorkWorth);
+}
+
 void MMemoryRelease::afterSort(const QSqlDatabase& db)
 {
     giveBack(db, sortWorth);

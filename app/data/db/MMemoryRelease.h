@@ -13,9 +13,18 @@ class MMemoryRelease
 {
 public:
     // After a piece of work over the whole database or a large part of it (a repair,
-    // an import, an upgrade, a register, a statement, a file of a period, a list's
-    // CSV): gives back all of it unless it comes to little.
+    // an import, an upgrade, a register, a statement, a list's CSV): gives back all
+    // of it unless it comes to little.
     static void afterLargeWork(const QSqlDatabase& db = QSqlDatabase());
+    // Before a piece of work that is large or small by what it is given (a file of
+    // the selected documents): what is resident, for afterWork.
+    static qint64 beforeWork();
+    // After such work: gives back all of it, as afterLargeWork, when the work itself
+    // left much more resident than `before`, by the pages it read or wrote and the
+    // heap it took. Otherwise what earlier work left stays: the pages cached for the
+    // next action, the free heap for its allocations, and the work pays no release
+    // that grows with them.
+    static void afterWork(qint64 before, const QSqlDatabase& db = QSqlDatabase());
     // After a sort of a whole list, which a user repeats: gives back only when much
     // has been left, as the sort of a large list leaves; otherwise the pages stay
     // cached for the next sort and the free heap for its allocations.

@@ -1,5 +1,7 @@
 #include "data/db/MSqlFileEncoding.h"
 
+#include "data/db/MUtf8.h"
+
 #include <QTextCodec>
 #include <QVector>
 
@@ -57,43 +59,6 @@ bool isPlausible(uint u)
         || u == 0x20AC || u == 0x2116 || u == 0x2122 || u == 0xFEFF;
 }
 
-// The character that the UTF-8 bytes at `p` begin, and in *length their
-// number; -1 when they are no UTF-8 (a stray byte, a sequence cut short or
-// too long for its character, a surrogate, a code past U+10FFFF).
-int utf8Character(const uchar* p, const uchar* end, int* length)
-{
-    const uchar lead = *p;
-    int count = 0;
-    uint code = 0;
-    uint least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        count = 2;
-        code = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        count = 3;
-        code = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        count = 4;
-        code = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return -1;
-    }
-    if (end - p < count)
-        return -1;
-    for (int i = 1; i < count; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return -1;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return -1;
-    *length = count;
-    return int(code);
-}
-
 } // namespace
 
 MSqlFileEncoding::Kind MSqlFileEncoding::classify(const QByteArray& line)
@@ -106,7 +71,7 @@ MSqlFileEncoding::Kind MSqlFileEncoding::classify(const QByteArray& line)
         int length = 1;
         int code = *p;
         if (code >= 0x80) {
-            code = utf8Character(p, end, &length);
+            code = MUtf8::character(p, end, &length);
             if (code < 0)
                 return Kind::Legacy;
             ascii = false;

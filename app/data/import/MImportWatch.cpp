@@ -473,6 +473,9 @@ void MImportWatch::preupdate(void* watch, sqlite3* db, int op, const char* datab
     // SQLite's own tables (the AUTOINCREMENT counters) and the temporary ones are no data of the user.
     if (qstrncmp(table, "sqlite_", 7) == 0)
         return;
+    // Nor is what the schema's triggers write: the copies they note for the next start.
+    if (sqlite3_preupdate_depth(db) > 0)
+        return;
     auto* self = static_cast<MImportWatch*>(watch);
     if (qstrcmp(database, "main") != 0) {
         // Rows with taken keys go to temporary tables of the same columns,

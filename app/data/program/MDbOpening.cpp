@@ -311,7 +311,9 @@ MDbOpening::Outcome MDbOpening::open()
                          + skippedLogos.join(QStringLiteral("<br>")) + QStringLiteral("<br>")
                          + tr("Załaduj mniejszy obrazek albo wybierz większe zmniejszenie na zakładce „Faktury” "
                               "w oknie sprzedawcy.")};
-    MInvoiceCopies::updateMd5();
+    // An upgrade may have made the triggers that note the changed copies: the copies
+    // written before them are all looked at once.
+    MInvoiceCopies::updateMd5(upgradeDue ? MInvoiceCopies::Scope::Every : MInvoiceCopies::Scope::Changed);
     // The check of every page and the upgrade's repair leave the whole file's pages behind.
     if (upgradeDue || dailyBackupDue)
         MMemoryRelease::afterLargeWork();

@@ -74,22 +74,31 @@ CASE WHEN {hasPart} AND NOT {paidWithoutDay}
 // A tax point is the issue day, the sale day or a payment day, and may lie
 // months away from the issue either way. So a document in the period is
 // issued in it, or sold in it or (an intra-Community supply) in the month
-// before it, or an advance, or a VAT-MP invoice paid in it or delivered up to
-// 180 days before it, or a VAT-MP correction issued by its end (its tax point
-// is never before its issue day): each is a range of an index of
-// the schema, on the kind and the issue, sale or payment date, whose
-// expressions are written here as the schema writes them. The sale date of a
-// sale month is its month ("yyyy-MM"), which sorts before the month's days: a
-// range starts at the month of its first day.
+// before it, or an advance paid in it, or a VAT-MP invoice paid in it or
+// delivered up to 180 days before it, or a VAT-MP correction of such an
+// invoice (its tax point is never before its invoice's rest): each is a range
+// of an index of the schema, on the kind and the issue, sale or payment date,
+// whose expressions are written here as the schema writes them, or the
+// corrections of the invoices found so. The sale date of a sale month is its
+// month ("yyyy-MM"), which sorts before the month's days: a range starts at
+// the month of its first day.
 const char* const candidatesSqlText = R"SQL(
 (({a}.invoice_kind IN (0, 2, 3, 4, 15, 16, 19, 20, 23, 24, 27, 28)
   AND strftime('%Y-%m-%d', {a}.date_put) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind IN (0, 15, 23, 27) AND {sale} BETWEEN :sale_month AND :period_to)
- OR ({a}.invoice_kind = 4 AND strftime('%Y-%m-%d', {a}.date_put) <= :period_to)
- OR {a}.invoice_kind = 19
- OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed) BETWEEN :period_from AND :period_to)
+ OR ({a}.invoice_kind = 19 AND strftime('%Y-%m-%d', {a}.date_payed_part) BETWEEN :period_from AND :period_to)
+ OR (+{a}.invoice_kind = 4 AND {a}.id_parent_invoice IN (SELECT {c}.id FROM invoice {c} WHERE {cashParent}))
+ OR {cash})
+)SQL";
+
+// A VAT-MP invoice paid in the period, in full or in part, or delivered up to
+// 180 days before it: on its sale day, or on its issue day when the sale date
+// is no day.
+const char* const cashCandidatesSql = R"SQL(
+(({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed) BETWEEN :period_from AND :period_to)
  OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_payed_part) BETWEEN :period_from AND :period_to)
- OR ({a}.invoice_kind = 3 AND {sale} BETWEEN :cash_month AND :period_to))
+ OR ({a}.invoice_kind = 3 AND {sale} BETWEEN :cash_month AND :period_to)
+ OR ({a}.invoice_kind = 3 AND strftime('%Y-%m-%d', {a}.date_put) BETWEEN :cash_from AND :period_to))
 )SQL";
 
 const char* const saleIndexSql =
@@ -241,7 +250,17 @@ QString MTaxPoint::supplyAdvanceSql(const QString& alias)
 
 QString MTaxPoint::candidatesSql(const QString& alias)
 {
-    return withAlias(text(candidatesSqlText).replace(QLatin1String("{sale}"), QLatin1String(saleIndexSql)), alias);
+    const auto cash = [](const QString& cashAlias) {
+        return withAlias(text(cashCandidatesSql).replace(QLatin1String("{sale}"), QLatin1String(saleIndexSql)),
+                         cashAlias);
+    };
+    const QString parent = alias + QStringLiteral("_cash");
+    return withAlias(text(candidatesSqlText)
+                         .replace(QLatin1String("{cashParent}"), cash(parent))
+                         .replace(QLatin1String("{cash}"), cash(alias))
+                         .replace(QLatin1String("{c}"), parent)
+                         .replace(QLatin1String("{sale}"), QLatin1String(saleIndexSql)),
+                     alias);
 }
 
 void MTaxPoint::bindPeriod(QSqlQuery& query, const QDate& from, const QDate& to)
@@ -251,6 +270,7 @@ void MTaxPoint::bindPeriod(QSqlQuery& query, const QDate& from, const QDate& to)
     query.bindValue(QStringLiteral(":sale_month"), from.addMonths(-1).toString(QStringLiteral("yyyy-MM")));
     query.bindValue(QStringLiteral(":cash_month"),
                     from.addDays(-cashDaysAfterDelivery).toString(QStringLiteral("yyyy-MM")));
+    query.bindValue(QStringLiteral(":cash_from"), dayText(from.addDays(-cashDaysAfterDelivery)));
 }
 
 QString MTaxPoint::otherThanIssueSql(const QString& alias)

@@ -71,7 +71,8 @@ public:
     static QString supplyAdvanceSql(const QString& alias);
     // A condition that every sales document whose tax point lies in the period
     // bound by bindPeriod meets, and that SQLite answers from the indexes on the
-    // kind and the issue, sale or payment date: for a search of the whole table,
+    // kind and the issue, sale or payment date and on the corrected document,
+    // each a range bound from both sides: for a search of the whole table,
     // beside inPeriodSql. The search must keep its other conditions on the kind
     // and the seller away from their own indexes (a unary "+"), or SQLite takes those.
     static QString candidatesSql(const QString& alias);
