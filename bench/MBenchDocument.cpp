@@ -1,5 +1,6 @@
 #include "MBenchDocument.h"
 
+#include "data/db/MSqlTransaction.h"
 #include "data/documents/MInvoiceIntake.h"
 #include "data/documents/MInvoiceNumbering.h"
 #include "data/documents/MInvoiceWorkingCopies.h"
@@ -24,6 +25,11 @@ int exec(const QString& sql)
 
 MDocumentSaveState compose(int lines, const Mix& mix, int serial)
 {
+    // The working rows go in as one write: the editor's are not what a save is timed by.
+    if (!MSqlTransaction::begin().isEmpty()) {
+        std::fprintf(stderr, "cannot begin the working rows\n");
+        std::exit(1);
+    }
     MDocumentSaveState state;
     state.kind = mix.kind;
     state.grossBase = mix.grossBase;
@@ -75,6 +81,10 @@ MDocumentSaveState compose(int lines, const Mix& mix, int serial)
                         "WHERE count_from_netto = 1"));
     exec(QStringLiteral("UPDATE __invoice_product SET netto_price = round_cents(brutto_price / (1.0 + vat / 100.0)) "
                         "WHERE count_from_netto = 0"));
+    if (!MSqlTransaction::commit().isEmpty()) {
+        std::fprintf(stderr, "cannot write the working rows\n");
+        std::exit(1);
+    }
     return state;
 }
 
