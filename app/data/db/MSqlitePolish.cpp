@@ -159,6 +159,11 @@ constexpr UChar32 noEscape = -3;
 
 UChar32 folded(UChar32 c)
 {
+    // Simple case folding maps ASCII capitals to the small letters and keeps every other
+    // ASCII character; asked without ICU, a search over many names costs a fraction.
+    // Other characters may fold to ASCII (the Kelvin sign to "k") and go to ICU.
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
     return u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 
