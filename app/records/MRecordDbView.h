@@ -169,7 +169,12 @@ private slots:
     void doTimeoutEnabledActionsTimer();
 
 private:
-    void setModelQuery(const QString& sql);
+    // Runs the list's SQL; with `atId` the rows around that record are read first, and
+    // its row comes back (-1 when the list does not show it or cannot locate records).
+    int setModelQuery(const QString& sql, int atId = 0);
+    // Selects record `id` at `row`, which the list located; a list that cannot locate
+    // records finds the row by reading its ids.
+    void selectRowOf(int id, int row);
     // The model's column of the record id ("idx").
     int idColumn() const;
     // Runs SQL that buildSqlQuery just returned, with the values it bound.

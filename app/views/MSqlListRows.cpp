@@ -91,21 +91,23 @@ bool MSqlListRows::run(QSqlQuery& query, const QString& sql) const
 }
 
 bool MSqlListRows::open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db,
-                        std::shared_ptr<const MSqlListSeek> seek, MSqlListRows* previous)
+                        std::shared_ptr<const MSqlListSeek> seek, MSqlListRows* previous, const QVariant& at,
+                        int* atRow)
 {
     m_seek = std::move(seek);
     m_db = db;
     m_sql = sql;
     m_values = values;
     m_parts.reset(new MSqlSelectParts(sql));
-    if (m_seek && !m_seek->orderSql().isEmpty() && openOrdered(previous))
-        return true;
-    if (m_parts->isOrderTotal() && openSorted())
-        return true;
-    return openInOrder();
+    int row = -1;
+    const bool opened = (m_seek && !m_seek->orderSql().isEmpty() && openOrdered(previous, at, &row))
+        || (m_parts->isOrderTotal() && openSorted(at, &row)) || openInOrder(at, &row);
+    if (atRow)
+        *atRow = opened ? row : -1;
+    return opened;
 }
 
-bool MSqlListRows::openSorted()
+bool MSqlListRows::openSorted(const QVariant& at, int* atRow)
 {
     // The statement for a page of rows must compile before the ids are read by it.
     QSqlQuery probe(m_db);
@@ -125,12 +127,13 @@ bool MSqlListRows::openSorted()
         return false;
     m_sorted = true;
     m_atEnd = m_count < pageSize;
-    // The first rows are read now, as the statement stands when the list is shown.
-    page(0);
+    *atRow = at.isValid() ? locate(at) : -1;
+    // The rows shown first are read now, as the statement stands when the list is shown.
+    page(qMax(*atRow, 0) / pageSize);
     return true;
 }
 
-bool MSqlListRows::openOrdered(MSqlListRows* previous)
+bool MSqlListRows::openOrdered(MSqlListRows* previous, const QVariant& at, int* atRow)
 {
     m_ordered = true;
     QSqlQuery probe(m_db);
@@ -142,6 +145,7 @@ bool MSqlListRows::openOrdered(MSqlListRows* previous)
     probe.finish();
 
     m_ids.clear();
+    m_placedRows.clear();
     if (!takeOrder(previous)) {
         // Marked before the ids are read: a change made meanwhile is put in again later.
         m_mark = m_seek->changeMark();
@@ -155,7 +159,8 @@ bool MSqlListRows::openOrdered(MSqlListRows* previous)
     m_count = m_ids.size();
     m_sorted = true;
     m_atEnd = true;
-    page(0);
+    *atRow = at.isValid() ? rowOfId(at) : -1;
+    page(qMax(*atRow, 0) / pageSize);
     return true;
 }
 
@@ -171,6 +176,7 @@ bool MSqlListRows::takeOrder(MSqlListRows* previous)
     m_ids = previous->m_ids;
     if (!placeChanged(changed)) {
         m_ids.clear();
+        m_placedRows.clear();
         return false;
     }
     m_mark = mark;
@@ -217,9 +223,21 @@ bool MSqlListRows::placeChanged(const QVariantList& ids)
                 high = middle;
             before.finish();
         }
+        // The rows of the ids put in before stand one further on when this one goes before them.
+        for (auto placed = m_placedRows.begin(); placed != m_placedRows.end(); ++placed) {
+            if (placed.value() >= low)
+                ++placed.value();
+        }
+        m_placedRows.insert(literal(id), low);
         m_ids.insert(low, id);
     }
     return true;
+}
+
+int MSqlListRows::rowOfId(const QVariant& id) const
+{
+    const auto placed = m_placedRows.constFind(literal(id));
+    return placed != m_placedRows.cend() ? placed.value() : m_ids.indexOf(id);
 }
 
 QString MSqlListRows::rowsOfIdsSql(const QString& ids) const
@@ -227,13 +245,20 @@ QString MSqlListRows::rowsOfIdsSql(const QString& ids) const
     return m_ordered ? m_seek->rowsSql(ids) : m_parts->rowsOfIdsSql(ids);
 }
 
-bool MSqlListRows::openInOrder()
+bool MSqlListRows::openInOrder(const QVariant& at, int* atRow)
 {
     m_sorted = false;
     m_atEnd = false;
     m_count = 0;
     m_columnCount = 0;
     m_ids.clear();
+    m_pages.clear();
+    // The record's rows are read by its keys, the rows before them only when shown.
+    *atRow = at.isValid() && m_seek ? locateByKeys(at) : -1;
+    if (*atRow >= 0)
+        return true;
+    m_count = 0;
+    m_atEnd = false;
     m_pages.clear();
     return readRunInOrder(pageSize) && m_columnCount > 0;
 }
@@ -333,6 +358,8 @@ int MSqlListRows::readSide(const QVariantList& key, int side, int skip, int limi
         rows.setForwardOnly(true);
         if (!run(rows, sql + QStringLiteral(" LIMIT %1").arg(skip + limit - stored), values))
             break;
+        if (m_columnCount == 0)
+            m_columnCount = rows.record().count();
         while (stored < limit && rows.next()) {
             if (skip > 0) {
                 --skip;
@@ -372,17 +399,22 @@ bool MSqlListRows::canLocate() const
 
 int MSqlListRows::locate(const QVariant& id)
 {
-    QVariantList key;
     if (!canLocate())
         return -1;
     if (m_sorted) {
         // The ids alone, read to their end by one sort, show where the record stands.
-        const int row = m_ids.indexOf(id);
+        const int row = rowOfId(id);
         if (row >= 0 || m_atEnd)
             return row;
         readUpTo(INT_MAX);
         return m_ids.indexOf(id, pageSize);
     }
+    return locateByKeys(id);
+}
+
+int MSqlListRows::locateByKeys(const QVariant& id)
+{
+    QVariantList key;
     if (!keyOf(id, &key))
         return -1;
     const MListKeyset keyset = m_seek->keyset(key);
@@ -452,6 +484,7 @@ bool MSqlListRows::readIdsInOrder()
     const QString keptIdsSql = m_idsSql;
     m_idsSql = idsSql;
     m_ids.clear();
+    m_placedRows.clear();
     if (!readIds(QString())) {
         m_idsSql = keptIdsSql;
         m_ids.clear();
