@@ -189,8 +189,10 @@ MRecordDbView::ListState MRecordDbView::takeListState(bool fromOptions)
         return state;
     }
 
-    m_currentId = currentId();
-    m_idsSelected = selectedIds();
+    if (m_keepsSelection) {
+        m_currentId = currentId();
+        m_idsSelected = selectedIds();
+    }
     m_tableView->saveHorizontalScroll();
     state.catalogUnchecked = m_filterView->catalogUnchecked();
     state.filterTreeUnchecked = m_filterView->filterTreeUnchecked();
@@ -410,8 +412,12 @@ void MRecordDbView::reloadView(int i, int id)
     if (i != viewKind())
         return;
     m_filterView->reloadView(id);
-    // The list is read once, around the record to be selected.
-    const int row = setModelQuery(buildSqlQuery(false, false), id);
+    // Record `id` alone is selected after it: the rows selected now, however many, are not
+    // remembered. The list is read once, around the record.
+    m_keepsSelection = id <= 0;
+    const QString sql = buildSqlQuery(false, false);
+    m_keepsSelection = true;
+    const int row = setModelQuery(sql, id);
     afterReloadView();
     if (id > 0)
         selectRowOf(id, row);
