@@ -234,9 +234,10 @@ void saveAndRefresh(int* serial, Sizes* sizes)
             QApplication::processEvents();
             for (bool warm : {true, false}) {
                 MDocumentSaveState state;
+                // Buyers other than those of March 2027, whose documents the list search counts.
                 const int n = ++*serial;
                 const QString composed =
-                    MBenchDocument::composeOfRecords(1 + n % 20, 20, n, QDate(2027, 4, 1), &state);
+                    MBenchDocument::composeOfRecords(21 + n % 20, 20, n, QDate(2027, 4, 1), &state);
                 if (!composed.isEmpty()) {
                     std::fprintf(stderr, "%s\n", qPrintable(composed));
                     std::exit(1);
