@@ -433,7 +433,7 @@ bool fill(const MBenchDatabase::Size& size, const QString& pathDocuments)
     }
     MOptions::loadOptions();
     MDefaultOptions::store(pathDocuments);
-    if (!MSqlTransaction::commit().isEmpty())
+    if (!MSqlTransaction::commit().isClean())
         return false;
 
     MInvoiceCopies::updateMd5();

@@ -81,7 +81,7 @@ MDocumentSaveState compose(int lines, const Mix& mix, int serial)
                         "WHERE count_from_netto = 1"));
     exec(QStringLiteral("UPDATE __invoice_product SET netto_price = round_cents(brutto_price / (1.0 + vat / 100.0)) "
                         "WHERE count_from_netto = 0"));
-    if (!MSqlTransaction::commit().isEmpty()) {
+    if (!MSqlTransaction::commit().isClean()) {
         std::fprintf(stderr, "cannot write the working rows\n");
         std::exit(1);
     }

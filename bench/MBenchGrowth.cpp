@@ -103,7 +103,7 @@ bool addMarch2027()
         std::fprintf(stderr, "the documents of March 2027 were not saved: %s\n", qPrintable(error));
         return false;
     }
-    error = MSqlTransaction::commit();
+    error = MSqlTransaction::commit().failure();
     if (!error.isEmpty())
         std::fprintf(stderr, "the documents of March 2027 were not kept: %s\n", qPrintable(error));
     return error.isEmpty();

@@ -143,7 +143,7 @@ int main(int argc, char* argv[])
             const int id = scalar(QStringLiteral(
                 "SELECT max(i.id) FROM invoice i WHERE i.invoice_kind = 0 AND NOT EXISTS "
                 "(SELECT 1 FROM invoice c WHERE c.id_parent_invoice = i.id)"));
-            if (id < 1 || !MDocumentDelete::remove(id))
+            if (id < 1 || !MDocumentDelete::remove(id).isStored())
                 std::fprintf(stderr, "document %d not deleted\n", id);
             reload(view, tree, beside ? deleteBeside : deleteBefore);
 
@@ -152,7 +152,7 @@ int main(int argc, char* argv[])
                 "SELECT max(id) FROM invoice WHERE invoice_kind = 0 AND is_payed = 0 AND is_cancelled = 0"));
             MPaymentControl::Choice choice;
             choice.cancelled = true;
-            if (unpaid < 1 || !MPaymentControl::write({unpaid}, choice))
+            if (unpaid < 1 || !MPaymentControl::write({unpaid}, choice).isStored())
                 std::fprintf(stderr, "payment of document %d not written\n", unpaid);
             reload(view, tree, beside ? paymentBeside : paymentBefore);
         }

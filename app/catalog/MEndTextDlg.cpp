@@ -1,5 +1,7 @@
 #include "MEndTextDlg.h"
 
+#include "views/MTextBox.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QSqlQuery>
@@ -27,7 +29,7 @@ MEndTextDlg::MEndTextDlg(QWidget* parent, Qt::WindowFlags flags)
     layout->setColumnStretch(0, 1);
     layout->addWidget(new QLabel(QStringLiteral("<b>") + tr("Tekst") + QStringLiteral("</b>"), page), 0, 0);
     layout->setRowMinimumHeight(1, 1);
-    m_content = new QTextEdit(page);
+    m_content = MTextBox::create<QTextEdit>(page);
     m_content->setObjectName(QStringLiteral("content"));
     m_content->setAcceptRichText(false);
     m_content->setLineWrapMode(QTextEdit::NoWrap);

@@ -6,6 +6,7 @@
 #include "views/MComboBox.h"
 #include "views/MRateComboBox.h"
 #include "views/MTabOrder.h"
+#include "views/MTextBox.h"
 #include "views/MValidators.h"
 
 #include <QButtonGroup>
@@ -330,7 +331,7 @@ QWidget* MProductDlg::createAdditionalPage()
     grid->setColumnStretch(0, 1);
     addTopLeft(grid, MFormPage::boldLabel(tr("Uwagi"), page), 0, 0);
     grid->setRowMinimumHeight(1, 1);
-    m_additional = new QTextEdit(page);
+    m_additional = MTextBox::create<QTextEdit>(page);
     m_additional->setObjectName(QStringLiteral("additional"));
     m_additional->setAcceptRichText(false);
     m_additional->setLineWrapMode(QTextEdit::NoWrap);

@@ -42,6 +42,15 @@ MAppWnd::MAppWnd()
     createToolBar();
     createCentralWidget();
 
+    // initPaths read and made nothing in a program folder that another account
+    // owns or may change: the user says first whether it is to be used at all.
+    if (!MProgramPaths::programOtherOwner.path.isEmpty()) {
+        if (!MProgramInfoDlg::useProgramFolderOfOtherOwner(nullptr, MProgramPaths::programOtherOwner)) {
+            m_ended = true;
+            return;
+        }
+        MProgramPaths::prepareProgramFolder();
+    }
     if (!QDir(pathData).exists()) {
         MMessageBox::critical(nullptr, tr("Błąd połączenia z bazą danych"),
                               tr("Nie można odnaleźć katalogu z bazą danych."));
@@ -97,6 +106,8 @@ MAppWnd::MAppWnd()
     if (m_dailyCheckDue)
         startDailyCheck();
     restoreTabs();
+    // The keys go to the list shown, not to the first button of the window.
+    focusCurrentList(true);
     MDbStartReads::close();
     m_doYouKnowWidget->applyOptions();
 

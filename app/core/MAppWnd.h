@@ -164,6 +164,9 @@ private:
                           bool checkable = false);
     void applyStyle();
     void closeTab(int index);
+    // Gives the keys to the list of the current tab; `firstRow` makes its first row current
+    // when it has none, so that the commands have a record to act on.
+    void focusCurrentList(bool firstRow);
     void setActionEnabled(QAction* action, const QString& key);
     void setActionChecked(QAction* action, const QString& key);
 

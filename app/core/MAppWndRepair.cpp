@@ -21,13 +21,13 @@ void MAppWnd::doRepairDb2()
     const MDataRepair::Result result = MDataRepair::run(dbNumMajor() * 1000 + dbNumMinor(), pathTemp);
     reloadOpenLists();
     MMemoryRelease::afterLargeWork();
-    if (result.undone) {
-        MMessageBox::critical(this, tr("Napraw bazę"),
-                              tr("Naprawa bazy danych nie została zapisana; baza danych pozostała bez zmian.<br>"
-                                 "Błąd: %1")
-                                  .arg(result.firstError.toHtmlEscaped()));
+    MMessageBox::showCommit(this, tr("Napraw bazę"), result.commit,
+                            tr("Naprawa bazy danych nie została zapisana; baza danych pozostała bez zmian.<br>"
+                               "Błąd: %1")
+                                .arg(result.firstError.toHtmlEscaped()),
+                            Qt::AutoText);
+    if (result.undone)
         return;
-    }
     if (!result.ok())
         MMessageBox::warning(this, tr("Napraw bazę"),
                              tr("Nie wszystkie zmiany naprawy bazy danych powiodły się (%1).<br>"

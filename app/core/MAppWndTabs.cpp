@@ -149,12 +149,22 @@ void MAppWnd::doCurrentChangedTabMain(int /*index*/)
         || name == QLatin1String("MInvoiceRegisterView"))
         MViewCall::invoke(view, "updatePreview");
     // Up and Down move in the list of the tab just made current, whichever way it came.
-    if (auto* list = qobject_cast<MRecordDbView*>(view))
-        list->tableView()->setFocus();
+    focusCurrentList(false);
 
     setEnabledMenuActions();
     updateShowFilterAction();
     saveTabs();
+}
+
+void MAppWnd::focusCurrentList(bool firstRow)
+{
+    auto* list = qobject_cast<MRecordDbView*>(m_tabMain->currentWidget());
+    if (!list)
+        return;
+    MTableView* table = list->tableView();
+    if (firstRow && !table->currentIndex().isValid())
+        table->selectRowAt(0);
+    table->setFocus();
 }
 
 void MAppWnd::doChangeDbObject(int i, int id)

@@ -179,12 +179,12 @@ void MInvoiceDbView::doDocDelete()
         || MDbFileGuard::refuses(this))
         return;
     const int row = tableView()->currentIndex().row();
-    QString error;
-    if (!MDocumentDelete::remove(id, &error)) {
-        QString text = tr("Nie udało się usunąć dokumentu %1. Dane w bazie pozostały bez zmian.").arg(named);
-        if (!error.isEmpty())
-            text += QStringLiteral("\n\n") + error;
-        MMessageBox::showPlain(QMessageBox::Critical, this, tr("Błąd usuwania"), text);
+    const MSqlCommit removed = MDocumentDelete::remove(id);
+    QString text = tr("Nie udało się usunąć dokumentu %1. Dane w bazie pozostały bez zmian.").arg(named);
+    if (!removed.reason().isEmpty())
+        text += QStringLiteral("\n\n") + removed.reason();
+    MMessageBox::showCommit(this, tr("Błąd usuwania"), removed, text);
+    if (!removed.isStored()) {
         reloadView(m_viewKind, 0);
         return;
     }

@@ -5,6 +5,7 @@
 #include "documents/MOkCancelRow.h"
 #include "views/MDateEdit.h"
 #include "views/MMessageBox.h"
+#include "views/MTextBox.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -47,7 +48,7 @@ void MInvoiceDuplicateDlg::createTab(int tab)
         field = m_datePut;
     } else {
         caption = tr("Uwagi (nie zamieszczane na wydruku)");
-        m_remark = new QTextEdit(page);
+        m_remark = MTextBox::create<QTextEdit>(page);
         m_remark->setAcceptRichText(false);
         m_remark->setLineWrapMode(QTextEdit::NoWrap);
         m_remark->setFixedSize(500, 120);
@@ -123,13 +124,12 @@ void MInvoiceDuplicateDlg::clickOk(bool /*b*/)
         done(0);
         return;
     }
-    if (!result.ok()) {
-        QString text = tr("Nie udało się zapisać duplikatu. Wprowadzone dane pozostały w oknie.");
-        if (!result.errorText.isEmpty())
-            text += QStringLiteral("\n\n") + result.errorText;
-        MMessageBox::critical(this, tr("Błąd zapisu"), text);
+    QString text = tr("Nie udało się zapisać duplikatu. Wprowadzone dane pozostały w oknie.");
+    if (!result.errorText.isEmpty())
+        text += QStringLiteral("\n\n") + result.errorText;
+    MMessageBox::showCommit(this, tr("Błąd zapisu"), result.commit, text, Qt::AutoText);
+    if (!result.ok())
         return;
-    }
     if (QWidget* owner = parentWidget()) {
         QMetaObject::invokeMethod(owner, "doChangeDbObject", Qt::DirectConnection,
                                   Q_ARG(int, MInvoiceDuplicate::listKind(result.kind)), Q_ARG(int, result.id));

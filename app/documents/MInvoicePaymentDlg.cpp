@@ -143,14 +143,13 @@ void MInvoicePaymentDlg::clickOk(bool /*b*/)
     choice.withDate = m_withDate->isChecked();
     choice.datePayed = m_datePayed->date();
     choice.cancelled = m_isCancelled->isChecked();
-    QString error;
-    if (!MPaymentControl::write(m_ids.keys(), choice, &error)) {
-        QString text = tr("Nie udało się zapisać kontroli płatności. Dane w bazie pozostały bez zmian.");
-        if (!error.isEmpty())
-            text += QStringLiteral("\n\n") + error;
-        MMessageBox::critical(this, tr("Błąd zapisu"), text);
+    const MSqlCommit written = MPaymentControl::write(m_ids.keys(), choice);
+    QString text = tr("Nie udało się zapisać kontroli płatności. Dane w bazie pozostały bez zmian.");
+    if (!written.reason().isEmpty())
+        text += QStringLiteral("\n\n") + written.reason();
+    MMessageBox::showCommit(this, tr("Błąd zapisu"), written, text, Qt::AutoText);
+    if (!written.isStored())
         return;
-    }
     if (QWidget* owner = parentWidget()) {
         QMetaObject::invokeMethod(owner, "doChangeDbObject", Qt::DirectConnection, Q_ARG(int, m_viewKind),
                                   Q_ARG(int, 0));

@@ -49,6 +49,7 @@ class MInvoiceDlg : public QDialog
     friend class TestInvoiceDlgDrag;
     friend class TestInvoiceDlgKeys;
     friend class TestRoadTest;
+    friend class TestCommitEnd;
 
 public:
     MInvoiceDlg(QWidget* parent, Qt::WindowFlags f, int docKind);
@@ -73,6 +74,9 @@ public:
     // Refreshes the numbering period, number, kind and currency from the form,
     // then shows the first problem that keeps the document from being saved.
     bool validate();
+    // True when the document may be saved as it stands: it has a currency rating
+    // where it needs one, or the user chose to save it without.
+    bool confirmWithoutRating();
     // Brings the page that holds `widget` to the front, through every level of pages.
     void showPageOf(QWidget* widget);
 

@@ -12,6 +12,7 @@
 #include "views/MEnterKeyFilter.h"
 #include "views/MHelpButton.h"
 #include "views/MTableView.h"
+#include "views/MTextBox.h"
 #include "views/MTextEdit.h"
 #include "views/MValidators.h"
 
@@ -180,7 +181,7 @@ MTableView* MInvoiceDlg::createListTable(QWidget* parent)
 
 MTextEdit* MInvoiceDlg::createTextBox(QWidget* parent)
 {
-    auto* box = new MTextEdit(parent);
+    auto* box = MTextBox::create<MTextEdit>(parent);
     box->setFixedSize(485, 120);
     box->setAcceptRichText(false);
     box->setLineWrapMode(QTextEdit::NoWrap);
@@ -313,6 +314,8 @@ void MInvoiceDlg::createProductsPage()
     connect(MEnterKeyFilter::install(m_productList), &MEnterKeyFilter::enterPressed, this,
             &MInvoiceDlg::cellDoubleClickedProduct);
     layout->addWidget(m_productList, 2, 0, 1, 5);
+    // Tab goes to the list first, where the work is; the help of its columns comes after it.
+    QWidget::setTabOrder(m_productList, help);
 
     m_productTabs = new QTabWidget(page);
     m_productTabs->setFixedWidth(500);
@@ -601,7 +604,7 @@ void MInvoiceDlg::createTextsPage()
     reasonBox->setSpacing(0);
     reasonBox->addWidget(createCaption(tr("Powód korekty"), m_correctReasonSection));
     reasonBox->addSpacing(1);
-    m_correctReason = new QTextEdit(m_correctReasonSection);
+    m_correctReason = MTextBox::create<QTextEdit>(m_correctReasonSection);
     m_correctReason->setFixedSize(500, 75);
     m_correctReason->setAcceptRichText(false);
     m_correctReason->setLineWrapMode(QTextEdit::NoWrap);
@@ -611,7 +614,7 @@ void MInvoiceDlg::createTextsPage()
     layout->addWidget(m_correctReasonSection, 1, 0);
 
     layout->addWidget(createCaption(tr("Uwagi (nie zamieszczane na wydruku)"), page), 2, 0);
-    m_additional = new QTextEdit(page);
+    m_additional = MTextBox::create<QTextEdit>(page);
     m_additional->setFixedSize(500, 120);
     m_additional->setAcceptRichText(false);
     m_additional->setLineWrapMode(QTextEdit::NoWrap);
@@ -646,6 +649,7 @@ void MInvoiceDlg::createInvoicesPage()
     m_invoiceList->setItemDelegateForColumn(2, new MInvoiceJoinItemDelegate(m_invoiceList));
     bindKeys(QStringLiteral("INVOICE"), m_invoiceList);
     layout->addWidget(m_invoiceList, 2, 0, 1, 5);
+    QWidget::setTabOrder(m_invoiceList, help);
     layout->setRowStretch(3, 1);
     if (MDocKinds::hasJoinedDocuments(m_docKind))
         m_tabMain->addTab(m_invoicesPage, tr("Faktury"));

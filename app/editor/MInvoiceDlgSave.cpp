@@ -10,14 +10,17 @@ void MInvoiceDlg::clickOk(bool /*b*/)
 {
     // A document that did not load whole is refused by the save itself, before
     // a check of the form could blame on the user what the load left out.
-    if (MDbFileGuard::refuses(this) || (m_loadError.isEmpty() && !validate()))
+    if (MDbFileGuard::refuses(this) || (m_loadError.isEmpty() && (!validate() || !confirmWithoutRating())))
         return;
     const MDocumentSave::Result result = MDocumentSave::save(saveState());
     if (!result.ok()) {
-        // Nothing was written; the editor stays open so "OK" can be pressed again.
+        // Not known to be written; the editor stays open so "OK" can be pressed again.
         MMessageBox::critical(this, tr("Błąd zapisu"), result.errorText);
         return;
     }
+    // Stored, perhaps with the disk's error after it: the editor closes as
+    // after any save, so that the document is never stored a second time.
+    MMessageBox::showCommit(this, tr("Błąd zapisu"), result.commit, QString());
     m_idInvoice = result.id;
     if (MAppServices* wnd = appWnd())
         wnd->doChangeDbObject(result.notice, result.id);

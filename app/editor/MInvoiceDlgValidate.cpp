@@ -3,6 +3,7 @@
 
 #include "data/documents/MDocumentSave.h"
 #include "data/documents/MInvoiceValidation.h"
+#include "data/tax/MJpkKinds.h"
 #include "views/MMessageBox.h"
 #include "views/MTableView.h"
 #include "views/MTextEdit.h"
@@ -87,6 +88,24 @@ bool MInvoiceDlg::validate()
     if (problem == MInvoiceValidation::noBuyerMessage())
         showPageOf(m_buyerTable);
     MMessageBox::warning(this, tr("Niezgodność wprowadzonych danych"), problem);
+    return false;
+}
+
+bool MInvoiceDlg::confirmWithoutRating()
+{
+    // Its tax is stated in PLN at the rating (art. 106e ust. 11), and JPK_VAT
+    // counts it only through one.
+    if (m_idCurrency <= 0 || m_idCurrencyRating > 0 || !MJpkKinds::isExported(m_docKind))
+        return true;
+    const QMessageBox::StandardButton answer = MMessageBox::question(
+        this, windowTitle(),
+        tr("Dokument w walucie obcej nie ma kursu waluty: faktura nie poda podatku w złotych, a dokument nie "
+           "trafi do JPK_VAT. Zapisać mimo to?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        return true;
+    showPageOf(m_currencyRatingTable);
+    m_currencyRatingTable->setFocus();
     return false;
 }
 

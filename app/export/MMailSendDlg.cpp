@@ -7,6 +7,8 @@
 #include "export/MMailSmtp.h"
 #include "views/MFormState.h"
 #include "views/MMessageBox.h"
+#include "views/MTabOrder.h"
+#include "views/MTextBox.h"
 #include "views/MValidators.h"
 
 #include <QCoreApplication>
@@ -89,7 +91,7 @@ MMailSendDlg::MMailSendDlg(QWidget* parent, Qt::WindowFlags f)
     m_passwordEdit->setEchoMode(QLineEdit::Password);
     m_subjectEdit = new QLineEdit(m_form);
     m_subjectEdit->setFixedWidth(400);
-    m_bodyEdit = new QTextEdit(m_form);
+    m_bodyEdit = MTextBox::create<QTextEdit>(m_form);
     m_bodyEdit->setAcceptRichText(false);
     m_bodyEdit->setFixedSize(510, 200);
     m_statusLog = new QTextEdit(this);
@@ -147,7 +149,11 @@ MMailSendDlg::MMailSendDlg(QWidget* parent, Qt::WindowFlags f)
     grid->addWidget(m_abortButton, 6, 0, Qt::AlignLeft);
     grid->addWidget(m_cancelButton, 6, 1, Qt::AlignRight);
     grid->addWidget(m_closeButton, 6, 1, Qt::AlignRight);
+    // The password is made after the fields below it but stands above them.
+    MTabOrder::chain({m_passwordEdit, m_recipientEdit, m_copyEdit, m_subjectEdit, m_bodyEdit, m_statusLog,
+                      m_sendButton, m_abortButton, m_cancelButton, m_closeButton});
     m_proposedForm = MFormState::read(m_form);
+    focusFirstEmptyField();
 }
 
 void MMailSendDlg::setDocumentPdf(int idInvoice, QString filePath, QString fileName)
@@ -189,6 +195,21 @@ void MMailSendDlg::setDocumentPdf(int idInvoice, QString filePath, QString fileN
     m_subjectEdit->setText(m_subjectTemplate);
     m_bodyEdit->setPlainText(m_bodyTemplate);
     m_proposedForm = MFormState::read(m_form);
+    focusFirstEmptyField();
+}
+
+void MMailSendDlg::focusFirstEmptyField()
+{
+    QWidget* first = m_sendButton;
+    if (!m_passwordEdit->isHidden() && m_passwordEdit->text().isEmpty())
+        first = m_passwordEdit;
+    else if (m_recipientEdit->text().trimmed().isEmpty())
+        first = m_recipientEdit;
+    else if (m_subjectEdit->text().trimmed().isEmpty())
+        first = m_subjectEdit;
+    else if (m_bodyEdit->toPlainText().trimmed().isEmpty())
+        first = m_bodyEdit;
+    first->setFocus();
 }
 
 bool MMailSendDlg::hasRequiredOptions() const

@@ -43,6 +43,9 @@ private:
     bool hasRequiredOptions() const;
     QString inputError() const;
     void showSending(bool sending);
+    // Puts the focus in the first field, in the order shown, that the send needs and that
+    // is empty, so that what is typed at once goes there; on "Wyślij" when none is.
+    void focusFirstEmptyField();
 
     QPushButton* m_cancelButton;
     QPushButton* m_closeButton;

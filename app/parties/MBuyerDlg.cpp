@@ -3,6 +3,7 @@
 #include "data/program/MNumberText.h"
 #include "records/MFormPage.h"
 #include "records/MReferenceComboBox.h"
+#include "views/MTextBox.h"
 #include "views/MValidators.h"
 
 #include <QCheckBox>
@@ -167,7 +168,7 @@ QWidget* MBuyerDlg::createAdditionalPage()
 {
     auto* page = new QWidget();
     MFormPage form(page);
-    m_additional = new QPlainTextEdit(page);
+    m_additional = MTextBox::create<QPlainTextEdit>(page);
     m_additional->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_additional->setFixedSize(500, 200);
     form.addField(tr("Uwagi"), m_additional);

@@ -32,8 +32,9 @@ bool finish(bool ok, QString* error)
         MSqlTransaction::rollback();
         return false;
     }
-    const QString committed = MSqlTransaction::commit();
-    return committed.isEmpty() || fail(committed, error);
+    // Working rows: kept, even with the disk's error after them, they are the dialog's.
+    const MSqlCommit committed = MSqlTransaction::commit();
+    return committed.isStored() || fail(committed.failure(), error);
 }
 
 bool start(QString* error)

@@ -5,6 +5,7 @@
 #include "views/MHelpButton.h"
 #include "views/MListFont.h"
 #include "views/MTableView.h"
+#include "views/MTextBox.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -200,7 +201,7 @@ QWidget* MSellerDlg::createAdditionalPage()
     officeLayout->addWidget(m_financialOffice, 2, 2, Qt::AlignLeft | Qt::AlignTop);
     form.addWidget(office);
 
-    m_additional = new QPlainTextEdit(page);
+    m_additional = MTextBox::create<QPlainTextEdit>(page);
     m_additional->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_additional->setFixedSize(500, 200);
     form.addField(tr("Uwagi"), m_additional);

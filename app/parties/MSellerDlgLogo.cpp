@@ -126,10 +126,15 @@ void MSellerDlg::clickLogo(bool /*b*/)
                                                           tr("Obrazek (*.gif *.png *.jpg *.jpeg *.bmp *.tiff)"));
     if (fileName.isEmpty())
         return;
-    if (!m_logo.loadImage(fileName))
+    QString notRegular;
+    if (!m_logo.loadImage(fileName, &notRegular)) {
+        const QString file = QDir::toNativeSeparators(fileName);
         MMessageBox::warning(this, tr("Logo sprzedawcy"),
-                             tr("Nie można odczytać obrazka z pliku %1. Logo pozostało bez zmian.")
-                                 .arg(QDir::toNativeSeparators(fileName)));
+                             notRegular.isEmpty()
+                                 ? tr("Nie można odczytać obrazka z pliku %1. Logo pozostało bez zmian.").arg(file)
+                                 : tr("Nie można odczytać obrazka z pliku %1: %2. Logo pozostało bez zmian.")
+                                       .arg(file, notRegular));
+    }
     showLogo();
 }
 

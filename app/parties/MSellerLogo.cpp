@@ -1,5 +1,6 @@
 #include "MSellerLogo.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/program/MProgramPaths.h"
 #include "data/db/MSqlErrorText.h"
 
@@ -95,12 +96,14 @@ void MSellerLogo::load()
         writePreview(QImage(workingPath(m_idSeller)));
 }
 
-bool MSellerLogo::loadImage(const QString& fileName)
+bool MSellerLogo::loadImage(const QString& fileName, QString* notRegular)
 {
-    if (!isReadable(fileName))
+    QFile file;
+    if (!MChosenFile::open(fileName, &file, notRegular))
         return false;
     // A file that is no image changes nothing: the logo in use stays.
-    const QImage image(fileName);
+    QImageReader reader(&file);
+    const QImage image = reader.read();
     if (image.isNull())
         return false;
     if (!image.save(workingPath(m_idSeller))) {

@@ -34,8 +34,9 @@ public:
     // Takes the stored zoom and replaces the working files by copies of the saved ones.
     void load();
     // Makes `fileName` the working logo with its reduced working preview; false, with the
-    // working files as they were, when the file is not a readable image.
-    bool loadImage(const QString& fileName);
+    // working files as they were, when the file is not a readable image. `notRegular`
+    // (when given) then says what the name is when it is no file (MChosenFile).
+    bool loadImage(const QString& fileName, QString* notRegular = nullptr);
     // A new divisor; with a working logo the working preview follows it.
     void setZoom(int zoom);
     void removeWorking();

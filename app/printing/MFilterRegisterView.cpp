@@ -3,6 +3,7 @@
 #include "data/program/MOptions.h"
 #include "data/tax/MRegisterData.h"
 #include "printing/MInvoiceRegisterView.h"
+#include "views/MCheckKeys.h"
 #include "views/MDateEdit.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
@@ -93,6 +94,12 @@ void MFilterRegisterView::saveIdSellerBase()
 
 void MFilterRegisterView::saveIdSellerBaseDoc()
 {
+    m_idSellerBaseDoc = checkedSellerIds();
+    MOptions::setOption(QLatin1String(optionSellerBaseDocKey), m_idSellerBaseDoc.join(QLatin1Char(',')));
+}
+
+QStringList MFilterRegisterView::checkedSellerIds() const
+{
     QStringList checked;
     const QAbstractItemModel* model = m_sellerDocList->model();
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -100,8 +107,7 @@ void MFilterRegisterView::saveIdSellerBaseDoc()
         if (index.data(ItemRole::State).toInt() == CheckItemState::Checked)
             checked << index.data(ItemRole::Value).toString();
     }
-    m_idSellerBaseDoc = checked;
-    MOptions::setOption(QLatin1String(optionSellerBaseDocKey), checked.join(QLatin1Char(',')));
+    return checked;
 }
 
 int MFilterRegisterView::comboSellerId(int row) const
@@ -150,6 +156,7 @@ void MFilterRegisterView::initWidget()
     }
     m_sellerDocList->setModel(sellerDocModel);
     connect(m_sellerDocList, &QListView::clicked, sellerDocModel, &MSelectListModel::itemClicked);
+    MCheckKeys::install(m_sellerDocList);
 
     m_dateFromEdit = dateEdit(this);
     m_dateToEdit = dateEdit(this);

@@ -27,6 +27,8 @@ public:
     QDate dateTo() const;
     QDate datePrint() const;
     int idSellerBase() const;
+    // The ids of the sellers ticked in the list, whose documents the register lists.
+    QStringList checkedSellerIds() const;
 
     // Stores the filter options and computes a new run of register data; returns the run id.
     int buildRegisterData();

@@ -11,6 +11,7 @@
 #include "printing/MStatementTemplate.h"
 #include "views/MAppServices.h"
 #include "views/MFileDialog.h"
+#include "views/MMessageBox.h"
 #include "views/MPrintDialog.h"
 #include "views/MSidePaneArea.h"
 
@@ -82,6 +83,14 @@ void MInvoiceRegisterView::updatePreview()
     m_preview->updatePreview();
 }
 
+bool MInvoiceRegisterView::hasCheckedSeller()
+{
+    if (!m_filter->checkedSellerIds().isEmpty())
+        return true;
+    MMessageBox::warning(this, tr("Rejestr VAT"), tr("Nie wybrano sprzedawcy"));
+    return false;
+}
+
 void MInvoiceRegisterView::loadRunIntoPreviewTemplate()
 {
     // Every job reads the run of the preview template, which the new run replaces.
@@ -100,6 +109,8 @@ void MInvoiceRegisterView::loadRunIntoPreviewTemplate()
 
 void MInvoiceRegisterView::reloadView()
 {
+    if (!hasCheckedSeller())
+        return;
     disconnect(m_preview, &QPrintPreviewWidget::paintRequested, m_preview, &MInvoiceRegisterPrintPreview::print);
     loadRunIntoPreviewTemplate();
     m_docTemplate->setDocAborted(false);
@@ -130,6 +141,8 @@ void MInvoiceRegisterView::prepareForPrint()
 
 void MInvoiceRegisterView::startDocPrint()
 {
+    if (!hasCheckedSeller())
+        return;
     MDocTemplate* job = m_preview->docTemplatePrint();
     job->getPrinter()->setOutputFormat(QPrinter::NativeFormat);
     job->getPrinter()->setOutputFileName(QString());
@@ -143,6 +156,8 @@ void MInvoiceRegisterView::startDocPrint()
 
 void MInvoiceRegisterView::startDocPrintPdf()
 {
+    if (!hasCheckedSeller())
+        return;
     MDocTemplate* job = m_preview->docTemplatePrint();
     job->getPrinter()->setOutputFormat(QPrinter::PdfFormat);
     job->setPageOrientation(QPrinter::Landscape);

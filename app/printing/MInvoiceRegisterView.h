@@ -49,6 +49,9 @@ private slots:
 private:
     using TimeOutSlot = void (MInvoiceRegisterView::*)();
 
+    // True when a seller is ticked in the filter; otherwise the user is told that none
+    // is, since a register of no seller's documents would pass for an empty month.
+    bool hasCheckedSeller();
     // Computes a new run and hands it and the filter values to the preview template.
     void loadRunIntoPreviewTemplate();
     // The job's progress box, modal, until the run is over or stopped.

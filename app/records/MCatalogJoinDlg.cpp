@@ -2,6 +2,7 @@
 
 #include "data/db/MSqlitePolish.h"
 #include "views/ItemDelegateCatalogListView.h"
+#include "views/MCheckKeys.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
 
@@ -58,6 +59,7 @@ void MCatalogJoinDlg::createTab(int tab)
     view->setRootIsDecorated(false);
     view->setFixedSize(270, 300);
     view->setItemDelegate(new ItemDelegateCatalogListView(view));
+    MCheckKeys::install(view);
 
     auto* layout = new QGridLayout(page);
     layout->setContentsMargins(5, 5, 5, 5);

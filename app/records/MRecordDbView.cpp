@@ -234,26 +234,20 @@ QMap<int, int> MRecordDbView::selectedIds() const
 
 bool MRecordDbView::runDeletion(const QStringList& statements, const QString& failure)
 {
-    QString error;
-    const bool deleted = MSqlTransaction::run(
-        [&statements] {
-            QSqlQuery query;
-            for (const QString& sql : statements) {
-                const QString reason = MSqlTransaction::exec(query, sql);
-                if (!reason.isEmpty())
-                    return reason;
-            }
-            return QString();
-        },
-        &error);
-    if (deleted)
-        return true;
-
+    const MSqlCommit deleted = MSqlTransaction::run([&statements] {
+        QSqlQuery query;
+        for (const QString& sql : statements) {
+            const QString reason = MSqlTransaction::exec(query, sql);
+            if (!reason.isEmpty())
+                return reason;
+        }
+        return QString();
+    });
     QString text = failure;
-    if (!error.trimmed().isEmpty())
-        text += QStringLiteral("\n\n") + error.trimmed();
-    MMessageBox::showPlain(QMessageBox::Critical, this, tr("Błąd usuwania"), text);
-    return false;
+    if (!deleted.reason().trimmed().isEmpty())
+        text += QStringLiteral("\n\n") + deleted.reason().trimmed();
+    MMessageBox::showCommit(this, tr("Błąd usuwania"), deleted, text);
+    return deleted.isStored();
 }
 
 QDialog* MRecordDbView::createRecordDialog(int /*id*/)

@@ -115,7 +115,8 @@ protected:
     QMap<int, int> selectedIds() const;
     // Runs the DELETE statements of one deletion as a whole: when one fails, the ones
     // before it are rolled back and a critical box "Błąd usuwania" shows `failure` (which
-    // says that nothing was changed) with the database's reason. True when all ran.
+    // says that nothing was changed) with the database's reason; a deletion stored with
+    // the disk's error after it is told in a warning. True when it was stored.
     bool runDeletion(const QStringList& statements, const QString& failure);
     // Runs a record dialog that the view created, modal: in a nested event loop (a double
     // click) or shown without waiting (the main window's commands).

@@ -160,21 +160,24 @@ void MRecordDlg::clickOk(bool /*b*/)
         return;
     const QString begun = MSqlTransaction::begin();
     if (!begun.isEmpty()) {
-        showSaveError(begun);
+        showSaveError(MSqlCommit::notStored(begun));
         return;
     }
     m_writeError.clear();
     int savedId = 0;
     if (!save(&savedId)) {
         MSqlTransaction::rollback();
-        showSaveError(m_writeError);
+        showSaveError(MSqlCommit::notStored(m_writeError));
         return;
     }
-    const QString committed = MSqlTransaction::commit();
-    if (!committed.isEmpty()) {
+    const MSqlCommit committed = MSqlTransaction::commit();
+    if (!committed.isStored()) {
         showSaveError(committed);
         return;
     }
+    // Stored, perhaps with the disk's error after it: the dialog closes as
+    // after any save, so that the record is never written a second time.
+    MMessageBox::showCommit(this, tr("Błąd zapisu"), committed, QString());
     reportSaved(savedId);
     done(0);
 }
@@ -194,10 +197,10 @@ void MRecordDlg::reportSaved(int id)
     }
 }
 
-void MRecordDlg::showSaveError(const QString& detail)
+void MRecordDlg::showSaveError(const MSqlCommit& failure)
 {
     QString text = tr("Nie udało się zapisać zmian w bazie danych. Wprowadzone dane pozostały w oknie.");
-    if (!detail.trimmed().isEmpty())
-        text += QStringLiteral("\n\n") + detail.trimmed();
-    MMessageBox::critical(this, tr("Błąd zapisu"), text);
+    if (!failure.reason().trimmed().isEmpty())
+        text += QStringLiteral("\n\n") + failure.reason().trimmed();
+    MMessageBox::showCommit(this, tr("Błąd zapisu"), failure, text, Qt::AutoText);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class MSqlCommit;
 class QGridLayout;
 class QPushButton;
 class QSqlQuery;
@@ -17,6 +18,8 @@ class QStringList;
 //
 // A failed write rolls everything back, tells the user and leaves the dialog open
 // with what was typed, so that nothing is lost and "OK" can simply be pressed again.
+// A write that the file took before the disk failed its commit's last step is
+// stored: the user is warned and the dialog closes as after any save.
 class MRecordDlg : public QDialog
 {
     Q_OBJECT
@@ -72,7 +75,9 @@ protected slots:
 private:
     void focusFirstField();
     void reportSaved(int id);
-    void showSaveError(const QString& detail);
+    // The box of a save that was not stored, or that the disk failed after it
+    // was not known to be stored; the dialog stays open.
+    void showSaveError(const MSqlCommit& failure);
 
     QGridLayout* m_frameLayout = nullptr;
     QPushButton* m_okButton = nullptr;

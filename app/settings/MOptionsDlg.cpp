@@ -3,8 +3,10 @@
 #include "data/program/MOptions.h"
 #include "settings/MOkCancelLayout.h"
 #include "settings/MOptionsWidget.h"
+#include "views/MCheckKeys.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
+#include "views/MTextBox.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -181,7 +183,7 @@ QLineEdit* MOptionsDlg::lineEdit(const QString& key)
 
 QTextEdit* MOptionsDlg::textEdit(const QString& key)
 {
-    auto* edit = new QTextEdit;
+    auto* edit = MTextBox::create<QTextEdit>(nullptr);
     edit->setObjectName(key);
     edit->setPlainText(MOptions::option(key));
     m_controls.insert(key, {Kind::TextEdit, edit, nullptr});
@@ -195,6 +197,7 @@ QListView* MOptionsDlg::checkList(MSelectListModel* model, const QSize& size, co
     view->setFixedSize(size);
     view->setModel(model);
     connect(view, &QListView::clicked, model, &MSelectListModel::itemClicked);
+    MCheckKeys::install(view);
     return view;
 }
 

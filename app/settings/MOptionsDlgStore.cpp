@@ -22,13 +22,14 @@ void MOptionsDlg::clickOk(bool /*b*/)
 {
     if (MDbFileGuard::refuses(this))
         return;
-    QString error;
-    if (!MSqlTransaction::run([this] { return storeAll(); }, &error)) {
-        // Nothing of the dialog was stored: the cache goes back to what the database holds.
+    const MSqlCommit stored = MSqlTransaction::run([this] { return storeAll(); });
+    MMessageBox::showCommit(this, tr("Opcje"), stored,
+                            tr("Nie można zapisać ustawień. Zmiany pozostają w oknie.<br>Błąd: %1")
+                                .arg(stored.reason().toHtmlEscaped()),
+                            Qt::AutoText);
+    if (!stored.isStored()) {
+        // Not known to be stored: the cache goes back to what the database holds.
         MOptions::loadOptions();
-        MMessageBox::critical(this, tr("Opcje"),
-                              tr("Nie można zapisać ustawień. Zmiany pozostają w oknie.<br>Błąd: %1")
-                                  .arg(error.toHtmlEscaped()));
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "MProgramInfoDlg.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MDbBackup.h"
 #include "data/db/MOwnerAccess.h"
 #include "data/program/MProgramPaths.h"
@@ -189,30 +190,65 @@ void MProgramInfoDlg::clickPathDataChange(bool /*checked*/)
         window->restartProgram();
 }
 
-bool MProgramInfoDlg::useDataOfOtherOwner(QWidget* parent, const MProgramPaths::OtherOwner& owner)
+bool MProgramInfoDlg::useAllTheSame(QWidget* parent, const QString& title, const MProgramPaths::OtherOwner& owner,
+                                    const QString& question)
 {
     const QString path = QDir::toNativeSeparators(owner.path);
-    const QString whose = QFileInfo(owner.path).isDir()
-        ? tr("Katalog %1 należy do innego użytkownika komputera: %2.").arg(path, owner.account)
-        : tr("Plik %1 należy do innego użytkownika komputera: %2.").arg(path, owner.account);
+    const bool folder = QFileInfo(owner.path).isDir();
+    QString whose;
+    if (!owner.open) {
+        whose = folder ? tr("Katalog %1 należy do innego użytkownika komputera: %2.").arg(path, owner.account)
+                       : tr("Plik %1 należy do innego użytkownika komputera: %2.").arg(path, owner.account);
+    } else if (owner.group.isEmpty()) {
+        whose = folder ? tr("Katalog %1 jest Twój, ale zapisywać w nim mogą wszyscy użytkownicy komputera.").arg(path)
+                       : tr("Plik %1 jest Twój, ale zmieniać go mogą wszyscy użytkownicy komputera.").arg(path);
+    } else {
+        whose = folder ? tr("Katalog %1 jest Twój, ale zapisywać w nim mogą także inni użytkownicy komputera z grupy "
+                            "%2.")
+                             .arg(path, owner.group)
+                       : tr("Plik %1 jest Twój, ale zmieniać go mogą także inni użytkownicy komputera z grupy %2.")
+                             .arg(path, owner.group);
+    }
     // Plain text: the path and the account's name are shown as they are.
-    const QMessageBox::StandardButton answer = MMessageBox::showPlain(
-        QMessageBox::Question, parent, tr("Katalog bazy danych"),
-        whose + QStringLiteral("\n\n")
-            + tr("Ten użytkownik może odczytać wszystko, co program zapisze w tej bazie danych, także hasło do "
-                 "poczty, i podstawić w niej własne ustawienia, np. serwer poczty.")
-            + QStringLiteral("\n\n") + tr("Czy mimo to korzystać z tej bazy danych?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer == QMessageBox::Yes;
+    return MMessageBox::showPlain(QMessageBox::Question, parent, title, whose + QStringLiteral("\n\n") + question,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+bool MProgramInfoDlg::useProgramFolderOfOtherOwner(QWidget* parent, const MProgramPaths::OtherOwner& owner)
+{
+    return useAllTheSame(
+        parent, tr("Katalog programu"), owner,
+        tr("Inny użytkownik mógł podstawić w katalogu programu własne ustawienia, np. inny katalog bazy danych, i "
+           "może odczytać pliki, które program w nim zapisze, np. faktury wysyłane e-mailem.")
+            + QStringLiteral("\n\n")
+            + tr("Czy mimo to korzystać z tego katalogu? Jeśli nie, program zakończy działanie i niczego w tym "
+                 "katalogu nie odczyta ani nie zmieni."));
+}
+
+bool MProgramInfoDlg::useDataOfOtherOwner(QWidget* parent, const MProgramPaths::OtherOwner& owner)
+{
+    return useAllTheSame(parent, tr("Katalog bazy danych"), owner,
+                         tr("Ten użytkownik może odczytać wszystko, co program zapisze w tej bazie danych, także hasło "
+                            "do poczty, i podstawić w niej własne ustawienia, np. serwer poczty.")
+                             + QStringLiteral("\n\n") + tr("Czy mimo to korzystać z tej bazy danych?"));
 }
 
 MProgramInfoDlg::DataChoice MProgramInfoDlg::chooseDatabaseFor(const QString& base)
 {
-    const QFileInfo existing(base + QStringLiteral("/data/Invoice.db3"));
+    const QString title = tr("Katalogi programu");
+    const QString dbFile = base + QStringLiteral("/data/Invoice.db3");
+    const QString notRegular = MChosenFile::notRegular(dbFile);
+    if (!notRegular.isEmpty()) {
+        MMessageBox::critical(this, title,
+                              tr("Nie można korzystać z bazy danych %1: %2. Katalog bazy danych nie został zmieniony.")
+                                  .arg(QDir::toNativeSeparators(dbFile).toHtmlEscaped(), notRegular.toHtmlEscaped()));
+        return DataChoice::Cancelled;
+    }
+    const QFileInfo existing(dbFile);
     if (existing.isFile() && existing.size() > 0)
         return DataChoice::Existing;
 
-    const QString title = tr("Katalogi programu");
     const QString folder = QDir::toNativeSeparators(base + QStringLiteral("/data"));
     // Opened at start-up for a missing data folder, the program has no database to copy.
     if (!QFileInfo(MProgramPaths::pathDbFile).isFile()) {

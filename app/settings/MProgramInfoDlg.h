@@ -24,6 +24,10 @@ public:
     // ("Nie" by default); true for "Tak". The other account could read what the
     // user keeps there and set the options the program takes from it.
     static bool useDataOfOtherOwner(QWidget* parent, const MProgramPaths::OtherOwner& owner);
+    // The same question for the program's own folder (MProgramPaths::otherOwnerOfProgram):
+    // another account could have put its own settings there and could read the
+    // files the program works on; "Nie" ends the program.
+    static bool useProgramFolderOfOtherOwner(QWidget* parent, const MProgramPaths::OtherOwner& owner);
 
 public slots:
     void clickPathInstallation(bool checked);
@@ -34,6 +38,11 @@ public slots:
     void clickClose(bool checked);
 
 private:
+    // Says who besides the user owns or may change `owner.path`, then asks
+    // `question` ("Nie" by default); true for "Tak".
+    static bool useAllTheSame(QWidget* parent, const QString& title, const MProgramPaths::OtherOwner& owner,
+                              const QString& question);
+
     // What becomes of a chosen base folder's database.
     enum class DataChoice
     {

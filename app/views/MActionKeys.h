@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 
 class QAction;
 class QToolBar;
@@ -29,4 +30,7 @@ public:
     // Makes a toolbar one stop of the Tab order, marked while it holds the focus, for
     // the keys of a toolbar whose text box must not take them.
     static void takeFocus(QToolBar* toolBar);
+    // Makes each button of a toolbar whose actions have no keys a stop of the Tab order,
+    // which Space and Enter press. Returns the buttons in the toolbar's order.
+    static QList<QWidget*> takeButtonFocus(QToolBar* toolBar);
 };

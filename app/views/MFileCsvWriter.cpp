@@ -1,8 +1,7 @@
 #include "MFileCsvWriter.h"
 
+#include "data/db/MChosenFileWrite.h"
 #include "data/db/MFileWriteError.h"
-
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -13,6 +12,8 @@ const int chunkLength = 64 * 1024;
 
 // Spreadsheets take a CSV file without it for the system's 8-bit code page.
 const QByteArray byteOrderMark("\xEF\xBB\xBF");
+
+const MChosenFileWrite::Kind csvKind{QStringLiteral("csv"), byteOrderMark};
 
 bool needsQuotes(const char* data, int size)
 {
@@ -121,31 +122,23 @@ void MFileCsvWriter::endLine()
 
 bool MFileCsvWriter::save(const QString& fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(fileName, &file);
-        return false;
+    MChosenFileWrite file(fileName, csvKind);
+    const bool written = file.open() && file.file()->write(byteOrderMark) == byteOrderMark.size()
+        && file.file()->write(m_text) == m_text.size() && file.commit();
+    if (!written) {
+        if (file.errorText().isEmpty())
+            file.abandon(MFileWriteError::reason(fileName, file.file()));
+        m_errorText = file.errorText();
     }
-    // QSaveFile::commit() puts a file in place whose buffered end could not be
-    // written: the end goes out here, where a failure is seen.
-    if (file.write(byteOrderMark) != byteOrderMark.size() || file.write(m_text) != m_text.size() || !file.flush()) {
-        fail(fileName, &file);
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        fail(fileName, &file);
-        return false;
-    }
-    return true;
+    return written;
 }
 
 bool MFileCsvWriter::open(const QString& fileName)
 {
-    m_file = std::make_unique<QSaveFile>(fileName);
+    m_file = std::make_unique<MChosenFileWrite>(fileName, csvKind);
     m_writeFailed = false;
-    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        fail(fileName, m_file.get());
+    if (!m_file->open()) {
+        m_errorText = m_file->errorText();
         m_file.reset();
         return false;
     }
@@ -161,13 +154,11 @@ bool MFileCsvWriter::commit()
     if (!m_file)
         return false;
     writeHeldText();
-    if (!m_file->flush())
-        m_writeFailed = true;
     if (m_writeFailed)
-        m_file->cancelWriting();
+        m_file->abandon(MFileWriteError::reason(m_file->target(), m_file->file()));
     const bool written = !m_writeFailed && m_file->commit();
     if (!written)
-        fail(m_file->fileName(), m_file.get());
+        m_errorText = m_file->errorText();
     m_file.reset();
     return written;
 }
@@ -177,14 +168,9 @@ QString MFileCsvWriter::errorText() const
     return m_errorText;
 }
 
-void MFileCsvWriter::fail(const QString& fileName, const QFileDevice* file) const
-{
-    m_errorText = MFileWriteError::message(fileName, MFileWriteError::reason(fileName, file));
-}
-
 void MFileCsvWriter::writeHeldText()
 {
-    if (m_file->write(m_text) != m_text.size())
+    if (m_file->file()->write(m_text) != m_text.size())
         m_writeFailed = true;
     m_text.resize(0);
 }

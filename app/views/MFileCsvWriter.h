@@ -6,14 +6,15 @@
 
 #include <memory>
 
-class QFileDevice;
-class QSaveFile;
+class MChosenFileWrite;
 
 // Builds a CSV text field by field and line by line: comma separated, LF line ends,
 // UTF-8 with a byte-order mark at the start of the file. A field holding a comma, a double quote, a blank,
 // a tab, CR or LF is quoted, its quotes doubled.
 // The text is either held and written in one go by save(), or, after open(), passed
 // on to the file in chunks as lines are finished and made final by commit().
+// The file is written as every file the user saves (MChosenFileWrite): a link
+// under its name is replaced, never written through.
 class MFileCsvWriter : public QObject
 {
     Q_OBJECT
@@ -46,9 +47,8 @@ public:
 
 private:
     void writeHeldText();
-    void fail(const QString& fileName, const QFileDevice* file) const;
 
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<MChosenFileWrite> m_file;
     bool m_writeFailed = false;
     mutable QString m_errorText;
     static const char separator = ',';

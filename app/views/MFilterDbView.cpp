@@ -1,12 +1,15 @@
 #include "MFilterDbView.h"
 
 #include "data/program/MOptions.h"
+#include "views/MActionKeys.h"
 #include "views/ItemDelegateCatalogListView.h"
 #include "views/ItemDelegateFilterTreeView.h"
+#include "views/MCheckKeys.h"
 #include "views/MHelpButton.h"
 #include "views/MItemRoles.h"
 #include "views/MSelectListModel.h"
 #include "views/MSqlQueryTreeModel.h"
+#include "views/MTabOrder.h"
 #include "views/MTableView.h"
 
 #include <QAction>
@@ -236,7 +239,9 @@ void MFilterDbView::initWidget()
     m_catalogList->setHeaderHidden(true);
     m_catalogList->setRootIsDecorated(false);
     m_catalogList->setFixedWidth(270);
+    MCheckKeys::install(m_catalogList);
     m_catalogToolBar = new QToolBar(this);
+    QList<QWidget*> catalogButtons;
     if (m_catalogQuery.isEmpty()) {
         m_catalogList->hide();
         m_catalogToolBar->hide();
@@ -248,6 +253,7 @@ void MFilterDbView::initWidget()
         m_catalogToolBar->setIconSize(QSize(16, 16));
         for (const auto& action : qAsConst(m_catalogActions))
             m_catalogToolBar->addAction(action.second);
+        catalogButtons = MActionKeys::takeButtonFocus(m_catalogToolBar);
         connect(m_enabledActionsTimer, &QTimer::timeout, this, &MFilterDbView::doTimeoutEnabledActionsTimer);
         m_enabledActionsTimer->start(300);
     }
@@ -257,6 +263,7 @@ void MFilterDbView::initWidget()
     m_filterTree->setObjectName(QStringLiteral("filterTree"));
     m_filterTree->setFixedWidth(270);
     m_filterTree->setHeaderHidden(true);
+    MCheckKeys::install(m_filterTree);
     if (m_treeQuery.isEmpty()) {
         m_filterTree->hide();
     } else {
@@ -284,6 +291,11 @@ void MFilterDbView::initWidget()
     m_filterSwitch->hide();
     buildLayout(rowWidget(this, {m_searchSwitch, searchHelp}, 10), rowWidget(this, {m_catalogSwitch, catalogHelp}, 10),
                 rowWidget(this, {m_filterSwitch, filterHelp}, 10));
+    // Tab goes through the panel as it is drawn, whatever the order its parts were made in.
+    MTabOrder::chain(QList<QWidget*>{m_searchSwitch, searchHelp, m_searchField, m_searchButton, m_columnList,
+                                     m_catalogSwitch, catalogHelp}
+                     + catalogButtons
+                     + QList<QWidget*>{m_catalogList, m_filterSwitch, filterHelp, m_filterTree, m_refreshButton});
 }
 
 void MFilterDbView::buildColumnEntries()

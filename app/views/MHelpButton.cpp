@@ -13,8 +13,9 @@ MHelpButton::MHelpButton(QWidget* parent)
     setFixedSize(16, 16);
     setMouseTracking(true);
     setFlat(true);
-    // A help is never what Enter means in a dialog: Enter stays with its default button.
-    setAutoDefault(false);
+    // Enter presses the button while it has the focus, as it presses any focused button;
+    // pressed elsewhere in a dialog, Enter stays with the dialog's default button.
+    setAutoDefault(true);
     markFlatButtonFocus(this);
     connect(this, &QPushButton::clicked, this, &MHelpButton::clickedButton);
 }

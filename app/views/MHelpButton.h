@@ -5,7 +5,7 @@
 
 // A small flat button that shows its help text as a tool tip while the mouse
 // is over it and when it is clicked; pressed by a key, it shows the text beside
-// itself. It is never a dialog's default button.
+// itself. Enter presses it only while it has the focus.
 class MHelpButton : public QPushButton
 {
     Q_OBJECT

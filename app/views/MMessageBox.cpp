@@ -77,6 +77,19 @@ QMessageBox::StandardButton MMessageBox::showPlain(QMessageBox::Icon icon, QWidg
     return show(icon, parent, title, text, buttons, defaultButton, Qt::PlainText);
 }
 
+void MMessageBox::showCommit(QWidget* parent, const QString& title, const MSqlCommit& commit,
+                             const QString& notStored, Qt::TextFormat format)
+{
+    if (commit.isClean())
+        return;
+    // The caller's words come in its format; the outcome's own are plain text.
+    const bool own = commit.outcome() != MSqlCommit::Outcome::NotStored;
+    const QString text = commit.text(notStored);
+    show(commit.isStored() ? QMessageBox::Warning : QMessageBox::Critical, parent, title,
+         own && format == Qt::RichText ? text.toHtmlEscaped() : text, QMessageBox::Ok, QMessageBox::NoButton,
+         own && format == Qt::AutoText ? Qt::PlainText : format);
+}
+
 void MMessageBox::show(QWidget* parent, const MDataMessage& message)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/MDataMessage.h"
+#include "data/db/MSqlCommit.h"
 
 #include <QList>
 #include <QMessageBox>
@@ -45,6 +46,13 @@ public:
                                                  const QString& text,
                                                  QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                  QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+
+    // The end of a write (MSqlCommit::text with the caller's `notStored`, which
+    // the box shows in `format`): a warning when the change was stored and the
+    // disk failed after it, critical when it was not stored or it is not known
+    // whether it was; nothing when it was stored cleanly.
+    static void showCommit(QWidget* parent, const QString& title, const MSqlCommit& commit,
+                           const QString& notStored, Qt::TextFormat format = Qt::PlainText);
 
     // The message a piece of data work returned, in a box of its kind with an
     // OK button and its details; nothing for an empty message.

@@ -44,6 +44,9 @@ MTableView::MTableView(QWidget* parent)
     verticalHeader()->setDefaultSectionSize(fixedRowHeight);
     setMouseTracking(true);
     setCornerButtonEnabled(false);
+    // Tab leaves the list for the next control, as it leaves any field; the arrows move
+    // between the cells.
+    setTabKeyNavigation(false);
 }
 
 MTableView::~MTableView() = default;
@@ -209,6 +212,9 @@ void MTableView::selectAll()
     if (MSqlQueryModel* rows = queryModel())
         rows->showAllRows();
     QTableView::selectAll();
+    // The commands act on the current record: a list without one gets its first row.
+    if (!currentIndex().isValid() && model() && model()->rowCount() > 0)
+        selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void MTableView::showSelection(const QItemSelection& selection, int currentRow)

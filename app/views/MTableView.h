@@ -41,7 +41,8 @@ public:
     // The selected rows as spans of rows (first, last), ascending and apart; read from the
     // selection's ranges, not row by row.
     QVector<QPair<int, int>> selectedRowSpans() const;
-    // Selects every row of the list, also those not fetched yet.
+    // Selects every row of the list, also those not fetched yet; a list without a current
+    // row gets its first.
     void selectAll() override;
     // Asks for a file and writes the visible columns of `sql`'s rows as CSV.
     void exportCsv(QString sql);

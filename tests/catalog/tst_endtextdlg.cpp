@@ -1,6 +1,8 @@
 #include "../records/MTestOwner.h"
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "catalog/MEndTextDlg.h"
 #include "views/MMessageBox.h"
 
@@ -27,6 +29,8 @@ private slots:
     void textIsStoredAsTyped_data();
     void textIsStoredAsTyped();
     void pastedRichTextIsStoredPlain();
+    void tabLeavesTheTextAndEnterStoresIt_data();
+    void tabLeavesTheTextAndEnterStoresIt();
     void cancelWritesNothing();
     void refusedWriteKeepsTheDialogOpen_data();
     void refusedWriteKeepsTheDialogOpen();
@@ -139,6 +143,42 @@ void TestEndTextDlg::pastedRichTextIsStoredPlain()
 
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM end_text WHERE id <> 4")).toString(),
              QStringLiteral("Gruby tekst\ndruga linia"));
+}
+
+void TestEndTextDlg::tabLeavesTheTextAndEnterStoresIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("stored");
+
+    QTest::newRow("typed text") << "Dziękujemy za zakupy" << "" << "Dziękujemy za zakupy";
+    QTest::newRow("pasted text with a TAB") << "" << "Zapłata\tgotówką" << "Zapłata\tgotówką";
+    QTest::newRow("typed and pasted") << "Uwaga: " << "Zapłata\tgotówką" << "Uwaga: Zapłata\tgotówką";
+}
+
+// Typed into the text, Tab goes on to "OK", where Enter stores the text: a TAB that the
+// key would have typed is not in it, one that came with pasted text is.
+void TestEndTextDlg::tabLeavesTheTextAndEnterStoresIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, stored);
+    openDialog(0);
+    QVERIFY(switchToWindow(m_dialog));
+    QCOMPARE(QApplication::focusWidget(), content());
+    QVERIFY(typeText(typed));
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        QVERIFY(pressKey(Qt::Key_V, Qt::ControlModifier));
+    }
+
+    QVERIFY(pressKey(Qt::Key_Tab));
+    auto* ok = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog->isVisible(), unreachableMilliseconds);
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM end_text WHERE id <> 4")).toString(), stored);
 }
 
 void TestEndTextDlg::cancelWritesNothing()

@@ -258,6 +258,10 @@ void TestLegacyConversion::exportOnASmallDiskIsWholeOrTold()
     MTestFullDisk disk(MAppWnd::pathTemp + QStringLiteral("temp"), int(needed / 1024) + 64);
     if (!disk.isMounted())
         QSKIP("this machine does not let the test mount a small file system");
+    // A new file system is open to every account; the program's temp/ is the user's
+    // alone, or the start asks about it first.
+    QVERIFY(QFile::setPermissions(MAppWnd::pathTemp + QStringLiteral("temp"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     MAppWnd window;
     QVERIFY(!window.hasEnded());
     const auto freeBytes = [&] {

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -29,6 +30,8 @@ private slots:
     void copyInAnotherThreadHoldsEveryCommittedRow();
     void copyFolderTakenAwayWhileWritten_data();
     void copyFolderTakenAwayWhileWritten();
+    void staleNameOfWhatIsNoFileOfTheUsers_data();
+    void staleNameOfWhatIsNoFileOfTheUsers();
 
 private:
     // The "firm" of every buyer in `file` by id and its integrity check, "|"-joined, read past the default connection.
@@ -119,10 +122,11 @@ void TestDbBackup::copyFolderTakenAwayWhileWritten()
     MTestGroupAccount colleague;
     QString shared = m_dir->path();
     if (byColleague) {
-        if (!colleague.isValid())
-            QSKIP(qPrintable(colleague.whyNot()
-                             + QStringLiteral("; the same change by this account is tested in the other row")));
         shared = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = colleague.whyNotShared(shared);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; the same change by this account is tested in the other row")));
         QVERIFY(colleague.shareFolder(shared));
     }
     const QString source = m_dir->filePath(QStringLiteral("Invoice.db3"));
@@ -167,6 +171,79 @@ void TestDbBackup::copyFolderTakenAwayWhileWritten()
     QCOMPARE(QFileInfo(made).symLinkTarget(), userFolder);
     // The folder the copy was written in is emptied wherever it was moved.
     QCOMPARE(QDir(moved).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestDbBackup::staleNameOfWhatIsNoFileOfTheUsers_data()
+{
+    QTest::addColumn<bool>("byColleague");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("removed");
+
+    // $1 is the name in the folder, $2 a copy of the user's elsewhere.
+    const QString copy = QStringLiteral("echo kopia > \"$1\"");
+    const QString link = QStringLiteral("ln -s \"$2\" \"$1\"");
+    QTest::newRow("a copy of the user's cut short") << false << "kopia.db3.Ab12Cd.tmp" << copy << true;
+    QTest::newRow("a folder of the user's of a copy cut short")
+        << false << "kopia.db3.Ab12Cd" << "mkdir -m 700 \"$1\" && echo kopia > \"$1/kopia.db3\"" << true;
+    QTest::newRow("a colleague's file under a copy's name") << true << "kopia.db3.Ab12Cd.tmp" << copy << false;
+    QTest::newRow("a colleague's file under a journal's name")
+        << true << "kopia.db3.Ab12Cd.tmp-journal" << QStringLiteral("echo dziennik > \"$1\"") << false;
+    QTest::newRow("a colleague's link under a copy's name") << true << "kopia.db3.Ab12Cd.tmp" << link << false;
+    QTest::newRow("a link of the user's under a copy's name") << false << "kopia.db3.Ab12Cd.tmp" << link << false;
+    QTest::newRow("a FIFO of the user's under a copy's name")
+        << false << "kopia.db3.Ab12Cd.tmp" << QStringLiteral("mkfifo \"$1\"") << false;
+    QTest::newRow("a folder of the user's holding a FIFO under the copy's name")
+        << false << "kopia.db3.Ab12Cd" << "mkdir -m 700 \"$1\" && mkfifo \"$1/kopia.db3\"" << false;
+    QTest::newRow("a folder of the user's holding a link under the copy's name")
+        << false << "kopia.db3.Ab12Cd" << "mkdir -m 700 \"$1\" && ln -s \"$2\" \"$1/kopia.db3\"" << false;
+}
+
+// What copies cut short left is removed from a folder, and only that: under
+// the name of such a copy another account may leave a file or a link, and
+// anything but a regular file of the user's stays as it was put.
+void TestDbBackup::staleNameOfWhatIsNoFileOfTheUsers()
+{
+    QFETCH(bool, byColleague);
+    QFETCH(QString, name);
+    QFETCH(QString, script);
+    QFETCH(bool, removed);
+
+    MTestGroupAccount colleague;
+    QString folder = m_dir->filePath(QStringLiteral("kopie"));
+    QVERIFY(QDir().mkpath(folder));
+    if (byColleague) {
+        folder = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = colleague.whyNotShared(folder);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; what the user's own account leaves is tested in the other rows")));
+        QVERIFY(colleague.shareFolder(folder));
+    }
+    const QString usersCopy = m_dir->filePath(QStringLiteral("moja.db3"));
+    const QByteArray copyBytes("SQLite format 3\0 kopia z wczoraj", 32);
+    {
+        QFile file(usersCopy);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(copyBytes), qint64(copyBytes.size()));
+    }
+    QVERIFY(QFile::setPermissions(usersCopy, QFile::ReadOwner | QFile::WriteOwner));
+    const QString left = folder + QLatin1Char('/') + name;
+    QString output;
+    QVERIFY2(colleague.runAs(byColleague, script, {left, usersCopy}, &output), qPrintable(output));
+    const QStringList before = QDir(left).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+    MDbBackup::removeStale(folder);
+
+    struct stat status;
+    QCOMPARE(::lstat(QFile::encodeName(left).constData(), &status) != 0, removed);
+    if (!removed)
+        QCOMPARE(QDir(left).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), before);
+    QFile kept(usersCopy);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), copyBytes);
+    QCOMPARE(::lstat(QFile::encodeName(usersCopy).constData(), &status), 0);
+    QCOMPARE(QString::number(status.st_mode & 07777, 8), QStringLiteral("600"));
 }
 
 INVOICE_TEST_MAIN(TestDbBackup)

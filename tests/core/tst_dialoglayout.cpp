@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "MTestLayout.h"
 #include "catalog/MCurrencyRatingDlg.h"
 #include "catalog/MEndTextDlg.h"
@@ -36,8 +37,10 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <functional>
@@ -59,8 +62,15 @@ private slots:
     void pagesAreReadableAndTabFollowsThem_data();
     void pagesAreReadableAndTabFollowsThem();
     void jpkFaNoteStandsTenPixelsBelowTheFields();
+    void textBoxesLeaveByTab_data();
+    void textBoxesLeaveByTab();
 
 private:
+    // The editor of a new invoice, and that of a correction of m_document; nullptr when it
+    // did not open.
+    static QDialog* openInvoiceEditor(MAppWnd* window);
+    QDialog* openCorrectionEditor(MAppWnd* window) const;
+
     std::unique_ptr<MAppWnd> m_window;
     int m_document = 0;
 };
@@ -90,6 +100,23 @@ void TestDialogLayout::cleanup()
     while (m_window->tabMain()->count() > 0)
         delete m_window->tabMain()->widget(0);
     MMessageBox::takeShown();
+}
+
+QDialog* TestDialogLayout::openInvoiceEditor(MAppWnd* window)
+{
+    window->newRecord(0, 0);
+    return window->findChild<MInvoiceDlg*>();
+}
+
+QDialog* TestDialogLayout::openCorrectionEditor(MAppWnd* window) const
+{
+    window->loadTab(7);
+    auto* list = qobject_cast<MInvoiceDbView*>(window->tabMain()->currentWidget());
+    if (!list)
+        return nullptr;
+    list->reloadView(7, m_document);
+    list->doDocCorrect();
+    return window->findChild<MInvoiceDlg*>();
 }
 
 void TestDialogLayout::pagesAreReadableAndTabFollowsThem_data()
@@ -128,19 +155,9 @@ void TestDialogLayout::pagesAreReadableAndTabFollowsThem_data()
     QTest::newRow("error check") << DialogFactory([](MAppWnd* w) { return new MInvoiceErrorDlg(w); }) << true;
     QTest::newRow("JPK_FA") << DialogFactory([](MAppWnd* w) { return new MJpkFaDlg(w); }) << true;
     QTest::newRow("JPK_VAT") << DialogFactory([](MAppWnd* w) { return new MJpkVatDlg(w); }) << true;
-    QTest::newRow("invoice editor") << DialogFactory([](MAppWnd* w) -> QDialog* {
-        w->newRecord(0, 0);
-        return w->findChild<MInvoiceDlg*>();
-    }) << true;
-    QTest::newRow("correction editor") << DialogFactory([this](MAppWnd* w) -> QDialog* {
-        w->loadTab(7);
-        auto* list = qobject_cast<MInvoiceDbView*>(w->tabMain()->currentWidget());
-        if (!list)
-            return nullptr;
-        list->reloadView(7, m_document);
-        list->doDocCorrect();
-        return w->findChild<MInvoiceDlg*>();
-    }) << true;
+    QTest::newRow("invoice editor") << DialogFactory([](MAppWnd* w) { return openInvoiceEditor(w); }) << true;
+    QTest::newRow("correction editor") << DialogFactory([this](MAppWnd* w) { return openCorrectionEditor(w); })
+                                       << true;
 }
 
 void TestDialogLayout::pagesAreReadableAndTabFollowsThem()
@@ -200,6 +217,115 @@ void TestDialogLayout::jpkFaNoteStandsTenPixelsBelowTheFields()
     QVERIFY(note);
     const int fieldsBottom = dateFrom->mapTo(&dialog, QPoint(0, dateFrom->height())).y();
     QCOMPARE(note->mapTo(&dialog, QPoint(0, 0)).y() - fieldsBottom, 10);
+}
+
+namespace {
+
+// The text boxes of several lines inside `dialog` that the user types in; the options
+// dialog holds the pages not shown apart.
+QList<QWidget*> typedTextBoxes(QDialog* dialog)
+{
+    QList<QWidget*> parts{dialog};
+    if (auto* options = dialog->findChild<MOptionsWidget*>()) {
+        for (MOptionsItem* item : options->items())
+            parts << item->widget();
+    }
+    QList<QWidget*> boxes;
+    for (QWidget* part : parts) {
+        for (QTextEdit* box : part->findChildren<QTextEdit*>())
+            if (!box->isReadOnly() && !boxes.contains(box))
+                boxes << box;
+        for (QPlainTextEdit* box : part->findChildren<QPlainTextEdit*>())
+            if (!box->isReadOnly() && !boxes.contains(box))
+                boxes << box;
+    }
+    return boxes;
+}
+
+QString plainText(QWidget* box)
+{
+    if (auto* text = qobject_cast<QTextEdit*>(box))
+        return text->toPlainText();
+    return static_cast<QPlainTextEdit*>(box)->toPlainText();
+}
+
+// Brings forward every page that holds `widget`: each tab page and the options page.
+void showPagesOf(QDialog* dialog, QWidget* widget)
+{
+    for (QWidget* parent = widget; parent && parent != dialog; parent = parent->parentWidget()) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(parent->parentWidget() ? parent->parentWidget()->parentWidget()
+                                                                            : nullptr))
+            tabs->setCurrentWidget(parent);
+    }
+    if (auto* options = dialog->findChild<MOptionsWidget*>()) {
+        for (MOptionsItem* item : options->items())
+            if (item->widget()->isAncestorOf(widget))
+                item->button()->click();
+    }
+}
+
+// The innermost tab widget whose page holds `widget`; nullptr when there is none.
+QTabWidget* pagesOf(QDialog* dialog, QWidget* widget)
+{
+    for (QWidget* parent = widget; parent && parent != dialog; parent = parent->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(parent))
+            return tabs;
+    return nullptr;
+}
+
+} // namespace
+
+void TestDialogLayout::textBoxesLeaveByTab_data()
+{
+    QTest::addColumn<DialogFactory>("makeDialog");
+
+    QTest::newRow("product") << DialogFactory([](MAppWnd* w) { return new MProductDlg(w, false); });
+    QTest::newRow("buyer") << DialogFactory([](MAppWnd* w) { return new MBuyerDlg(w, false); });
+    QTest::newRow("seller") << DialogFactory([](MAppWnd* w) { return new MSellerDlg(w, false); });
+    QTest::newRow("closing text") << DialogFactory([](MAppWnd* w) { return new MEndTextDlg(w); });
+    QTest::newRow("options") << DialogFactory([](MAppWnd* w) { return new MOptionsDlg(w); });
+    QTest::newRow("duplicate") << DialogFactory([](MAppWnd* w) { return new MInvoiceDuplicateDlg(w); });
+    QTest::newRow("invoice editor") << DialogFactory([](MAppWnd* w) { return openInvoiceEditor(w); });
+    QTest::newRow("correction editor") << DialogFactory([this](MAppWnd* w) { return openCorrectionEditor(w); });
+}
+
+// In every text box of several lines Tab and Shift+Tab go to the next and the previous
+// field, as in every field, and type no TAB; Ctrl+Tab turns the page the box stands on.
+void TestDialogLayout::textBoxesLeaveByTab()
+{
+    QFETCH(DialogFactory, makeDialog);
+
+    QDialog* dialog = makeDialog(m_window.get());
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(switchToWindow(dialog));
+    const QList<QWidget*> boxes = typedTextBoxes(dialog);
+    int tried = 0;
+    for (QWidget* box : boxes) {
+        const QString name = QLatin1String(box->metaObject()->className()) + QLatin1Char('#') + box->objectName();
+        showPagesOf(dialog, box);
+        // The reason of a correction, in an invoice.
+        if (!box->isVisible())
+            continue;
+        ++tried;
+        QVERIFY2(tabTo(box, 200), qPrintable(name));
+        const QString before = plainText(box);
+        QVERIFY(typeText(QStringLiteral("x")));
+        QVERIFY(pressKey(Qt::Key_Tab));
+        QVERIFY2(QApplication::focusWidget() != box, qPrintable(name));
+        QCOMPARE(plainText(box), before + QLatin1Char('x'));
+        QVERIFY(pressKey(Qt::Key_Backtab, Qt::ShiftModifier));
+        QVERIFY2(QApplication::focusWidget() == box, qPrintable(name));
+
+        QTabWidget* pages = pagesOf(dialog, box);
+        if (pages && pages->count() > 1) {
+            const int page = pages->currentIndex();
+            QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+            QVERIFY2(pages->currentIndex() != page, qPrintable(name));
+        }
+        QCOMPARE(plainText(box), before + QLatin1Char('x'));
+    }
+    QVERIFY(tried > 0);
 }
 
 INVOICE_TEST_MAIN(TestDialogLayout)

@@ -1,5 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
+#include "MTestDiskFault.h"
 #include "MTestReadLock.h"
 #include "data/documents/MDataRepair.h"
 #include "data/documents/MDocumentDelete.h"
@@ -18,10 +19,12 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 // The main kinds of writes, each with its commit made to fail by another
-// program's read lock: the work is rolled back, the user is told why in
-// Polish, no transaction stays open, and the same write lands once the lock
-// is gone.
+// program's read lock: the work is rolled back, the file stays as it was byte
+// for byte, the user is told why in Polish, no transaction stays open, and the
+// same write lands once the lock is gone.
 class TestFailedCommits : public QObject
 {
     Q_OBJECT
@@ -31,18 +34,36 @@ private slots:
     void cleanup();
     void writeIsRolledBackAndTheNextLands_data();
     void writeIsRolledBackAndTheNextLands();
+    void writeTheFileTookStaysWithAWarning_data();
+    void writeTheFileTookStaysWithAWarning();
 
 private:
     // Runs the write of `kind`; false with the reason in `error` when it failed.
-    bool write(const QString& kind, QString* error);
+    // `commit` (when given) receives what the write's commit left, for the
+    // writes that tell it.
+    bool write(const QString& kind, QString* error, MSqlCommit* commit = nullptr);
+    static void addWriteRows();
 
     QTemporaryDir m_dir;
+    std::unique_ptr<MTestDiskFault> m_disk;
     int m_document = 0;
 };
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(nieczytelny)");
+}
+
+} // namespace
 
 void TestFailedCommits::init()
 {
     static int serial = 0;
+    m_disk = std::make_unique<MTestDiskFault>();
+    QVERIFY(m_disk->isInstalled());
     QVERIFY(MTestDatabase::build(m_dir.filePath(QStringLiteral("%1.db3").arg(++serial))));
     m_document = int(MTestDatabase::insert(QStringLiteral("invoice"),
                                            {{"invoice_kind", 0}, {"invoice_index", 1}, {"invoice_index_string", "FV 1"},
@@ -59,17 +80,26 @@ void TestFailedCommits::init()
 void TestFailedCommits::cleanup()
 {
     MTestDatabase::close();
+    m_disk.reset();
 }
 
-bool TestFailedCommits::write(const QString& kind, QString* error)
+bool TestFailedCommits::write(const QString& kind, QString* error, MSqlCommit* commit)
 {
+    MSqlCommit unused;
+    if (!commit)
+        commit = &unused;
     if (kind == QLatin1String("payment")) {
         MPaymentControl::Choice choice;
         choice.cancelled = true;
-        return MPaymentControl::write({m_document}, choice, error);
+        *commit = MPaymentControl::write({m_document}, choice);
+        *error = commit->reason();
+        return commit->isStored();
     }
-    if (kind == QLatin1String("delete"))
-        return MDocumentDelete::remove(m_document, error);
+    if (kind == QLatin1String("delete")) {
+        *commit = MDocumentDelete::remove(m_document);
+        *error = commit->reason();
+        return commit->isStored();
+    }
     if (kind == QLatin1String("option"))
         return MOptions::setOption(QStringLiteral("PLACE_PUT"), QStringLiteral("Gdańsk"), error);
     if (kind == QLatin1String("save")) {
@@ -82,17 +112,20 @@ bool TestFailedCommits::write(const QString& kind, QString* error)
         state.buyerKind = QStringLiteral("Nabywca");
         const MDocumentSave::Result result = MDocumentSave::save(state);
         *error = result.errorText;
+        *commit = result.commit;
         return result.ok();
     }
     if (kind == QLatin1String("duplicate")) {
         const MInvoiceDuplicate::Result result =
             MInvoiceDuplicate::insert(m_document, QDate(2024, 3, 7), QStringLiteral("zgubiony oryginał"));
         *error = result.errorText;
+        *commit = result.commit;
         return result.ok();
     }
     if (kind == QLatin1String("repair")) {
         const MDataRepair::Result result = MDataRepair::run(0, m_dir.path() + QLatin1Char('/'));
         *error = result.firstError;
+        *commit = result.commit;
         return result.ok() && !result.undone;
     }
     const QString path = m_dir.filePath(QStringLiteral("import.sql"));
@@ -105,10 +138,16 @@ bool TestFailedCommits::write(const QString& kind, QString* error)
     file.close();
     const MSqlImporter::Report report = MSqlImporter::importFile(path, m_dir.path() + QLatin1Char('/'));
     *error = report.run.firstError;
+    *commit = report.run.commit;
     return report.ok();
 }
 
 void TestFailedCommits::writeIsRolledBackAndTheNextLands_data()
+{
+    addWriteRows();
+}
+
+void TestFailedCommits::addWriteRows()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("stored"); // what reads back once the write landed
@@ -130,11 +169,14 @@ void TestFailedCommits::writeIsRolledBackAndTheNextLands()
     QFETCH(QString, stored);
     QFETCH(QString, told);
 
+    const QString path = QSqlDatabase::database().databaseName();
     {
         MTestReadLock lock(QStringLiteral("invoice"));
         QVERIFY(lock.isHeld());
+        const QByteArray before = fileBytes(path);
         QString error;
         QVERIFY(!write(kind, &error));
+        QCOMPARE(fileBytes(path), before);
         QVERIFY2(error.contains(told), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("baza danych jest używana przez inny program (")), qPrintable(error));
         QVERIFY(MSqlTransaction::isIdle());
@@ -145,6 +187,36 @@ void TestFailedCommits::writeIsRolledBackAndTheNextLands()
     QString error;
     QVERIFY2(write(kind, &error), qPrintable(error));
     QVERIFY(MSqlTransaction::isIdle());
+    // Read again from the file, as the next start would.
+    QVERIFY(MTestDatabase::connect(path));
+    QCOMPARE(MTestDatabase::value(stored).toInt(), 1);
+}
+
+void TestFailedCommits::writeTheFileTookStaysWithAWarning_data()
+{
+    addWriteRows();
+}
+
+// The disk fails the last sync of the commit, after the file took the write:
+// the write is stored, and the writes that tell what their commit left say so
+// with the disk's error.
+void TestFailedCommits::writeTheFileTookStaysWithAWarning()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+
+    // The file locked for the connection alone, as the program keeps it.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+    m_disk->arm(MTestDiskFault::Step::LastJournalSync);
+    QString error;
+    MSqlCommit commit;
+    QVERIFY2(write(kind, &error, &commit), qPrintable(error));
+    QVERIFY(m_disk->met());
+    // An option alone (a list's layout, a folder last used) is stored without a word.
+    if (kind != QLatin1String("option"))
+        QCOMPARE(commit.outcome(), MSqlCommit::Outcome::StoredWithWarning);
+    QVERIFY(MSqlTransaction::isIdle());
+    QCOMPARE(MTestDatabase::value(stored).toInt(), 1);
     // Read again from the file, as the next start would.
     const QString path = QSqlDatabase::database().databaseName();
     QVERIFY(MTestDatabase::connect(path));

@@ -1,4 +1,5 @@
 #include "MTestEnvironment.h"
+#include "MTestFifo.h"
 #include "core/MLegacyExport.h"
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
@@ -29,6 +30,8 @@ private slots:
     void converterThatCannotStartIsReported();
     void converterThatFailsIsReported_data();
     void converterThatFailsIsReported();
+    void dataFileThatIsNoFileStopsTheExport_data();
+    void dataFileThatIsNoFileStopsTheExport();
 
 private:
     QString staging() const { return m_tempPath + QStringLiteral("temp/import_1xx"); }
@@ -219,6 +222,59 @@ void TestLegacyExport::converterThatFailsIsReported()
     QCOMPARE(shownTexts(shown), text.isEmpty() ? QStringList() : QStringList{QStringLiteral("Eksportuj z wersji 1: ") + text});
     if (!text.isEmpty())
         QCOMPARE(shown.first().icon, QMessageBox::Critical);
+}
+
+void TestLegacyExport::dataFileThatIsNoFileStopsTheExport_data()
+{
+    QTest::addColumn<QString>("inPlace"); // what a ".dat" name of the handed-over folder leads to
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("link to a FIFO") << "link to a FIFO"
+                                    << "to dowiązanie do potoku nazwanego (FIFO), nie do zwykłego pliku";
+    QTest::newRow("FIFO") << "FIFO" << "to nie jest zwykły plik, lecz potok nazwany (FIFO)";
+    QTest::newRow("link to a device") << "/dev/null" << "to dowiązanie do urządzenia znakowego, nie do zwykłego pliku";
+    QTest::newRow("link that leads nowhere") << "/nie/ma/takiego.dat" << "plik nie istnieje";
+}
+
+// A 1.xx data folder someone handed over holds, among its data files, a name
+// that is no file: the export says what it is and stages nothing, rather than
+// waiting for ever; with the name gone, the next export runs.
+void TestLegacyExport::dataFileThatIsNoFileStopsTheExport()
+{
+    QFETCH(QString, inPlace);
+    QFETCH(QString, what);
+    const QString dataFile = m_legacyData + QStringLiteral("/klienci.dat");
+    QScopedPointer<MTestFifo> fifo;
+    if (inPlace == QLatin1String("FIFO")) {
+        fifo.reset(new MTestFifo(dataFile));
+    } else if (inPlace == QLatin1String("link to a FIFO")) {
+        fifo.reset(new MTestFifo(QFileInfo(m_legacyData).path() + QStringLiteral("/potok")));
+        QVERIFY(QFile::link(fifo->path(), dataFile));
+    } else {
+        QVERIFY(QFile::link(inPlace, dataFile));
+    }
+    QVERIFY(!fifo || fifo->isValid());
+
+    QWidget window;
+    MFileDialog::setNextFileName(m_legacyData);
+    QCOMPARE(MLegacyExport::run(&window, m_tempPath, m_converterDir), QString());
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shownTexts(shown), QStringList{QStringLiteral("Eksportuj z wersji 1: Nie można skopiować pliku %1 do "
+                                                           "katalogu %2: %3.")
+                                                .arg(QDir::toNativeSeparators(dataFile),
+                                                     QDir::toNativeSeparators(staging() + QStringLiteral("/data")),
+                                                     what)});
+    QVERIFY(!window.findChild<QProcess*>());
+    QVERIFY(!QFileInfo::exists(staging() + QLatin1Char('/') + MLegacyExport::converterName()));
+    if (fifo)
+        QVERIFY(!fifo->wasOpened());
+
+    if (inPlace == QLatin1String("FIFO"))
+        fifo.reset();
+    QVERIFY(QFile::remove(dataFile) || !QFileInfo::exists(dataFile));
+    MFileDialog::setNextFileName(m_legacyData);
+    QCOMPARE(MLegacyExport::run(&window, m_tempPath, m_converterDir), staging() + QStringLiteral("/data"));
+    QTRY_VERIFY(QFile(staging() + QStringLiteral("/data/mirvole.sql")).size() > 5);
 }
 
 INVOICE_TEST_MAIN(TestLegacyExport)

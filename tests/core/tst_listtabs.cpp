@@ -1,3 +1,4 @@
+#include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestKeys.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QtTest>
 
 #include <memory>
@@ -29,9 +31,11 @@ private slots:
     void listAnswersToItsNames();
     void turnedToByKeysTheListHasTheFocus_data();
     void turnedToByKeysTheListHasTheFocus();
+    void listHasTheKeysAtStartAndAfterADialog();
 
 private:
     QAction* dragDropAction() const;
+    QAction* action(const QString& text) const;
 
     std::unique_ptr<MAppWnd> m_window;
 };
@@ -58,6 +62,14 @@ QAction* TestListTabs::dragDropAction() const
 {
     for (QAction* action : m_window->findChildren<QAction*>())
         if (action->text() == QStringLiteral("Przeciągnij i upuść"))
+            return action;
+    return nullptr;
+}
+
+QAction* TestListTabs::action(const QString& text) const
+{
+    for (QAction* action : m_window->findChildren<QAction*>())
+        if (action->text() == text)
             return action;
     return nullptr;
 }
@@ -133,6 +145,59 @@ void TestListTabs::turnedToByKeysTheListHasTheFocus()
     QCOMPARE(QApplication::focusWidget(), turnedTo->tableView());
     QVERIFY(pressKey(Qt::Key_Down));
     QCOMPARE(turnedTo->tableView()->currentIndex().row(), 0);
+}
+
+// A start with the products' list stored as the current tab: the keys are in that list, on
+// its first row, so that the commands act on it; after a dialog opened and closed by keys
+// they are there again; Ctrl+A in the list without a current row, as after a deletion,
+// gives it one, and the commands follow.
+void TestListTabs::listHasTheKeysAtStartAndAfterADialog()
+{
+    for (int kind : {3, 4})
+        QVERIFY(openListTab(m_window.get(), kind));
+    m_window.reset();
+    m_window.reset(new MAppWnd);
+    QVERIFY(!m_window->hasEnded());
+    m_window->show();
+    QVERIFY(switchToWindow(m_window.get()));
+    auto* products = qobject_cast<MRecordDbView*>(m_window->tabMain()->currentWidget());
+    QVERIFY(products);
+    QCOMPARE(products->accessibleName(), MListTab::byKind(4)->viewName);
+    MTableView* list = products->tableView();
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(action(QStringLiteral("Edytuj"))->isEnabled(), unreachableMilliseconds);
+
+    const QString failure = actOnModal(
+        QStringLiteral("Nowy..."),
+        [] {
+            if (pressKey(Qt::Key_P, Qt::AltModifier)
+                && QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, unreachableMilliseconds))
+                pressKey(Qt::Key_Return);
+        },
+        [](QWidget*) {
+            pressKey(Qt::Key_Escape);
+            return QString();
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentIndex().row(), 0);
+
+    // A record dialog, which stays open without a loop of its own: "Dodaj", then Esc.
+    action(QStringLiteral("Dodaj"))->trigger();
+    QPointer<QWidget> dialog = QApplication::activeModalWidget();
+    QVERIFY(dialog && switchToWindow(dialog));
+    QVERIFY(pressKey(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), unreachableMilliseconds);
+    QVERIFY(switchToWindow(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentIndex().row(), 0);
+
+    list->selectionModel()->clear();
+    QTRY_VERIFY_WITH_TIMEOUT(!action(QStringLiteral("Edytuj"))->isEnabled(), unreachableMilliseconds);
+    QVERIFY(pressKey(Qt::Key_A, Qt::ControlModifier));
+    QCOMPARE(list->currentIndex().row(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(action(QStringLiteral("Edytuj"))->isEnabled(), unreachableMilliseconds);
 }
 
 INVOICE_TEST_MAIN(TestListTabs)

@@ -1,6 +1,7 @@
 #include "MFreshHome.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFifo.h"
 #include "core/MAppWnd.h"
 #include "core/MListTab.h"
 #include "core/MSplash.h"
@@ -42,6 +43,7 @@ private slots:
     void closingDuringTheSplashEndsTheStart();
     void menusAndToolbarHoldTheirActions();
     void importStartsInDocumentsThenInTheLastFolder();
+    void importOfAFifoIsToldAndTheWindowGoesOn();
     void closingATabSelectsThePreviousOne();
     void closingStoresGeometryAndEmptiesTemporaryFiles();
     void windowFitsALowScreen_data();
@@ -50,6 +52,7 @@ private slots:
     void missingDataFolderEndsAfterTheFoldersDialog_data();
     void missingDataFolderEndsAfterTheFoldersDialog();
     void newerDatabaseIsRefused();
+    void unopenableDatabaseStillShowsTheWindow_data();
     void unopenableDatabaseStillShowsTheWindow();
     void fontSizeFollowsTheResolution_data();
     void fontSizeFollowsTheResolution();
@@ -198,6 +201,52 @@ void TestMainWindow::importStartsInDocumentsThenInTheLastFolder()
     MMessageBox::takeShown();
     import->trigger();
     QCOMPARE(MFileDialog::lastFolder(), folder);
+}
+
+// Another account left a link named as the user's file, to a FIFO that nobody
+// writes to: the import says what it is instead of waiting for ever, and the
+// next import of a real file runs as usual.
+void TestMainWindow::importOfAFifoIsToldAndTheWindowGoesOn()
+{
+    MAppWnd wnd;
+    QVERIFY(!wnd.hasEnded());
+    QAction* import = nullptr;
+    for (QAction* action : wnd.menuBar()->actions().at(0)->menu()->actions()) {
+        if (action->text() == QLatin1String("Importuj do bazy"))
+            import = action;
+    }
+    QVERIFY(import);
+    const QString shared = m_home->path() + QStringLiteral("/wspolny");
+    QVERIFY(QDir().mkpath(shared));
+    MTestFifo fifo(shared + QStringLiteral("/.potok"));
+    QVERIFY(fifo.isValid());
+    const QString link = shared + QStringLiteral("/dane.sql");
+    QVERIFY(QFile::link(fifo.path(), link));
+    MMessageBox::takeShown();
+
+    MFileDialog::setNextFileName(link);
+    import->trigger();
+    QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
+    QCOMPARE(shown.at(0).text, QStringLiteral("Nie można otworzyć pliku %1: to dowiązanie do potoku nazwanego (FIFO), "
+                                              "nie do zwykłego pliku.")
+                                   .arg(QDir::toNativeSeparators(link)));
+    QVERIFY(!fifo.wasOpened());
+
+    QFile file(shared + QStringLiteral("/klienci.sql"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("INSERT INTO buyer (id, firm, time_create, time_modify) VALUES (7, 'Kowalski', '2024-01-02', "
+               "'2024-01-02');\n");
+    file.close();
+    MFileDialog::setNextFileName(file.fileName());
+    import->trigger();
+    shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.at(0).text.startsWith(QStringLiteral("Zaimportowano plik ")), qPrintable(shown.at(0).text));
+    QSqlQuery query(QStringLiteral("SELECT firm FROM buyer WHERE id = 7"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("Kowalski"));
 }
 
 void TestMainWindow::closingATabSelectsThePreviousOne()
@@ -426,11 +475,31 @@ void TestMainWindow::newerDatabaseIsRefused()
 
 // Without a connection the start goes on, so that the folders dialog can
 // point the program at another database folder.
+void TestMainWindow::unopenableDatabaseStillShowsTheWindow_data()
+{
+    QTest::addColumn<QString>("inPlace"); // what stands where the database file should be
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("folder") << "folder" << "to nie jest zwykły plik, lecz katalog";
+    // Left by another account in a database folder it shares with the user.
+    QTest::newRow("link to a FIFO") << "link to a FIFO"
+                                    << "to dowiązanie do potoku nazwanego (FIFO), nie do zwykłego pliku";
+}
+
 void TestMainWindow::unopenableDatabaseStillShowsTheWindow()
 {
+    QFETCH(QString, inPlace);
+    QFETCH(QString, what);
     MAppWnd::initPaths();
-    // A folder where the database file should be cannot be opened as one.
-    QVERIFY(QDir().mkpath(MAppWnd::pathData + QStringLiteral("data/Invoice.db3")));
+    const QString dbFile = MAppWnd::pathData + QStringLiteral("data/Invoice.db3");
+    QScopedPointer<MTestFifo> fifo;
+    if (inPlace == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(dbFile));
+    } else {
+        fifo.reset(new MTestFifo(m_home->path() + QStringLiteral("/fifo")));
+        QVERIFY(fifo->isValid());
+        QVERIFY(QFile::link(fifo->path(), dbFile));
+    }
 
     MAppWnd wnd;
     QVERIFY(!wnd.hasEnded());
@@ -438,7 +507,10 @@ void TestMainWindow::unopenableDatabaseStillShowsTheWindow()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.at(0).icon, QMessageBox::Critical);
     QCOMPARE(shown.at(0).title, QStringLiteral("Błąd połączenia z bazą danych"));
-    QCOMPARE(shown.at(0).text, QStringLiteral("Nie można ustanowić połączenia z bazą danych."));
+    QCOMPARE(shown.at(0).text, QStringLiteral("Nie można ustanowić połączenia z bazą danych %1: %2.")
+                                   .arg(QDir::toNativeSeparators(dbFile), what));
+    if (fifo)
+        QVERIFY(!fifo->wasOpened());
     MSplash* splash = visibleSplash();
     QVERIFY(splash);
     QCOMPARE(splash->message(), QStringLiteral("Brak połączenia z bazą danych."));

@@ -1,5 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestGroupAccount.h"
+#include "MTestUmaskProcess.h"
 #include "data/paper/MPdfFileWrite.h"
 
 #include <QDir>
@@ -8,7 +9,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 // A PDF file written whole or not at all: the check of a complete file, the
 // temporary file beside the target, and what a failure leaves behind.
@@ -28,6 +35,8 @@ private slots:
     void targetThatCannotBeWritten();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
+    void staleNameOfWhatIsNoFileOfTheUsers_data();
+    void staleNameOfWhatIsNoFileOfTheUsers();
     void modeOfTheSavedFile_data();
     void modeOfTheSavedFile();
     void temporaryFileTakenAway_data();
@@ -64,22 +73,6 @@ QByteArray wholePdf()
     pdf += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
-
-// A process started under a umask of the test's choosing, leaving the test's own as it is.
-class UmaskProcess : public QProcess
-{
-public:
-    explicit UmaskProcess(mode_t mask)
-        : m_mask(mask)
-    {
-    }
-
-protected:
-    void setupChildProcess() override { ::umask(m_mask); }
-
-private:
-    mode_t m_mask;
-};
 
 } // namespace
 
@@ -254,6 +247,93 @@ void TestPdfFileWrite::staleTemporaryFiles()
     file.abandon(QStringLiteral("test"));
 }
 
+void TestPdfFileWrite::staleNameOfWhatIsNoFileOfTheUsers_data()
+{
+    QTest::addColumn<bool>("byColleague");
+    QTest::addColumn<QString>("script");
+
+    // $1 is the name of a temporary file of a killed run, $2 a PDF cut short of the user's.
+    const QString fifo = QStringLiteral("mkfifo \"$1\"");
+    const QString link = QStringLiteral("ln -s \"$2\" \"$1\"");
+    QTest::newRow("a colleague's FIFO in a shared folder") << true << fifo;
+    QTest::newRow("a FIFO of the user's") << false << fifo;
+    QTest::newRow("a colleague's PDF cut short") << true << QStringLiteral("printf '%%PDF-1.4 cut' > \"$1\"");
+    QTest::newRow("a colleague's empty file") << true << QStringLiteral(": > \"$1\"");
+    QTest::newRow("a colleague's link to the user's PDF cut short") << true << link;
+    QTest::newRow("a link of the user's to a PDF cut short") << false << link;
+}
+
+// Under the name of a temporary file that a killed run left, older than this
+// run, another account puts a FIFO, a file of its own or a link: the next save
+// into the folder neither waits on the FIFO nor removes anything of another
+// account's or behind a link, and the file is saved.
+void TestPdfFileWrite::staleNameOfWhatIsNoFileOfTheUsers()
+{
+    QFETCH(bool, byColleague);
+    QFETCH(QString, script);
+
+    MTestGroupAccount colleague;
+    QString folder = m_dir->path();
+    if (byColleague) {
+        folder = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = colleague.whyNotShared(folder);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; what the user's own account leaves is tested in the other rows")));
+        QVERIFY(colleague.shareFolder(folder));
+    }
+    // This run has saved before: what earlier runs left is older than that.
+    MPdfFileWrite earlier(m_dir->filePath(QStringLiteral("wcześniejszy.pdf")));
+    QVERIFY(earlier.open());
+    earlier.abandon(QStringLiteral("test"));
+
+    // As old as what is put beside it, so that nothing but its owner and kind keeps it.
+    const QString userPdf = write(QStringLiteral("moja.pdf"), wholePdf().left(100));
+    {
+        QFile file(userPdf);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    const QString left = folder + QStringLiteral("/stara.pdf.Ab12Cd.tmp");
+    QString output;
+    QVERIFY2(colleague.runAs(byColleague, script + QStringLiteral(" && touch -h -d 2020-01-01 \"$1\""),
+                             {left, userPdf}, &output),
+             qPrintable(output));
+    struct stat before;
+    QCOMPARE(::lstat(QFile::encodeName(left).constData(), &before), 0);
+
+    const QString target = folder + QStringLiteral("/faktura.pdf");
+    std::future<QString> saved = std::async(std::launch::async, [target] {
+        MPdfFileWrite file(target);
+        if (!file.open())
+            return file.errorText();
+        QFile pages(file.writeName());
+        if (!pages.open(QIODevice::WriteOnly) || pages.write(wholePdf()) != wholePdf().size())
+            return pages.errorString();
+        pages.close();
+        return file.commit() ? QString() : file.errorText();
+    });
+    if (saved.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Lets the save go on, so that the test ends.
+        const int writer = ::open(QFile::encodeName(left).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        saved.wait();
+        QFAIL("the save waited on what was put under the name of a temporary file");
+    }
+    const QString error = saved.get();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(MPdfFileWrite::isComplete(target));
+
+    struct stat after;
+    QCOMPARE(::lstat(QFile::encodeName(left).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QFile kept(userPdf);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), wholePdf().left(100));
+}
+
 int TestPdfFileWrite::mode(const QString& path)
 {
     struct stat status;
@@ -289,9 +369,9 @@ void TestPdfFileWrite::modeOfTheSavedFile()
         QVERIFY(!write(QStringLiteral("faktura.pdf"), "%PDF-1.4 starsza").isEmpty());
         QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(earlierMode)), 0);
     }
-    UmaskProcess program{mode_t(umask)};
+    MTestUmaskProcess program{mode_t(umask)};
     program.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    program.start(QStringLiteral(WRITE_PDF), {target});
+    program.start(QStringLiteral(SAVE_CHOSEN_FILE), {QStringLiteral("pdf"), target});
     QVERIFY2(program.waitForFinished(60000), "the program saving the PDF did not end");
     QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
              program.readAllStandardError().constData());
@@ -328,10 +408,11 @@ void TestPdfFileWrite::temporaryFileTakenAway()
     MTestGroupAccount colleague;
     QString folder = m_dir->path();
     if (byAnotherAccount) {
-        if (!colleague.isValid())
-            QSKIP(qPrintable(colleague.whyNot() + QStringLiteral("; the same change by this account is tested in "
-                                                                 "the other rows")));
         folder = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = colleague.whyNotShared(folder);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; the same change by this account is tested in the other rows")));
         QVERIFY(colleague.shareFolder(folder));
     }
     const QString victim = write(QStringLiteral("prywatny.txt"), "tylko moje dane\n");

@@ -19,10 +19,10 @@
 
 // What another account of the machine may see of the program's files: the
 // folders of the database, its copies, the settings and the working files are
-// the user's alone, and so are the database and the settings file; the
-// documents the user saves, the folders the user chose and the standard
-// folders the program's folders lie in keep their usual modes. The process
-// runs under the usual umask 022 throughout.
+// the user's alone, and so are the database, the settings file and the folders
+// the program makes on the way to its own; the documents the user saves, the
+// folders the user chose and the standard folders the program finds keep their
+// usual modes. The process runs under the usual umask 022 throughout.
 class TestPrivateFolders : public QObject
 {
     Q_OBJECT
@@ -135,7 +135,8 @@ void TestPrivateFolders::startKeepsTheBusinessToItsOwner()
         QSettings settings(program + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
         settings.setValue(QStringLiteral("database/path"), dataBase);
     }
-    const QStringList privateFolders{program,
+    const QStringList privateFolders{home() + QStringLiteral("/.local/share/morva"),
+                                     program,
                                      program + QStringLiteral("config"),
                                      program + QStringLiteral("temp"),
                                      program + QStringLiteral("template"),
@@ -175,9 +176,16 @@ void TestPrivateFolders::startKeepsTheBusinessToItsOwner()
         QVERIFY2(mode(file) == 0600, qPrintable(QStringLiteral("%1: %2").arg(file).arg(mode(file), 0, 8)));
     QCOMPARE(QDir(dataBase + QStringLiteral("data/backup")).isEmpty(QDir::Files), !olderStart);
 
+    // The standard folders above the program's own: made by the program, they are the
+    // user's alone; found (made by the test's settings, or opened by the user after an
+    // earlier start), they keep their mode.
+    const bool madeByTheProgram = !olderStart && chosen.isEmpty();
+    for (const QString& folder : QStringList{home() + QStringLiteral("/.local"), home() + QStringLiteral("/.local/share")}) {
+        const int expected = madeByTheProgram ? 0700 : 0755;
+        QVERIFY2(mode(folder) == expected, qPrintable(QStringLiteral("%1: %2").arg(folder).arg(mode(folder), 0, 8)));
+    }
     // What the user sees as folders of their own keeps the usual mode.
     QStringList usual{home(),
-                      home() + QStringLiteral("/.local/share"),
                       home() + QStringLiteral("/Documents"),
                       documents,
                       documents + QStringLiteral("pdf"),

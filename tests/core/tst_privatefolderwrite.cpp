@@ -120,10 +120,11 @@ void TestPrivateFolderWrite::writerReachesTheFolderNotItsName()
 
     QString shared = m_dir->path();
     if (byColleague) {
-        if (!m_colleague.isValid())
-            QSKIP(qPrintable(m_colleague.whyNot()
-                             + QStringLiteral("; the same change by this account is tested in the other rows")));
         shared = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = m_colleague.whyNotShared(shared);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; the same change by this account is tested in the other rows")));
         QVERIFY(m_colleague.shareFolder(shared));
     }
     // Where the link points: a folder of the user's with a file of the copy's name.
@@ -185,10 +186,11 @@ void TestPrivateFolderWrite::folderRenamedAgainAsSqliteOpensTheFile()
 
     QString shared = m_dir->path();
     if (byColleague) {
-        if (!m_colleague.isValid())
-            QSKIP(qPrintable(m_colleague.whyNot() + QStringLiteral("; the same change by this account is tested in "
-                                                                   "the other row")));
         shared = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = m_colleague.whyNotShared(shared);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; the same change by this account is tested in the other row")));
         QVERIFY(m_colleague.shareFolder(shared));
     }
     const QString elsewhere = m_dir->filePath(QStringLiteral("inne"));

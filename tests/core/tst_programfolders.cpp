@@ -1,5 +1,6 @@
 #include "MFreshHome.h"
 #include "MTestEnvironment.h"
+#include "MTestFifo.h"
 #include "data/program/MProgramPaths.h"
 
 #include <QApplication>
@@ -163,32 +164,41 @@ void TestProgramFolders::missingChosenDataFolderIsNotMade()
 void TestProgramFolders::previousInstallation_data()
 {
     QTest::addColumn<QByteArray>("lastInstContent");
-    QTest::addColumn<bool>("previousHasDatabase");
+    QTest::addColumn<QString>("previousDatabase"); // "file", "none" or "link to a FIFO"
     QTest::addColumn<bool>("databasePresent");
     QTest::addColumn<QByteArray>("expectedDatabase");
 
     // "@" stands for the previous installation's folder written with backslashes.
-    QTest::newRow("windows path with a line end is copied in") << QByteArray("@\r\nsecond line\r\n") << true
+    QTest::newRow("windows path with a line end is copied in") << QByteArray("@\r\nsecond line\r\n") << "file"
                                                                << false << QByteArray("previous");
-    QTest::newRow("path with blanks around it is copied in") << QByteArray("   @   ") << true << false
+    QTest::newRow("path with blanks around it is copied in") << QByteArray("   @   ") << "file" << false
                                                              << QByteArray("previous");
-    QTest::newRow("present database is kept") << QByteArray("@\r\n") << true << true << QByteArray("current");
-    QTest::newRow("installation without a database") << QByteArray("@\r\n") << false << false << QByteArray();
-    QTest::newRow("empty file") << QByteArray() << true << false << QByteArray();
-    QTest::newRow("no file") << QByteArray("none") << true << false << QByteArray();
+    QTest::newRow("present database is kept") << QByteArray("@\r\n") << "file" << true << QByteArray("current");
+    QTest::newRow("installation without a database") << QByteArray("@\r\n") << "none" << false << QByteArray();
+    // A FIFO that nobody writes to is neither waited on nor copied as an empty database.
+    QTest::newRow("installation whose database is a link to a FIFO")
+        << QByteArray("@\r\n") << "link to a FIFO" << false << QByteArray();
+    QTest::newRow("empty file") << QByteArray() << "file" << false << QByteArray();
+    QTest::newRow("no file") << QByteArray("none") << "file" << false << QByteArray();
 }
 
 void TestProgramFolders::previousInstallation()
 {
     QFETCH(QByteArray, lastInstContent);
-    QFETCH(bool, previousHasDatabase);
+    QFETCH(QString, previousDatabase);
     QFETCH(bool, databasePresent);
     QFETCH(QByteArray, expectedDatabase);
 
     const QString previous = home() + QStringLiteral("/stara instalacja");
     QDir().mkpath(previous + QStringLiteral("/data"));
-    if (previousHasDatabase)
+    QScopedPointer<MTestFifo> fifo;
+    if (previousDatabase == QLatin1String("file")) {
         writeFile(previous + QStringLiteral("/data/Invoice.db3"), "previous");
+    } else if (previousDatabase == QLatin1String("link to a FIFO")) {
+        fifo.reset(new MTestFifo(previous + QStringLiteral("/potok")));
+        QVERIFY(fifo->isValid());
+        QVERIFY(QFile::link(fifo->path(), previous + QStringLiteral("/data/Invoice.db3")));
+    }
     const QString dbFile = home() + QStringLiteral("/.local/share/morva/varneli2/data/Invoice.db3");
     if (databasePresent)
         writeFile(dbFile, "current");
@@ -202,6 +212,8 @@ void TestProgramFolders::previousInstallation()
 
     QCOMPARE(readFile(dbFile), expectedDatabase);
     QCOMPARE(QFile::exists(dbFile), !expectedDatabase.isEmpty());
+    if (fifo)
+        QVERIFY(!fifo->wasOpened());
 }
 
 void TestProgramFolders::noDatabaseNoBackup_data()

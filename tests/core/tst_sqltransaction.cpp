@@ -1,5 +1,6 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
+#include "MTestDiskFault.h"
 #include "MTestFullDisk.h"
 #include "MTestReadLock.h"
 #include "data/program/MOptions.h"
@@ -7,12 +8,15 @@
 #include "data/db/MSqlTransaction.h"
 #include "data/db/MSqlValue.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(MSqlCommit::Outcome)
 
 // Work run as a whole or not at all, alone and inside a transaction already
 // open, on a schema-script database; a transaction nobody owns and a commit
@@ -30,6 +34,9 @@ private slots:
     void unownedTransactionIsEndedAndTheWriteRefused();
     void failedCommitIsRolledBack_data();
     void failedCommitIsRolledBack();
+    void commitFailedAtItsEndTellsWhatTheFileHolds_data();
+    void commitFailedAtItsEndTellsWhatTheFileHolds();
+    void workThatWritesNothingLeavesTheFileAsItWas();
     void workStopsWhereSqliteEndedItsTransaction_data();
     void workStopsWhereSqliteEndedItsTransaction();
     void reasonsArePolishWithSqlitesTextApart_data();
@@ -61,6 +68,12 @@ QString path()
 QString joinIds()
 {
     return MTestDatabase::rows(QStringLiteral("SELECT id FROM __invoice_join ORDER BY id")).join(QLatin1Char(','));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(nieczytelny)");
 }
 
 } // namespace
@@ -106,7 +119,7 @@ void TestSqlTransaction::workInsideOrAlone()
 
     bool ran = false;
     QString error;
-    auto runWork = [&] { ran = MSqlTransaction::run([&] { return work(fails); }, &error); };
+    auto runWork = [&] { ran = MSqlTransaction::runStep([&] { return work(fails); }, &error); };
     auto outerWork = [&] {
         QSqlQuery query;
         const QString outerError =
@@ -123,9 +136,9 @@ void TestSqlTransaction::workInsideOrAlone()
     } else if (outer == QLatin1String("transaction")) {
         QCOMPARE(MSqlTransaction::begin(), QString());
         outerWork();
-        QCOMPARE(outerKeeps ? MSqlTransaction::commit() : MSqlTransaction::rollback(), QString());
+        QCOMPARE(outerKeeps ? MSqlTransaction::commit().reason() : MSqlTransaction::rollback(), QString());
     } else {
-        QCOMPARE(MSqlTransaction::run(outerWork), outerKeeps);
+        QCOMPARE(MSqlTransaction::run(outerWork).isStored(), outerKeeps);
     }
 
     QCOMPARE(ran, !fails);
@@ -149,7 +162,7 @@ void TestSqlTransaction::unownedTransactionIsEndedAndTheWriteRefused()
     MOptions::loadOptions();
     auto doWrite = [&write](QString* error) {
         if (write == QLatin1String("run"))
-            return MSqlTransaction::run([] { return work(false); }, error);
+            return MSqlTransaction::runStep([] { return work(false); }, error);
         return MOptions::setOption(QStringLiteral("NAME_INVOICE_TEST"), QStringLiteral("zapisana"), error);
     };
     auto stored = [&write] {
@@ -214,7 +227,7 @@ void TestSqlTransaction::failedCommitIsRolledBack()
     }
 
     QString error;
-    QVERIFY(!MSqlTransaction::run([] { return work(false); }, &error));
+    QVERIFY(!MSqlTransaction::runStep([] { return work(false); }, &error));
     QVERIFY2(error.startsWith(cause + QStringLiteral(" (")), qPrintable(error));
     QVERIFY2(!error.contains(QStringLiteral("Unable to fetch row")), qPrintable(error));
     QVERIFY(MSqlTransaction::isIdle());
@@ -224,12 +237,96 @@ void TestSqlTransaction::failedCommitIsRolledBack()
         QVERIFY(lock->release());
     if (disk)
         QVERIFY(disk->makeRoom());
-    QVERIFY2(MSqlTransaction::run([] { return work(false); }, &error), qPrintable(error));
+    QVERIFY2(MSqlTransaction::runStep([] { return work(false); }, &error), qPrintable(error));
     if (lock)
         QCOMPARE(lock->value(QStringLiteral("SELECT group_concat(id) FROM __invoice_join")).toString(),
                  QStringLiteral("2,3"));
     QVERIFY(MTestDatabase::connect(path()));
     QCOMPARE(joinIds(), QStringLiteral("2,3"));
+}
+
+void TestSqlTransaction::commitFailedAtItsEndTellsWhatTheFileHolds_data()
+{
+    // The step of the commit that the disk fails, and what SQLite has done with
+    // the transaction by then: the program keeps its file locked for itself
+    // (EXCLUSIVE), and there the journal's last sync comes after the file took
+    // the change; in the NORMAL mode the journal left behind is replayed.
+    QTest::addColumn<bool>("exclusive");
+    QTest::addColumn<MTestDiskFault::Step>("step");
+    QTest::addColumn<bool>("readsFail");
+    QTest::addColumn<MSqlCommit::Outcome>("outcome");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("the journal's last sync") << true << MTestDiskFault::Step::LastJournalSync << false
+                                             << MSqlCommit::Outcome::StoredWithWarning << "2,3";
+    QTest::newRow("the database file's sync") << true << MTestDiskFault::Step::DatabaseSync << false
+                                              << MSqlCommit::Outcome::NotStored << "";
+    QTest::newRow("the journal's first sync") << true << MTestDiskFault::Step::FirstJournalSync << false
+                                              << MSqlCommit::Outcome::NotStored << "";
+    QTest::newRow("the journal's removal, the file shared") << false << MTestDiskFault::Step::JournalDelete << false
+                                                            << MSqlCommit::Outcome::NotStored << "";
+    QTest::newRow("the journal's last sync, and no read after it")
+        << true << MTestDiskFault::Step::LastJournalSync << true << MSqlCommit::Outcome::Unknown << "2,3";
+}
+
+void TestSqlTransaction::commitFailedAtItsEndTellsWhatTheFileHolds()
+{
+    QFETCH(bool, exclusive);
+    QFETCH(MTestDiskFault::Step, step);
+    QFETCH(bool, readsFail);
+    QFETCH(MSqlCommit::Outcome, outcome);
+    QFETCH(QString, kept);
+
+    const QString file = path();
+    MTestDatabase::close();
+    MTestDiskFault disk;
+    QVERIFY(disk.isInstalled());
+    const auto closeFirst = qScopeGuard([] { MTestDatabase::close(); });
+    QVERIFY(MTestDatabase::connect(file));
+    if (exclusive)
+        QVERIFY(QSqlQuery().exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
+    QVERIFY2(MSqlTransaction::run([] { return work(false); }).isClean(), "a commit before the fault");
+    QVERIFY(QSqlQuery().exec(QStringLiteral("DELETE FROM __invoice_join")));
+    const QByteArray before = fileBytes(file);
+
+    disk.arm(step, readsFail);
+    const MSqlCommit commit = MSqlTransaction::run([] { return work(false); });
+    QVERIFY(disk.met());
+    QCOMPARE(commit.outcome(), outcome);
+    QVERIFY(MSqlTransaction::isIdle());
+    QVERIFY2(commit.reason().startsWith(QStringLiteral("błąd odczytu lub zapisu pliku bazy danych (")),
+             qPrintable(commit.reason()));
+    const QString told = commit.text(QStringLiteral("nic nie zapisano"));
+    const QString sentence = outcome == MSqlCommit::Outcome::StoredWithWarning ? "Zmiany zostały zapisane"
+        : outcome == MSqlCommit::Outcome::Unknown                             ? "Nie wiadomo, czy zmiany"
+                                                                              : "nic nie zapisano";
+    QVERIFY2(told.startsWith(sentence), qPrintable(told));
+    QCOMPARE(commit.isStored(), outcome == MSqlCommit::Outcome::StoredWithWarning);
+
+    disk.lift();
+    QCOMPARE(joinIds(), kept);
+    if (kept.isEmpty())
+        QCOMPARE(fileBytes(file), before);
+    // As the next start reads the file.
+    MTestDatabase::close();
+    QVERIFY(MTestDatabase::connect(file));
+    QCOMPARE(joinIds(), kept);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+}
+
+void TestSqlTransaction::workThatWritesNothingLeavesTheFileAsItWas()
+{
+    QVERIFY(MSqlTransaction::run([] { return work(false); }).isClean());
+    const QByteArray before = fileBytes(path());
+    // The file's write lock taken, then only reads and a table of the connection's own.
+    QCOMPARE(MSqlTransaction::beginWriting(), QString());
+    QSqlQuery query;
+    QCOMPARE(MSqlTransaction::exec(query, QStringLiteral("SELECT count(*) FROM __invoice_join")), QString());
+    QCOMPARE(MSqlTransaction::exec(query, QStringLiteral("CREATE TEMP TABLE apart (a)")), QString());
+    QCOMPARE(MSqlTransaction::exec(query, QStringLiteral("INSERT INTO apart (a) VALUES (1)")), QString());
+    query.finish();
+    QVERIFY(MSqlTransaction::commit().isClean());
+    QCOMPARE(fileBytes(path()), before);
 }
 
 void TestSqlTransaction::workStopsWhereSqliteEndedItsTransaction_data()
@@ -254,7 +351,7 @@ void TestSqlTransaction::workStopsWhereSqliteEndedItsTransaction()
 
     QString afterwards;
     QString error;
-    const bool stored = MSqlTransaction::run(
+    const bool stored = MSqlTransaction::runStep(
         [&]() -> QString {
             QSqlQuery query;
             QString failure = MSqlTransaction::exec(query, QStringLiteral("INSERT INTO __invoice_join (id) VALUES (1)"));
@@ -267,7 +364,7 @@ void TestSqlTransaction::workStopsWhereSqliteEndedItsTransaction()
             if (next == QLatin1String("statement"))
                 afterwards = MSqlTransaction::exec(query, QStringLiteral("INSERT INTO __invoice_join (id) VALUES (3)"));
             else if (next == QLatin1String("run"))
-                MSqlTransaction::run([] { return work(false); }, &afterwards);
+                MSqlTransaction::runStep([] { return work(false); }, &afterwards);
             else
                 MOptions::setOption(QStringLiteral("NAME_INVOICE_TEST"), QStringLiteral("zapisana"), &afterwards);
             // A careless work that went on as if nothing had happened.
@@ -284,7 +381,7 @@ void TestSqlTransaction::workStopsWhereSqliteEndedItsTransaction()
     QVERIFY(MTestDatabase::connect(path()));
     QCOMPARE(joinIds(), QString());
     QCOMPARE(MTestDatabase::storedOption(QStringLiteral("NAME_INVOICE_TEST")), QStringLiteral("<absent>"));
-    QVERIFY2(MSqlTransaction::run([] { return work(false); }, &error), qPrintable(error));
+    QVERIFY2(MSqlTransaction::runStep([] { return work(false); }, &error), qPrintable(error));
     QCOMPARE(joinIds(), QStringLiteral("2,3"));
 }
 

@@ -380,6 +380,9 @@ void TestWritesBesideLists::writesSucceed()
         QTRY_COMPARE(m_window->tabMain()->count(), tabs + 1);
     } else if (path == QStringLiteral("rejestr VAT")) {
         const int runs = MTestDatabase::count(QStringLiteral("__invoice_vat_summary_id"));
+        // A register lists the documents of the sellers ticked in its panel.
+        MAppWnd::setOption(QStringLiteral("FILTER_INVOICE_REGISTER_ID_SELLER_BASE_DOC"),
+                           MTestDatabase::value(QStringLiteral("SELECT min(id) FROM seller")).toString());
         m_window->loadTab(6);
         // "Odśwież" of its panel builds the register's data again.
         QVERIFY(QMetaObject::invokeMethod(m_window->tabMain()->currentWidget(), "reloadView"));

@@ -208,9 +208,9 @@ void TestDocumentActions::deleteRemovesEveryRowOfTheDocument()
     addOwnRows(kept);
     const QString keptRows = rowsOf(kept);
 
-    QString error;
-    QVERIFY(MDocumentDelete::remove(id, &error));
-    QVERIFY(error.isEmpty());
+    const MSqlCommit removed = MDocumentDelete::remove(id);
+    QVERIFY(removed.isClean());
+    QVERIFY(removed.reason().isEmpty());
     QCOMPARE(rowsOf(id), QStringLiteral("invoice:0 invoice_correct_misc:0 invoice_product_misc:0 invoice_join:0 "
                                         "invoice_summary_vat:0"));
     QCOMPARE(rowsOf(kept), keptRows);
@@ -225,9 +225,9 @@ void TestDocumentActions::deleteFailingLateLeavesEverything()
     QVERIFY(MTestDatabase::exec(QStringLiteral(
         "CREATE TRIGGER fail_late BEFORE DELETE ON invoice_summary_vat BEGIN SELECT RAISE(ABORT, 'zablokowane'); END")));
 
-    QString error;
-    QVERIFY(!MDocumentDelete::remove(id, &error));
-    QVERIFY2(error.contains(QStringLiteral("zablokowane")), qPrintable(error));
+    const MSqlCommit removed = MDocumentDelete::remove(id);
+    QCOMPARE(removed.outcome(), MSqlCommit::Outcome::NotStored);
+    QVERIFY2(removed.reason().contains(QStringLiteral("zablokowane")), qPrintable(removed.reason()));
     QCOMPARE(rowsOf(id), before);
     QCOMPARE(before, QStringLiteral("invoice:1 invoice_correct_misc:1 invoice_product_misc:1 invoice_join:1 "
                                     "invoice_summary_vat:1"));
@@ -364,7 +364,7 @@ void TestDocumentActions::paymentWriteSkipsDuplicatesPaidFields()
     choice.payed = true;
     choice.withDate = true;
     choice.datePayed = QDate(2024, 7, 8);
-    QVERIFY(MPaymentControl::write(ids, choice));
+    QVERIFY(MPaymentControl::write(ids, choice).isClean());
     QCOMPARE(MTestDatabase::rows(read),
              (QStringList{QStringLiteral("%1|1|2024-07-08|0").arg(invoice), QStringLiteral("%1|1|2024-07-08|0").arg(margin),
                           QStringLiteral("%1|1|2020-01-01|0").arg(duplicate)}));
@@ -372,7 +372,7 @@ void TestDocumentActions::paymentWriteSkipsDuplicatesPaidFields()
     // A date is kept only for a paid choice; the cancel flag goes to every document.
     choice.payed = false;
     choice.cancelled = true;
-    QVERIFY(MPaymentControl::write(ids, choice));
+    QVERIFY(MPaymentControl::write(ids, choice).isClean());
     QCOMPARE(MTestDatabase::rows(read),
              (QStringList{QStringLiteral("%1|0|NULL|1").arg(invoice), QStringLiteral("%1|0|NULL|1").arg(margin),
                           QStringLiteral("%1|1|2020-01-01|1").arg(duplicate)}));
@@ -391,9 +391,9 @@ void TestDocumentActions::paymentWriteFailingLeavesEverything()
     MPaymentControl::Choice choice;
     choice.payed = true;
     choice.cancelled = true;
-    QString error;
-    QVERIFY(!MPaymentControl::write({first, second}, choice, &error));
-    QVERIFY2(error.contains(QStringLiteral("zablokowane")), qPrintable(error));
+    const MSqlCommit written = MPaymentControl::write({first, second}, choice);
+    QCOMPARE(written.outcome(), MSqlCommit::Outcome::NotStored);
+    QVERIFY2(written.reason().contains(QStringLiteral("zablokowane")), qPrintable(written.reason()));
     QCOMPARE(MTestDatabase::rows(read), before);
 }
 

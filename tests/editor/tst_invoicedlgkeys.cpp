@@ -6,10 +6,12 @@
 #include "MTestRecordList.h"
 #include "catalog/MProductDlg.h"
 #include "core/MAppWnd.h"
+#include "documents/MInvoiceDbView.h"
 #include "editor/MInvoiceDlg.h"
 #include "editor/MNewDlg.h"
 #include "records/MRecordDbView.h"
 #include "resources/MResources.h"
+#include "views/MHelpButton.h"
 #include "views/MMessageBox.h"
 #include "views/MTabWidget.h"
 #include "views/MTableView.h"
@@ -22,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -44,6 +47,7 @@ private slots:
     void eachBuyerTableTakesItsOwnBuyer();
     void textBoxTypesInsertItsToolBarTakesIt_data();
     void textBoxTypesInsertItsToolBarTakesIt();
+    void enterOnTheFocusedHelpSavesNoCorrection();
 
 private:
     // Opens "Nowy..." from the menu "Plik" and chooses "Faktura" twice, all by keys.
@@ -55,10 +59,14 @@ private:
     // Brings page `index` of `tabs` forward from the tabs' own bar, by Right.
     static bool showPageByKeys(QTabWidget* tabs, int index);
     MInvoiceDlg* openEditor();
+    // A VAT invoice of the seller, the first buyer and the first product, saved by the
+    // editor; its id, 0 when it was not saved.
+    int savedInvoice();
     static bool enabled(MInvoiceDlg* editor, const char* key) { return editor->m_actions.value(key)->isEnabled(); }
 
     std::unique_ptr<MAppWnd> m_window;
     int m_seller = 0;
+    int m_buyer = 0;
     QList<int> m_products;
 };
 
@@ -83,8 +91,10 @@ void TestInvoiceDlgKeys::initTestCase()
                                                                    {"city", "Lublin"},
                                                                    {"id_invoice_index_format", 1},
                                                                    {"invoice_index_format_text", "[nr]/[mm]/[rrrr]"}}));
-    for (const char* firm : {"Hurtownia Tab", "Sklep Enter"})
-        MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", firm}, {"city", "Lublin"}});
+    for (const char* firm : {"Hurtownia Tab", "Sklep Enter"}) {
+        const int id = int(MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", firm}, {"city", "Lublin"}}));
+        m_buyer = m_buyer > 0 ? m_buyer : id;
+    }
     for (const auto& product : QList<QPair<const char*, double>>{{"Papier", 100.0}, {"Toner", 19.99}})
         m_products << MTestProducts::addAt23(QString::fromUtf8(product.first), product.second);
     MTestDatabase::insert(QStringLiteral("end_text"), {{"content", closingText}});
@@ -339,6 +349,70 @@ void TestInvoiceDlgKeys::textBoxTypesInsertItsToolBarTakesIt()
     QCOMPARE(box->toPlainText(), closingText);
     QVERIFY(pressKey(Qt::Key_Delete));
     QCOMPARE(box->toPlainText(), QString());
+}
+
+int TestInvoiceDlgKeys::savedInvoice()
+{
+    MInvoiceDlg* editor = openEditor();
+    if (!editor)
+        return 0;
+    const struct
+    {
+        MTableView* table;
+        int listKind;
+        int id;
+    } drops[] = {{editor->m_sellerTable, 2, m_seller},
+                 {editor->m_buyerTable, 3, m_buyer},
+                 {editor->m_productList, 4, m_products.first()}};
+    for (const auto& drop : drops) {
+        MRecordDbView* list = openListTab(m_window.get(), drop.listKind);
+        if (!list)
+            return 0;
+        emit drop.table->dropIndexes(list->tableView(), {drop.id});
+    }
+    const int before = MTestDatabase::value(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM invoice")).toInt();
+    editor->clickOk(true);
+    if (!QTest::qWaitFor([this] { return !m_window->findChild<MInvoiceDlg*>(); }, unreachableMilliseconds))
+        return 0;
+    const int id = MTestDatabase::value(QStringLiteral("SELECT MAX(id) FROM invoice")).toInt();
+    return id > before ? id : 0;
+}
+
+// A correction opened from the list, its products' page reached by Ctrl+Tab: Tab goes to
+// the list of products first and then to the help beside it, and Enter on the focused help
+// shows the help; the correction, which changes nothing, is not filed.
+void TestInvoiceDlgKeys::enterOnTheFocusedHelpSavesNoCorrection()
+{
+    const int invoice = savedInvoice();
+    QVERIFY(invoice > 0);
+    QCOMPARE(takeShownTexts(), QString());
+    auto* sales = qobject_cast<MInvoiceDbView*>(openListTab(m_window.get(), 7));
+    QVERIFY(sales);
+    sales->reloadView(7, invoice);
+    QCOMPARE(sales->currentId(), invoice);
+    sales->doDocCorrect();
+    MInvoiceDlg* editor = m_window->findChild<MInvoiceDlg*>();
+    QVERIFY(editor);
+    QCOMPARE(editor->docKind(), 2);
+    QVERIFY(switchToWindow(editor));
+    const int documents = documentCount();
+
+    for (int page = 0; page < 2; ++page)
+        QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+    QCOMPARE(editor->m_tabMain->tabText(editor->m_tabMain->currentIndex()), QStringLiteral("Produkty"));
+    QVERIFY(tabTo(editor->m_productList));
+    QVERIFY(pressKey(Qt::Key_Tab));
+    auto* help = qobject_cast<MHelpButton*>(QApplication::focusWidget());
+    QVERIFY(help);
+    QCOMPARE(help->parentWidget(), editor->m_productList->parentWidget());
+
+    QVERIFY(pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), unreachableMilliseconds);
+    QVERIFY(QToolTip::text().contains(QStringLiteral("Opis danych produktów na liście")));
+    QToolTip::hideText();
+    QCOMPARE(m_window->findChild<MInvoiceDlg*>(), editor);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(documentCount(), documents);
 }
 
 INVOICE_TEST_MAIN(TestInvoiceDlgKeys)

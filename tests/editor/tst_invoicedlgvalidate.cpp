@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -35,6 +36,9 @@ private slots:
     void marginWithoutProcedureKeepsWhatWasTyped();
     void invoiceWithoutBuyerIsRefused_data();
     void invoiceWithoutBuyerIsRefused();
+    void foreignCurrencyWithoutRatingAsks_data();
+    void foreignCurrencyWithoutRatingAsks();
+    void foreignCurrencyWithoutRatingAfterTheChecks();
 
 private:
     MInvoiceDlg* openEditor(bool withSeller);
@@ -71,7 +75,7 @@ void TestInvoiceDlgValidate::initTestCase()
 
 void TestInvoiceDlgValidate::init()
 {
-    for (const char* table : {"invoice", "__invoice_seller", "__invoice_buyer"})
+    for (const char* table : {"invoice", "__invoice_seller", "__invoice_buyer", "__invoice_currency_rating"})
         QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM ") + QLatin1String(table)));
     MMessageBox::takeShown();
 }
@@ -89,6 +93,8 @@ MInvoiceDlg* TestInvoiceDlgValidate::openEditor(bool withSeller)
     m_editor->m_datePut->setDate(QDate(2024, 3, 10));
     m_editor->m_datePay->setDate(QDate(2024, 3, 20));
     m_editor->m_firstInvoiceNumber->setValue(4);
+    // In złoty, as a new document starts.
+    m_editor->m_currency->setCurrentIndex(m_editor->m_currency->findText(QStringLiteral("PLN")));
     if (withSeller) {
         m_editor->m_idSeller = int(MTestDatabase::insert(
             QStringLiteral("__invoice_seller"), {{"id", 1}, {"firm", "Firma"}, {"id_invoice_index_format", 1},
@@ -258,6 +264,104 @@ void TestInvoiceDlgValidate::invoiceWithoutBuyerIsRefused()
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT i.invoice_kind, b.firm, i.place_put FROM invoice i "
                                                 "JOIN invoice_buyer b ON b.id = i.id_buyer")),
              QStringList{QStringLiteral("%1|Nabywca|Opole").arg(kind)});
+}
+
+namespace {
+
+const QString withoutRating = QStringLiteral("Dokument w walucie obcej nie ma kursu waluty: faktura nie poda podatku "
+                                             "w złotych, a dokument nie trafi do JPK_VAT. Zapisać mimo to?");
+
+} // namespace
+
+void TestInvoiceDlgValidate::foreignCurrencyWithoutRatingAsks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<bool>("rating");
+    QTest::addColumn<int>("answer"); // queued for the box; NoButton leaves the box its default
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("euro invoice without a rating, Nie by default") << 0 << "EUR" << false << int(QMessageBox::NoButton)
+                                                                   << true << false;
+    QTest::newRow("euro invoice without a rating, Nie") << 0 << "EUR" << false << int(QMessageBox::No) << true
+                                                        << false;
+    QTest::newRow("euro invoice without a rating, Tak") << 0 << "EUR" << false << int(QMessageBox::Yes) << true
+                                                        << true;
+    QTest::newRow("dollar VAT-MP invoice without a rating, Nie") << 3 << "USD" << false << int(QMessageBox::No)
+                                                                 << true << false;
+    QTest::newRow("euro invoice with its rating") << 0 << "EUR" << true << int(QMessageBox::NoButton) << false
+                                                  << true;
+    QTest::newRow("invoice in złoty") << 0 << "PLN" << false << int(QMessageBox::NoButton) << false << true;
+    QTest::newRow("euro pro forma without a rating") << 1 << "EUR" << false << int(QMessageBox::NoButton) << false
+                                                     << true;
+}
+
+// A foreign-currency invoice states its tax in PLN at its rating: saved without
+// one only when the user says so; otherwise the editor shows where the rating is chosen.
+void TestInvoiceDlgValidate::foreignCurrencyWithoutRatingAsks()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, currency);
+    QFETCH(bool, rating);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, saved);
+
+    MInvoiceDlg* editor = openEditor(true);
+    QSignalSpy finished(editor, &QDialog::finished);
+    editor->setDocKind(kind);
+    const int index = editor->m_currency->findText(currency);
+    QVERIFY(index >= 0);
+    editor->m_currency->setCurrentIndex(index);
+    const int idCurrency = int(MTestDatabase::value(QStringLiteral("SELECT id FROM currency WHERE symbol = '%1'")
+                                                        .arg(currency)).toInt());
+    if (rating) {
+        editor->m_idCurrencyRating = int(MTestDatabase::insert(
+            QStringLiteral("__invoice_currency_rating"),
+            {{"id", 0}, {"bank_name", "NBP"}, {"id_currency_from", idCurrency}, {"rating_date", "2024-03-08"},
+             {"currency_amount_from", 1}, {"currency_value", 4.3210}, {"time_create", "2024-03-08 00:00:00"},
+             {"time_modify", "2024-03-08 00:00:00"}}));
+    }
+    editor->m_tabMain->setCurrentIndex(0);
+    if (answer != int(QMessageBox::NoButton))
+        MMessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+    editor->m_buttonOk->click();
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(shown.first().icon, QMessageBox::Question);
+        QCOMPARE(shown.first().title, editor->windowTitle());
+        QCOMPARE(shown.first().text, withoutRating);
+    }
+    QCOMPARE(finished.count(), saved ? 1 : 0);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT invoice_kind, id_currency FROM invoice")),
+             saved ? QStringList{QStringLiteral("%1|%2").arg(kind).arg(idCurrency)} : QStringList());
+    if (saved)
+        return;
+    // Back on the form, where the rating is chosen; "Tak" then saves it as it is.
+    QCOMPARE(editor->m_tabMain->tabText(editor->m_tabMain->currentIndex()), QStringLiteral("Produkty"));
+    QVERIFY(editor->m_currencyRatingTable->isVisibleTo(editor));
+    MMessageBox::setNextAnswer(QMessageBox::Yes);
+    editor->m_buttonOk->click();
+    QCOMPARE(MMessageBox::takeShown().size(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT invoice_kind, id_currency, id_currency_rating FROM invoice")),
+             QStringList{QStringLiteral("%1|%2|0").arg(kind).arg(idCurrency)});
+}
+
+// The question comes only once every check has passed: a form with a problem
+// shows that problem alone.
+void TestInvoiceDlgValidate::foreignCurrencyWithoutRatingAfterTheChecks()
+{
+    MInvoiceDlg* editor = openEditor(false);
+    QSignalSpy finished(editor, &QDialog::finished);
+    editor->m_currency->setCurrentIndex(editor->m_currency->findText(QStringLiteral("EUR")));
+    editor->m_buttonOk->click();
+    QCOMPARE(shownTexts(), QStringList{warning(QStringLiteral("Aby zapisać dokument należy wybrać sprzedawcę."))});
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(MTestDatabase::count(QStringLiteral("invoice")), 0);
 }
 
 INVOICE_TEST_MAIN(TestInvoiceDlgValidate)

@@ -11,6 +11,31 @@ QString MTaxPeriodFiles::money(const QString& column)
     return QStringLiteral("printf('%.2f', ") + column + QLatin1Char(')');
 }
 
+QDate MTaxPeriodFiles::firstDay(const QString& month)
+{
+    return QDate::fromString(QStringLiteral("01.") + month, QStringLiteral("dd.MM.yyyy"));
+}
+
+double MTaxPeriodFiles::fieldSum(const QStringList& rows, const QString& field)
+{
+    double sum = 0.0;
+    for (const QString& row : rows) {
+        const QString value = MJpkTestFile::part(row, field);
+        if (value != QLatin1String("<none>"))
+            sum += value.toDouble();
+    }
+    return sum;
+}
+
+QVariantMap MTaxPeriodFiles::toBuyer(const char* buyer, const char* put, const char* sold, QVariantMap fields) const
+{
+    fields.insert({{QStringLiteral("id_buyer"), m_buyers.value(QLatin1String(buyer))},
+                   {QStringLiteral("date_put"), QLatin1String(put)}});
+    if (*sold)
+        fields.insert(QStringLiteral("date_sell"), QLatin1String(sold));
+    return fields;
+}
+
 QString MTaxPeriodFiles::fields(const QString& line, const QStringList& names)
 {
     QStringList found;
@@ -171,7 +196,7 @@ void MTaxPeriodFiles::writeFiles(const QString& label, int seller, const QDate& 
         const QString file = m_db->path(QStringLiteral("jpk_vat%1_%2_%3.xml").arg(version).arg(label).arg(seller));
         (version == 2 ? m_vat2 : m_vat3).insert(key, file);
         const MJpkVatWriter::Result result = MJpkVatWriter::write(file, request);
-        QCOMPARE(result.outcome, MJpkVatWriter::Outcome::Written);
+        QVERIFY2(result.outcome == MJpkVatWriter::Outcome::Written, qPrintable(key + QLatin1Char(' ') + result.message));
         if (version == 3)
             m_vatResults.insert(key, result);
     }

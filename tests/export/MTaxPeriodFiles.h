@@ -28,6 +28,9 @@ protected:
     // A buyer snapshot in the country named `country` in table country ("" for none).
     int addBuyer(const QString& firm, const QString& nip, const QString& country);
     int addRating(const QString& value, const QString& date);
+    // `fields` for a document to the buyer `buyer` (a key of m_buyers) issued on `put` and sold on
+    // `sold` (the issue day when empty).
+    QVariantMap toBuyer(const char* buyer, const char* put, const char* sold = "", QVariantMap fields = {}) const;
     void addSeller(int id, const QString& firm, const QString& nip);
     // The register run, JPK_VAT(2) and (3) and JPK_FA of `seller` over the period named `label`.
     void writeFiles(const QString& label, int seller, const QDate& from, const QDate& to, const QList<int>& ids,
@@ -46,6 +49,10 @@ protected:
     void compareEveryFileWithItsSchema();
 
     static QString money(const QString& column);
+    // The first day of the month "MM.yyyy".
+    static QDate firstDay(const QString& month);
+    // The sum of the fields `field` of the rows of a JPK_VAT file as elements() read them.
+    static double fieldSum(const QStringList& rows, const QString& field);
     // The pieces of a line of MJpkTestFile::elements named in `names`, or starting with K_, P_13 or P_14.
     static QString fields(const QString& line, const QStringList& names);
     static QStringList linesOf(const QStringList& lines, const QString& numberField, const QString& number);

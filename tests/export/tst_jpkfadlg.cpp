@@ -3,6 +3,7 @@
 #include "MTaxTestSeller.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestLinkTrap.h"
 #include "data/program/MOptions.h"
 #include "export/MJpkFaDlg.h"
 #include "views/MFileDialog.h"
@@ -33,6 +34,8 @@ private slots:
     void eachCurrencyGetsAFileOfItsOwn();
     void onlyProformaIsToldAndWritesNothing();
     void unwritableCurrencyFileIsToldAndTheOtherWritten();
+    void linkUnderACurrencyFileNameIsReplaced_data();
+    void linkUnderACurrencyFileNameIsReplaced();
     void cancelledDocumentIsToldAndLeftOut();
 
 private:
@@ -228,6 +231,46 @@ void TestJpkFaDlg::unwritableCurrencyFileIsToldAndTheOtherWritten()
     const QString errors = MJpkTestFile::schemaErrors(folder + QStringLiteral("/jpk-EUR.xml"),
                                                       QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd"));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TestJpkFaDlg::linkUnderACurrencyFileNameIsReplaced_data()
+{
+    QTest::addColumn<MTestLinkTrap::Target>("target");
+    QTest::addColumn<bool>("byColleague");
+
+    QTest::newRow("dowiązanie kolegi do bazy") << MTestLinkTrap::Target::UsersFile << true;
+    QTest::newRow("dowiązanie kolegi do nieistniejącego pliku startowego") << MTestLinkTrap::Target::Missing << true;
+    QTest::newRow("dowiązanie użytkownika do nieistniejącego pliku") << MTestLinkTrap::Target::Missing << false;
+}
+
+// Another account leaves a link under the name the program gives the file of
+// a currency (jpk-PLN.xml for the chosen jpk.xml), which no dialog asks about,
+// in a folder they share: the file replaces the link, and what it points at is
+// neither changed nor made.
+void TestJpkFaDlg::linkUnderACurrencyFileNameIsReplaced()
+{
+    QFETCH(MTestLinkTrap::Target, target);
+    QFETCH(bool, byColleague);
+
+    static int row = 0;
+    const QString folder = m_db->path(QStringLiteral("biuro%1").arg(++row));
+    const MTestLinkTrap trap(folder, QStringLiteral("jpk-PLN.xml"), target, byColleague);
+    if (!trap.whyNotTried().isEmpty())
+        QSKIP(qPrintable(trap.whyNotTried() + QStringLiteral("; a link of the user's own is tested in the other row")));
+    QVERIFY2(trap.failure().isEmpty(), qPrintable(trap.failure()));
+
+    const int pln = addDoc(0, 0, 100);
+    open({pln});
+    MFileDialog::setNextFileName(folder + QStringLiteral("/jpk.xml"));
+    okButton()->click();
+
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+    QCOMPARE(trap.victimChange(), QString());
+    QVERIFY(trap.isReplaced());
+    const QString errors = MJpkTestFile::schemaErrors(trap.link(), QStringLiteral("Schemat_JPK_FA(1)_v1-0.xsd"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(numbers(trap.link(), QStringLiteral("Faktura"), QStringLiteral("P_2A")),
+             QStringList{QStringLiteral("FV/%1").arg(pln)});
 }
 
 void TestJpkFaDlg::cancelledDocumentIsToldAndLeftOut()

@@ -4,6 +4,7 @@
 #include "MTestDatabase.h"
 #include "MTestDeniedRead.h"
 #include "MTestEnvironment.h"
+#include "MTestLinkTrap.h"
 #include "data/program/MOptions.h"
 #include "export/MJpkVatDlg.h"
 #include "views/MFileDialog.h"
@@ -48,6 +49,8 @@ private slots:
     void okWritesTheChosenFile();
     void onlySkippedDocumentsAreToldAndWriteNothing();
     void unwritableTargetIsToldAndWritesNothing();
+    void linkUnderTheChosenNameIsReplaced_data();
+    void linkUnderTheChosenNameIsReplaced();
     void formStartsAtTheTopAndStaysThere();
     void documentsOutsideThePeriodAreToldAndLeftOut();
     void periodFollowsTheTaxPoint_data();
@@ -409,6 +412,44 @@ void TestJpkVatDlg::unwritableTargetIsToldAndWritesNothing()
              qPrintable(shown[0].text));
     QVERIFY(QFileInfo(folder + QStringLiteral("/jpk.xml")).isDir());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestJpkVatDlg::linkUnderTheChosenNameIsReplaced_data()
+{
+    QTest::addColumn<MTestLinkTrap::Target>("target");
+    QTest::addColumn<bool>("byColleague");
+
+    QTest::newRow("dowiązanie kolegi do bazy") << MTestLinkTrap::Target::UsersFile << true;
+    QTest::newRow("dowiązanie kolegi do nieistniejącego pliku startowego") << MTestLinkTrap::Target::Missing << true;
+    QTest::newRow("dowiązanie użytkownika do bazy") << MTestLinkTrap::Target::UsersFile << false;
+}
+
+// Another account leaves a link under the name the user chooses for the file,
+// in a folder they share: the file replaces the link, and what it points at
+// is neither changed nor made.
+void TestJpkVatDlg::linkUnderTheChosenNameIsReplaced()
+{
+    QFETCH(MTestLinkTrap::Target, target);
+    QFETCH(bool, byColleague);
+
+    static int row = 0;
+    const QString folder = m_db->path(QStringLiteral("biuro%1").arg(++row));
+    const MTestLinkTrap trap(folder, QStringLiteral("jpk.xml"), target, byColleague);
+    if (!trap.whyNotTried().isEmpty())
+        QSKIP(qPrintable(trap.whyNotTried() + QStringLiteral("; a link of the user's own is tested in the other row")));
+    QVERIFY2(trap.failure().isEmpty(), qPrintable(trap.failure()));
+
+    open({addDoc(QStringLiteral("2024-05-06"))});
+    MFileDialog::setNextFileName(trap.link());
+    okButton()->click();
+
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+    QCOMPARE(trap.victimChange(), QString());
+    QVERIFY(trap.isReplaced());
+    const QString errors = MJpkTestFile::schemaErrors(trap.link(), QStringLiteral("Schemat_JPK_VAT(3)_v1-1.xsd"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(MJpkTestFile::elements(trap.link(), QStringLiteral("SprzedazCtrl")),
+             QStringList{"LiczbaWierszySprzedazy=1;PodatekNalezny=23.00"});
 }
 
 // With nothing missing the form begins right under the dialog's margin, and a

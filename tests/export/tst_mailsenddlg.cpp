@@ -1,5 +1,7 @@
 #include "MTestDatabase.h"
+#include "MTestActiveWindow.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "MTestShownBoxes.h"
 #include "MTestSmtpServer.h"
 #include "MTrustedTestCa.h"
@@ -80,6 +82,15 @@ bool isLoggedBold(QDialog& dlg, const QString& text)
     return false;
 }
 
+// The focused field by its name, a focused button by its text.
+QString focusedName()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* pressed = qobject_cast<QPushButton*>(focused))
+        return pressed->text();
+    return focused ? focused->objectName() : QString();
+}
+
 QList<MMailSmtp*> clients()
 {
     return qApp->findChildren<MMailSmtp*>(QString(), Qt::FindDirectChildrenOnly);
@@ -110,6 +121,9 @@ private slots:
     void abortOnSilentServerGivesFormBack();
     void leavingAsksOnlyAfterChanges_data();
     void leavingAsksOnlyAfterChanges();
+    void firstFocusOnTheFirstEmptyNeededField_data();
+    void firstFocusOnTheFirstEmptyNeededField();
+    void passwordTypedAtOnceSendsToTheProposedRecipient();
 
 private:
     int addBuyer(const QString& firm, const QString& email);
@@ -575,6 +589,81 @@ void TestMailSendDlg::leavingAsksOnlyAfterChanges()
     QVERIFY(dlg->isVisible());
     QCOMPARE(typedForm(*dlg), typed);
     delete dlg;
+}
+
+void TestMailSendDlg::firstFocusOnTheFirstEmptyNeededField_data()
+{
+    QTest::addColumn<QString>("storedPassword");
+    QTest::addColumn<QString>("buyerEmail");
+    QTest::addColumn<QString>("subjectTemplate");
+    QTest::addColumn<QString>("bodyTemplate");
+    QTest::addColumn<QString>("focused");
+
+    const QString email = QStringLiteral("nabywca@beta.pl");
+    const QString subject = QStringLiteral("Faktura");
+    const QString body = QStringLiteral("Dzień dobry");
+    const QString none = QStringLiteral("");
+    QTest::newRow("no stored password") << none << email << subject << body << "password";
+    QTest::newRow("no stored password, nothing proposed") << none << none << none << none << "password";
+    QTest::newRow("buyer without an address") << kPassword << none << subject << body << "recipient";
+    QTest::newRow("no subject template") << kPassword << email << none << body << "subject";
+    QTest::newRow("no body template") << kPassword << email << subject << none << "body";
+    QTest::newRow("everything proposed") << kPassword << email << subject << body << "Wyślij";
+}
+
+// What is typed at once goes into the first field that the send still needs; with none
+// left, Enter sends.
+void TestMailSendDlg::firstFocusOnTheFirstEmptyNeededField()
+{
+    QFETCH(QString, storedPassword);
+    QFETCH(QString, buyerEmail);
+    QFETCH(QString, subjectTemplate);
+    QFETCH(QString, bodyTemplate);
+    QFETCH(QString, focused);
+
+    setMailOptions(25, storedPassword);
+    MOptions::setOption(QStringLiteral("EMAIL_TEMPLATE_SUBJECT__INVOICE_PDF"), subjectTemplate);
+    MOptions::setOption(QStringLiteral("EMAIL_TEMPLATE_CONTENT_INVOICE_PDF"), bodyTemplate);
+    const int document = addDocument(1, addBuyer(QStringLiteral("Beta"), buyerEmail), 0);
+    MMailSendDlg dlg(nullptr);
+    dlg.setDocumentPdf(document, m_pdf, QStringLiteral("FV_12.pdf"));
+    dlg.show();
+    QVERIFY(switchToWindow(&dlg));
+    QCOMPARE(focusedName(), focused);
+}
+
+// The road of the user who types the password as the dialog opens: it goes into the
+// password field, Tab goes through the form as it is drawn, and Enter sends the message to
+// the proposed recipient with that password.
+void TestMailSendDlg::passwordTypedAtOnceSendsToTheProposedRecipient()
+{
+    QTemporaryDir received;
+    QVERIFY(received.isValid());
+    MAiosmtpdServer server;
+    QVERIFY2(server.start(received.path()), "aiosmtpd (python3-aiosmtpd) did not start");
+    const MTrustedTestCa trust(QFINDTESTDATA("data/smtp-test.pem"));
+    setMailOptions(server.port(), QString());
+
+    MMailSendDlg dlg(nullptr);
+    dlg.setDocumentPdf(m_invoice, m_pdf, QStringLiteral("FV_12.pdf"));
+    dlg.show();
+    QVERIFY(switchToWindow(&dlg));
+    QVERIFY(typeText(kPassword));
+    QCOMPARE(field<QLineEdit>(dlg, QStringLiteral("password"))->text(), kPassword);
+
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(pressKey(Qt::Key_Tab));
+        visited << focusedName();
+    }
+    QCOMPARE(visited, (QStringList{"recipient", "copy", "subject", "body", "log", "Wyślij", "Anuluj", "password"}));
+
+    QVERIFY(pressKey(Qt::Key_Return));
+    QTRY_COMPARE(loggedCodes(dlg), (QList<int>{10, 11, 0}));
+    QTRY_VERIFY(clients().isEmpty());
+    QCOMPARE(field<QLineEdit>(dlg, QStringLiteral("recipient"))->text(), QStringLiteral("biuro@beta.pl"));
+    QCOMPARE(envelope(received.path()).value("rcpt_tos").toVariant().toStringList(),
+             QStringList{QStringLiteral("biuro@beta.pl")});
 }
 
 INVOICE_TEST_MAIN(TestMailSendDlg)

@@ -141,11 +141,6 @@ namespace {
 const QStringList quarterEndMonths{QStringLiteral("03.2027"), QStringLiteral("04.2027")};
 const QString summer = QStringLiteral("06-08.2027");
 
-QDate firstDay(const QString& month)
-{
-    return QDate::fromString(QStringLiteral("01.") + month, QStringLiteral("dd.MM.yyyy"));
-}
-
 } // namespace
 
 void TestTaxQuarter::initTestCase()

@@ -110,23 +110,6 @@ namespace {
 const QStringList months{QStringLiteral("10.2019"), QStringLiteral("10.2027"), QStringLiteral("11.2027"),
                          QStringLiteral("12.2027"), QStringLiteral("01.2028")};
 
-QDate firstDay(const QString& month)
-{
-    return QDate::fromString(QStringLiteral("01.") + month, QStringLiteral("dd.MM.yyyy"));
-}
-
-// The sum of the K_21 fields of the rows of a JPK_VAT file as elements() read them.
-double supplies(const QStringList& rows)
-{
-    double sum = 0.0;
-    for (const QString& row : rows) {
-        const QString value = MJpkTestFile::part(row, QStringLiteral("K_21"));
-        if (value != QLatin1String("<none>"))
-            sum += value.toDouble();
-    }
-    return sum;
-}
-
 } // namespace
 
 void TestTaxYearEnd::initTestCase()
@@ -134,14 +117,6 @@ void TestTaxYearEnd::initTestCase()
     QVERIFY(openWithSellers());
     m_buyers.insert(QStringLiteral("PESEL"), addBuyer(QStringLiteral("Jan Kowalski"), QStringLiteral("85031512344"), QString()));
     m_buyers.insert(QStringLiteral("PL2"), addBuyer(QStringLiteral("Firma Budowlana Sp. z o.o."), QStringLiteral("951-234-56-75"), QStringLiteral("Polska")));
-    // `fields` for a document to `buyer` issued on `put`, sold on `sold` (the issue day when empty).
-    const auto to = [this](const char* buyer, const char* put, const char* sold = "", QVariantMap fields = {}) {
-        fields.insert({{QStringLiteral("id_buyer"), m_buyers.value(QLatin1String(buyer))},
-                       {QStringLiteral("date_put"), QLatin1String(put)}});
-        if (*sold)
-            fields.insert(QStringLiteral("date_sell"), QLatin1String(sold));
-        return fields;
-    };
     const auto correcting = [this](const char* parent, QVariantMap fields) {
         fields.insert(QStringLiteral("id_parent_invoice"), m_ids.value(QLatin1String(parent)));
         return fields;
@@ -151,52 +126,52 @@ void TestTaxYearEnd::initTestCase()
     };
 
     // Seller 1.
-    m_all << addDocument("FV/1/10/2019", 1, 0, "10 x n300.00/300.00 o.o.", to("PL", "2019-10-10"))
-          << addDocument("FV/1/10/2027", 1, 0, "2 x n400.00/400.00 o.o.", to("DE", "2027-10-15"))
+    m_all << addDocument("FV/1/10/2019", 1, 0, "10 x n300.00/300.00 o.o.", toBuyer("PL", "2019-10-10"))
+          << addDocument("FV/1/10/2027", 1, 0, "2 x n400.00/400.00 o.o.", toBuyer("DE", "2027-10-15"))
           << addDocument("FV/2/10/2027", 1, 0, "1 x n1000.00/1000.00 o.o.|2 x n100.00/123.00 23%",
-                         to("DE", "2027-10-22"))
-          << addDocument("FW/1/11/2027", 1, 0, "100 x n129.00/129.00 0%", to("DE", "2027-11-04", "2027-10-28"));
+                         toBuyer("DE", "2027-10-22"))
+          << addDocument("FW/1/11/2027", 1, 0, "100 x n129.00/129.00 0%", toBuyer("DE", "2027-11-04", "2027-10-28"));
     m_all << addDocument("KV/1/11/2027", 1, 2, "1 x n400.00/400.00 o.o.",
-                         correcting("FV/1/10/2027", to("DE", "2027-11-05")));
+                         correcting("FV/1/10/2027", toBuyer("DE", "2027-11-05")));
     const int advance = addDocument("FZ/1/11/2027", 1, 19, "1 x n20000.00/20000.00 0%",
-                                    to("DE", "2027-11-08", "2027-12-03",
+                                    toBuyer("DE", "2027-11-08", "2027-12-03",
                                        {{QStringLiteral("brutto_part"), 5000},
                                         {QStringLiteral("date_payed_part"), QStringLiteral("2027-11-08")}}));
-    const int final = addDocument("FK/1/12/2027", 1, 23, "1 x n20000.00/20000.00 0%", to("DE", "2027-12-03"));
+    const int final = addDocument("FK/1/12/2027", 1, 23, "1 x n20000.00/20000.00 0%", toBuyer("DE", "2027-12-03"));
     MTestDatabase::insert(QStringLiteral("invoice_join"),
                           {{QStringLiteral("id_invoice"), final}, {QStringLiteral("id_invoice_join"), advance}});
     const int secondAdvance = addDocument("FZ/2/11/2027", 1, 19, "1 x n10000.00/10000.00 0%",
-                                          to("DE", "2027-11-10", "2027-12-06",
+                                          toBuyer("DE", "2027-11-10", "2027-12-06",
                                              {{QStringLiteral("brutto_part"), 2000},
                                               {QStringLiteral("date_payed_part"), QStringLiteral("2027-11-10")}}));
     const int advanceCorrection =
         addDocument("KZ/1/11/2027", 1, 20, "1 x n10000.00/10000.00 0%",
-                    correcting("FZ/2/11/2027", to("DE", "2027-11-24", "2027-12-06",
+                    correcting("FZ/2/11/2027", toBuyer("DE", "2027-11-24", "2027-12-06",
                                                   {{QStringLiteral("brutto_part"), 3000},
                                                    {QStringLiteral("date_payed_part"), QStringLiteral("2027-11-24")}})));
-    const int secondFinal = addDocument("FK/2/12/2027", 1, 23, "1 x n10000.00/10000.00 0%", to("DE", "2027-12-06"));
+    const int secondFinal = addDocument("FK/2/12/2027", 1, 23, "1 x n10000.00/10000.00 0%", toBuyer("DE", "2027-12-06"));
     MTestDatabase::insert(QStringLiteral("invoice_join"), {{QStringLiteral("id_invoice"), secondFinal},
                                                            {QStringLiteral("id_invoice_join"), advanceCorrection}});
     m_all << advance << final << secondAdvance << advanceCorrection << secondFinal
           << addDocument("KW/1/12/2027", 1, 2, "80 x n129.00/129.00 0%",
-                         correcting("FW/1/11/2027", to("DE", "2027-12-10", "2027-10-28")))
+                         correcting("FW/1/11/2027", toBuyer("DE", "2027-12-10", "2027-10-28")))
           << addDocument("FV/1/01/2028", 1, 0, "1 x n1000.00/1000.00 0%|1 x n100.00/123.00 23%",
-                         to("DE", "2028-01-20", "2027-12-20"))
-          << addDocument("FW/1/01/2028", 1, 0, "5 x n1000.00/1000.00 0%", to("DE", "2028-01-20", "2027-12-20"));
+                         toBuyer("DE", "2028-01-20", "2027-12-20"))
+          << addDocument("FW/1/01/2028", 1, 0, "5 x n1000.00/1000.00 0%", toBuyer("DE", "2028-01-20", "2027-12-20"));
 
     // Seller 2.
-    m_all << addDocument("FM/1/06/2027", 2, 3, "1 x n500.00/615.00 23%", to("PESEL", "2027-06-04"))
-          << addDocument("FM/2/10/2027", 2, 3, "1 x n2000.00/2000.00 o.o.", to("DE", "2027-10-20", "", paid("2027-11-10")))
-          << addDocument("FM/3/10/2027", 2, 3, "1 x n1000.00/1230.00 23%", to("PL2", "2027-10-05", "", paid("2027-10-25")));
-    m_all << addDocument("KM/1/11/2027", 2, 4, "1 x n800.00/984.00 23%", correcting("FM/3/10/2027", to("PL2", "2027-11-10")))
-          << addDocument("FM/4/11/2027", 2, 3, "1 x n600.00/738.00 23%", to("PL2", "2027-11-20", "", paid("2028-01-12")));
-    m_all << addDocument("KM/2/12/2027", 2, 4, "1 x n450.00/553.50 23%", correcting("FM/4/11/2027", to("PL2", "2027-12-07")))
-          << addDocument("FM/5/12/2027", 2, 3, "1 x n300.00/369.00 23%", to("PL2", "2027-12-01"));
-    m_all << addDocument("KM/3/12/2027", 2, 4, "1 x n400.00/492.00 23%", correcting("FM/5/12/2027", to("PL2", "2027-12-15")));
+    m_all << addDocument("FM/1/06/2027", 2, 3, "1 x n500.00/615.00 23%", toBuyer("PESEL", "2027-06-04"))
+          << addDocument("FM/2/10/2027", 2, 3, "1 x n2000.00/2000.00 o.o.", toBuyer("DE", "2027-10-20", "", paid("2027-11-10")))
+          << addDocument("FM/3/10/2027", 2, 3, "1 x n1000.00/1230.00 23%", toBuyer("PL2", "2027-10-05", "", paid("2027-10-25")));
+    m_all << addDocument("KM/1/11/2027", 2, 4, "1 x n800.00/984.00 23%", correcting("FM/3/10/2027", toBuyer("PL2", "2027-11-10")))
+          << addDocument("FM/4/11/2027", 2, 3, "1 x n600.00/738.00 23%", toBuyer("PL2", "2027-11-20", "", paid("2028-01-12")));
+    m_all << addDocument("KM/2/12/2027", 2, 4, "1 x n450.00/553.50 23%", correcting("FM/4/11/2027", toBuyer("PL2", "2027-12-07")))
+          << addDocument("FM/5/12/2027", 2, 3, "1 x n300.00/369.00 23%", toBuyer("PL2", "2027-12-01"));
+    m_all << addDocument("KM/3/12/2027", 2, 4, "1 x n400.00/492.00 23%", correcting("FM/5/12/2027", toBuyer("PL2", "2027-12-15")));
     QVariantMap twoParts = paid("2028-01-08");
     twoParts.insert({{QStringLiteral("brutto_part"), 615}, {QStringLiteral("date_payed_part"), QStringLiteral("2027-11-20")}});
-    m_all << addDocument("FM/6/11/2027", 2, 3, "1 x n1000.00/1230.00 23%", to("PL2", "2027-11-03", "", twoParts));
-    m_all << addDocument("KM/4/12/2027", 2, 4, "1 x n1200.00/1476.00 23%", correcting("FM/6/11/2027", to("PL2", "2027-12-10")));
+    m_all << addDocument("FM/6/11/2027", 2, 3, "1 x n1000.00/1230.00 23%", toBuyer("PL2", "2027-11-03", "", twoParts));
+    m_all << addDocument("KM/4/12/2027", 2, 4, "1 x n1200.00/1476.00 23%", correcting("FM/6/11/2027", toBuyer("PL2", "2027-12-10")));
 
     for (int id : m_all) {
         QVERIFY(MTestDatabase::exec(QStringLiteral("begin")));
@@ -317,32 +292,33 @@ void TestTaxYearEnd::eachFile_data()
     QTest::addColumn<double>("supplies");        // K_21: the register's 0 % rows
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("takenByOtherDay");
+    QTest::addColumn<int>("takenBySupplyDeadline"); // WDT by the 15th of the month after the delivery
     QTest::addColumn<QString>("leftOut");        // one of the reasons the JPK_VAT message names
 
     // Every file selects every document: FZ/1/11/2027, FZ/2/11/2027 and KZ/1/11/2027 are left out by a
     // reason of their own.
-    QTest::newRow("seller 1, October 2019") << "10.2019 1" << "3000.00|0.00|3000.00" << "0.00" << 0.0 << 1 << 0
+    QTest::newRow("seller 1, October 2019") << "10.2019 1" << "3000.00|0.00|3000.00" << "0.00" << 0.0 << 1 << 0 << 0
                                             << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
-    QTest::newRow("seller 1, October 2027") << "10.2027 1" << "2000.00|46.00|2046.00" << "46.00" << 0.0 << 2 << 0
+    QTest::newRow("seller 1, October 2027") << "10.2027 1" << "2000.00|46.00|2046.00" << "46.00" << 0.0 << 2 << 0 << 0
                                             << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
-    QTest::newRow("seller 1, November") << "11.2027 1" << "12500.00|0.00|12500.00" << "0.00" << 12900.0 << 2 << 0
+    QTest::newRow("seller 1, November") << "11.2027 1" << "12500.00|0.00|12500.00" << "0.00" << 12900.0 << 2 << 0 << 0
                                         << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FV/1/01/2028 by its delivery day.
-    QTest::newRow("seller 1, December") << "12.2027 1" << "28520.00|23.00|28543.00" << "23.00" << 28420.0 << 4 << 1
+    QTest::newRow("seller 1, December") << "12.2027 1" << "28520.00|23.00|28543.00" << "23.00" << 28420.0 << 4 << 1 << 0
                                         << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FW/1/01/2028 by the 15th of January.
-    QTest::newRow("seller 1, January") << "01.2028 1" << "5000.00|0.00|5000.00" << "0.00" << 5000.0 << 1 << 1
+    QTest::newRow("seller 1, January") << "01.2028 1" << "5000.00|0.00|5000.00" << "0.00" << 5000.0 << 1 << 0 << 1
                                        << "zaliczki na wewnątrzwspólnotową dostawę towarów: 3";
     // FM/5/12/2027 and its correction KM/3/12/2027 are unpaid in every month; FM/3 by its payment.
-    QTest::newRow("seller 2, October") << "10.2027 2" << "1000.00|230.00|1230.00" << "230.00" << 0.0 << 1 << 1
+    QTest::newRow("seller 2, October") << "10.2027 2" << "1000.00|230.00|1230.00" << "230.00" << 0.0 << 1 << 1 << 0
                                        << "metoda kasowa: dokumenty niezapłacone: 2";
     // FM/2 by its payment, FM/6 by its part's.
-    QTest::newRow("seller 2, November") << "11.2027 2" << "2300.00|69.00|2369.00" << "69.00" << 0.0 << 3 << 2
+    QTest::newRow("seller 2, November") << "11.2027 2" << "2300.00|69.00|2369.00" << "69.00" << 0.0 << 3 << 2 << 0
                                         << "metoda kasowa: dokumenty niezapłacone: 2";
     // FM/1/06/2027 by its 180th day.
-    QTest::newRow("seller 2, December") << "12.2027 2" << "500.00|115.00|615.00" << "115.00" << 0.0 << 1 << 1
+    QTest::newRow("seller 2, December") << "12.2027 2" << "500.00|115.00|615.00" << "115.00" << 0.0 << 1 << 1 << 0
                                         << "metoda kasowa: dokumenty niezapłacone: 2";
-    QTest::newRow("seller 2, January") << "01.2028 2" << "1150.00|264.50|1414.50" << "264.50" << 0.0 << 4 << 4
+    QTest::newRow("seller 2, January") << "01.2028 2" << "1150.00|264.50|1414.50" << "264.50" << 0.0 << 4 << 4 << 0
                                        << "metoda kasowa: dokumenty niezapłacone: 2";
 }
 
@@ -354,6 +330,7 @@ void TestTaxYearEnd::eachFile()
     QFETCH(double, supplies);
     QFETCH(int, rows);
     QFETCH(int, takenByOtherDay);
+    QFETCH(int, takenBySupplyDeadline);
     QFETCH(QString, leftOut);
 
     const int run = m_runs.value(key);
@@ -367,10 +344,11 @@ void TestTaxYearEnd::eachFile()
     const QString control = QStringLiteral("LiczbaWierszySprzedazy=%1;PodatekNalezny=%2").arg(rows).arg(tax);
     for (const QString& file : {m_vat2.value(key), m_vat3.value(key)}) {
         QCOMPARE(elements(file, QStringLiteral("SprzedazCtrl")), QStringList{control});
-        QCOMPARE(::supplies(elements(file, QStringLiteral("SprzedazWiersz"))), supplies);
+        QCOMPARE(fieldSum(elements(file, QStringLiteral("SprzedazWiersz")), QStringLiteral("K_21")), supplies);
     }
     const MJpkVatWriter::Result result = m_vatResults.value(key);
     QCOMPARE(result.takenByOtherDay, takenByOtherDay);
+    QCOMPARE(result.takenBySupplyDeadline, takenBySupplyDeadline);
     QVERIFY2(result.message.contains(leftOut), qPrintable(result.message));
 }
 

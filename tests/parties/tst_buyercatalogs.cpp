@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "MTestOwner.h"
 #include "views/ItemDelegateCatalogListView.h"
 #include "parties/MBuyerCatalogDlg.h"
@@ -228,15 +229,21 @@ void TestBuyerCatalogs::joinReplacesMemberships_data()
     QTest::addColumn<QList<int>>("buyers");
     QTest::addColumn<QList<int>>("clickedRows"); // rows of "Edycja" toggled before OK
     QTest::addColumn<QString>("after");
+    // 0: the rows are clicked; else the key that ticks each row reached by Down.
+    QTest::addColumn<int>("key");
 
     QTest::newRow("OK unchanged gives both buyers the union")
-        << QList<int>{1, 2} << QList<int>{} << "1:1 1:2 2:1 2:2";
-    QTest::newRow("ticking one more catalog") << QList<int>{2} << QList<int>{3} << "1:1 1:2 2:1 2:3";
+        << QList<int>{1, 2} << QList<int>{} << "1:1 1:2 2:1 2:2" << 0;
+    QTest::newRow("ticking one more catalog") << QList<int>{2} << QList<int>{3} << "1:1 1:2 2:1 2:3" << 0;
+    QTest::newRow("ticking one more catalog by Space")
+        << QList<int>{2} << QList<int>{3} << "1:1 1:2 2:1 2:3" << int(Qt::Key_Space);
     QTest::newRow("clearing every tick removes all memberships")
-        << QList<int>{1, 2} << QList<int>{0, 1} << "";
+        << QList<int>{1, 2} << QList<int>{0, 1} << "" << 0;
+    QTest::newRow("clearing every tick by Enter")
+        << QList<int>{1, 2} << QList<int>{0, 1} << "" << int(Qt::Key_Return);
     QTest::newRow("a buyer in none joins the ticked ones")
-        << QList<int>{3} << QList<int>{2} << "1:1 1:2 2:1 3:4";
-    QTest::newRow("no buyer writes nothing") << QList<int>{} << QList<int>{0} << "1:1 1:2 2:1";
+        << QList<int>{3} << QList<int>{2} << "1:1 1:2 2:1 3:4" << 0;
+    QTest::newRow("no buyer writes nothing") << QList<int>{} << QList<int>{0} << "1:1 1:2 2:1" << 0;
 }
 
 void TestBuyerCatalogs::joinReplacesMemberships()
@@ -244,12 +251,24 @@ void TestBuyerCatalogs::joinReplacesMemberships()
     QFETCH(QList<int>, buyers);
     QFETCH(QList<int>, clickedRows);
     QFETCH(QString, after);
+    QFETCH(int, key);
 
     auto* dialog = new MBuyerCatalogJoinDlg(m_owner.get());
     dialog->setIdsBuyer(idMap(buyers));
     dialog->show();
     auto* edit = dialog->findChild<QTreeView*>(QStringLiteral("catalogs_edit"));
+    if (key != 0) {
+        QVERIFY(switchToWindow(dialog));
+        QVERIFY(tabTo(edit));
+    }
     for (int row : clickedRows) {
+        if (key != 0) {
+            for (int press = 0; press < edit->model()->rowCount() && edit->currentIndex().row() < row; ++press)
+                QVERIFY(pressKey(Qt::Key_Down));
+            QCOMPARE(edit->currentIndex().row(), row);
+            QVERIFY(pressKey(Qt::Key(key)));
+            continue;
+        }
         const QRect cell = edit->visualRect(edit->model()->index(row, 0));
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }

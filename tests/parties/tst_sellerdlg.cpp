@@ -1,6 +1,7 @@
 #include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFifo.h"
 #include "MTestKeys.h"
 #include "MTestModalWork.h"
 #include "MTestOwner.h"
@@ -61,6 +62,7 @@ private slots:
     void hiddenCountryAndUnlistedOfficeAreKept();
     void twoAccountsAndLogoAtX3AreStored();
     void removedLogoLeavesNoRowAndNoFiles();
+    void fileThatIsNoImageKeepsTheStoredLogo_data();
     void fileThatIsNoImageKeepsTheStoredLogo();
     void logoThatFitsThePreviewShowsNoScrollBar();
     void cancelChangesNothing();
@@ -76,6 +78,7 @@ private slots:
     void bankAccountsByKeys();
     void enterSavesTheSeller_data();
     void enterSavesTheSeller();
+    void helpOpenedByKeyShowsBesideItsButton_data();
     void helpOpenedByKeyShowsBesideItsButton();
 
 private:
@@ -578,9 +581,22 @@ void TestSellerDlg::removedLogoLeavesNoRowAndNoFiles()
     QCOMPARE(logoFiles(), QStringList());
 }
 
+void TestSellerDlg::fileThatIsNoImageKeepsTheStoredLogo_data()
+{
+    QTest::addColumn<QString>("picked"); // what the name the user picks leads to
+    QTest::addColumn<QString>("what");   // what the box says it is, when it is no file
+
+    QTest::newRow("text file named as an image") << "text" << "";
+    // Left by another account in a folder it shares with the user.
+    QTest::newRow("link to a FIFO") << "fifo" << "to dowiązanie do potoku nazwanego (FIFO), nie do zwykłego pliku";
+    QTest::newRow("link to a device") << "/dev/zero" << "to dowiązanie do urządzenia znakowego, nie do zwykłego pliku";
+}
+
 // Picking a file that is no image says so and changes nothing: OK keeps the stored logo.
 void TestSellerDlg::fileThatIsNoImageKeepsTheStoredLogo()
 {
+    QFETCH(QString, picked);
+    QFETCH(QString, what);
     const int id = insertSeller(QStringLiteral("Z logo"), QStringLiteral(", id_invoice_index_format, invoice_index_format_text"),
                                 QStringLiteral(", 1, '[nr]'"));
     openDialog(id);
@@ -590,20 +606,35 @@ void TestSellerDlg::fileThatIsNoImageKeepsTheStoredLogo()
     QVERIFY(!logoData.toByteArray().isEmpty());
 
     openDialog(id);
-    const QString notAnImage = m_db->path(QStringLiteral("notatki.png"));
-    QFile text(notAnImage);
-    QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("to nie jest obrazek");
-    text.close();
+    const QString notAnImage = m_db->path(QStringLiteral("logo.png"));
+    QScopedPointer<MTestFifo> fifo;
+    if (picked == QLatin1String("text")) {
+        QFile text(notAnImage);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("to nie jest obrazek");
+    } else if (picked == QLatin1String("fifo")) {
+        fifo.reset(new MTestFifo(m_db->path(QStringLiteral(".potok"))));
+        QVERIFY(fifo->isValid());
+        QVERIFY(QFile::link(fifo->path(), notAnImage));
+    } else {
+        QVERIFY(QFile::link(picked, notAnImage));
+    }
     MMessageBox::takeShown();
     MFileDialog::setNextFileName(notAnImage);
     button(QStringLiteral("Załaduj logo"))->click();
     QCOMPARE(MFileDialog::lastFolder(), MProgramPaths::pathDocuments);
+    QVERIFY(QFile::remove(notAnImage));
 
     const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, QMessageBox::Warning);
-    QVERIFY2(shown.first().text.startsWith(QStringLiteral("Nie można odczytać obrazka z pliku ")), qPrintable(shown.first().text));
+    const QString file = QDir::toNativeSeparators(notAnImage);
+    QCOMPARE(shown.first().text,
+             what.isEmpty()
+                 ? QStringLiteral("Nie można odczytać obrazka z pliku %1. Logo pozostało bez zmian.").arg(file)
+                 : QStringLiteral("Nie można odczytać obrazka z pliku %1: %2. Logo pozostało bez zmian.").arg(file, what));
+    if (fifo)
+        QVERIFY(!fifo->wasOpened());
     QVERIFY(button(QStringLiteral("Usuń logo"))->isEnabled());
     clickOk();
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT data FROM seller_logo WHERE id_seller = ") + QString::number(id)),
@@ -980,10 +1011,25 @@ void TestSellerDlg::enterSavesTheSeller()
     QCOMPARE(sellerValue(id, QStringLiteral("firm")).toString(), QStringLiteral("Po"));
 }
 
-// Pressed by Space, the numbering help shows beside its button, wherever the pointer is.
+void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    // Enter presses the focused button, not the dialog's "OK".
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+// Pressed by a key, the numbering help shows beside its button, wherever the pointer is,
+// and the dialog stays open with nothing stored.
 void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton()
 {
-    QVERIFY(openActiveDialog(0));
+    QFETCH(int, key);
+    // A seller that "OK" would store at once.
+    const int id = insertSeller(QStringLiteral("Przed"), QStringLiteral(", id_invoice_index_format, "
+                                                                        "invoice_index_format_text"),
+                                QStringLiteral(", 1, '[nr]'"));
+    QVERIFY(openActiveDialog(id));
     auto* pages = field<QTabWidget>("pages");
     for (int i = 0; i < 4; ++i)
         QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
@@ -994,7 +1040,7 @@ void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton()
 
     const QRect screen = m_dialog->screen()->geometry();
     QCursor::setPos(screen.bottomRight() - QPoint(5, 5));
-    QVERIFY(pressKey(Qt::Key_Space));
+    QVERIFY(pressKey(Qt::Key(key)));
     QTRY_VERIFY_WITH_TIMEOUT(shownToolTip(), unreachableMilliseconds);
     QLabel* tip = shownToolTip();
     QVERIFY(tip->text().contains(QStringLiteral("Formaty numeracji dokumentów")));
@@ -1007,6 +1053,7 @@ void TestSellerDlg::helpOpenedByKeyShowsBesideItsButton()
                             .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
                             .arg(corner.x()).arg(corner.y())));
     QVERIFY(m_dialog->isVisible());
+    QVERIFY(m_owner->notices.isEmpty());
 }
 
 INVOICE_TEST_MAIN(TestSellerDlg)

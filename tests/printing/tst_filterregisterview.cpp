@@ -3,6 +3,7 @@
 #include "MTestClicks.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "MTestModalWork.h"
 #include "core/MAppWnd.h"
 #include "data/program/MOptions.h"
@@ -12,8 +13,10 @@
 #include "printing/MInvoiceRegisterPrintPreview.h"
 #include "printing/MInvoiceRegisterView.h"
 #include "resources/MResources.h"
+#include "views/MFileDialog.h"
 #include "views/MItemRoles.h"
 #include "views/MMessageBox.h"
+#include "views/MPrintDialog.h"
 #include "views/MSelectListModel.h"
 #include "views/MTabWidget.h"
 
@@ -29,6 +32,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // The register filter in the register tab of the real main window, on the
@@ -49,6 +53,10 @@ private slots:
     void missingHeaderSeller();
     void computationListsTheCheckedSellers();
     void showComputesTheRegisterAndANewTabRemembersTheFilter();
+    void sellerTickedByKeyGivesTheRegister_data();
+    void sellerTickedByKeyGivesTheRegister();
+    void noTickedSellerIsToldAndComputesNothing_data();
+    void noTickedSellerIsToldAndComputesNothing();
 
 private:
     // Opens the register as the user does, "Otwórz" and the tile "Rejestr VAT",
@@ -58,6 +66,9 @@ private:
     void closeRegister();
     MInvoiceRegisterView* registerTab() const;
     QStringList checkedIds(MFilterRegisterView* view) const;
+    // Presses "Pokaż" by `press` and returns the text of the register laid out, once the
+    // progress box has come and gone; empty when no register came.
+    QString showRegister(const std::function<void()>& press);
     static void setOptions(const QString& from, const QString& to, const QString& base, const QString& docs);
     static QStringList storedOptions();
 
@@ -321,25 +332,9 @@ void TestFilterRegisterView::showComputesTheRegisterAndANewTabRemembersTheFilter
     edits.at(1)->setDate(QDate(2024, 5, 31));
     QCOMPARE(storedOptions(), (QStringList{"", "", "", ""}));
 
-    MInvoiceRegisterView* tab = registerTab();
-    bool boxSeen = false;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto* box = tab->findChild<MGenerateDlg*>();
-        boxSeen = boxSeen || (box && box->isVisible());
-    });
-    watch.start(10);
     QPushButton* show = pushButtonNamed(view, QStringLiteral("Pokaż"));
     QVERIFY(show);
-    QTest::mouseClick(show, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(boxSeen && !tab->findChild<MGenerateDlg*>()->isVisible(), unreachableMilliseconds);
-    watch.stop();
-
-    auto* preview = tab->findChild<MInvoiceRegisterPrintPreview*>();
-    MDocTemplate* shown = preview->docTemplatePreview();
-    QTRY_VERIFY_WITH_TIMEOUT(shown->isDocGenerated(), unreachableMilliseconds);
-    QVERIFY(preview->pageCount() >= 1);
-    const QString text = shown->getTextEdit()->toPlainText();
+    const QString text = showRegister([show] { QTest::mouseClick(show, Qt::LeftButton); });
     QVERIFY2(text.contains(QStringLiteral("REJESTR VAT")), qPrintable(text));
     // Only the May document of the second seller: not its June one, not the third seller's.
     QVERIFY2(text.contains(QStringLiteral("123,00")), qPrintable(text));
@@ -362,6 +357,103 @@ void TestFilterRegisterView::showComputesTheRegisterAndANewTabRemembersTheFilter
     QCOMPARE(reopenedEdits.at(0)->date(), QDate(2024, 5, 1));
     QCOMPARE(reopenedEdits.at(1)->date(), QDate(2024, 5, 31));
     QVERIFY(MMessageBox::takeShown().isEmpty());
+}
+
+QString TestFilterRegisterView::showRegister(const std::function<void()>& press)
+{
+    MInvoiceRegisterView* tab = registerTab();
+    bool boxSeen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* box = tab->findChild<MGenerateDlg*>();
+        boxSeen = boxSeen || (box && box->isVisible());
+    });
+    watch.start(10);
+    press();
+    auto* preview = tab->findChild<MInvoiceRegisterPrintPreview*>();
+    MDocTemplate* shown = preview->docTemplatePreview();
+    const bool done = QTest::qWaitFor(
+        [&] { return boxSeen && !tab->findChild<MGenerateDlg*>()->isVisible() && shown->isDocGenerated(); },
+        unreachableMilliseconds);
+    return done && preview->pageCount() >= 1 ? shown->getTextEdit()->toPlainText() : QString();
+}
+
+void TestFilterRegisterView::sellerTickedByKeyGivesTheRegister_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+// The sellers' list reached by Tab, the second seller ticked by a key, "Pokaż" pressed by
+// Space: the register of May lists the second seller's May document, 100,00 net at 23 %,
+// that is 23,00 VAT and 123,00 gross, and nothing of the third seller (1 000,00 net).
+void TestFilterRegisterView::sellerTickedByKeyGivesTheRegister()
+{
+    QFETCH(int, key);
+    setOptions(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), QString(), QString());
+    MFilterRegisterView* view = openRegister();
+    QVERIFY(view);
+    // The chooser closed, the window manager gives the keys back to the main window.
+    QVERIFY(switchToWindow(m_wnd.get()));
+    auto* list = view->findChild<QListView*>();
+    QVERIFY(tabTo(list));
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("1. Firma 1"));
+    QVERIFY(pressKey(Qt::Key_Down));
+    QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("2. Firma 2"));
+    QVERIFY(pressKey(Qt::Key(key)));
+    QCOMPARE(checkedIds(view), QStringList{"2"});
+
+    QVERIFY(tabTo(pushButtonNamed(view, QStringLiteral("Pokaż"))));
+    const QString text = showRegister([] { pressKey(Qt::Key_Space); });
+    QVERIFY2(text.contains(QStringLiteral("REJESTR VAT")), qPrintable(text));
+    for (const char* amount : {"100,00", "23,00", "123,00"})
+        QVERIFY2(text.contains(QLatin1String(amount)), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("230,00")), qPrintable(text));
+    QCOMPARE(MOptions::option(keyDocs), QStringLiteral("2"));
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+}
+
+void TestFilterRegisterView::noTickedSellerIsToldAndComputesNothing_data()
+{
+    QTest::addColumn<QString>("job");
+
+    QTest::newRow("Pokaż") << "show";
+    QTest::newRow("PDF") << "pdf";
+    QTest::newRow("Drukuj") << "print";
+}
+
+// With no seller ticked there is no register to show, print or save: the tab says so instead of
+// laying out a register of no document, computes no run and asks for no file or printer.
+void TestFilterRegisterView::noTickedSellerIsToldAndComputesNothing()
+{
+    QFETCH(QString, job);
+    setOptions(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), QString(), QString());
+    MFilterRegisterView* view = openRegister();
+    QVERIFY(view);
+    const QString runs = QStringLiteral("SELECT COUNT(*) FROM __invoice_vat_summary_id");
+    const QVariant runsBefore = MTestDatabase::value(runs);
+    const QString pdf = m_home->path() + QStringLiteral("/rejestr.pdf");
+    MFileDialog::setNextFileName(pdf);
+
+    QVERIFY(switchToWindow(m_wnd.get()));
+    if (job == QLatin1String("show")) {
+        QVERIFY(tabTo(pushButtonNamed(view, QStringLiteral("Pokaż"))));
+        QVERIFY(pressKey(Qt::Key_Space));
+    } else if (job == QLatin1String("pdf")) {
+        registerTab()->startDocPrintPdf();
+    } else {
+        registerTab()->startDocPrint();
+    }
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QStringLiteral("Nie wybrano sprzedawcy"));
+    QCOMPARE(MTestDatabase::value(runs), runsBefore);
+    QVERIFY(!QFile::exists(pdf));
+    // The name queued for a file dialog is still there, and no printer was asked for.
+    QCOMPARE(MFileDialog::getSaveFileName(nullptr, QString()), pdf);
+    QCOMPARE(MPrintDialog::takeShown(), QStringList());
 }
 
 INVOICE_TEST_MAIN(TestFilterRegisterView)

@@ -51,6 +51,8 @@ private slots:
     void addressInEnvelopeWindow();
     void ruledLinesAreThin_data();
     void ruledLinesAreThin();
+    void refundWordsOnlyOnTheRRInvoice_data();
+    void refundWordsOnlyOnTheRRInvoice();
     void headingsHaveRoomInTheirColumns_data();
     void headingsHaveRoomInTheirColumns();
     void longWordsStayOnThePage_data();
@@ -339,10 +341,11 @@ int TestInvoiceTemplate::storeFixture(const QString& fixture)
     const QString kind = QStringLiteral("invoice_kind");
     if (fixture == QLatin1String("vat"))
         return storeVatInvoice();
-    if (fixture == QLatin1String("correction")) {
-        const int parent = storeVatInvoice();
+    if (fixture == QLatin1String("correction") || fixture == QLatin1String("rr correction")) {
+        const bool rr = fixture.startsWith(QLatin1String("rr"));
+        const int parent = rr ? storeFixture(QStringLiteral("rr")) : storeVatInvoice();
         const int id = storeDocument(
-            {{kind, 2}, {QStringLiteral("invoice_index"), 2}, {QStringLiteral("id_parent_invoice"), parent},
+            {{kind, rr ? 12 : 2}, {QStringLiteral("invoice_index"), 2}, {QStringLiteral("id_parent_invoice"), parent},
              {QStringLiteral("global_netto"), 932.0}, {QStringLiteral("global_vat"), 179.56},
              {QStringLiteral("global_brutto"), 1111.56}},
             {{{QStringLiteral("name"), QStringLiteral("Krzesło biurowe")}, {QStringLiteral("vat"), 23},
@@ -356,7 +359,7 @@ int TestInvoiceTemplate::storeFixture(const QString& fixture)
         MTestDatabase::insert(QStringLiteral("invoice_correct_misc"),
                               {{QStringLiteral("id_invoice"), id}, {QStringLiteral("correct_reason"),
                                                                     QStringLiteral("Rabat posprzedażowy")}});
-        return id;
+        return parent > 0 ? id : 0;
     }
     if (fixture == QLatin1String("duplicate")) {
         const int parent = storeVatInvoice();
@@ -1295,10 +1298,67 @@ void TestInvoiceTemplate::resourceIsAsciiAndRepeatable()
     QCOMPARE(html.at(1), html.at(0));
 }
 
+void TestInvoiceTemplate::refundWordsOnlyOnTheRRInvoice_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("refund");
+    QTest::addColumn<QStringList>("figures"); // in the order drawn
+
+    // The lines' and the totals' amounts of the fixtures: 800,00 + 184,00 = 984,00 at 23 %,
+    // 232,00 + 18,56 = 250,56 at 8 %, 1 032,00 + 202,56 = 1 234,56; the corrections 700,00 +
+    // 161,00 = 861,00 and a change of -100,00 - 23,00 = -123,00.
+    QTest::newRow("RR invoice") << "rr" << true
+                                << QStringList{QStringLiteral("800,00 23% 184,00 984,00"),
+                                               QStringLiteral("232,00 8% 18,56 250,56"),
+                                               QStringLiteral("1 032,00 202,56 1 234,56")};
+    QTest::newRow("correction of an RR invoice") << "rr correction" << true
+                                                 << QStringList{QStringLiteral("800,00 23% 184,00 984,00"),
+                                                                QStringLiteral("700,00 23% 161,00 861,00"),
+                                                                QStringLiteral("-100,00 -23,00 -123,00")};
+    QTest::newRow("VAT invoice") << "vat" << false
+                                 << QStringList{QStringLiteral("800,00 23% 184,00 984,00"),
+                                                QStringLiteral("1 032,00 202,56 1 234,56")};
+    QTest::newRow("correction") << "correction" << false
+                                << QStringList{QStringLiteral("700,00 23% 161,00 861,00"),
+                                               QStringLiteral("-100,00 -23,00 -123,00")};
+}
+
+// The RR invoice and its correction name the farmer's flat-rate refund of the
+// tax where other invoices name VAT; the amounts are the same.
+void TestInvoiceTemplate::refundWordsOnlyOnTheRRInvoice()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, refund);
+    QFETCH(QStringList, figures);
+    const int id = storeFixture(fixture);
+    QVERIFY(id > 0);
+    const QString fileName = m_dir.filePath(QStringLiteral("rr.pdf"));
+    QScopedPointer<MDocTemplate> docTemplate(pdfTemplate(fileName, id, 0));
+    QVERIFY(MTemplateRun::print(&m_engine, docTemplate.data(), QStringLiteral(":/template/invoice.js"), nullptr));
+    const QString text = MTestPdf::drawnText(fileName).replace(QLatin1Char('\''), QLatin1Char(' ')).simplified();
+
+    const QString rateHead = QStringLiteral("Stawka zryczałtowanego zwrotu podatku");
+    const QString amountHead = QStringLiteral("Kwota zryczałtowanego zwrotu podatku");
+    // A correction has two tables of lines, "Było:" and "Powinno być:"; the summary follows them.
+    const int lineTables = fixture.contains(QLatin1String("correction")) ? 2 : 1;
+    QCOMPARE(text.count(rateHead), refund ? lineTables : 0);
+    QCOMPARE(text.count(amountHead + QStringLiteral(" (PLN)")), refund ? lineTables : 0);
+    QCOMPARE(text.count(amountHead), refund ? lineTables + 1 : 0);
+    QCOMPARE(text.contains(QStringLiteral("Kwota VAT")), !refund);
+    QCOMPARE(text.contains(QRegularExpression(QStringLiteral("\\bVAT\\b(?! RR)"))), !refund);
+    int from = 0;
+    for (const QString& figure : figures) {
+        const int at = text.indexOf(figure, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("«%1» not found after %2 in: %3").arg(figure).arg(from).arg(text)));
+        from = at + figure.size();
+    }
+}
+
 void TestInvoiceTemplate::headingsHaveRoomInTheirColumns_data()
 {
     QTest::addColumn<QString>("fixture");
-    for (const char* fixture : {"vat", "bill", "reverse hidden", "profit hidden", "percent discount", "rr", "eur"})
+    for (const char* fixture : {"vat", "bill", "reverse hidden", "profit hidden", "percent discount", "rr", "eur",
+                                "rr correction"})
         QTest::addRow("%s", fixture) << QString::fromLatin1(fixture);
 }
 

@@ -156,10 +156,11 @@ void TestPdfSave::temporaryFileLinkedAwayAsThePrinterOpensIt()
     MTestGroupAccount colleague;
     QString folder = m_dir->path();
     if (byAnotherAccount) {
-        if (!colleague.isValid())
-            QSKIP(qPrintable(colleague.whyNot()
-                             + QStringLiteral("; the same change by this account is tested in the other row")));
         folder = m_dir->filePath(QStringLiteral("biuro"));
+        const QString whyNotShared = colleague.whyNotShared(folder);
+        if (!whyNotShared.isEmpty())
+            QSKIP(qPrintable(whyNotShared
+                             + QStringLiteral("; the same change by this account is tested in the other row")));
         QVERIFY(colleague.shareFolder(folder));
     }
     const QString victim = m_dir->filePath(QStringLiteral("prywatny.txt"));

@@ -244,7 +244,9 @@ void TestRegisterView::stopAfterTheFirstPageLeavesNoFile()
 
 void TestRegisterView::previewJobClosesAtTheFirstTick()
 {
-    MAppWnd::setOption(QStringLiteral("FILTER_INVOICE_REGISTER_ID_SELLER_BASE_DOC"), QString());
+    // A month without documents.
+    MAppWnd::setOption(QStringLiteral("FILTER_INVOICE_REGISTER_DATE_FROM"), QStringLiteral("2024-04-01"));
+    MAppWnd::setOption(QStringLiteral("FILTER_INVOICE_REGISTER_DATE_TO"), QStringLiteral("2024-04-30"));
     delete m_view;
     m_view = new MInvoiceRegisterView(m_wnd.get(), nullptr);
     m_view->initWidget();

@@ -1,6 +1,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestKeys.h"
 #include "MTestLayout.h"
 #include "MTestSqliteShell.h"
 #include "data/program/MDefaultOptions.h"
@@ -51,6 +52,8 @@ private slots:
     void everyPageReadsWhole();
     void oneChangeStoresExactlyThatValue_data();
     void oneChangeStoresExactlyThatValue();
+    void checkListTickedByKeyStoresThatValue_data();
+    void checkListTickedByKeyStoresThatValue();
     void unchangedOkWritesNoOptionButUpdatesTheTables();
     void storedValuesAreShown_data();
     void storedValuesAreShown();
@@ -70,8 +73,13 @@ private:
     // check box, the current text of a combo box, the checked button's text of
     // a radio pair, the text of an edit, the checked rows of a check list.
     static QString shown(const MOptionsDlg& dialog, const QString& name);
-    // Makes the control show `value` as a user would (a click for check lists).
-    static void change(MOptionsDlg& dialog, const QString& name, const QString& value);
+    // Makes the control show `value` as a user would: a click for check lists, or
+    // `tickKey` pressed on the row reached by Tab and Down.
+    static void change(MOptionsDlg& dialog, const QString& name, const QString& value,
+                       Qt::Key tickKey = Qt::Key_unknown);
+    // One change made in the dialog by change(); OK stores exactly `stored` more.
+    void storesOnlyTheChange(const QString& name, const QString& value, const QStringList& stored,
+                             Qt::Key tickKey);
     static void showPageOf(MOptionsDlg& dialog, QWidget* control);
     // A control by its object name on any page, shown or not.
     template <typename T = QWidget>
@@ -168,7 +176,7 @@ void TestOptionsDlg::showPageOf(MOptionsDlg& dialog, QWidget* control)
     }
 }
 
-void TestOptionsDlg::change(MOptionsDlg& dialog, const QString& name, const QString& value)
+void TestOptionsDlg::change(MOptionsDlg& dialog, const QString& name, const QString& value, Qt::Key tickKey)
 {
     QWidget* control = TestOptionsDlg::control(dialog, name);
     QVERIFY2(control, qPrintable(name));
@@ -187,6 +195,13 @@ void TestOptionsDlg::change(MOptionsDlg& dialog, const QString& name, const QStr
         QTest::keyClicks(edit, value);
     } else if (auto* edit = qobject_cast<QTextEdit*>(control)) {
         edit->setPlainText(value);
+    } else if (auto* list = qobject_cast<QListView*>(control); list && tickKey != Qt::Key_unknown) {
+        QVERIFY(switchToWindow(&dialog));
+        QVERIFY(tabTo(list));
+        for (int row = 0; row < list->model()->rowCount() && list->currentIndex().data().toString() != value; ++row)
+            QVERIFY(pressKey(Qt::Key_Down));
+        QCOMPARE(list->currentIndex().data().toString(), value);
+        QVERIFY(pressKey(tickKey));
     } else if (auto* list = qobject_cast<QListView*>(control)) {
         const QModelIndexList found =
             list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, value, 1, Qt::MatchExactly);
@@ -467,7 +482,42 @@ void TestOptionsDlg::oneChangeStoresExactlyThatValue()
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(QStringList, stored);
+    storesOnlyTheChange(name, value, stored, Qt::Key_unknown);
+}
 
+void TestOptionsDlg::checkListTickedByKeyStoresThatValue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("rate list, Space") << "vatList" << "5%" << QStringList{"vat 5% hidden=1"} << int(Qt::Key_Space);
+    QTest::newRow("payment form list, Space") << "payFormList" << "barter"
+                                              << QStringList{"pay_form barter hidden=1 add_text_payed=0"}
+                                              << int(Qt::Key_Space);
+    QTest::newRow("paid text list, Enter") << "payedTextList" << "gotówka"
+                                           << QStringList{"pay_form gotówka hidden=0 add_text_payed=1"}
+                                           << int(Qt::Key_Return);
+    QTest::newRow("seller field list, Space") << "sellerFieldList" << "NIP" << QStringList{"SELLER_SHOW_FIELD_NIP=0"}
+                                              << int(Qt::Key_Space);
+    QTest::newRow("buyer field list, Space") << "buyerFieldList" << "data wystawienia dokumentu"
+                                             << QStringList{"BUYER_SHOW_PERSON_DOCUMENT_DATE=0"} << int(Qt::Key_Space);
+}
+
+// The check lists, which a click ticks, tick by Space and Enter on the row reached by keys.
+void TestOptionsDlg::checkListTickedByKeyStoresThatValue()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QStringList, stored);
+    QFETCH(int, key);
+    storesOnlyTheChange(name, value, stored, Qt::Key(key));
+}
+
+void TestOptionsDlg::storesOnlyTheChange(const QString& name, const QString& value, const QStringList& stored,
+                                         Qt::Key tickKey)
+{
     // A first OK stores the keys that have no default; from then on only changes show.
     {
         MOptionsDlg dialog;
@@ -482,7 +532,7 @@ void TestOptionsDlg::oneChangeStoresExactlyThatValue()
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QString initial = shown(dialog, name);
-        change(dialog, name, value);
+        change(dialog, name, value, tickKey);
         if (QTest::currentTestFailed())
             return;
         changed = shown(dialog, name);

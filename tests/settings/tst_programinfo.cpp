@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestFifo.h"
 #include "MTestKeys.h"
 #include "MTestShownBoxes.h"
 #include "data/program/MProgramPaths.h"
@@ -37,6 +38,8 @@ private slots:
     void folderWithoutDatabase();
     void choiceThatCannotBeRememberedIsTold_data();
     void choiceThatCannotBeRememberedIsTold();
+    void databaseThatIsNoFileIsRefused_data();
+    void databaseThatIsNoFileIsRefused();
     void enterRightAfterOpeningCloses();
     void folderButtonMarksItsFocus();
 
@@ -319,6 +322,51 @@ void TestProgramInfo::choiceThatCannotBeRememberedIsTold()
     QCOMPARE(dataButton(dialog)->text(), buttonBefore);
 }
 
+void TestProgramInfo::databaseThatIsNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("inPlace"); // what stands where the chosen folder's database should be
+    QTest::addColumn<QString>("what");
+
+    // Left by another account in a folder it shares with the user.
+    QTest::newRow("link to a FIFO") << "link to a FIFO"
+                                    << "to dowiązanie do potoku nazwanego (FIFO), nie do zwykłego pliku";
+    QTest::newRow("folder") << "folder" << "to nie jest zwykły plik, lecz katalog";
+}
+
+// A chosen folder whose database is no file is refused as it is, and nothing is put in its place.
+void TestProgramInfo::databaseThatIsNoFileIsRefused()
+{
+    QFETCH(QString, inPlace);
+    QFETCH(QString, what);
+    const QString base = m_dir->filePath(QStringLiteral("wspolny"));
+    const QString dbFile = base + QStringLiteral("/data/Invoice.db3");
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/data")));
+    QScopedPointer<MTestFifo> fifo;
+    if (inPlace == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(dbFile));
+    } else {
+        fifo.reset(new MTestFifo(m_dir->filePath(QStringLiteral("fifo"))));
+        QVERIFY(fifo->isValid());
+        QVERIFY(QFile::link(fifo->path(), dbFile));
+    }
+    const QString before = storedDataPath();
+    MProgramInfoDlg dialog(nullptr);
+    const QString buttonBefore = dataButton(dialog)->text();
+
+    MFileDialog::setNextFileName(base);
+    dialog.clickPathDataChange(false);
+
+    QCOMPARE(takeShownBoxes(),
+             QStringList{QStringLiteral("Błąd: Nie można korzystać z bazy danych %1: %2. Katalog bazy "
+                                        "danych nie został zmieniony.")
+                             .arg(QDir::toNativeSeparators(dbFile), what)});
+    QCOMPARE(storedDataPath(), before);
+    QCOMPARE(dataButton(dialog)->text(), buttonBefore);
+    if (fifo) {
+        QVERIFY(QFileInfo(dbFile).isSymLink());
+        QVERIFY(!fifo->wasOpened());
+    }
+}
 
 // "Zamknij" is the default: Enter at once closes the dialog and opens no folder.
 void TestProgramInfo::enterRightAfterOpeningCloses()

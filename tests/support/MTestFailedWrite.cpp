@@ -50,6 +50,6 @@ bool MTestFailedWrite::holderKept() const
 {
     if (!m_inTransaction)
         return true;
-    return MSqlTransaction::commit().isEmpty()
+    return MSqlTransaction::commit().isClean()
         && MTestDatabase::value(QStringLiteral("SELECT count(*) FROM __invoice_seller WHERE id = 7")).toInt() == 1;
 }

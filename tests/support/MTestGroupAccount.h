@@ -1,13 +1,16 @@
 #pragma once
 
+#include "MTestOtherAccount.h"
+
 #include <QString>
 #include <QStringList>
 
-// Another account of the machine in a group that this process's account is
-// also in, as colleagues share an office's folder: a folder of the group
-// (2775, not sticky) lets each of them rename and replace the entries the
-// other makes there. The account is made with useradd when it is missing,
-// which only root may do; whyNot() then says what could not be tried.
+// Another account of the machine in a group that this process's account
+// shares with it, as colleagues share an office's folder: a folder of the
+// group (2775, not sticky) lets each of them rename and replace the entries
+// the other makes there. The account and its group are made with useradd for
+// the object's life (MTestOtherAccount), which only root may do; whyNot()
+// then says what could not be tried.
 class MTestGroupAccount
 {
 public:
@@ -16,6 +19,10 @@ public:
     bool isValid() const;
     // Why there is no such account: what a test that needs it skips, and why.
     QString whyNot() const;
+    // Why `path` cannot be made a folder the account reaches: whyNot(), or a
+    // folder above the test's temporary home (the machine's, left as it is)
+    // that lets no other account pass. Empty when shareFolder() can work.
+    QString whyNotShared(const QString& path) const;
 
     // Makes `path` a folder of the group (2775, this process's account its
     // owner) and lets others pass through the folders of the test's temporary
@@ -32,8 +39,12 @@ public:
     // to $2 and puts a link to $3 under its name.
     static QString moveAwayAndLink();
 
+    // The account's name, its number and its group's number.
+    QString name() const;
+    unsigned uid() const;
+    unsigned gid() const;
+
 private:
-    unsigned m_uid = 0;
-    unsigned m_gid = 0;
+    MTestOtherAccount m_account;
     QString m_whyNot;
 };

@@ -34,7 +34,14 @@ bool typeText(const QString& text)
     QWidget* target = keyTarget();
     if (!target)
         return false;
-    QTest::keyClicks(target, text);
+    for (const QChar c : text) {
+        // QTest finds a key only for an ASCII character; a Polish letter comes, as from a
+        // keyboard layout, as the text of a key event.
+        if (c.unicode() < 0x80)
+            QTest::keyClicks(target, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
     return true;
 }
 

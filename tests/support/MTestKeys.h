@@ -13,7 +13,7 @@ class QWidget;
 // Presses `key` on the open menu or else the widget that has the keyboard focus, or
 // else the active window; false when there is none of them.
 bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// Types `text` where pressKey() presses its keys.
+// Types `text`, Polish letters too, where pressKey() presses its keys.
 bool typeText(const QString& text);
 // Presses Tab until `target` has the focus, at most `presses` times; false when Tab
 // never reached it.

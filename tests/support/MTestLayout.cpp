@@ -111,6 +111,11 @@ QStringList MTestLayout::tabStepsAgainstReadingOrder(QWidget* root)
 {
     QStringList steps;
     QList<QWidget*> chain = tabChain(root);
+    // A help button stands beside what it explains but comes after it, so that Tab reaches
+    // the work first: its place in the round is not that of the page's reading order.
+    chain.erase(std::remove_if(chain.begin(), chain.end(),
+                               [](const QWidget* widget) { return widget->inherits("MHelpButton"); }),
+                chain.end());
     // Tab goes round: the round starts at the field that comes first on the page.
     const auto first = std::min_element(chain.begin(), chain.end(), [](const QWidget* a, const QWidget* b) {
         const QRect ra = windowRect(a);

@@ -15,7 +15,8 @@ QList<QWidget*> tabChain(QWidget* root);
 
 // Each step of the Tab round inside `root`, from the field that comes first on the page,
 // that goes back up the page or to the left within a row, as "from -> to"; empty when
-// Tab follows the reading order.
+// Tab follows the reading order. Help buttons, which come after what they explain, are
+// left out of the round.
 QStringList tabStepsAgainstReadingOrder(QWidget* root);
 
 // Each shown label or button inside `root` whose text needs more room than it has, and

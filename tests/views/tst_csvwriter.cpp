@@ -1,6 +1,8 @@
 #include "MTestCsvReader.h"
 #include "MTestEnvironment.h"
 #include "MTestFullDisk.h"
+#include "MTestGroupAccount.h"
+#include "MTestLinkTrap.h"
 #include "views/MFileCsvWriter.h"
 
 #include <QApplication>
@@ -34,6 +36,10 @@ private slots:
     void streamedFileIsWhatSaveWrites_data();
     void streamedFileIsWhatSaveWrites();
     void streamReplacesTheFileOnlyWhenCommitted();
+    void linkUnderTheChosenNameIsReplaced_data();
+    void linkUnderTheChosenNameIsReplaced();
+    void temporaryFileTakenAwayFromAnAbandonedExport_data();
+    void temporaryFileTakenAwayFromAnAbandonedExport();
 
 private:
     QByteArray written(const MFileCsvWriter& writer);
@@ -281,6 +287,117 @@ void TestCsvWriter::streamReplacesTheFileOnlyWhenCommitted()
     writer.endLine();
     QVERIFY(writer.commit());
     QCOMPARE(content(), kByteOrderMark + "nowy\n");
+}
+
+void TestCsvWriter::linkUnderTheChosenNameIsReplaced_data()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::addColumn<MTestLinkTrap::Target>("target");
+    QTest::addColumn<bool>("byColleague");
+
+    using Target = MTestLinkTrap::Target;
+    QTest::newRow("saved in one go over a colleague's link to the database") << false << Target::UsersFile << true;
+    QTest::newRow("streamed over a colleague's link to the database") << true << Target::UsersFile << true;
+    QTest::newRow("saved in one go over a colleague's link to a missing start-up file")
+        << false << Target::Missing << true;
+    QTest::newRow("streamed over a colleague's link to a missing start-up file") << true << Target::Missing << true;
+    QTest::newRow("streamed over a link of the user's to the database") << true << Target::UsersFile << false;
+    QTest::newRow("saved in one go over a link of the user's to a missing file") << false << Target::Missing << false;
+}
+
+// Another account leaves a link under the name the user saves a list to, in
+// a folder they share: the list replaces the link, and what it points at is
+// neither changed nor made, whatever the cells hold.
+void TestCsvWriter::linkUnderTheChosenNameIsReplaced()
+{
+    QFETCH(bool, streamed);
+    QFETCH(MTestLinkTrap::Target, target);
+    QFETCH(bool, byColleague);
+
+    static int row = 0;
+    const QString folder = m_dir.filePath(QStringLiteral("biuro%1").arg(++row));
+    const MTestLinkTrap trap(folder, QStringLiteral("lista.csv"), target, byColleague);
+    if (!trap.whyNotTried().isEmpty())
+        QSKIP(qPrintable(trap.whyNotTried() + QStringLiteral("; a link of the user's own is tested in the other rows")));
+    QVERIFY2(trap.failure().isEmpty(), qPrintable(trap.failure()));
+
+    MFileCsvWriter writer;
+    if (streamed)
+        QVERIFY(writer.open(trap.link()));
+    writer.addTextField(QStringLiteral("Firma $(id>ślad)"));
+    writer.addField(QStringLiteral("5260001246"));
+    writer.endLine();
+    QVERIFY2(streamed ? writer.commit() : writer.save(trap.link()), qPrintable(writer.errorText()));
+
+    QCOMPARE(trap.victimChange(), QString());
+    QVERIFY(trap.isReplaced());
+    QFile file(trap.link());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kByteOrderMark + "\"Firma $(id>\xC5\x9B" "lad)\",5260001246\n");
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("lista.csv")});
+}
+
+void TestCsvWriter::temporaryFileTakenAwayFromAnAbandonedExport_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a colleague's file put under its name") << false;
+    QTest::newRow("a colleague's link to the user's file put under its name") << true;
+}
+
+// The rows of a list stream into a temporary file beside the chosen name; a
+// colleague in a shared folder moves it away and puts a file or a link of its
+// own under its name, and the export is then abandoned (the rows could not be
+// read): what the colleague put there stays as it was put, the file pointed
+// at too, and the rows written are not left to whoever moved the file.
+void TestCsvWriter::temporaryFileTakenAwayFromAnAbandonedExport()
+{
+    QFETCH(bool, link);
+
+    MTestGroupAccount colleague;
+    static int row = 0;
+    const QString folder = m_dir.filePath(QStringLiteral("porzucony%1").arg(++row));
+    const QString whyNotShared = colleague.whyNotShared(folder);
+    if (!whyNotShared.isEmpty())
+        QSKIP(qPrintable(whyNotShared));
+    QVERIFY(colleague.shareFolder(folder));
+    const QString victim = m_dir.filePath(QStringLiteral("prywatny%1.txt").arg(row));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("tylko moje dane\n");
+    }
+    const QString moved = folder + QStringLiteral("/odsunięty");
+
+    QString temporary;
+    {
+        MFileCsvWriter writer;
+        QVERIFY(writer.open(folder + QStringLiteral("/lista.csv")));
+        for (int line = 0; line < 20000; ++line) {
+            writer.addTextField(QStringLiteral("Firma %1").arg(line));
+            writer.endLine();
+        }
+        const QStringList made = QDir(folder).entryList({QStringLiteral("lista.csv.*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(made.size(), 1);
+        temporary = folder + QLatin1Char('/') + made.first();
+        const QString script = link ? MTestGroupAccount::moveAwayAndLink()
+                                    : QStringLiteral("mv \"$1\" \"$2\" && echo cudzy > \"$1\"");
+        QString output;
+        QVERIFY2(colleague.run(script, {temporary, moved, victim}, &output), qPrintable(output));
+    }
+
+    if (link) {
+        QCOMPARE(QFileInfo(temporary).symLinkTarget(), victim);
+    } else {
+        QFile other(temporary);
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("cudzy\n"));
+    }
+    QFile kept(victim);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("tylko moje dane\n"));
+    QCOMPARE(QFileInfo(moved).size(), qint64(0));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/lista.csv")));
 }
 
 INVOICE_TEST_MAIN(TestCsvWriter)

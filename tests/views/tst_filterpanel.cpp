@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "data/program/MOptions.h"
 #include "resources/MResources.h"
 #include "views/MFilterConditions.h"
@@ -128,6 +129,9 @@ private slots:
     void searchFieldColour();
     void catalogActionsFollowTheSelection();
     void rightClickOpensNoMenu();
+    void filterAppliedByKeysFromTheList();
+    void catalogButtonsPressedByKeys_data();
+    void catalogButtonsPressedByKeys();
 
 private:
     static void exec(const QString& sql);
@@ -141,6 +145,9 @@ private:
     static QStringList treeDump(QStandardItemModel* model, const QModelIndex& parent = QModelIndex(),
                                 const QString& prefix = QString());
     static QStringList catalogRows(MFilterDbView* panel);
+    // Presses Down in the focused `view` until the row labelled `label` is current; false
+    // when it never is.
+    static bool downTo(QAbstractItemView* view, const QString& label);
 
     MTestDatabase m_db;
     int m_catalogCwiczenia = 0;
@@ -791,6 +798,88 @@ void TestFilterPanel::rightClickOpensNoMenu()
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), view->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(view.get(), &event);
     QCOMPARE(view->contextMenuCount, 1);
+}
+
+bool TestFilterPanel::downTo(QAbstractItemView* view, const QString& label)
+{
+    for (int i = 0; i < 20 && view->currentIndex().siblingAtColumn(view->model()->columnCount() - 1).data() != label; ++i)
+        pressKey(Qt::Key_Down);
+    return view->currentIndex().siblingAtColumn(view->model()->columnCount() - 1).data() == label;
+}
+
+// From the list, the keys alone reach the panel: Space unticks a catalog and a province,
+// Space on "Odśwież" applies them, and the list shows the buyers left.
+void TestFilterPanel::filterAppliedByKeysFromTheList()
+{
+    auto view = buyerOwner();
+    MFilterDbView* panel = view->panel;
+    QVERIFY(switchToWindow(view.get()));
+    MTableView* list = view->tableView();
+    // The list shows the buyers, a cell of the second row current.
+    qobject_cast<MSqlQueryModel*>(list->model())->setQuery(QStringLiteral("SELECT id, firm FROM buyer ORDER BY id"));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(1, 0));
+
+    // Tab leaves the list for the panel, Shift+Tab comes back to it.
+    QVERIFY(pressKey(Qt::Key_Tab));
+    QVERIFY(panel->isAncestorOf(QApplication::focusWidget()));
+    QVERIFY(pressKey(Qt::Key_Backtab, Qt::ShiftModifier));
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(list->currentIndex(), list->model()->index(1, 0));
+
+    QTreeView* catalogs = tree(panel, "catalogList");
+    QVERIFY(tabTo(catalogs));
+    QVERIFY(downTo(catalogs, QStringLiteral("[bez katalogu] (5)")));
+    QVERIFY(pressKey(Qt::Key_Space));
+
+    QTreeView* filterTree = tree(panel, "filterTree");
+    QVERIFY(tabTo(filterTree));
+    QVERIFY(downTo(filterTree, QStringLiteral("Województwo")));
+    QVERIFY(pressKey(Qt::Key_Right));
+    QVERIFY(downTo(filterTree, QStringLiteral("dolnośląskie")));
+    QVERIFY(pressKey(Qt::Key_Space));
+    QCOMPARE(view->refreshCount, 0);
+
+    QVERIFY(tabTo(panel->findChild<QPushButton*>(QStringLiteral("refreshButton"))));
+    QVERIFY(pressKey(Qt::Key_Space));
+    QCOMPARE(view->refreshCount, 1);
+    QCOMPARE(option(QStringLiteral("CATALOG_UNCHECKED_")), QStringLiteral("0"));
+    QCOMPARE(option(QStringLiteral("FILTER_TREE_UNCHECKED_")), QStringLiteral("1,1"));
+    // Of the members of "Ćwiczenia" (Alfa, Gamma, Zeta) those outside dolnośląskie.
+    QCOMPARE(view->listedFirms(), QStringList{QStringLiteral("Gamma")});
+}
+
+void TestFilterPanel::catalogButtonsPressedByKeys_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("call");
+
+    QTest::newRow("Dodaj by Space") << "Dodaj" << int(Qt::Key_Space) << "add";
+    QTest::newRow("Dodaj by Enter") << "Dodaj" << int(Qt::Key_Return) << "add";
+    QTest::newRow("Odznacz wszystkie by Enter") << "Odznacz wszystkie" << int(Qt::Key_Return) << "uncheck all";
+}
+
+// The catalog toolbar's buttons are reached by Tab and pressed by Space or Enter.
+void TestFilterPanel::catalogButtonsPressedByKeys()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(QString, call);
+
+    auto view = buyerOwner();
+    QVERIFY(switchToWindow(view.get()));
+    view->tableView()->setFocus();
+    auto* toolBar = view->panel->findChild<QToolBar*>();
+    QWidget* pressed = nullptr;
+    for (QAction* action : toolBar->actions())
+        if (action->text() == button)
+            pressed = toolBar->widgetForAction(action);
+    QVERIFY(pressed);
+
+    QVERIFY(tabTo(pressed));
+    QVERIFY(pressKey(Qt::Key(key)));
+    QCOMPARE(view->catalogCalls, QStringList{call});
 }
 
 INVOICE_TEST_MAIN(TestFilterPanel)

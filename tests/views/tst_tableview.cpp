@@ -48,6 +48,9 @@ private slots:
     void listWithoutCurrentRowMarksItsFocus();
     void ctrlTabTurnsThePageOfTheList_data();
     void ctrlTabTurnsThePageOfTheList();
+    void tabLeavesTheListArrowsMoveInIt_data();
+    void tabLeavesTheListArrowsMoveInIt();
+    void selectAllGivesAListACurrentRow();
 
     void exportWritesVisibleColumnsInViewOrder();
     void exportIsByteForByteWhatTheValuesRead_data();
@@ -329,6 +332,64 @@ void TestTableView::ctrlTabTurnsThePageOfTheList()
     QVERIFY(pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers)));
     QCOMPARE(pages->currentIndex(), page);
     QCOMPARE(table->currentIndex(), current);
+}
+
+void TestTableView::tabLeavesTheListArrowsMoveInIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+
+    QTest::newRow("Tab, the next field") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "after" << 1 << 1;
+    QTest::newRow("Shift+Tab, the field before")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "before" << 1 << 1;
+    QTest::newRow("Right, the next cell") << int(Qt::Key_Right) << int(Qt::NoModifier) << "list" << 1 << 2;
+    QTest::newRow("Down, the next row") << int(Qt::Key_Down) << int(Qt::NoModifier) << "list" << 2 << 1;
+}
+
+// Tab takes the keys out of a list, as out of any field, to the controls beside it; the
+// arrows keep moving within it.
+void TestTableView::tabLeavesTheListArrowsMoveInIt()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focused);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    auto* before = new QLineEdit(m_window);
+    before->setObjectName(QStringLiteral("before"));
+    m_window->layout()->addWidget(before);
+    MTableView* table = makeBuyerTable(m_window, QStringLiteral("MBuyerDbView_MTableView"));
+    table->setObjectName(QStringLiteral("list"));
+    auto* after = new QLineEdit(m_window);
+    after->setObjectName(QStringLiteral("after"));
+    m_window->layout()->addWidget(after);
+    m_window->show();
+    QVERIFY(switchToWindow(m_window));
+    QVERIFY(tabTo(table));
+    table->setCurrentIndex(table->model()->index(1, 1));
+
+    QVERIFY(pressKey(Qt::Key(key), Qt::KeyboardModifiers(modifiers)));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+    QCOMPARE(table->currentIndex().row(), row);
+    QCOMPARE(table->currentIndex().column(), column);
+}
+
+// Ctrl+A in a list without a current row, as after a deletion, selects every row and
+// makes the first current, so that the commands that act on a record have one.
+void TestTableView::selectAllGivesAListACurrentRow()
+{
+    MTableView* table = makeBuyerTable(m_window, QStringLiteral("MBuyerDbView_MTableView"));
+    m_window->show();
+    QVERIFY(switchToWindow(m_window));
+    table->setFocus();
+    QVERIFY(!table->currentIndex().isValid());
+
+    QVERIFY(pressKey(Qt::Key_A, Qt::ControlModifier));
+    QCOMPARE(table->currentIndex().row(), 0);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), buyerCount);
 }
 
 QString TestTableView::exportToFile(MTableView* table, const QString& sql, const QString& answer)

@@ -1,27 +1,17 @@
 #include "data/db/MBackupFile.h"
 
+#include "data/db/MFileReplace.h"
 #include "data/db/MPrivateFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace {
-
-bool syncHandle(int handle)
-{
-#ifdef Q_OS_WIN
-    return _commit(handle) == 0;
-#else
-    return ::fsync(handle) == 0;
-#endif
-}
 
 // A rename is on the disk only once its folder is; Windows has no such step.
 void flushFolder(const QString& folder)
@@ -42,9 +32,8 @@ void flushFolder(const QString& folder)
 bool MBackupFile::flush(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadWrite) && syncHandle(file.handle());
+    return file.open(QIODevice::ReadWrite) && MFileReplace::sync(file.handle());
 }
-
 
 bool MBackupFile::replace(const MPrivateFolder& folder, const QString& name, const QString& target)
 {

@@ -5,8 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -40,5 +45,15 @@ bool MFileReplace::namesFile(const QString& path, int handle)
     Q_UNUSED(path)
     Q_UNUSED(handle)
     return true;
+#endif
+}
+
+bool MFileReplace::sync(int handle)
+{
+#ifdef Q_OS_WIN
+    return _commit(handle) == 0;
+#else
+    // EINVAL: a file system that has nothing to put on a disk.
+    return ::fsync(handle) == 0 || errno == EINVAL;
 #endif
 }

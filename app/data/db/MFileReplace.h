@@ -15,4 +15,9 @@ public:
     // may have been moved away and something else put under its name. True
     // where the system has no such check.
     static bool namesFile(const QString& path, int handle);
+
+    // Puts what was written to the file open as `handle` on the disk, so that
+    // a rename after it never leaves the target's name on an empty file; false
+    // when the disk says it could not.
+    static bool sync(int handle);
 };

@@ -27,15 +27,18 @@ QString MFileWriteError::fullDiskReason(const QString& target, const QFileDevice
 QString MFileWriteError::refusal(const QString& target)
 {
     const QFileInfo info(target);
-    if (info.isDir())
-        return tr("pod tą nazwą istnieje katalog");
     if (!QFileInfo(info.absolutePath()).isDir())
         return tr("nie ma katalogu %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+    // A link under the name is replaced, not followed: what it points to says nothing.
+    if (info.isSymLink())
+        return QString();
+    if (info.isDir())
+        return tr("pod tą nazwą istnieje katalog");
     // A file without any write permission is marked read-only on purpose;
     // an administrator, whom the system lets write it, must respect that too.
     const QFileDevice::Permissions writable =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & writable)))
+    if (info.isFile() && (!info.isWritable() || !(info.permissions() & writable)))
         return tr("plik jest tylko do odczytu");
     return QString();
 }

@@ -6,7 +6,7 @@
 class QFileDevice;
 
 // Why a file could not be written, in the user's words, for every writer of
-// the program's output files (PDF, JPK): one set of reasons, one message.
+// the program's output files (PDF, CSV, JPK, backup copies): one set of reasons, one message.
 class MFileWriteError
 {
     Q_DECLARE_TR_FUNCTIONS(MFileWriteError)
@@ -16,7 +16,8 @@ public:
     // the target's folder and, when given, the device whose write failed.
     static QString reason(const QString& target, const QFileDevice* file = nullptr);
     // What stops a write into `target` before anything is written (a folder
-    // under its name, its folder missing, a read-only file); empty when nothing does.
+    // under its name, its folder missing, a read-only file); empty when nothing
+    // does. A link under the name stops nothing: the written file replaces it.
     static QString refusal(const QString& target);
     // The reason when the target's disk is full, else an empty text.
     static QString fullDiskReason(const QString& target, const QFileDevice* file = nullptr);

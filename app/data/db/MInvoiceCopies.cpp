@@ -165,7 +165,7 @@ QString MInvoiceCopies::deleteUnused()
         "DELETE FROM invoice_seller WHERE id NOT IN (SELECT id_seller FROM invoice)",
     };
     QString error;
-    MSqlTransaction::run(
+    MSqlTransaction::runStep(
         [] {
             QSqlQuery query;
             for (const char* statement : statements) {
@@ -188,7 +188,7 @@ QString MInvoiceCopies::updateMd5()
         sqlite3_create_function_v2(handle, "invoice_copy_md5", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    copyMd5, nullptr, nullptr, nullptr);
     QString error;
-    MSqlTransaction::run(
+    MSqlTransaction::runStep(
         [] {
             QSqlQuery query;
             for (const QString& table : tables()) {

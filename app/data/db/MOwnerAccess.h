@@ -31,6 +31,11 @@ public:
     // when it is missing.
     static QString otherOwner(const QString& path);
 
+    // Whether accounts other than the user may write in the folder or file
+    // `path` (a link followed): every account may, or a group that has another
+    // member. `group` (when given) then names that group, empty for every account.
+    static bool openToOthers(const QString& path, QString* group = nullptr);
+
 #ifdef Q_OS_UNIX
     // True when the folder or file of `status` is the user's and closed to the
     // group and to other accounts.

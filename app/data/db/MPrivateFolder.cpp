@@ -1,6 +1,7 @@
 #include "data/db/MPrivateFolder.h"
 
 #include "data/db/MFileReplace.h"
+#include "data/db/MOwnFile.h"
 #include "data/db/MOwnerAccess.h"
 
 #include <QDir>
@@ -173,8 +174,12 @@ void MPrivateFolder::removeStale(const QString& path, const QString& fileName)
     const QList<QByteArray> left = entriesOf(handle);
     const QList<QByteArray> removable{QFile::encodeName(fileName),
                                       QFile::encodeName(fileName + QStringLiteral("-journal"))};
-    const bool stale = MOwnerAccess::isPrivate(status)
-        && std::all_of(left.cbegin(), left.cend(), [&](const QByteArray& entry) { return removable.contains(entry); });
+    const auto isLeftFile = [&](const QByteArray& entry) {
+        struct stat file;
+        return removable.contains(entry) && ::fstatat(handle, entry.constData(), &file, AT_SYMLINK_NOFOLLOW) == 0
+            && MOwnFile::isOwnRegular(file);
+    };
+    const bool stale = MOwnerAccess::isPrivate(status) && std::all_of(left.cbegin(), left.cend(), isLeftFile);
     if (stale) {
         for (const QByteArray& entry : left)
             ::unlinkat(handle, entry.constData(), 0);

@@ -39,7 +39,8 @@ public:
 
     // Removes the folder `path` that a copy cut short left, with its file
     // `fileName` and that file's journal: only a folder of this account's,
-    // not a link, kept to it alone and holding nothing else.
+    // not a link, kept to it alone and holding nothing else, each of the two
+    // a regular file of this account's.
     static void removeStale(const QString& path, const QString& fileName);
 
 private:

@@ -7,8 +7,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVariant>
 
 #include <sqlite3.h>
+
+#include <cstring>
 
 namespace {
 
@@ -19,6 +22,8 @@ sqlite3* s_owner = nullptr;
 // told; and the reason of the statement that made it, when exec() ran it.
 bool s_ended = false;
 QString s_endedCause;
+// A row of the file (not of a temporary table) changed in the owned transaction.
+bool s_fileRowsChanged = false;
 
 QString tr(const char* text)
 {
@@ -44,11 +49,18 @@ void noteRollback(void* db)
         s_ended = true;
 }
 
+void noteChange(void* db, int, const char* database, const char*, sqlite3_int64)
+{
+    if (db == s_owner && s_depth > 0 && std::strcmp(database, "main") == 0)
+        s_fileRowsChanged = true;
+}
+
 void forgetTransaction()
 {
     s_depth = 0;
     s_ended = false;
     s_endedCause.clear();
+    s_fileRowsChanged = false;
 }
 
 // The program's own statements around the work, which run whatever the work's state.
@@ -105,10 +117,69 @@ QString openTransaction(const QString& beginSql)
     const QString error = statement(beginSql);
     if (error.isEmpty()) {
         s_depth = 1;
-        if (db)
+        if (db) {
             sqlite3_rollback_hook(db, noteRollback, db);
+            sqlite3_update_hook(db, noteChange, db);
+        }
     }
     return error;
+}
+
+// The mark a commit writes into the file with the transaction's writes.
+struct CommitMark
+{
+    bool written = false;
+    qint64 before = 0;
+    qint64 value = 0;
+    QString error; // why it could not be written; the commit fails with it
+};
+
+// The user version of the file's header into `value`: empty text when it was read, else the reason.
+QString readUserVersion(qint64* value)
+{
+    QSqlQuery query(QSqlDatabase::database());
+    if (!query.exec(QStringLiteral("PRAGMA main.user_version")) || !query.next())
+        return MSqlErrorText::reason(query.lastError());
+    *value = query.value(0).toLongLong();
+    return QString();
+}
+
+// A transaction that changed rows of the file leaves a new value in the
+// header's user version: the header goes in with the rest of the transaction
+// or not at all, and it is read from the file again after a commit that
+// failed. A transaction that changed none leaves the file as it was; one that
+// only changed the schema (the upgrade's script, which runs again at every
+// start until it is stored) is taken as not stored after such a commit.
+CommitMark markCommit(sqlite3* db)
+{
+    CommitMark mark;
+    if (!db || !s_fileRowsChanged || sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
+        return mark;
+    mark.error = readUserVersion(&mark.before);
+    if (!mark.error.isEmpty())
+        return mark;
+    // The header holds a signed 32-bit number.
+    mark.value = mark.before >= 0x7FFFFFFF || mark.before < 0 ? 1 : mark.before + 1;
+    mark.error = statement(QStringLiteral("PRAGMA main.user_version = ") + QString::number(mark.value));
+    mark.written = mark.error.isEmpty();
+    return mark;
+}
+
+// After a COMMIT that failed and left no transaction open: SQLite has either
+// undone the transaction, or the file took it and a later step failed (the
+// journal's last sync). Reading the mark reads the file again, replaying a
+// journal that is still to be undone.
+MSqlCommit readBack(const CommitMark& mark, const QString& error)
+{
+    if (!mark.written)
+        return MSqlCommit::notStored(error);
+    qint64 now = 0;
+    const bool read = readUserVersion(&now).isEmpty();
+    if (read && now == mark.value)
+        return MSqlCommit(MSqlCommit::Outcome::StoredWithWarning, error);
+    if (read && now == mark.before)
+        return MSqlCommit::notStored(error);
+    return MSqlCommit(MSqlCommit::Outcome::Unknown, error);
 }
 
 } // namespace
@@ -123,30 +194,38 @@ QString MSqlTransaction::beginWriting()
     return openTransaction(QStringLiteral("BEGIN IMMEDIATE"));
 }
 
-QString MSqlTransaction::commit()
+MSqlCommit MSqlTransaction::commit()
 {
     sqlite3* db = handle();
     if (db != s_owner || s_depth == 0)
-        return tr("nie ma transakcji do zatwierdzenia");
+        return MSqlCommit::notStored(tr("nie ma transakcji do zatwierdzenia"));
     if (ended()) {
         const QString reason = endedReason();
         if (--s_depth == 0)
             forgetTransaction();
-        return reason;
+        return MSqlCommit::notStored(reason);
     }
     if (s_depth > 1) {
         --s_depth;
         const QString error = statement(QStringLiteral("RELEASE ") + savepoint);
-        return error;
+        return error.isEmpty() ? MSqlCommit::stored() : MSqlCommit::notStored(error);
     }
     s_depth = 0;
-    QString error = statement(QStringLiteral("COMMIT"));
+    const CommitMark mark = markCommit(db);
+    const QString error = mark.error.isEmpty() ? statement(QStringLiteral("COMMIT")) : mark.error;
+    if (error.isEmpty()) {
+        forgetTransaction();
+        return MSqlCommit::stored();
+    }
     // A commit that failed keeps the transaction open (another program's
     // lock); it must not stay so, or every later write would go into it.
-    if (!error.isEmpty() && inTransaction(db))
+    if (inTransaction(db)) {
         statement(QStringLiteral("ROLLBACK"));
+        forgetTransaction();
+        return MSqlCommit::notStored(error);
+    }
     forgetTransaction();
-    return error;
+    return readBack(mark, error);
 }
 
 QString MSqlTransaction::rollback()
@@ -170,19 +249,25 @@ QString MSqlTransaction::rollback()
     return inTransaction(db) ? statement(QStringLiteral("ROLLBACK")) : QString();
 }
 
-bool MSqlTransaction::run(const std::function<QString()>& work, QString* errorText)
+MSqlCommit MSqlTransaction::run(const std::function<QString()>& work)
 {
-    QString error = begin();
-    if (error.isEmpty()) {
-        error = work();
-        if (error.isEmpty())
-            error = commit();
-        else
-            rollback();
+    const QString begun = begin();
+    if (!begun.isEmpty())
+        return MSqlCommit::notStored(begun);
+    const QString failed = work();
+    if (!failed.isEmpty()) {
+        rollback();
+        return MSqlCommit::notStored(failed);
     }
-    if (errorText)
-        *errorText = error;
-    return error.isEmpty();
+    return commit();
+}
+
+bool MSqlTransaction::runStep(const std::function<QString()>& work, QString* failure)
+{
+    const MSqlCommit outcome = run(work);
+    if (failure)
+        *failure = outcome.failure();
+    return outcome.isStored();
 }
 
 bool MSqlTransaction::isIdle()

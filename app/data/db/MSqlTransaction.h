@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/MSqlCommit.h"
+
 #include <QString>
 
 #include <functional>
@@ -26,19 +28,28 @@ QString begin();
 // caller's transaction, a savepoint of it as with begin().
 QString beginWriting();
 
-// Ends the caller's transaction (or savepoint) by keeping its writes. A commit
-// that fails, after the busy handler's wait for another program's lock, is
-// rolled back: the reason in Polish comes back and nothing stays open. Work
-// whose transaction ended under it is refused: nothing of it was kept.
-QString commit();
+// Ends the caller's transaction (or savepoint) by keeping its writes, and
+// tells what the file holds then. A commit that fails with its transaction
+// still open (another program's lock, after the busy handler's wait) is
+// rolled back: not stored, and nothing stays open. One that fails after
+// SQLite ended the transaction may have failed past the point where the file
+// took the change (the journal's last sync): the mark the commit wrote into
+// the file's header (PRAGMA user_version, which nothing else of the program
+// uses) is read back to tell a stored change from an undone one. Work whose
+// transaction ended under it is refused: nothing of it was kept.
+MSqlCommit commit();
 
 // Undoes and ends the caller's transaction (or savepoint); empty text when it did.
 QString rollback();
 
 // Runs `work` between begin() and commit(); `work` returns the reason of its
-// first failure, or empty text when all its statements ran. On any failure
-// the work's writes are undone and `errorText` (when given) receives the reason.
-bool run(const std::function<QString()>& work, QString* errorText = nullptr);
+// first failure, or empty text when all its statements ran. On a failure of
+// the begin or the work, the work's writes are undone: not stored, with the reason.
+MSqlCommit run(const std::function<QString()>& work);
+// As run(), for work whose caller only goes on or stops (working and scratch
+// rows): true when it was stored; `failure` (when given) receives
+// MSqlCommit::failure().
+bool runStep(const std::function<QString()>& work, QString* failure = nullptr);
 
 // True while the connection is in autocommit mode: no transaction is open.
 bool isIdle();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+class QDateTime;
 class QRegularExpression;
 
 // The temporary file that a writer of the program fills beside its target and
@@ -20,6 +22,15 @@ public:
     // `targetNames` whole, and its journal, and each private folder
     // "<name>.XXXXXX" of this account holding nothing but <name> and its
     // journal: only the temporaries of targets the program writes there.
-    // Every other file and folder stays, whatever its name.
+    // Every other file and folder stays, whatever its name; so does anything
+    // but a regular file of the user's (another account's file, a link, a
+    // FIFO), which is never opened to wait on.
     static void remove(const QString& folder, const QRegularExpression& targetNames);
+
+    // Removes from `folder` each "<name>.<suffix>.XXXXXX.tmp" (the suffix in
+    // any case) that is a regular file of the user's, last changed before
+    // `before`, and empty or begun with `signature`: what a save of a file of
+    // that kind cut short left. Everything else stays, as for remove().
+    static void removeWritten(const QString& folder, const QString& suffix, const QByteArray& signature,
+                              const QDateTime& before);
 };

@@ -326,9 +326,9 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
         MOptions::loadOptions();
         return statements.result();
     }
-    const QString ended = MSqlTransaction::commit();
-    if (!ended.isEmpty()) {
-        statements.fail(ended);
+    statements.result().commit = MSqlTransaction::commit();
+    if (!statements.result().commit.isStored()) {
+        statements.fail(statements.result().commit.reason());
         statements.result().undone = true;
         MOptions::loadOptions();
         changed.clear();

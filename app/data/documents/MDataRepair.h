@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/MSqlCommit.h"
+
 #include <QString>
 #include <QVector>
 
@@ -38,9 +40,12 @@ public:
         // Documents whose net, VAT or gross total, or a part total, changed,
         // by issue date and number; empty when the repair was undone.
         QVector<ChangedDocument> changed;
-        // The repair was ended by a failure or its final commit failed:
-        // nothing of it stays.
+        // The repair was ended by a failure or its final commit failed: nothing
+        // of it is known to stay (commit tells whether that is known).
         bool undone = false;
+        // What the repair's commit left: stored, perhaps with the disk's error
+        // after it, or not; a repair that stopped before its commit was not stored.
+        MSqlCommit commit = MSqlCommit::notStored(QString());
         bool ok() const { return failed == 0; }
     };
 

@@ -25,7 +25,7 @@ bool MDocumentDelete::isReferenced(int id)
         || hasRow(QStringLiteral("SELECT 1 FROM invoice_join WHERE id_invoice_join = :id LIMIT 1"), id);
 }
 
-bool MDocumentDelete::remove(int id, QString* errorText)
+MSqlCommit MDocumentDelete::remove(int id)
 {
     static const QStringList statements = {
         QStringLiteral("DELETE FROM invoice WHERE id = :id"),
@@ -45,6 +45,5 @@ bool MDocumentDelete::remove(int id, QString* errorText)
                     return error;
             }
             return QString();
-        },
-        errorText);
+        });
 }

@@ -379,7 +379,7 @@ MDocumentSave::Result Saving::run()
         m_state.joins.clear();
     }
 
-    bool done = false;
+    MSqlCommit written = MSqlCommit::notStored(QString());
     if (!m_state.loadError.isEmpty()) {
         m_error = QObject::tr("Dokument nie został w całości wczytany do edycji.") + QStringLiteral("\n\n")
                   + m_state.loadError;
@@ -388,14 +388,16 @@ MDocumentSave::Result Saving::run()
     } else if (!write()) {
         MSqlTransaction::rollback();
     } else {
-        const QString committed = MSqlTransaction::commit();
-        done = committed.isEmpty() || fail(QObject::tr("Nie można zapisać dokumentu."), committed);
+        written = MSqlTransaction::commit();
+        if (!written.isStored())
+            fail(QObject::tr("Nie można zapisać dokumentu."), written.reason());
     }
 
     MDocumentSave::Result result;
-    if (!done) {
-        result.errorText =
-            QObject::tr("Dokument nie został zapisany; baza danych pozostała bez zmian.") + QLatin1Char('\n') + m_error;
+    result.commit = written;
+    if (!written.isStored()) {
+        result.errorText = written.text(QObject::tr("Dokument nie został zapisany; baza danych pozostała bez zmian.")
+                                        + QLatin1Char('\n') + m_error);
         return result;
     }
     result.id = m_id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/MSqlCommit.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -64,7 +66,8 @@ struct MDocumentSaveState
 // closing texts and products, the document row, its lines and joined
 // invoices, the computed amounts and the reason of a correction, all in one
 // transaction on the default connection. Any failure rolls everything back,
-// the working rows included, so the editor can save again. The connection
+// the working rows included, so the editor can save again; a commit whose
+// last step failed after the file took the document stores it. The connection
 // must have round_cents (MRoundCents). No widget is involved.
 class MDocumentSave
 {
@@ -74,7 +77,10 @@ public:
         int id = 0;          // the saved document's id; 0 on failure
         int notice = 0;      // DbObjectKind of the list showing it: 8 purchase, 7 sales
         QString numberText;  // the number text stored
-        QString errorText;   // Polish message for a critical box; empty on success
+        QString errorText;   // Polish message for a critical box; empty when stored
+        // What the commit left: stored, perhaps with the disk's error after it
+        // (the document is saved then, and the editor must not save it again).
+        MSqlCommit commit;
         bool ok() const { return id > 0; }
     };
 

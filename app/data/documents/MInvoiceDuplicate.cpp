@@ -35,7 +35,7 @@ MInvoiceDuplicate::Result MInvoiceDuplicate::insert(int idParent, const QDate& d
     int insertedId = 0;
     // The parent is read inside the transaction, so that it cannot go between the check
     // and the write.
-    const bool written = MSqlTransaction::run(
+    result.commit = MSqlTransaction::run(
         [&]() {
             int parentKind = -1;
             const int kind = MDocumentActions::readKind(idParent, &parentKind)
@@ -61,19 +61,18 @@ MInvoiceDuplicate::Result MInvoiceDuplicate::insert(int idParent, const QDate& d
             if (error.isEmpty())
                 insertedId = query.lastInsertId().toInt();
             return error;
-        },
-        &result.errorText);
-    if (written)
+        });
+    if (result.commit.isStored())
         result.id = insertedId;
-    else if (result.refused)
-        result.errorText.clear();
+    else if (!result.refused)
+        result.errorText = result.commit.reason();
     return result;
 }
 
 MInvoiceDuplicate::Result MInvoiceDuplicate::update(int id, int kind, const QDate& datePut, const QString& remark)
 {
     Result result;
-    const bool written = MSqlTransaction::run(
+    result.commit = MSqlTransaction::run(
         [&]() {
             QSqlQuery query;
             query.prepare(QStringLiteral("UPDATE invoice SET date_put = :date_put, invoice_kind = :invoice_kind, "
@@ -86,11 +85,12 @@ MInvoiceDuplicate::Result MInvoiceDuplicate::update(int id, int kind, const QDat
             if (error.isEmpty() && query.numRowsAffected() != 1)
                 return tr("Dokument nie istnieje już w bazie danych.");
             return error;
-        },
-        &result.errorText);
-    if (written) {
+        });
+    if (result.commit.isStored()) {
         result.id = id;
         result.kind = kind;
+    } else {
+        result.errorText = result.commit.reason();
     }
     return result;
 }

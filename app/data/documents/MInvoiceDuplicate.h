@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/MSqlCommit.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QString>
@@ -17,6 +19,7 @@ public:
         int kind = -1;       // the kind written
         bool refused = false; // the parent is gone or cannot be duplicated
         QString errorText;   // the database's reason of a failed write
+        MSqlCommit commit;   // what the write's commit left
         bool ok() const { return id > 0; }
     };
 

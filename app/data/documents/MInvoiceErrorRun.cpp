@@ -17,7 +17,7 @@ int MInvoiceErrorRun::store(const QMap<int, QString>& findings, QString* errorTe
         return 0;
 
     int runId = 0;
-    const bool written = MSqlTransaction::run(
+    const bool written = MSqlTransaction::runStep(
         [&]() {
             QSqlQuery run;
             QString error = MSqlTransaction::exec(run, QStringLiteral("INSERT INTO __invoice_error_id (id) VALUES (null)"));

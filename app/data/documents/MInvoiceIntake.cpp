@@ -187,7 +187,7 @@ QList<int> takeProducts(const QList<int>& ids, const LineDefaults& defaults, int
 {
     QList<int> keys;
     const bool bill = defaults.docKind == 9;
-    const bool taken = MSqlTransaction::run([&] {
+    const bool taken = MSqlTransaction::runStep([&] {
         for (int id : ids) {
             const QString error = takeProduct(id, defaults, bill, replaceKey, &keys);
             if (!error.isEmpty())
@@ -225,7 +225,7 @@ JoinResult takeJoins(const QList<int>& ids, int idInvoice, const QList<int>& joi
     if (replaceKey > 0)
         joined -= joinedDocuments({replaceKey});
     QString error;
-    const bool taken = MSqlTransaction::run([&] {
+    const bool taken = MSqlTransaction::runStep([&] {
         for (int id : ids) {
             if (isOtherThanAdvance(id)) {
                 ++result.refused;

@@ -69,7 +69,7 @@ int MInvoiceWorkingCopies::copyBuyer(const QString& buyerSource, const QString& 
                                      QString* errorText)
 {
     int key = 0;
-    const bool copied = MSqlTransaction::run([&] {
+    const bool copied = MSqlTransaction::runStep([&] {
         QString error;
         key = copy(QStringLiteral("__invoice_buyer"), buyerSource, id,
                    columnsOf(buyerSource, QStringLiteral("buyer"), baseBuyerColumns), &error);
@@ -108,7 +108,7 @@ QList<int> MInvoiceWorkingCopies::copyLines(int idInvoice, bool bill, QString* e
         errorText->clear();
     if (idInvoice <= 0)
         return lines;
-    const bool copied = MSqlTransaction::run([&] {
+    const bool copied = MSqlTransaction::runStep([&] {
         QString error;
         const QList<QPair<int, int>> rows = idPairs(
             QStringLiteral("SELECT pm.id, p.id FROM invoice_product_misc pm LEFT JOIN invoice_product p ON p.id = "
@@ -167,7 +167,7 @@ QList<int> MInvoiceWorkingCopies::copyJoins(int idInvoice, QString* errorText)
         errorText->clear();
     if (idInvoice <= 0)
         return joins;
-    const bool copied = MSqlTransaction::run([&] {
+    const bool copied = MSqlTransaction::runStep([&] {
         QString error;
         const QList<QPair<int, int>> rows =
             idPairs(QStringLiteral("SELECT ij.id, ij.id_invoice_join FROM invoice_join ij WHERE ij.id_invoice = ")
@@ -200,7 +200,7 @@ QString MInvoiceWorkingCopies::remove(const QMap<QString, QList<int>>& keys)
              "WHERE __id IN (%1))")},
     };
     QString error;
-    MSqlTransaction::run([&] {
+    MSqlTransaction::runStep([&] {
         QSqlQuery query;
         for (const auto& dependent : pointed) {
             const QList<int> owners = keys.value(dependent.first);

@@ -43,7 +43,7 @@ bool MPaymentControl::agree(QList<int> ids, State* last)
     return same;
 }
 
-bool MPaymentControl::write(QList<int> ids, const Choice& choice, QString* errorText)
+MSqlCommit MPaymentControl::write(QList<int> ids, const Choice& choice)
 {
     std::sort(ids.begin(), ids.end());
     const QVariant datePayed = choice.payed && choice.withDate
@@ -73,6 +73,5 @@ bool MPaymentControl::write(QList<int> ids, const Choice& choice, QString* error
                     return error;
             }
             return QString();
-        },
-        errorText);
+        });
 }

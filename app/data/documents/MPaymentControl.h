@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/MSqlCommit.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -32,7 +34,6 @@ public:
     // the one before it on paid flag, date and cancel flag (a duplicate on the cancel
     // flag alone). `last` receives the state of the last document read.
     static bool agree(QList<int> ids, State* last = nullptr);
-    // Writes the choice to every document in one transaction; on failure nothing changes
-    // and `errorText` (when given) receives the database's reason.
-    static bool write(QList<int> ids, const Choice& choice, QString* errorText = nullptr);
+    // Writes the choice to every document in one transaction; what its commit left.
+    static MSqlCommit write(QList<int> ids, const Choice& choice);
 };

@@ -1,5 +1,6 @@
 #include "data/import/MLegacyStaging.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MFileWriteError.h"
 
 #include <QCoreApplication>
@@ -34,50 +35,6 @@ MDataMessage removeFiles(const QString& folder)
             return failure(tr("Nie można usunąć pliku %1 z poprzedniej konwersji.").arg(shown(dir.filePath(name))));
     }
     return {};
-}
-
-QString readReason(const QFile& source)
-{
-    return QFileInfo(source.fileName()).isReadable() ? tr("błąd odczytu z dysku") : tr("brak prawa odczytu");
-}
-
-// Copies `source` to `target` byte for byte; the reason in the
-// user's words when it cannot. The reason is read before the cut copy goes,
-// while it still takes its room on the disk.
-QString copyWhole(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return readReason(in);
-    // Unbuffered: a write that fails says so at once, and closing the file
-    // has nothing left to try again.
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return MFileWriteError::reason(target, &out);
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    qint64 copied = 0;
-    qint64 read = 0;
-    QString reason;
-    while ((read = in.read(buffer.data(), buffer.size())) > 0) {
-        // A write can take part of a block and still report success.
-        if (out.write(buffer.constData(), read) != read) {
-            reason = MFileWriteError::reason(target, &out);
-            break;
-        }
-        copied += read;
-    }
-    if (reason.isEmpty() && (read < 0 || copied != in.size()))
-        reason = readReason(in);
-    if (reason.isEmpty()) {
-        out.close();
-        if (out.error() != QFileDevice::NoError)
-            reason = MFileWriteError::reason(target, &out);
-    }
-    if (!reason.isEmpty()) {
-        out.close();
-        QFile::remove(target);
-    }
-    return reason;
 }
 
 MDataMessage copyFailure(const QString& source, const QString& folder, const QString& reason)
@@ -137,16 +94,18 @@ MLegacyStaging::Result MLegacyStaging::stage(const QString& dataFolder, const QS
     if (!result.message.isEmpty())
         return result;
 
-    for (const QString& name : dataDir.entryList({QStringLiteral("*.dat")}, QDir::Files, QDir::Unsorted)) {
+    // With the names that are no files, which are told rather than passed over.
+    for (const QString& name :
+         dataDir.entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::System, QDir::Unsorted)) {
         const QString source = dataDir.filePath(name);
-        const QString reason = copyWhole(source, stagingData + QLatin1Char('/') + name);
+        const QString reason = MChosenFile::copy(source, stagingData + QLatin1Char('/') + name);
         if (!reason.isEmpty()) {
             result.message = copyFailure(source, stagingData, reason);
             return result;
         }
     }
     const QString converter = staging + QLatin1Char('/') + converterName();
-    QString reason = copyWhole(converterSource, converter);
+    QString reason = MChosenFile::copy(converterSource, converter);
     if (reason.isEmpty() && !QFile::setPermissions(converter, QFile::permissions(converterSource))) {
         reason = tr("nie można nadać mu prawa uruchomienia");
         QFile::remove(converter);

@@ -116,6 +116,8 @@ MSqlImporter::Report MSqlImporter::importFile(const QString& path, const QString
 QString MSqlImporter::Report::message() const
 {
     const QString file = QDir::toNativeSeparators(path).toHtmlEscaped();
+    if (!run.opened && !run.notRegular.isEmpty())
+        return tr("Nie można otworzyć pliku %1: %2.").arg(file, run.notRegular.toHtmlEscaped());
     if (!run.opened)
         return tr("Nie można otworzyć pliku %1.").arg(file);
     if (pastBound > 0)
@@ -129,16 +131,22 @@ QString MSqlImporter::Report::message() const
                                                                 .arg(run.errors)
                                                                 .arg(run.firstError.toHtmlEscaped())
                                  : QString());
+    // A commit that failed may have left the file changed, or not known whether it did.
     if (!run.committed)
-        return tr("Import pliku %1 nie powiódł się. Baza danych nie została zmieniona.<br>Błąd: %2<br>"
-                  "Usuń przyczynę błędu i zaimportuj plik ponownie.")
-            .arg(file, run.firstError.toHtmlEscaped());
+        return run.commit
+            .message(QString(),
+                     tr("Import pliku %1 nie powiódł się. Baza danych nie została zmieniona.<br>Błąd: %2<br>"
+                        "Usuń przyczynę błędu i zaimportuj plik ponownie.")
+                         .arg(file, run.firstError.toHtmlEscaped()))
+            .text;
 
     // Only the statements that ran changed the database; when none did, no data was saved.
     const bool nothingStored = run.executed + movedRows == 0 && run.errors > 0;
     QString text = run.errors == 0 ? tr("Zaimportowano plik %1.").arg(file)
                    : nothingStored ? tr("Z pliku %1 nie zaimportowano żadnych danych.").arg(file)
                                    : tr("Zaimportowano plik %1 z błędami.").arg(file);
+    if (!run.commit.isClean())
+        text += QStringLiteral("<br>") + run.commit.message(QString(), QString()).text;
     // A line set aside for its taken key holds one row in the files the import is made for.
     text += QStringLiteral("<br>") + tr("Wykonane polecenia: %1.").arg(run.executed + movedRows);
     if (run.readingGuessed)
@@ -173,7 +181,9 @@ QString MSqlImporter::Report::message() const
 MDataMessage MSqlImporter::Report::box() const
 {
     MDataMessage::Kind kind = MDataMessage::Kind::Critical;
-    if (ok() || run.cancelled || (run.declined && run.errors == 0))
+    if (run.committed && !run.commit.isClean())
+        kind = MDataMessage::Kind::Warning;
+    else if (ok() || run.cancelled || (run.declined && run.errors == 0))
         kind = MDataMessage::Kind::Information;
     else if (run.declined)
         kind = MDataMessage::Kind::Warning;

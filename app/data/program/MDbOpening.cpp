@@ -1,5 +1,6 @@
 #include "data/program/MDbOpening.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MDbFileIdentity.h"
 #include "data/db/MDbVersion.h"
 #include "data/db/MInvoiceCopies.h"
@@ -88,6 +89,14 @@ QString backupSuffix(int major, int minor)
 
 bool MDbOpening::createConnection(const QString& path, MDataMessage* failure, bool* busy)
 {
+    // SQLite would wait for ever on a FIFO left in the database folder.
+    const QString notRegular = MChosenFile::notRegular(path);
+    if (!notRegular.isEmpty()) {
+        *failure = {MDataMessage::Kind::Critical, tr("Błąd połączenia z bazą danych"),
+                    tr("Nie można ustanowić połączenia z bazą danych %1: %2.")
+                        .arg(nativeFile(path), notRegular.toHtmlEscaped())};
+        return false;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     if (!db.open()) {
@@ -109,7 +118,7 @@ bool MDbOpening::createConnection(const QString& path, MDataMessage* failure, bo
     QString error;
     bool ready = MSqlitePolish::install(db, &error) && MRoundCents::install(db, &error);
     if (ready) {
-        ready = MSqlTransaction::run(
+        ready = MSqlTransaction::runStep(
             [&db] {
                 QSqlQuery query(db);
                 query.exec(QStringLiteral("PRAGMA encoding = 'UTF-8'"));
@@ -163,7 +172,7 @@ QString MDbOpening::cleanDb()
         "__invoice_error_id",  "__seller_bank",
     };
     QString error;
-    MSqlTransaction::run(
+    MSqlTransaction::runStep(
         [] {
             QSqlQuery query;
             for (const char* table : tables) {
@@ -361,13 +370,15 @@ bool MDbOpening::upgrade(int dbMajor, int dbMinor)
         reportUpgradeFailure(dbMajor, dbMinor, repaired);
         return false;
     }
-    const QString error = MSqlTransaction::commit();
-    if (!error.isEmpty()) {
+    const MSqlCommit committed = MSqlTransaction::commit();
+    if (committed.outcome() == MSqlCommit::Outcome::NotStored) {
         MOptions::loadOptions();
-        reportUpgradeFailure(dbMajor, dbMinor, error);
+        reportUpgradeFailure(dbMajor, dbMinor, committed.reason());
         return false;
     }
-    return true;
+    if (!committed.isClean())
+        m_message = committed.message(tr("Aktualizacja bazy danych"), QString());
+    return committed.isStored();
 }
 
 bool MDbOpening::accessible(const QString& path, MDataMessage* failure, bool* busy)

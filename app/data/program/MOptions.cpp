@@ -25,7 +25,7 @@ bool MOptions::setOption(const QString& key, const QString& value, QString* erro
         statement = QStringLiteral("UPDATE _options SET content = :content WHERE id = :id");
 
     if (!statement.isEmpty()) {
-        const bool stored = MSqlTransaction::run(
+        const bool stored = MSqlTransaction::runStep(
             [&] {
                 QSqlQuery query;
                 query.prepare(statement);

@@ -1,5 +1,6 @@
 #include "data/program/MProgramPaths.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MDbBackup.h"
 #include "data/db/MOwnerAccess.h"
 
@@ -11,6 +12,10 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 QString MProgramPaths::pathConfig;
 QString MProgramPaths::pathTemp;
 QString MProgramPaths::pathData;
@@ -18,10 +23,13 @@ QString MProgramPaths::pathDocuments;
 QString MProgramPaths::pathDbFile;
 QString MProgramPaths::pathInstallation;
 MProgramPaths::OtherOwner MProgramPaths::dataOtherOwner;
+MProgramPaths::OtherOwner MProgramPaths::programOtherOwner;
 
 namespace {
 
 const QString programFolder = QStringLiteral("morva/varneli2");
+// The folder above the program's own, of the program's maker.
+const QString makerFolder = QStringLiteral("morva");
 // The default folder of the user's copies of the database, under the documents folder.
 const QString copiesSubfolder = QStringLiteral("backup");
 
@@ -29,6 +37,61 @@ QString writableLocation(QStandardPaths::StandardLocation primary, QStandardPath
 {
     const QString location = QStandardPaths::writableLocation(primary);
     return location.isEmpty() ? QStandardPaths::writableLocation(fallback) : location;
+}
+
+// The standard folders the program's own folder lies in: of its settings, and
+// of its working files and of a database in no folder the user chose.
+QString configBase()
+{
+    return writableLocation(QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation);
+}
+
+QString workBase()
+{
+    return writableLocation(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation);
+}
+
+// Makes the folder `path` with the missing folders above it, each open to its
+// owner alone whatever the umask: another account that could write in a folder
+// on the way to the program's own could rename it aside and put its own in its place.
+bool makePrivatePath(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(absolute).isDir())
+        return true;
+    const QString parent = QFileInfo(absolute).path();
+    if (parent == absolute || !makePrivatePath(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(absolute).constData(), 0700) == 0 || QFileInfo(absolute).isDir();
+#else
+    return QDir().mkpath(path);
+#endif
+}
+
+// The first of `paths` that another account owns.
+MProgramPaths::OtherOwner firstOfOtherOwner(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const QString account = MOwnerAccess::otherOwner(path);
+        if (!account.isEmpty())
+            return {path, account, false, QString()};
+    }
+    return {};
+}
+
+// The folders from the standard folder `base` down to the program's own in
+// it, after the folders above `base` in the home folder, outermost first.
+QStringList folderChain(const QString& base)
+{
+    if (base.isEmpty())
+        return {};
+    const QString home = QDir::cleanPath(QDir::homePath()) + QLatin1Char('/');
+    const QString folder = QDir::cleanPath(QFileInfo(base).absoluteFilePath());
+    QStringList chain;
+    for (QString above = QFileInfo(folder).path(); above.startsWith(home); above = QFileInfo(above).path())
+        chain.prepend(above);
+    return chain << folder << folder + QLatin1Char('/') + makerFolder << folder + QLatin1Char('/') + programFolder;
 }
 
 // Which of the folders that programFolderIn() makes only their owner may enter.
@@ -52,20 +115,24 @@ QString programFolderIn(const QString& base, const QStringList& subfolders, Priv
     if (base.isEmpty() || !QDir(base).exists())
         return base;
 
-    QDir baseDir(base);
+    const bool whole = privacy == Privacy::Whole;
+    const auto make = [whole](const QString& path) { return whole ? makePrivatePath(path) : QDir().mkpath(path); };
+    const QString ownPath = base + QLatin1Char('/') + programFolder;
     QString folder = base;
-    if (baseDir.exists(programFolder) || baseDir.mkpath(programFolder))
-        folder = base + QLatin1Char('/') + programFolder + QLatin1Char('/');
+    if (QDir(ownPath).exists() || make(ownPath))
+        folder = ownPath + QLatin1Char('/');
     // The base folder standing in for the program's is the user's own: it keeps its mode.
     const bool ownFolder = folder != base;
 
-    if (ownFolder && privacy == Privacy::Whole)
+    if (ownFolder && whole) {
+        MOwnerAccess::restrict(base + QLatin1Char('/') + makerFolder);
         MOwnerAccess::restrict(folder);
+    }
     for (const QString& subfolder : subfolders) {
         const QString path = folder + subfolder;
         if (!QDir(path).exists())
-            baseDir.mkpath(programFolder + QLatin1Char('/') + subfolder);
-        if (ownFolder && (privacy == Privacy::Whole || subfolder == copiesSubfolder))
+            make(ownPath + QLatin1Char('/') + subfolder);
+        if (ownFolder && (whole || subfolder == copiesSubfolder))
             MOwnerAccess::restrict(path);
     }
     return folder;
@@ -76,20 +143,23 @@ QString programFolderIn(const QString& base, const QStringList& subfolders, Priv
 bool standardDataFolder = false;
 
 // A standard base folder may be missing on a fresh account; it is made rather
-// than leaving the program without its folders.
-QString standardProgramFolder(QStandardPaths::StandardLocation primary, QStandardPaths::StandardLocation fallback,
-                              const QStringList& subfolders, Privacy privacy)
+// than leaving the program without its folders (on the way to a private
+// program folder, kept to the user as that one is).
+QString standardProgramFolder(const QString& base, const QStringList& subfolders, Privacy privacy)
 {
-    const QString base = writableLocation(primary, fallback);
-    if (!base.isEmpty())
-        QDir().mkpath(base);
+    if (!base.isEmpty()) {
+        if (privacy == Privacy::Whole)
+            makePrivatePath(base);
+        else
+            QDir().mkpath(base);
+    }
     return programFolderIn(base, subfolders, privacy);
 }
 
 QString previousInstallation(const QString& installationDir)
 {
-    QFile file(installationDir + QStringLiteral("/last_inst.conf"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile file;
+    if (!MChosenFile::open(installationDir + QStringLiteral("/last_inst.conf"), &file))
         return QString();
     QTextStream stream(&file);
     stream.setCodec("UTF-8");
@@ -100,8 +170,8 @@ QString previousInstallation(const QString& installationDir)
 
 bool isReadable(const QString& fileName)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly);
+    QFile file;
+    return MChosenFile::open(fileName, &file);
 }
 
 } // namespace
@@ -109,21 +179,56 @@ bool isReadable(const QString& fileName)
 void MProgramPaths::initPaths(const QString& installationDir)
 {
     pathInstallation = installationDir;
-    pathConfig = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::GenericConfigLocation,
-                                       {QStringLiteral("config")}, Privacy::Whole);
+    pathConfig.clear();
+    pathTemp.clear();
+    pathData.clear();
+    pathDocuments.clear();
+    dataOtherOwner = {};
+    // Another account's settings would decide where the program takes its
+    // database from and where it leaves the documents it mails: nothing is
+    // read or made before the user has said yes.
+    programOtherOwner = otherOwnerOfProgram();
+    if (programOtherOwner.path.isEmpty())
+        prepareProgramFolder();
+}
+
+MProgramPaths::OtherOwner MProgramPaths::otherOwnerOfProgram()
+{
+    const QString config = configBase() + QLatin1Char('/') + programFolder + QLatin1Char('/');
+    const QString work = workBase() + QLatin1Char('/') + programFolder + QLatin1Char('/');
+    QStringList paths = folderChain(configBase());
+    paths << config + QStringLiteral("config") << config + QStringLiteral("config/Invoice.ini");
+    paths << folderChain(workBase());
+    paths << work + QStringLiteral("temp") << work + QStringLiteral("template") << work + QStringLiteral("template/logo");
+    paths.removeDuplicates();
+
+    // Another account's folder in the user's place is told before an open one above it.
+    const OtherOwner other = firstOfOtherOwner(paths);
+    if (!other.path.isEmpty())
+        return other;
+    for (const QString& path : qAsConst(paths)) {
+        QString group;
+        if (MOwnerAccess::openToOthers(path, &group))
+            return {path, QString(), true, group};
+    }
+    return {};
+}
+
+void MProgramPaths::prepareProgramFolder()
+{
+    pathConfig = standardProgramFolder(configBase(), {QStringLiteral("config")}, Privacy::Whole);
 
     QSettings settings(pathConfig + QStringLiteral("config/Invoice.ini"), QSettings::IniFormat);
     const QString storedDataPath = settings.value(QStringLiteral("database/path"), QString()).toString();
 
-    pathTemp = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation,
+    pathTemp = standardProgramFolder(workBase(),
                                      {QStringLiteral("temp"), QStringLiteral("template"),
                                       QStringLiteral("template/logo")},
                                      Privacy::Whole);
 
     if (storedDataPath.isEmpty()) {
         standardDataFolder = true;
-        pathData = standardProgramFolder(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation, {},
-                                         Privacy::Whole);
+        pathData = standardProgramFolder(workBase(), {}, Privacy::Whole);
         if (QDir(pathData).exists())
             settings.setValue(QStringLiteral("database/path"), pathData);
     } else {
@@ -138,9 +243,9 @@ void MProgramPaths::initPaths(const QString& installationDir)
     if (dataOtherOwner.path.isEmpty())
         prepareDataFolder();
 
-    pathDocuments = standardProgramFolder(QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation,
-                                          {QStringLiteral("pdf"), QStringLiteral("export"), copiesSubfolder},
-                                          Privacy::BackupOnly);
+    pathDocuments = standardProgramFolder(
+        writableLocation(QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation),
+        {QStringLiteral("pdf"), QStringLiteral("export"), copiesSubfolder}, Privacy::BackupOnly);
 
     // The settings file is written in place once made, keeping the mode it has.
     settings.sync();
@@ -150,14 +255,8 @@ void MProgramPaths::initPaths(const QString& installationDir)
 MProgramPaths::OtherOwner MProgramPaths::otherOwnerOfData(const QString& base)
 {
     const QDir folder(base);
-    for (const QString& entry :
-         {QStringLiteral("data"), QStringLiteral("data/backup"), QStringLiteral("data/Invoice.db3")}) {
-        const QString path = folder.filePath(entry);
-        const QString account = MOwnerAccess::otherOwner(path);
-        if (!account.isEmpty())
-            return {path, account};
-    }
-    return {};
+    return firstOfOtherOwner({folder.filePath(QStringLiteral("data")), folder.filePath(QStringLiteral("data/backup")),
+                              folder.filePath(QStringLiteral("data/Invoice.db3"))});
 }
 
 void MProgramPaths::prepareDataFolder(const QString& installationDir)
@@ -165,8 +264,7 @@ void MProgramPaths::prepareDataFolder(const QString& installationDir)
     if (pathData.isEmpty())
         return;
     if (standardDataFolder) {
-        programFolderIn(writableLocation(QStandardPaths::GenericDataLocation, QStandardPaths::HomeLocation),
-                        {QStringLiteral("data"), QStringLiteral("data/backup")}, Privacy::Whole);
+        programFolderIn(workBase(), {QStringLiteral("data"), QStringLiteral("data/backup")}, Privacy::Whole);
     } else if (QDir(pathData).exists()) {
         // The chosen folder itself stays as the user has it; what the program keeps in it is private.
         MOwnerAccess::makeFolder(pathData + QStringLiteral("data"));
@@ -176,10 +274,9 @@ void MProgramPaths::prepareDataFolder(const QString& installationDir)
     const QString dbFile = pathData + QStringLiteral("data/Invoice.db3");
     if (QDir(pathData).exists() && !QFile::exists(dbFile)) {
         const QString previous = previousInstallation(installationDir);
-        const QString previousDbFile = previous + QStringLiteral("/data/Invoice.db3");
-        // The copy takes the old file's mode; the connection keeps the database to its owner.
-        if (!previous.isEmpty() && isReadable(previousDbFile))
-            QFile::copy(previousDbFile, dbFile);
+        // The connection keeps the copy to its owner.
+        if (!previous.isEmpty())
+            MChosenFile::copy(previous + QStringLiteral("/data/Invoice.db3"), dbFile);
     }
 }
 
@@ -222,6 +319,9 @@ QString MProgramPaths::backupFile(const QString& suffix)
 
 void MProgramPaths::cleanDisk()
 {
+    // Empty, the folders below would be taken in the current folder.
+    if (pathTemp.isEmpty())
+        return;
     const QStringList folders = {
         pathTemp + QStringLiteral("temp/import_1xx/data"),
         pathTemp + QStringLiteral("temp/import_1xx"),

@@ -22,17 +22,38 @@ public:
     {
         QString path; // empty when the user owns all of them that are there
         QString account;
+        // `path` is the user's, but other accounts may write in it: every
+        // account when `group` is empty, else the members of that group.
+        bool open = false;
+        QString group;
     };
     static OtherOwner otherOwnerOfData(const QString& base);
     // otherOwnerOfData(pathData) as initPaths found it.
     static OtherOwner dataOtherOwner;
 
-    // Finds and creates the program folders and reads config/Invoice.ini;
-    // a database of an earlier installation named in last_inst.conf of
-    // installationDir is copied in when there is none yet. Where another
+    // What of the program's own folder (its settings, its working files and,
+    // unless the user chose another, its database) another account could have
+    // put in the user's place: the first of the folders from the standard
+    // location down to it (with those above the location in the home folder,
+    // which the program makes when they are missing), config/ with the
+    // settings file, temp/, template/ and template/logo/ that another account
+    // owns, else the first that other accounts may write in.
+    static OtherOwner otherOwnerOfProgram();
+    // otherOwnerOfProgram() as initPaths found it.
+    static OtherOwner programOtherOwner;
+
+    // Checks the program's own folder (programOtherOwner); where nothing of it
+    // is another's, prepareProgramFolder runs at once. Otherwise nothing is
+    // read or made and the folders stay empty until the user said so.
+    static void initPaths(const QString& installationDir = QCoreApplication::applicationDirPath());
+
+    // Finds and creates the program folders (every folder made on the way to
+    // the program's own is kept to the user) and reads config/Invoice.ini; a
+    // database of an earlier installation named in last_inst.conf of
+    // pathInstallation is copied in when there is none yet. Where another
     // account owns a part of the data folder (dataOtherOwner), nothing is
     // made or copied there: prepareDataFolder does it once the user said so.
-    static void initPaths(const QString& installationDir = QCoreApplication::applicationDirPath());
+    static void prepareProgramFolder();
 
     // Makes data/ and data/backup in pathData where they are missing and copies
     // in the database of an earlier installation when there is none.
@@ -49,6 +70,7 @@ public:
     static QString dailyBackupFile();
     // True when today's copy is still to be made.
     static bool dailyBackupDue();
-    // Empties the temporary folders, keeping the folders themselves.
+    // Empties the temporary folders, keeping the folders themselves; nothing
+    // before they were found.
     static void cleanDisk();
 };

@@ -1,5 +1,6 @@
 #include "data/program/MSqlScriptRun.h"
 
+#include "data/db/MChosenFile.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/db/MSqliteHandle.h"
 
@@ -54,8 +55,7 @@ MSqlScriptRun::Result MSqlScriptRun::exec()
 {
     if (m_path.isEmpty())
         return m_result;
-    m_file.setFileName(m_path);
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!MChosenFile::open(m_path, &m_file, &m_result.notRegular))
         return m_result;
     m_result.opened = true;
     m_size = m_file.size();
@@ -354,10 +354,10 @@ MSqlScriptRun::Result MSqlScriptRun::finish()
     const QString lastWork = m_observer ? m_observer->beforeCommit() : QString();
     if (!lastWork.isEmpty())
         return rollBack(lastWork, lastWork);
-    const QString committed = MSqlTransaction::commit();
-    m_result.committed = committed.isEmpty();
+    m_result.commit = MSqlTransaction::commit();
+    m_result.committed = m_result.commit.isStored();
     if (!m_result.committed)
-        recordError(tr("nie można zatwierdzić zmian: %1").arg(committed), committed);
+        recordError(tr("nie można zatwierdzić zmian: %1").arg(m_result.commit.reason()), m_result.commit.reason());
     return m_result;
 }
 

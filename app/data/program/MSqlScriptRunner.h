@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/MSqlCommit.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -103,12 +105,14 @@ public:
     struct Result
     {
         bool opened = false;      // false: empty path or unreadable file, nothing ran
+        QString notRegular;       // not opened: what the name was instead of a file (MChosenFile)
         int executed = 0;         // statements that succeeded
         int repeatFailures = 0;   // statements that found their work already done
         int errors = 0;           // lines, begin or commit that failed for any other reason
         QString firstError;       // "wiersz N: " + what failed + SQLite's text, of the first
         QString firstCause;       // the cause of that failure alone, without its line
-        bool committed = false;   // false: nothing of the run is in the database
+        bool committed = false;   // false: nothing of the run is known to be in the database
+        MSqlCommit commit = MSqlCommit::notStored(QString()); // what the run's commit left, when it was asked for
         bool readFailed = false;  // the file could not be read to its end; nothing of it stays
         QString reading;          // the encoding a file in the local encoding was read in
         bool readingGuessed = false; // no line told the encoding for sure

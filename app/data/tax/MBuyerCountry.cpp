@@ -3,33 +3,67 @@
 #include "data/tax/MIdentifierCheck.h"
 #include "data/tax/MJpkText.h"
 
-#include <QHash>
 #include <QStringList>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
-// The rows of table country that name the EU states, with their prefixes. The
-// Azores are Portugal's, inside the Union's VAT territory.
-const QHash<int, QString>& euCountries()
+// A state of the Union by the prefix of its VAT numbers and its row of table
+// country (0 for none), a member from the day `from` and before the day
+// `until` (ISO days, null for no bound). The Azores (15) are Portugal's,
+// inside the Union's VAT territory.
+struct EuState
 {
-    static const QHash<int, QString> countries{
-        {13, QStringLiteral("AT")},  {15, QStringLiteral("PT")},  {20, QStringLiteral("BE")},
-        {32, QStringLiteral("BG")},  {38, QStringLiteral("HR")},  {39, QStringLiteral("CY")},
-        {41, QStringLiteral("CZ")},  {42, QStringLiteral("DK")},  {49, QStringLiteral("EE")},
-        {54, QStringLiteral("FI")},  {55, QStringLiteral("FR")},  {60, QStringLiteral("EL")},
-        {73, QStringLiteral("ES")},  {74, QStringLiteral("NL")},  {81, QStringLiteral("IE")},
-        {112, QStringLiteral("LT")}, {113, QStringLiteral("LU")}, {114, QStringLiteral("LV")},
-        {120, QStringLiteral("MT")}, {135, QStringLiteral("DE")}, {150, QStringLiteral("PL")},
-        {151, QStringLiteral("PT")}, {157, QStringLiteral("RO")}, {168, QStringLiteral("SK")},
-        {169, QStringLiteral("SI")}, {180, QStringLiteral("SE")}, {200, QStringLiteral("HU")},
-        {203, QStringLiteral("IT")}};
-    return countries;
+    const char* prefix;
+    int idCountry;
+    const char* from;
+    const char* until;
+    bool goodsOnly;
+};
+
+const EuState euStates[] = {
+    {"AT", 13, nullptr, nullptr, false},  {"PT", 15, nullptr, nullptr, false},
+    {"BE", 20, nullptr, nullptr, false},  {"BG", 32, nullptr, nullptr, false},
+    {"HR", 38, "2013-07-01", nullptr, false}, {"CY", 39, nullptr, nullptr, false},
+    {"CZ", 41, nullptr, nullptr, false},  {"DK", 42, nullptr, nullptr, false},
+    {"EE", 49, nullptr, nullptr, false},  {"FI", 54, nullptr, nullptr, false},
+    {"FR", 55, nullptr, nullptr, false},  {"EL", 60, nullptr, nullptr, false},
+    {"ES", 73, nullptr, nullptr, false},  {"NL", 74, nullptr, nullptr, false},
+    {"IE", 81, nullptr, nullptr, false},  {"LT", 112, nullptr, nullptr, false},
+    {"LU", 113, nullptr, nullptr, false}, {"LV", 114, nullptr, nullptr, false},
+    {"MT", 120, nullptr, nullptr, false}, {"DE", 135, nullptr, nullptr, false},
+    {"PL", 150, nullptr, nullptr, false}, {"PT", 151, nullptr, nullptr, false},
+    {"RO", 157, nullptr, nullptr, false}, {"SK", 168, nullptr, nullptr, false},
+    {"SI", 169, nullptr, nullptr, false}, {"SE", 180, nullptr, nullptr, false},
+    {"HU", 200, nullptr, nullptr, false}, {"IT", 203, nullptr, nullptr, false},
+    {"GB", 201, nullptr, "2021-01-01", false},
+    {"XI", 0, "2021-01-01", nullptr, true}};
+
+// The marks that numbers are written with, read past before the prefix and
+// between the prefix and what follows it: blanks, dashes, stops, brackets and
+// quotes. A number with any other mark there is read by its country.
+const ushort marks[] = {' ',    '-',    '.',    '/',    ',',    ':',    ';',    '_',    '(',    ')',
+                        '\t',   '\n',   '\r',   '\'',   '"',    0x00A0, 0x202F, 0x2010, 0x2011, 0x2013,
+                        0x2014, 0x2212, 0x201E, 0x201D, 0x201C, 0x2018, 0x2019, 0x201A, 0x00AB, 0x00BB};
+
+bool isMemberOn(const EuState& state, const QDate& day, MBuyerCountry::Supply supply)
+{
+    if (state.goodsOnly && supply != MBuyerCountry::Supply::Goods)
+        return false;
+    if (!state.from && !state.until)
+        return true;
+    // Compared as the SQL form compares its day, so that both read a day alike.
+    const QString text = day.isValid() ? day.toString(Qt::ISODate) : QString();
+    return !text.isEmpty() && (!state.from || text >= QLatin1String(state.from))
+        && (!state.until || text < QLatin1String(state.until));
 }
 
-bool isEuPrefix(const QString& prefix)
+bool isEuPrefixOn(const QString& prefix, const QDate& day, MBuyerCountry::Supply supply)
 {
-    for (const QString& known : euCountries()) {
-        if (known == prefix)
+    for (const EuState& state : euStates) {
+        if (prefix == QLatin1String(state.prefix) && isMemberOn(state, day, supply))
             return true;
     }
     return false;
@@ -40,14 +74,66 @@ bool isAsciiLetter(QChar c)
     return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
 }
 
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 bool hasDigit(const QString& text)
 {
     return !jpkDigits(text).isEmpty();
 }
 
+bool isMark(QChar c)
+{
+    return std::find(std::begin(marks), std::end(marks), c.unicode()) != std::end(marks);
+}
+
+QString withoutLeadingMarks(const QString& text)
+{
+    int start = 0;
+    while (start < text.size() && isMark(text.at(start)))
+        ++start;
+    return text.mid(start);
+}
+
+// The marks as SQL char() arguments.
+QString markCodes()
+{
+    QStringList codes;
+    for (const ushort mark : marks)
+        codes << QString::number(mark);
+    return codes.join(QStringLiteral(", "));
+}
+
+// The characters QString::trimmed() takes off a number's ends, as SQL char() arguments.
+QString spaceCodes()
+{
+    static const QString codes = [] {
+        QStringList list;
+        for (uint code = 0; code <= 0xFFFF; ++code) {
+            if (QChar(ushort(code)).isSpace())
+                list << QString::number(code);
+        }
+        return list.join(QStringLiteral(", "));
+    }();
+    return codes;
+}
+
+// The condition of `state` on the SQL day `day`, after `test` (the prefix or the country).
+QString memberSql(const EuState& state, const QString& test, const QString& day)
+{
+    QString sql = test;
+    if (state.from)
+        sql += QStringLiteral(" AND %1 >= '%2'").arg(day, QLatin1String(state.from));
+    if (state.until)
+        sql += QStringLiteral(" AND %1 < '%2'").arg(day, QLatin1String(state.until));
+    return QLatin1Char('(') + sql + QLatin1Char(')');
+}
+
 } // namespace
 
-MBuyerCountry::MBuyerCountry(const QString& number, int idCountry)
+MBuyerCountry::MBuyerCountry(const QString& number, int idCountry, const QDate& supplyDay, Supply supply)
     : m_number(number)
 {
     for (const QChar c : number.toUpper()) {
@@ -57,20 +143,23 @@ MBuyerCountry::MBuyerCountry(const QString& number, int idCountry)
     m_taxNumber = hasDigit(number) && !isPeselNotNip(number);
 
     // Two letters before a number with a digit are an EU state's prefix when
-    // they name one (Greece also as "GR"), whatever follows ("ATU...", "ESB...");
-    // of another state only when a digit follows them ("GB123...", not "CHE-...").
-    QString prefix = m_compact.left(2);
+    // they name one on the day (Greece also as "GR"), whatever follows ("ATU...",
+    // "ESB..."); of another state only when a digit follows them ("GB123...",
+    // not "CHE-...").
+    const QString text = withoutLeadingMarks(number.toUpper());
+    const QString next = withoutLeadingMarks(text.mid(2)).left(1);
+    QString prefix = text.left(2);
     if (prefix == QLatin1String("GR"))
         prefix = QStringLiteral("EL");
     const bool letters = prefix.size() == 2 && isAsciiLetter(prefix.at(0)) && isAsciiLetter(prefix.at(1));
-    if (letters && hasDigit(m_compact) && isEuPrefix(prefix)) {
+    if (letters && hasDigit(number) && isEuPrefixOn(prefix, supplyDay, supply)) {
         m_euPrefix = prefix;
         m_prefixWritten = true;
-    } else if (letters && m_compact.size() > 2 && m_compact.at(2).isDigit()) {
+    } else if (letters && !next.isEmpty() && isAsciiDigit(next.at(0))) {
         m_place = Place::OutsideEu;
         return;
     } else if (idCountry > 0) {
-        m_euPrefix = euPrefixOfCountry(idCountry);
+        m_euPrefix = euPrefixOfCountry(idCountry, supplyDay);
         if (m_euPrefix.isEmpty()) {
             m_place = Place::OutsideEu;
             return;
@@ -117,15 +206,19 @@ QString MBuyerCountry::faNumber() const
     return fitsJpkNipType(digits) ? digits : QString();
 }
 
-QString MBuyerCountry::euPrefixOfCountry(int idCountry)
+QString MBuyerCountry::euPrefixOfCountry(int idCountry, const QDate& day)
 {
-    return euCountries().value(idCountry);
+    for (const EuState& state : euStates) {
+        if (idCountry > 0 && state.idCountry == idCountry && isMemberOn(state, day, Supply::Goods))
+            return QLatin1String(state.prefix);
+    }
+    return QString();
 }
 
 QString MBuyerCountry::peselSql(const QString& number)
 {
     static const int weights[10] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
-    const QString text = QStringLiteral("trim(%1)").arg(number);
+    const QString text = QStringLiteral("trim(%1, char(%2))").arg(number, spaceCodes());
     QStringList terms;
     for (int i = 0; i < 10; ++i)
         terms << QStringLiteral("%1 * substr(%2, %3, 1)").arg(weights[i]).arg(text).arg(i + 1);
@@ -138,25 +231,39 @@ QString MBuyerCountry::taxNumberSql(const QString& number)
     return QStringLiteral("(%1 GLOB '*[0-9]*' AND NOT %2)").arg(number, peselSql(number));
 }
 
-QString MBuyerCountry::euVatNumberSql(const QString& number, const QString& idCountry)
+QString MBuyerCountry::euVatNumberSql(const QString& number, const QString& idCountry, const QString& supplyDay)
 {
-    QString compact = QStringLiteral("upper(%1)").arg(number);
-    for (const char* mark : {" ", "-", ".", "/", ",", ":", ";", "_", "(", ")", "\t"})
-        compact = QStringLiteral("replace(%1, '%2', '')").arg(compact, QLatin1String(mark));
+    // Flat, not a replace() for each mark: a long statement nests deep enough already.
+    const QString marksText = QStringLiteral("char(%1)").arg(markCodes());
+    const QString text = QStringLiteral("ltrim(upper(%1), %2)").arg(number, marksText);
+    const QString prefix = QStringLiteral("substr(%1, 1, 2)").arg(text);
+    const QString next = QStringLiteral("substr(ltrim(substr(%1, 3), %2), 1, 1)").arg(text, marksText);
+    const QString country = QStringLiteral("IFNULL(%1, 0)").arg(idCountry);
     QStringList prefixes{QStringLiteral("'GR'")};
     QStringList countries;
-    for (auto it = euCountries().cbegin(); it != euCountries().cend(); ++it) {
-        if (it.value() == QLatin1String("PL"))
+    QStringList datedPrefixes;
+    QStringList datedCountries;
+    for (const EuState& state : euStates) {
+        if (QLatin1String(state.prefix) == QLatin1String("PL"))
             continue;
-        prefixes << QLatin1Char('\'') + it.value() + QLatin1Char('\'');
-        countries << QString::number(it.key());
+        const QString quoted = QLatin1Char('\'') + QLatin1String(state.prefix) + QLatin1Char('\'');
+        if (!state.from && !state.until) {
+            prefixes << quoted;
+            countries << QString::number(state.idCountry);
+            continue;
+        }
+        // The day is the one of a supply of goods: XI's number counts.
+        datedPrefixes << memberSql(state, QStringLiteral("%1 = %2").arg(prefix, quoted), supplyDay);
+        if (state.idCountry > 0)
+            datedCountries << memberSql(state, QStringLiteral("%1 = %2").arg(country).arg(state.idCountry), supplyDay);
     }
     prefixes.removeDuplicates();
     // As the constructor reads it: an EU prefix, other letters before a digit, the country.
-    return QStringLiteral("(%1 AND CASE WHEN substr(%2, 1, 2) = 'PL' THEN 0 "
-                          "WHEN substr(%2, 1, 2) IN (%3) THEN 1 "
-                          "WHEN substr(%2, 1, 3) GLOB '[A-Z][A-Z][0-9]' THEN 0 "
-                          "ELSE IFNULL(%4, 0) IN (%5) END)")
-        .arg(taxNumberSql(number), compact, prefixes.join(QStringLiteral(", ")), idCountry,
-             countries.join(QStringLiteral(", ")));
+    return QStringLiteral("(%1 AND CASE WHEN %2 = 'PL' THEN 0 "
+                          "WHEN %2 IN (%3) OR %4 THEN 1 "
+                          "WHEN %2 || %5 GLOB '[A-Z][A-Z][0-9]' THEN 0 "
+                          "ELSE %6 IN (%7) OR %8 END)")
+        .arg(taxNumberSql(number), prefix, prefixes.join(QStringLiteral(", ")),
+             datedPrefixes.join(QStringLiteral(" OR ")), next, country, countries.join(QStringLiteral(", ")),
+             datedCountries.join(QStringLiteral(" OR ")));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // Where a document's buyer is for the tax files, from the buyer snapshot of the
@@ -7,13 +8,20 @@
 // its country, with neither the buyer is Polish. Table country holds names
 // only; a fixed map gives the EU states' rows of it their prefixes as JPK's
 // MSCountryCode_Type spells them (Greece "EL").
+//
+// Which states are the Union's is a matter of the day of the supply: Croatia
+// from 1 July 2013, the United Kingdom for supplies before 2021, and Northern
+// Ireland ("XI") from 2021 for goods alone. So goods whose transport began in
+// December 2020 stay an intra-Community supply when invoiced in January 2021.
 class MBuyerCountry
 {
 public:
     enum class Place { Poland, OtherEuState, OutsideEu };
+    enum class Supply { Goods, Services };
 
-    // `number`: invoice_buyer.nip as typed; `idCountry`: invoice_buyer.id_country.
-    MBuyerCountry(const QString& number, int idCountry);
+    // `number`: invoice_buyer.nip as typed; `idCountry`: invoice_buyer.id_country;
+    // `supplyDay`: the day of the supply (MTaxPoint::deliveryDaySql).
+    MBuyerCountry(const QString& number, int idCountry, const QDate& supplyDay, Supply supply);
 
     Place place() const;
     // A number with a digit that is not a PESEL: a tax number of some state.
@@ -31,18 +39,17 @@ public:
     // otherwise and outside the EU.
     QString faNumber() const;
 
-    // The prefix of a country row of an EU state ("DE" for Niemcy); empty for
-    // every other row.
-    static QString euPrefixOfCountry(int idCountry);
+    // The prefix of a country row of a state of the Union on `day` ("DE" for
+    // Niemcy); empty for every other row.
+    static QString euPrefixOfCountry(int idCountry, const QDate& day);
     // isPeselNotNip() and hasTaxNumber() as SQL conditions on the SQL text `number`.
     static QString peselSql(const QString& number);
     static QString taxNumberSql(const QString& number);
-    // hasEuVatNumber() as an SQL condition on the columns `number` (nip) and
-    // `idCountry` of a buyer snapshot, for the statements that pick documents
-    // by it. It reads a number without the blanks and marks that numbers are
-    // written with (" -./,:;_", tabs and brackets) as the constructor reads it
-    // without any mark.
-    static QString euVatNumberSql(const QString& number, const QString& idCountry);
+    // hasEuVatNumber() of a supply of goods as an SQL condition on the columns
+    // `number` (nip) and `idCountry` of a buyer snapshot and the SQL day
+    // `supplyDay` ("yyyy-MM-dd"), for the statements that pick documents by it;
+    // it reads every number as the constructor does.
+    static QString euVatNumberSql(const QString& number, const QString& idCountry, const QString& supplyDay);
 
 private:
     // The number's letters and digits, upper case.

@@ -147,7 +147,11 @@ void MJpkFaRecords::write(const MJpkFaDocument& document)
             set("P_3B", jpkText(address(m_buyer.value(2).toString(), m_buyer.value(3).toString(),
                                         QStringLiteral(", "), m_buyer.value(1).toString()),
                                 256));
-            const MBuyerCountry buyer(m_buyer.value(4).toString(), m_buyer.value(5).toInt());
+            // A buyer who accounts for the tax is taken as one of services ("o.o."):
+            // Northern Ireland's numbers stand for goods alone.
+            const MBuyerCountry buyer(m_buyer.value(4).toString(), m_buyer.value(5).toInt(), document.deliveryDay,
+                                      document.reverseChargeMark ? MBuyerCountry::Supply::Services
+                                                                 : MBuyerCountry::Supply::Goods);
             buyerPrefix = buyer.faPrefix();
             buyerNumber = buyer.faNumber();
         }

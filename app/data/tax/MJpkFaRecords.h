@@ -2,6 +2,7 @@
 
 #include "data/documents/MMarginProcedure.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QString>
 
@@ -16,6 +17,7 @@ struct MJpkFaDocument
     int idBuyer = 0;
     int idSeller = 0;
     QString saleDate; // MTaxPoint::saleDaySql: an advance's payment day, else the sale day
+    QDate deliveryDay; // MTaxPoint::deliveryDaySql
     int kind = 0;
     int idParent = 0;
     // The margin procedure a margin invoice (kinds 27, 28) names in its closing

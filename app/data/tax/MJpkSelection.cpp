@@ -41,7 +41,7 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     QSqlQuery query(m_db.isValid() ? m_db : QSqlDatabase::database());
     query.setForwardOnly(true);
     const bool prepared = query.prepare(QStringLiteral("SELECT i.id, i.invoice_kind, IFNULL(d.id_currency, i.id_currency), i.is_cancelled, "
-                                 "IFNULL(d.id_seller_base, i.id_seller_base), %1, %2, %3, %4, %5, %6, %7, %10 "
+                                 "IFNULL(d.id_seller_base, i.id_seller_base), %1, %2, %3, %4, %5, %6, %7, %10, %11 "
                                  "FROM invoice i %9 WHERE i.id IN (%8) ORDER BY i.id")
                       .arg(period ? MTaxPoint::inPeriodSql(rule, i) : QStringLiteral("1"), MTaxRows::inPlnSql(i),
                            taxPeriod ? MTaxPoint::otherThanIssueSql(i) : none,
@@ -50,7 +50,8 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
                            taxPeriod ? MTaxPoint::paidWithoutDaySql(i) : none,
                            taxPeriod ? MTaxPoint::awaitingPaymentSql(i) : none, idListText(ids),
                            duplicatedJoinSql(i, QStringLiteral("d")))
-                      .arg(taxPeriod ? MTaxPoint::supplyAdvanceSql(i) : none));
+                      .arg(taxPeriod ? MTaxPoint::supplyAdvanceSql(i) : none,
+                           taxPeriod ? MTaxPoint::bySupplyDeadlineSql(i) : none));
     if (period)
         MTaxPoint::bindPeriod(query, from, to);
     // A statement SQLite refuses to prepare says why there, not when it is run.
@@ -62,6 +63,7 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     QHash<int, MTaxPoint::Shares> shares;
     std::array<int, ReasonCount> leftOut{};
     int takenByOtherDay = 0;
+    int takenBySupplyDeadline = 0;
     while (m_error.isEmpty() && query.next()) {
         const int currency = query.value(2).toInt();
         if (currency != idCurrency && file == File::Fa)
@@ -96,7 +98,9 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
         documentShares.part = query.value(8).toInt() == 1;
         documentShares.rest = query.value(9).toInt() == 1;
         shares.insert(id, documentShares);
-        if (query.value(7).toInt() == 1)
+        if (query.value(7).toInt() == 1 && query.value(13).toInt() == 1)
+            ++takenBySupplyDeadline;
+        else if (query.value(7).toInt() == 1)
             ++takenByOtherDay;
     }
     if (m_error.isEmpty() && query.lastError().isValid())
@@ -108,6 +112,7 @@ void MJpkSelection::select(const QList<int>& ids, int idSeller, const QDate& fro
     m_shares = shares;
     m_leftOut = leftOut;
     m_takenByOtherDay = takenByOtherDay;
+    m_takenBySupplyDeadline = takenBySupplyDeadline;
 }
 
 QString MJpkSelection::error() const
@@ -155,6 +160,11 @@ int MJpkSelection::leftOutCount() const
 int MJpkSelection::takenByOtherDay() const
 {
     return m_takenByOtherDay;
+}
+
+int MJpkSelection::takenBySupplyDeadline() const
+{
+    return m_takenBySupplyDeadline;
 }
 
 QString MJpkSelection::leftOutReasons() const

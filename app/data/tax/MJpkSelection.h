@@ -59,6 +59,9 @@ public:
     QString leftOutReasonsInBrackets() const;
     // Documents taken whose tax point, their sale or payment day, is another day than their issue day.
     int takenByOtherDay() const;
+    // Intra-Community supplies taken by the 15th day of the month after their
+    // delivery, invoiced later (not counted by takenByOtherDay).
+    int takenBySupplyDeadline() const;
     // The ids as a list for an SQL IN clause; "0" when there are none.
     QString idListText() const;
     static QString idListText(const QList<int>& ids);
@@ -81,5 +84,6 @@ private:
     QHash<int, MTaxPoint::Shares> m_shares;
     std::array<int, ReasonCount> m_leftOut{};
     int m_takenByOtherDay = 0;
+    int m_takenBySupplyDeadline = 0;
     File m_file = File::Vat;
 };

@@ -32,6 +32,7 @@ struct Document
     QString number;
     int idBuyer = 0;
     QString saleDate; // MTaxPoint::saleDaySql: an advance's payment day, else the sale day
+    QDate deliveryDay; // MTaxPoint::deliveryDaySql
     int kind = 0;
     int idParent = 0;
     MTaxPoint::Shares shares;
@@ -54,6 +55,13 @@ struct Fields
     }
 };
 
+// Where the buyer is for the document's supplies of goods and of services.
+struct BuyerPlaces
+{
+    MBuyerCountry goods;
+    MBuyerCountry services;
+};
+
 // One VAT group of a document into the fields of its meaning; the output tax of
 // the group is added to *tax. Where the tax on a sale is the buyer's (a
 // reverse-charge document, an "o.o." line) and where a 0 % sale leaves the
@@ -63,15 +71,16 @@ struct Fields
 // EU in K_11, a domestic one in K_31; a 0 % sale outside the EU is an export
 // of goods (K_22), to an EU state's VAT number an intra-Community supply
 // (K_21), any other a 0 % sale in the country (K_13).
-void addGroup(Fields& fields, double* tax, bool reverseCharge, const MBuyerCountry& buyer, const QString& rate,
+void addGroup(Fields& fields, double* tax, bool reverseCharge, const BuyerPlaces& buyer, const QString& rate,
               double net, double vat)
 {
     if (reverseCharge || rate == QLatin1String("o.o.")) {
-        if (buyer.place() == MBuyerCountry::Place::Poland) {
+        const MBuyerCountry::Place place = buyer.services.place();
+        if (place == MBuyerCountry::Place::Poland) {
             fields.add(K31, net);
         } else {
             fields.add(K11, net);
-            if (buyer.place() == MBuyerCountry::Place::OtherEuState)
+            if (place == MBuyerCountry::Place::OtherEuState)
                 fields.add(K12, net);
         }
         return;
@@ -88,7 +97,10 @@ void addGroup(Fields& fields, double* tax, bool reverseCharge, const MBuyerCount
     else if (rate == QLatin1String("5%"))
         taxed(K15, K16);
     else if (rate == QLatin1String("0%"))
-        fields.add(buyer.place() == MBuyerCountry::Place::OutsideEu ? K22 : buyer.hasEuVatNumber() ? K21 : K13, net);
+        fields.add(buyer.goods.place() == MBuyerCountry::Place::OutsideEu ? K22
+                   : buyer.goods.hasEuVatNumber()                        ? K21
+                                                                         : K13,
+                   net);
     else if (rate == QLatin1String("np."))
         fields.add(K11, net);
     else if (rate == QLatin1String("zw."))
@@ -104,8 +116,8 @@ QVector<Document> exportedDocuments(const MJpkSelection& selection, QString* err
     query.setForwardOnly(true);
     *error = MSqlTransaction::exec(
         query, QStringLiteral("SELECT i.id, i.date_put, i.invoice_index_string, i.id_buyer, %1, i.invoice_kind, "
-                              "i.id_parent_invoice FROM invoice i WHERE i.id IN (")
-                       .arg(MTaxPoint::saleDaySql(QStringLiteral("i")))
+                              "i.id_parent_invoice, %2 FROM invoice i WHERE i.id IN (")
+                       .arg(MTaxPoint::saleDaySql(QStringLiteral("i")), MTaxPoint::deliveryDaySql(QStringLiteral("i")))
                    + selection.idListText() + QStringLiteral(") ORDER BY i.id"));
     while (error->isEmpty() && query.next()) {
         Document document;
@@ -116,6 +128,7 @@ QVector<Document> exportedDocuments(const MJpkSelection& selection, QString* err
         document.idBuyer = query.value(3).toInt();
         document.saleDate = query.value(4).toString();
         document.idParent = MJpkKinds::isCorrection(document.kind) ? query.value(6).toInt() : 0;
+        document.deliveryDay = QDate::fromString(query.value(7).toString(), Qt::ISODate);
         document.shares = selection.shares(document.id);
         documents << document;
     }
@@ -144,7 +157,7 @@ public:
             m_xml.writeAttribute(QStringLiteral("typ"), QStringLiteral("G"));
         m_xml.writeTextElement(QStringLiteral("LpSprzedazy"), QString::number(lp));
         QString error;
-        const MBuyerCountry buyer = writeBuyer(document.idBuyer, &error);
+        const BuyerPlaces buyer = writeBuyer(document.idBuyer, document.deliveryDay, &error);
         m_xml.writeTextElement(QStringLiteral("DowodSprzedazy"), jpkRequiredText(document.number, 256));
         m_xml.writeTextElement(QStringLiteral("DataWystawienia"), document.issueDate);
         if (!document.saleDate.isEmpty() && document.saleDate != document.issueDate)
@@ -158,8 +171,8 @@ public:
     double tax() const { return m_tax; }
 
 private:
-    // The buyer's elements; where the buyer is, for the fields.
-    MBuyerCountry writeBuyer(int idBuyer, QString* error)
+    // The buyer's elements; where the buyer is, for the fields, on the day of the delivery.
+    BuyerPlaces writeBuyer(int idBuyer, const QDate& deliveryDay, QString* error)
     {
         QString nip, firm, address, number;
         int idCountry = 0;
@@ -170,7 +183,7 @@ private:
                 number = m_buyer.value(4).toString();
                 idCountry = m_buyer.value(5).toInt();
                 // A private buyer's PESEL is no tax number: the schema wants "brak" for him.
-                nip = MBuyerCountry(number, idCountry).fileNumber();
+                nip = MBuyerCountry(number, idCountry, deliveryDay, MBuyerCountry::Supply::Goods).fileNumber();
                 firm = m_buyer.value(0).toString();
                 const QString street = m_buyer.value(1).toString();
                 const QString city = m_buyer.value(2).toString();
@@ -183,10 +196,11 @@ private:
         m_xml.writeTextElement(QStringLiteral("NrKontrahenta"), jpkRequiredText(nip, 30));
         m_xml.writeTextElement(QStringLiteral("NazwaKontrahenta"), jpkRequiredText(firm, 256));
         m_xml.writeTextElement(QStringLiteral("AdresKontrahenta"), jpkRequiredText(address, 256));
-        return MBuyerCountry(number, idCountry);
+        return {MBuyerCountry(number, idCountry, deliveryDay, MBuyerCountry::Supply::Goods),
+                MBuyerCountry(number, idCountry, deliveryDay, MBuyerCountry::Supply::Services)};
     }
 
-    QString writeFields(const Document& document, const MBuyerCountry& buyer)
+    QString writeFields(const Document& document, const BuyerPlaces& buyer)
     {
         Fields fields;
         const bool reverseCharge = MJpkKinds::isReverseCharge(document.kind);
@@ -322,13 +336,23 @@ MJpkVatWriter::Result MJpkVatWriter::write(const QString& fileName, const MJpkVa
                      .arg(QDir::toNativeSeparators(fileName), QString::number(result.rows),
                           selection.leftOutReasons());
     }
+    QStringList otherDays;
     if (selection.takenByOtherDay() > 0) {
+        otherDays << QCoreApplication::translate("MJpkVatWriter", "według daty sprzedaży lub otrzymania zapłaty: %1")
+                         .arg(selection.takenByOtherDay());
+    }
+    if (selection.takenBySupplyDeadline() > 0) {
+        otherDays << QCoreApplication::translate("MJpkVatWriter", "według 15. dnia miesiąca po dostawie (WDT): %1")
+                         .arg(selection.takenBySupplyDeadline());
+    }
+    if (!otherDays.isEmpty()) {
         notes << QCoreApplication::translate("MJpkVatWriter", "Dokumenty, których data sprzedaży lub otrzymania "
                                                               "zapłaty jest inna niż data wystawienia, ujęto w okresie "
-                                                              "według daty sprzedaży lub otrzymania zapłaty: %1.")
-                     .arg(selection.takenByOtherDay());
+                                                              "%1.")
+                     .arg(otherDays.join(QStringLiteral(", ")));
     }
     result.takenByOtherDay = selection.takenByOtherDay();
+    result.takenBySupplyDeadline = selection.takenBySupplyDeadline();
     result.message = notes.join(QLatin1Char('\n'));
     return result;
 }

@@ -32,6 +32,7 @@ public:
         int rows = 0;
         int leftOut = 0;       // selected documents that the period, seller and kind rule left out
         int takenByOtherDay = 0; // rows taken by a sale or payment day other than their issue day
+        int takenBySupplyDeadline = 0; // intra-Community supplies taken by the 15th of the month after delivery
         // What the user is told: why no file was written, or which selected
         // documents a written file leaves out (empty when it leaves out none).
         QString message;

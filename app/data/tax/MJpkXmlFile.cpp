@@ -5,19 +5,16 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
-
 MJpkXmlFile::MJpkXmlFile(const QString& fileName)
-    : m_file(fileName)
+    : m_file(fileName, {QStringLiteral("xml"), QByteArrayLiteral("<?xml")})
 {
 }
 
 bool MJpkXmlFile::open()
 {
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        fail(fileReason());
+    if (!m_file.open())
         return false;
-    }
-    m_xml.setDevice(&m_file);
+    m_xml.setDevice(m_file.file());
     m_xml.setAutoFormatting(true);
     m_xml.setAutoFormattingIndent(4);
     m_xml.setCodec("UTF-8");
@@ -58,37 +55,19 @@ void MJpkXmlFile::startHeader(const QString& form, const QString& systemCode, co
 bool MJpkXmlFile::commit()
 {
     m_xml.writeEndDocument();
-    // The buffered end of the text goes out here: QSaveFile::commit() would put a
-    // file in place whose last write failed (a full disk left it empty).
-    if (m_xml.hasError() || !m_file.flush()) {
+    if (m_xml.hasError()) {
         // Without an error of the file the writer met a character that XML cannot carry.
-        const QString reason = m_file.error() == QFileDevice::NoError
-                                   ? QCoreApplication::translate("MJpkXmlFile",
-                                                                 "tekst zawiera znak, którego plik XML nie może zawierać")
-                                   : fileReason();
-        m_file.cancelWriting();
-        m_file.commit();
-        fail(reason);
+        const QFileDevice* file = m_file.file();
+        m_file.abandon(file->error() == QFileDevice::NoError
+                           ? QCoreApplication::translate("MJpkXmlFile",
+                                                         "tekst zawiera znak, którego plik XML nie może zawierać")
+                           : MFileWriteError::reason(m_file.target(), file));
         return false;
     }
-    if (!m_file.commit()) {
-        fail(fileReason());
-        return false;
-    }
-    return true;
+    return m_file.commit();
 }
 
 QString MJpkXmlFile::errorText() const
 {
-    return m_errorText;
-}
-
-QString MJpkXmlFile::fileReason() const
-{
-    return MFileWriteError::reason(m_file.fileName(), &m_file);
-}
-
-void MJpkXmlFile::fail(const QString& reason)
-{
-    m_errorText = MFileWriteError::message(m_file.fileName(), reason);
+    return m_file.errorText();
 }

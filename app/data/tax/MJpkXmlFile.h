@@ -1,13 +1,14 @@
 #pragma once
 
+#include "data/db/MChosenFileWrite.h"
+
 #include <QDate>
-#include <QSaveFile>
 #include <QString>
 #include <QXmlStreamWriter>
 
-// One XML file of a tax control export, written in full or not at all: the
-// text goes to a temporary file that replaces the target only when all of it
-// has been written.
+// One XML file of a tax control export, written in full or not at all, as
+// every file the user saves (MChosenFileWrite): a link under its name, the
+// derived name of a currency's file too, is replaced and never written through.
 class MJpkXmlFile
 {
 public:
@@ -30,11 +31,6 @@ public:
     QString errorText() const;
 
 private:
-    // Why the file failed, in the user's words.
-    QString fileReason() const;
-    void fail(const QString& reason);
-
-    QSaveFile m_file;
+    MChosenFileWrite m_file;
     QXmlStreamWriter m_xml;
-    QString m_errorText;
 };

@@ -32,7 +32,7 @@ int MRegisterData::build(const QDate& from, const QDate& to, const QStringList& 
     QSqlDatabase db = QSqlDatabase::database();
 
     int runId = 0;
-    const bool built = MSqlTransaction::run([&] {
+    const bool built = MSqlTransaction::runStep([&] {
         QSqlQuery run(db);
         QString error =
             MSqlTransaction::exec(run, QStringLiteral("INSERT INTO __invoice_vat_summary_id (id) VALUES (null)"));

@@ -21,7 +21,7 @@ CASE WHEN {a}.invoice_kind = 4 THEN {cashCorrection}
      WHEN {a}.invoice_kind = 19 THEN IFNULL(date({a}.date_payed_part), date({a}.date_put))
      WHEN {a}.invoice_kind = 3 THEN {cash}
      WHEN {a}.invoice_kind IN (0, 23) AND date({a}.date_put) <> {delivery} AND {supply}
-         THEN min(date({a}.date_put), date({delivery}, 'start of month', '+1 month', '+14 days'))
+         THEN min(date({a}.date_put), {fifteenth})
      ELSE {delivery} END
 )SQL";
 
@@ -34,7 +34,7 @@ const char* const cashCorrectionSql = R"SQL(
 )SQL";
 
 // Issued from 2014, when the rule took its present form, every VAT row at
-// 0 %, to a buyer with a VAT number of another EU state.
+// 0 %, to a buyer with a VAT number of another EU state on the day of the delivery.
 const char* const supplySql = R"SQL(
 (date({a}.date_put) >= '2014-01-01'
  AND NOT EXISTS (SELECT 1 FROM invoice_summary_vat supply_row LEFT JOIN vat supply_rate ON supply_rate.id = supply_row.id_vat
@@ -49,6 +49,13 @@ const char* const deliverySql = R"SQL(
 IFNULL(CASE WHEN {a}.date_sell_in_months = 1 THEN date({a}.date_sell, 'start of month', '+1 month', '-1 day')
             ELSE date({a}.date_sell) END, date({a}.date_put))
 )SQL";
+
+// The 15th day of the month after the delivery.
+const char* const fifteenthSql = "date({delivery}, 'start of month', '+1 month', '+14 days')";
+
+// An intra-Community supply invoiced after that day is taxed on it.
+const char* const bySupplyDeadlineSqlText =
+    "({a}.invoice_kind IN (0, 23) AND {fifteenth} < date({a}.date_put) AND {supply})";
 
 // A VAT-MP invoice's rest: paid without a day, no day; to a buyer without a
 // NIP the day it was paid, at the latest the 180th day from the delivery; to
@@ -129,9 +136,10 @@ QString paidWithoutDaySqlText()
 
 QString supplySqlText()
 {
-    return text(supplySql).replace(
-        QLatin1String("{euVatNumber}"),
-        MBuyerCountry::euVatNumberSql(QStringLiteral("supply_buyer.nip"), QStringLiteral("supply_buyer.id_country")));
+    return text(supplySql).replace(QLatin1String("{euVatNumber}"),
+                                   MBuyerCountry::euVatNumberSql(QStringLiteral("supply_buyer.nip"),
+                                                                 QStringLiteral("supply_buyer.id_country"),
+                                                                 text(deliverySql)));
 }
 
 QString hasCashPartSqlText()
@@ -180,6 +188,7 @@ QString MTaxPoint::daySql(Rule rule, const QString& alias)
                             .replace(QLatin1String("{cashCorrection}"), correction)
                             .replace(QLatin1String("{cash}"), cashDays(text(cashRestSql)))
                             .replace(QLatin1String("{supply}"), supplySqlText())
+                            .replace(QLatin1String("{fifteenth}"), text(fifteenthSql))
                             .replace(QLatin1String("{delivery}"), text(deliverySql));
     return withAlias(sql, alias);
 }
@@ -250,6 +259,20 @@ QString MTaxPoint::otherThanIssueSql(const QString& alias)
     return QStringLiteral("((%1 AND (%2) <> %3) OR (%4 AND (%5) <> %3))")
         .arg(restInPeriodSql(alias), daySql(Rule::TaxPoint, alias), issue, partInPeriodSql(alias),
              partDaySql(alias));
+}
+
+QString MTaxPoint::bySupplyDeadlineSql(const QString& alias)
+{
+    const QString sql = text(bySupplyDeadlineSqlText)
+                            .replace(QLatin1String("{supply}"), supplySqlText())
+                            .replace(QLatin1String("{fifteenth}"), text(fifteenthSql))
+                            .replace(QLatin1String("{delivery}"), text(deliverySql));
+    return withAlias(sql, alias);
+}
+
+QString MTaxPoint::deliveryDaySql(const QString& alias)
+{
+    return withAlias(text(deliverySql), alias);
 }
 
 QString MTaxPoint::saleDaySql(const QString& alias)

@@ -14,8 +14,9 @@ class QSqlQuery;
 //
 // An intra-Community supply of goods, a VAT or final invoice (0, 23) issued
 // from 2014 whose every VAT row is at 0 % to a buyer with a VAT number of
-// another EU state (MBuyerCountry::hasEuVatNumber), is taxed on its issue day,
-// at the latest on the 15th day of the month after the delivery. An advance
+// another EU state on the day of the delivery (MBuyerCountry::hasEuVatNumber),
+// is taxed on its issue day, at the latest on the 15th day of the month after
+// the delivery. An advance
 // invoice for such a supply, and a correction of it (20), has no tax point: the
 // supply is taxed whole with its final invoice. A document that mixes such
 // lines with others keeps the day of the sale, as a document outside the cash
@@ -78,6 +79,13 @@ public:
     // That the document is taken in the period bound by bindPeriod by another
     // day than its issue day.
     static QString otherThanIssueSql(const QString& alias);
+    // An intra-Community supply invoiced after the 15th day of the month after
+    // its delivery, and so taxed on that day.
+    static QString bySupplyDeadlineSql(const QString& alias);
+    // The day of the delivery, "yyyy-MM-dd": the sale day, the last day of a
+    // sale month, or without either the issue day. It decides which states are
+    // the Union's for the document (MBuyerCountry).
+    static QString deliveryDaySql(const QString& alias);
     // The day a tax file gives beside the issue day, "yyyy-MM-dd", to tell the
     // period: an advance invoice's payment day when it is given, otherwise the
     // sale day (the first day of a sale month); NULL without either.

@@ -127,7 +127,7 @@ int MVatSummary::build(const QList<int>& ids, QString* error)
     if (ids.isEmpty())
         return 0;
     int runId = 0;
-    const bool built = MSqlTransaction::run([&] {
+    const bool built = MSqlTransaction::runStep([&] {
         QString error;
         runId = newRun(&error);
         if (!error.isEmpty())
@@ -154,7 +154,7 @@ MVatSummary::Sales MVatSummary::buildSales(const QList<int>& ids)
     }
     const QSet<int> counted(selection.ids().cbegin(), selection.ids().cend());
     QString failure;
-    const bool built = MSqlTransaction::run([&] {
+    const bool built = MSqlTransaction::runStep([&] {
         QString error;
         sales.runId = newRun(&error);
         if (error.isEmpty())
@@ -253,7 +253,7 @@ MVatSummary::Sums MVatSummary::sumsOn(const QList<int>& ids, bool sales, const Q
         return error.isEmpty() ? run(query, QStringLiteral("DELETE FROM temp.sums_of_rates")) : error;
     };
     QString failure;
-    const bool built = alone ? (failure = work()).isEmpty() : MSqlTransaction::run(work, &failure);
+    const bool built = alone ? (failure = work()).isEmpty() : MSqlTransaction::runStep(work, &failure);
     if (!built) {
         Sums failed;
         failed.error = failure;
@@ -268,7 +268,7 @@ void MVatSummary::drop(int runId)
 {
     if (runId < 1)
         return;
-    MSqlTransaction::run([runId] {
+    MSqlTransaction::runStep([runId] {
         QSqlQuery query;
         for (const char* table : {"__invoice_vat_summary", "__invoice_vat_summary_id"}) {
             query.prepare(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE id = :id"));

@@ -16,6 +16,9 @@ var isRR = type3 == 'INVOICE_RR';
 var isProfit = type3 == 'INVOICE_PROFIT';
 var isAdvance = type3 == 'INVOICE_PRE' || type3 == 'INVOICE_FINAL';
 var isFinal = type3 == 'INVOICE_FINAL';
+// An RR invoice states the farmer's flat-rate refund of the tax (art. 116 ust. 2), not VAT.
+var taxRateHead = isRR ? 'Stawka<br>zrycza&#322;towanego<br>zwrotu<br>podatku' : 'VAT';
+var taxAmountWords = isRR ? 'Kwota<br>zrycza&#322;towanego<br>zwrotu<br>podatku' : 'Kwota<br>VAT';
 var idSellerBase = doc.getInvoiceSellerBase(invId);
 
 var pageH = doc.getPageHeight() - 10;
@@ -588,13 +591,16 @@ function columns(set, d) {
         if (set.unitPrice)
             cols.push(moneyColumn('Netto', 60, 8));
         cols.push(moneyColumn('Warto&#347;&#263;<br>netto', 65, 9));
-        cols.push({head: 'VAT', width: 35, align: 'right', value: function (r) { return esc(r[10]); }});
-        if (set.vatCurrency && set.vatPln) {
+        cols.push({head: taxRateHead, width: 35, align: 'right', value: function (r) { return esc(r[10]); }});
+        if (set.vatCurrency && set.vatPln && isRR) {
+            cols.push(moneyColumn(taxAmountWords + '<br>(' + cur + ')', 55, 11));
+            cols.push(moneyColumn(taxAmountWords + '<br>(PLN)', 55, 12));
+        } else if (set.vatCurrency && set.vatPln) {
             cols.push(moneyColumn('Kwota<br>' + cur, 55, 11));
             cols.push(moneyColumn('&nbsp;VAT<br>(PLN)', 55, 12));
         } else {
             var pln = !set.vatCurrency;
-            cols.push(moneyColumn('Kwota<br>VAT<br>(' + (pln ? 'PLN' : cur) + ')', 55, pln ? 12 : 11));
+            cols.push(moneyColumn(taxAmountWords + '<br>(' + (pln ? 'PLN' : cur) + ')', 55, pln ? 12 : 11));
         }
         cols.push(moneyColumn('Warto&#347;&#263;<br>brutto', 70, 13));
     } else {
@@ -762,9 +768,9 @@ function summaryTable(heading, rows, total, totalLabel, onlyGross, withoutRating
                          : [['Stawka', -1], ['Warto&#347;&#263;<br>netto', 0]];
     if (!onlyGross) {
         if (cur)
-            cols.push(['Kwota<br>VAT' + (pln ? '<br>(' + esc(inv.currency) + ')' : ''), 1]);
+            cols.push([taxAmountWords + (pln ? '<br>(' + esc(inv.currency) + ')' : ''), 1]);
         if (pln)
-            cols.push(['Kwota<br>VAT<br>(PLN)', 2]);
+            cols.push([taxAmountWords + '<br>(PLN)', 2]);
         cols.push(['Warto&#347;&#263;<br>brutto', 3]);
     }
     var html = '<table cellspacing="0" cellpadding="2" style="' + fs(8) + '"><tr><td></td>';

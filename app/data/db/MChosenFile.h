@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+class QFile;
+
+// A file the user picked to read, or one that came in a folder someone handed
+// over (an SQL file to import, a logo, the data files of the 1.xx generation,
+// a database folder). Another account may have left under such a name, or
+// behind a link of that name, a FIFO, a device or a socket: a plain open would
+// wait on a FIFO for ever, and a device may be read without end. Only a
+// regular file is opened, and what the name is instead is told in the user's words.
+class MChosenFile
+{
+    Q_DECLARE_TR_FUNCTIONS(MChosenFile)
+
+public:
+    // Opens `path` for reading as `file` (closed before), without waiting on
+    // anything the name turns out to be; `file` reads through the descriptor
+    // opened and keeps no name. False when it is not open; `notRegular` (when
+    // given) then holds what the name is instead, empty when the open failed
+    // for another reason (no such file, no right to read it).
+    static bool open(const QString& path, QFile* file, QString* notRegular = nullptr);
+
+    // What `path` is (after links) when it is there but no regular file, as the
+    // end of a sentence ("to nie jest zwykły plik, lecz potok nazwany (FIFO)");
+    // empty for a regular file and for a name that leads nowhere.
+    static QString notRegular(const QString& path);
+
+    // Copies the file `source`, opened as open() opens it, to `target` byte for
+    // byte. Empty text when it is done, else the reason in the user's words,
+    // with the cut copy removed.
+    static QString copy(const QString& source, const QString& target);
+};
