@@ -54,6 +54,24 @@ bool idIsKey(const QSqlDatabase& db, const QString& table)
     return key.size() == 1 && key.first().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
 }
 
+// The first row of `id` among `ids` from `from` on, -1 when none. The ids that SQLite gives
+// are whole numbers: those are compared as such, not through QVariant's conversions, which
+// cost a list of many rows more than the rest of looking one up.
+int indexOfId(const QVector<QVariant>& ids, const QVariant& id, int from = 0)
+{
+    const int type = id.userType();
+    if (type != QMetaType::LongLong && type != QMetaType::Int)
+        return ids.indexOf(id, from);
+    const qlonglong wanted = id.toLongLong();
+    for (int row = from; row < ids.size(); ++row) {
+        const QVariant& held = ids.at(row);
+        if (held.userType() == QMetaType::LongLong ? *static_cast<const qlonglong*>(held.constData()) == wanted
+                                                   : held == id)
+            return row;
+    }
+    return -1;
+}
+
 // The most changed records put one by one into a kept order of `rows` records before
 // one sort of them all costs less: both grow with log2(rows), the sort also with rows.
 int placedAtMost(int rows)
@@ -173,7 +191,8 @@ bool MSqlListRows::takeOrder(MSqlListRows* previous)
     QVariantList changed;
     if (!mark.isValid() || !m_seek->changesSince(previous->m_mark, placedAtMost(previous->m_ids.size()), &changed))
         return false;
-    m_ids = previous->m_ids;
+    // The rows replaced go with these: their order is taken over, not copied.
+    m_ids = std::move(previous->m_ids);
     if (!placeChanged(changed)) {
         m_ids.clear();
         m_placedRows.clear();
@@ -188,7 +207,7 @@ bool MSqlListRows::takeOrder(MSqlListRows* previous)
 bool MSqlListRows::placeChanged(const QVariantList& ids)
 {
     for (const QVariant& id : ids) {
-        const int row = m_ids.indexOf(id);
+        const int row = indexOfId(m_ids, id);
         if (row >= 0)
             m_ids.remove(row);
     }
@@ -237,7 +256,7 @@ bool MSqlListRows::placeChanged(const QVariantList& ids)
 int MSqlListRows::rowOfId(const QVariant& id) const
 {
     const auto placed = m_placedRows.constFind(literal(id));
-    return placed != m_placedRows.cend() ? placed.value() : m_ids.indexOf(id);
+    return placed != m_placedRows.cend() ? placed.value() : indexOfId(m_ids, id);
 }
 
 QString MSqlListRows::rowsOfIdsSql(const QString& ids) const
@@ -407,7 +426,7 @@ int MSqlListRows::locate(const QVariant& id)
         if (row >= 0 || m_atEnd)
             return row;
         readUpTo(INT_MAX);
-        return m_ids.indexOf(id, pageSize);
+        return indexOfId(m_ids, id, pageSize);
     }
     return locateByKeys(id);
 }

@@ -49,7 +49,8 @@ public:
     // Runs `sql` on `db` with `values` bound to the placeholders (":name") that it
     // names; false when it cannot be read this way (the statement failed, or returns
     // no columns).
-    // `previous`, the rows that these replace, may hand over their kept order.
+    // `previous`, the rows that these replace, may hand over their kept order; they are
+    // not to be read afterwards.
     // Given `at`, the first column of a record to be shown, a list that can locate
     // records reads the rows around that record instead of those at its start; `atRow`
     // then receives its row, -1 when the list does not show it or cannot tell where.
