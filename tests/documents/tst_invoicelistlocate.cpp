@@ -241,16 +241,19 @@ void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("order");
     QTest::addColumn<bool>("kept"); // kept in its order (no index gives it), read by the ids' pages
+    QTest::addColumn<bool>("allSelected"); // every document selected before the save
 
-    QTest::newRow("id, last") << 0 << int(Qt::AscendingOrder) << false;
-    QTest::newRow("id descending, first") << 0 << int(Qt::DescendingOrder) << false;
-    QTest::newRow("number, last") << 1 << int(Qt::AscendingOrder) << false;
-    QTest::newRow("buyer, within the list") << 5 << int(Qt::AscendingOrder) << true;
-    QTest::newRow("gross descending") << 15 << int(Qt::DescendingOrder) << true;
+    QTest::newRow("id, last") << 0 << int(Qt::AscendingOrder) << false << false;
+    QTest::newRow("id descending, first") << 0 << int(Qt::DescendingOrder) << false << false;
+    QTest::newRow("number, last") << 1 << int(Qt::AscendingOrder) << false << false;
+    QTest::newRow("number, every document selected before") << 1 << int(Qt::AscendingOrder) << false << true;
+    QTest::newRow("buyer, within the list") << 5 << int(Qt::AscendingOrder) << true << false;
+    QTest::newRow("buyer, every document selected before") << 5 << int(Qt::AscendingOrder) << true << true;
+    QTest::newRow("gross descending") << 15 << int(Qt::DescendingOrder) << true << false;
 }
 
-// The refresh after a document was saved selects the document at its row in the list read
-// whole, with the list's rows around it and below it, and reads the rows of the list's
+// The refresh after a document was saved selects the document alone, at its row in the list
+// read whole and in view, with the list's rows around it and below it, and reads the rows of the list's
 // columns only there, besides a row or two of its keys: not the list's first page as well,
 // wherever the document stands.
 void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
@@ -258,11 +261,15 @@ void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
     QFETCH(int, column);
     QFETCH(int, order);
     QFETCH(bool, kept);
+    QFETCH(bool, allSelected);
 
-    m_view->tableView()->selectionModel()->clear();
+    QTableView* table = m_view->tableView();
+    table->selectionModel()->clear();
     sortBy(column, Qt::SortOrder(order));
+    if (allSelected)
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
     // The list as it opens, at its first rows: the view reads no more of them.
-    m_view->tableView()->scrollToTop();
+    table->scrollToTop();
     // A document issued after all others, to a buyer in the middle of the names.
     QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = "
                                                "(SELECT min(id) + 600 FROM invoice WHERE invoice_kind = 0)")));
@@ -302,7 +309,11 @@ void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
                                                                .arg(statements.join(QLatin1Char('\n')))));
     }
     QCOMPARE(m_view->currentId(), id);
-    QCOMPARE(m_view->tableView()->currentIndex().row(), wanted);
+    QCOMPARE(table->currentIndex().row(), wanted);
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), wanted);
+    QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->currentIndex()).center()));
     for (int row = qMax(0, wanted - 128); row < qMin(model->rowCount(), wanted + 256); ++row)
         QCOMPARE(modelRow(model, row), list.at(row));
     for (const int below : {0, wanted / 2, wanted - 129}) {
