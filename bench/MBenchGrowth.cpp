@@ -7,8 +7,11 @@
 #include "data/db/MSqlTransaction.h"
 #include "data/documents/MDocumentSave.h"
 #include "data/program/MDbOpening.h"
+#include "data/program/MDbStartReads.h"
 #include "data/program/MOptions.h"
+#include "documents/MInvoiceDbView.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -107,6 +110,37 @@ bool addMarch2027()
     if (!error.isEmpty())
         std::fprintf(stderr, "the documents of March 2027 were not kept: %s\n", qPrintable(error));
     return error.isEmpty();
+}
+
+int pairsAsked(const QStringList& args, const char* benchmark)
+{
+    if (args.contains(QStringLiteral("--help"))) {
+        std::printf("usage: %s [--runs N] %s\n", benchmark, usage);
+        return 0;
+    }
+    return qMax(1, MBenchFigures::optionValue(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+}
+
+std::unique_ptr<MInvoiceDbView> showSalesList(const QList<QPair<QString, QString>>& options)
+{
+    MOptions::setOption(QStringLiteral("COLUMN_SORT_INVOICE_SELL_DB_VIEW"), QStringLiteral("0;0"));
+    MOptions::setOption(QStringLiteral("FILTER_SHOW_INVOICE_SELL_DB_VIEW"), QStringLiteral("1"));
+    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("1"));
+    for (const auto& option : options)
+        MOptions::setOption(option.first, option.second);
+    MDbStartReads::open();
+    auto view = std::make_unique<MInvoiceDbView>(nullptr, nullptr, 7);
+    view->initWidget();
+    view->afterInitWidget();
+    view->resize(1200, 800);
+    view->show();
+    MDbStartReads::close();
+    QElapsedTimer waited;
+    waited.start();
+    while (MDbStartReads::active() && waited.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
+    return view;
 }
 
 QList<int> pairOrder(int pair)

@@ -6,6 +6,9 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+
+class MInvoiceDbView;
 
 // What the benchmarks of everyday work that must not grow with the database share: two
 // databases made by the generator (MBenchDatabase), 10 000 and 300 000 documents, each
@@ -46,6 +49,16 @@ bool open(const Database& database);
 bool addMarch2027();
 // How many documents of March 2027 the default connection's database holds.
 int march2027Documents();
+
+// The pairs that "--runs N" asks for (3 unless told); 0 when "--help" asked for the usage
+// of `benchmark`, which is then printed.
+int pairsAsked(const QStringList& args, const char* benchmark);
+
+// The sales list of the default connection shown off-screen, 1200 by 800, in its default
+// order with its filter panel and its rows read as they are shown, after `options` (key,
+// value) are set; its filter tree counted beside it, as after the first seconds of work.
+// The start's reads beside the window are to be cancelled once the list is gone.
+std::unique_ptr<MInvoiceDbView> showSalesList(const QList<QPair<QString, QString>>& options);
 
 // The order of the two sizes in pair `pair`: small first in even pairs, large first in odd.
 QList<int> pairOrder(int pair);

@@ -25,7 +25,6 @@
 #include "data/documents/MDocumentSave.h"
 #include "data/documents/MRecompute.h"
 #include "data/program/MDbStartReads.h"
-#include "data/program/MOptions.h"
 #include "documents/MInvoiceDbView.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
@@ -201,34 +200,14 @@ void saveAlone(int serial, Sizes* sizes)
     }
 }
 
-void settle()
-{
-    // The filter tree is counted beside the window after the list opens; the saves meet
-    // it counted, as after the first seconds of work.
-    QElapsedTimer waited;
-    waited.start();
-    while (MDbStartReads::active() && waited.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QApplication::processEvents();
-}
-
 // A document of 20 lines saved as the editor saves it and the sales list's refresh after
 // it, in each order: one to warm the list, then the measured one.
 void saveAndRefresh(int* serial, Sizes* sizes)
 {
-    MOptions::setOption(QStringLiteral("COLUMN_SORT_INVOICE_SELL_DB_VIEW"), QStringLiteral("0;0"));
-    MOptions::setOption(QStringLiteral("FILTER_SHOW_INVOICE_SELL_DB_VIEW"), QStringLiteral("1"));
-    MOptions::setOption(QStringLiteral("SEARCH_SWITCH_INVOICE_SELL_DB_VIEW"), QStringLiteral("0"));
-    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("1"));
-    MDbStartReads::open();
     {
-        MInvoiceDbView view(nullptr, nullptr, 7);
-        view.initWidget();
-        view.afterInitWidget();
-        view.resize(1200, 800);
-        view.show();
-        MDbStartReads::close();
-        settle();
+        const std::unique_ptr<MInvoiceDbView> shown =
+            MBenchGrowth::showSalesList({{QStringLiteral("SEARCH_SWITCH_INVOICE_SELL_DB_VIEW"), QStringLiteral("0")}});
+        MInvoiceDbView& view = *shown;
         for (int o = 0; o < orders.size(); ++o) {
             view.tableView()->horizontalHeader()->setSortIndicator(orders.at(o).first, Qt::AscendingOrder);
             QApplication::processEvents();
@@ -352,11 +331,9 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     initInvoiceResources();
     const QStringList args = app.arguments();
-    if (args.contains(QStringLiteral("--help"))) {
-        std::printf("usage: bench_documentsave [--runs N] %s\n", MBenchGrowth::usage);
+    const int runs = MBenchGrowth::pairsAsked(args, "bench_documentsave");
+    if (runs == 0)
         return 0;
-    }
-    const int runs = qMax(1, MBenchFigures::optionValue(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
     QTemporaryDir dir;
     const QList<MBenchGrowth::Database> databases = MBenchGrowth::databases(args, dir.path());
     if (databases.isEmpty())

@@ -15,7 +15,6 @@
 #include "MBenchFigures.h"
 #include "MBenchGrowth.h"
 #include "data/program/MDbStartReads.h"
-#include "data/program/MOptions.h"
 #include "documents/MInvoiceDbView.h"
 #include "views/MFilterDbView.h"
 #include "views/MMessageBox.h"
@@ -24,7 +23,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -62,17 +60,6 @@ struct Sizes
     int found[searchCount] = {};
 };
 
-void settle()
-{
-    // The filter tree is counted beside the window after the list opens; the searches
-    // meet it counted, as after the first seconds of work.
-    QElapsedTimer waited;
-    waited.start();
-    while (MDbStartReads::active() && waited.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    QApplication::processEvents();
-}
-
 // The search as the user runs it: the text typed and Enter pressed, the fourth row of the
 // list current. The column was chosen before. Gives the rows found.
 int search(MInvoiceDbView& view, QLineEdit* field, const Search& entry, Figures* figures)
@@ -102,20 +89,11 @@ bool visit(const MBenchGrowth::Database& database, Sizes* sizes)
 {
     if (!MBenchGrowth::open(database))
         return false;
-    MOptions::setOption(QStringLiteral("COLUMN_SORT_") + suffix, QStringLiteral("0;0"));
-    MOptions::setOption(QStringLiteral("FILTER_SHOW_") + suffix, QStringLiteral("1"));
-    MOptions::setOption(QStringLiteral("SEARCH_SWITCH_") + suffix, QStringLiteral("1"));
-    MOptions::setOption(QStringLiteral("FILTER_SEARCH_TEXT_") + suffix, QString());
-    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("1"));
-    MDbStartReads::open();
     {
-        MInvoiceDbView view(nullptr, nullptr, 7);
-        view.initWidget();
-        view.afterInitWidget();
-        view.resize(1200, 800);
-        view.show();
-        MDbStartReads::close();
-        settle();
+        const std::unique_ptr<MInvoiceDbView> shown =
+            MBenchGrowth::showSalesList({{QStringLiteral("SEARCH_SWITCH_") + suffix, QStringLiteral("1")},
+                                         {QStringLiteral("FILTER_SEARCH_TEXT_") + suffix, QString()}});
+        MInvoiceDbView& view = *shown;
         auto* panel = view.findChild<MFilterDbView*>();
         auto* field = panel->findChild<QLineEdit*>();
         auto* columns = panel->findChild<QComboBox*>();
@@ -144,11 +122,9 @@ int main(int argc, char* argv[])
     MBenchFigures::useDecimalPoint();
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const QStringList args = app.arguments();
-    if (args.contains(QStringLiteral("--help"))) {
-        std::printf("usage: bench_listsearch [--runs N] %s\n", MBenchGrowth::usage);
+    const int runs = MBenchGrowth::pairsAsked(args, "bench_listsearch");
+    if (runs == 0)
         return 0;
-    }
-    const int runs = qMax(1, MBenchFigures::optionValue(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
 
     QTemporaryDir dir;
     const QList<MBenchGrowth::Database> databases = MBenchGrowth::databases(args, dir.path());
