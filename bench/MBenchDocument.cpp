@@ -1,5 +1,10 @@
 #include "MBenchDocument.h"
 
+#include "data/db/MSqlTransaction.h"
+#include "data/documents/MInvoiceIntake.h"
+#include "data/documents/MInvoiceNumbering.h"
+#include "data/documents/MInvoiceWorkingCopies.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,6 +25,11 @@ int exec(const QString& sql)
 
 MDocumentSaveState compose(int lines, const Mix& mix, int serial)
 {
+    // The working rows go in as one write: the editor's are not what a save is timed by.
+    if (!MSqlTransaction::begin().isEmpty()) {
+        std::fprintf(stderr, "cannot begin the working rows\n");
+        std::exit(1);
+    }
     MDocumentSaveState state;
     state.kind = mix.kind;
     state.grossBase = mix.grossBase;
@@ -71,7 +81,44 @@ MDocumentSaveState compose(int lines, const Mix& mix, int serial)
                         "WHERE count_from_netto = 1"));
     exec(QStringLiteral("UPDATE __invoice_product SET netto_price = round_cents(brutto_price / (1.0 + vat / 100.0)) "
                         "WHERE count_from_netto = 0"));
+    if (!MSqlTransaction::commit().isClean()) {
+        std::fprintf(stderr, "cannot write the working rows\n");
+        std::exit(1);
+    }
     return state;
+}
+
+QString composeOfRecords(int buyer, int lines, int serial, const QDate& issued, MDocumentSaveState* state)
+{
+    QString error;
+    state->kind = 0;
+    state->datePut = issued;
+    state->dateSell = issued;
+    state->datePay = issued.addDays(14);
+    state->payForm = QStringLiteral("przelew");
+    state->buyerKind = QStringLiteral("Nabywca");
+    state->bruttoPart = QStringLiteral("0,00");
+    state->isPayed = serial % 3 == 0;
+    state->idSellerBase = 1;
+    state->sellerKey = MInvoiceWorkingCopies::copy(QStringLiteral("__invoice_seller"), QStringLiteral("seller"), 1,
+                                                   MInvoiceWorkingCopies::sellerColumns(), &error);
+    if (state->sellerKey <= 0)
+        return error.isEmpty() ? QStringLiteral("no seller 1") : error;
+    state->buyerKey = MInvoiceIntake::takeBuyer(buyer, &error);
+    if (state->buyerKey <= 0)
+        return error.isEmpty() ? QStringLiteral("no buyer %1").arg(buyer) : error;
+    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM product"));
+    const int products = count.next() ? qMax(count.value(0).toInt(), 1) : 1;
+    count.finish();
+    QList<int> ids;
+    for (int line = 0; line < lines; ++line)
+        ids << 1 + (serial * 37 + line * 11) % products;
+    state->lines = MInvoiceIntake::takeProducts(ids, MInvoiceIntake::LineDefaults(), 0, &error);
+    if (state->lines.size() != ids.size())
+        return error.isEmpty() ? QStringLiteral("products missing") : error;
+    state->number = MInvoiceNumbering::nextNumber(state->idSellerBase, state->kind,
+                                                  MInvoiceNumbering::sellerPeriod(state->sellerKey, 0), issued);
+    return QString();
 }
 
 } // namespace MBenchDocument

@@ -23,4 +23,10 @@ struct Mix
 // rating and `lines` lines over products of several rates.
 MDocumentSaveState compose(int lines, const Mix& mix, int serial);
 
+// A VAT invoice of the generated database's records (MBenchDatabase), issued on `issued`
+// by its first seller to buyer `buyer`, of `lines` lines of its products picked by
+// `serial`, taken into the working tables as the editor takes them, numbered next in
+// the seller's series. Empty text, or why it could not be made.
+QString composeOfRecords(int buyer, int lines, int serial, const QDate& issued, MDocumentSaveState* state);
+
 } // namespace MBenchDocument

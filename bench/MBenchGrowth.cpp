@@ -5,8 +5,14 @@
 #include "data/db/MRoundCents.h"
 #include "data/db/MSqlTransaction.h"
 #include "data/documents/MRecompute.h"
+#include "data/program/MDbOpening.h"
+#include "data/program/MDbStartReads.h"
+#include "data/program/MOptions.h"
+#include "documents/MInvoiceDbView.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -187,8 +193,7 @@ void alternate(int runs, const std::function<MBenchFigures::Figure(int)>& work, 
     work(0);
     work(1);
     for (int run = 0; run < runs; ++run) {
-        for (int step = 0; step < 2; ++step) {
-            const int size = run % 2 == 0 ? step : 1 - step;
+        for (int size : pairOrder(run)) {
             const MBenchFigures::Figure figure = work(size);
             samples[size].wall << figure.wall * 1e3;
             samples[size].cpu << figure.cpu * 1e3;
@@ -229,6 +234,80 @@ MBenchFigures::Figure measure(const std::function<void()>& work)
     figure.wall = MBenchFigures::seconds(work);
     figure.cpu = threadCpuSeconds() - cpuStart;
     return figure;
+}
+
+int pairsAsked(const QStringList& args, const char* benchmark)
+{
+    if (args.contains(QStringLiteral("--help"))) {
+        std::printf("usage: %s [--runs N] [--folder DIR] [--documents SMALL,LARGE]\n"
+                    "  N pairs (3 unless told); the databases of SMALL and LARGE documents (10 000 and\n"
+                    "  300 000 unless told) with the hundred documents of March 2027, kept in DIR\n"
+                    "  (\"morva-bench\" in the temporary folder unless told), generated there when missing\n",
+                    benchmark);
+        return 0;
+    }
+    return qMax(1, MBenchFigures::optionValue(args, QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+}
+
+QList<int> pairOrder(int pair)
+{
+    return pair % 2 == 0 ? QList<int>{0, 1} : QList<int>{1, 0};
+}
+
+bool open(const QString& database)
+{
+    MDataMessage failure;
+    if (!MDbOpening::createConnection(database, &failure)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(database), qPrintable(failure.text));
+        return false;
+    }
+    MOptions::loadOptions();
+    return true;
+}
+
+std::unique_ptr<MInvoiceDbView> showSalesList(const QList<QPair<QString, QString>>& options)
+{
+    MOptions::setOption(QStringLiteral("COLUMN_SORT_INVOICE_SELL_DB_VIEW"), QStringLiteral("0;0"));
+    MOptions::setOption(QStringLiteral("FILTER_SHOW_INVOICE_SELL_DB_VIEW"), QStringLiteral("1"));
+    MOptions::setOption(QStringLiteral("ACTIVE_TABLE_CACHE"), QStringLiteral("1"));
+    for (const auto& option : options)
+        MOptions::setOption(option.first, option.second);
+    MDbStartReads::open();
+    auto view = std::make_unique<MInvoiceDbView>(nullptr, nullptr, 7);
+    view->initWidget();
+    view->afterInitWidget();
+    view->resize(1200, 800);
+    view->show();
+    MDbStartReads::close();
+    QElapsedTimer waited;
+    waited.start();
+    while (MDbStartReads::active() && waited.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
+    return view;
+}
+
+void measure(Samples* samples, const std::function<void()>& work)
+{
+    const MBenchFigures::Figure figure = measure(work);
+    samples->wall << figure.wall * 1e3;
+    samples->cpu << figure.cpu * 1e3;
+}
+
+QString medians(const Samples& samples)
+{
+    return QStringLiteral("wall %1, cpu %2")
+        .arg(MBenchFigures::spread(samples.wall), MBenchFigures::spread(samples.cpu));
+}
+
+QString ratios(const Samples& large, const Samples& small)
+{
+    const auto ratio = [](const QVector<double>& over, const QVector<double>& under) {
+        return MBenchFigures::median(over) / qMax(MBenchFigures::median(under), 0.001);
+    };
+    return QStringLiteral("wall %1 x, cpu %2 x")
+        .arg(ratio(large.wall, small.wall), 0, 'f', 2)
+        .arg(ratio(large.cpu, small.cpu), 0, 'f', 2);
 }
 
 } // namespace MBenchGrowth

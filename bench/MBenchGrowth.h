@@ -9,6 +9,9 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+
+class MInvoiceDbView;
 
 // What the benchmarks share that tell how a piece of everyday work grows with the
 // database: generated databases of a small and a large number of documents (a
@@ -64,5 +67,29 @@ double threadCpuSeconds();
 
 // The figure of `work`, wall and the calling thread's processor time.
 MBenchFigures::Figure measure(const std::function<void()>& work);
+
+// The pairs that "--runs N" asks for (3 unless told); 0 when "--help" asked for the usage
+// of `benchmark`, which is then printed.
+int pairsAsked(const QStringList& args, const char* benchmark);
+
+// The order of the two sizes in pair `pair`: small first in even pairs, large first in odd.
+QList<int> pairOrder(int pair);
+
+// Opens `database` as the default connection, as the program opens its file, with its
+// options loaded. False after a message on stderr.
+bool open(const QString& database);
+
+// The sales list of the default connection shown off-screen, 1200 by 800, in its default
+// order with its filter panel and its rows read as they are shown, after `options` (key,
+// value) are set; its filter tree counted beside it, as after the first seconds of work.
+// The start's reads beside the window are to be cancelled once the list is gone.
+std::unique_ptr<MInvoiceDbView> showSalesList(const QList<QPair<QString, QString>>& options);
+
+// Runs `work` once and adds its wall and thread processor time to `samples`, in ms.
+void measure(Samples* samples, const std::function<void()>& work);
+// "median [smallest .. largest]" of wall and processor time.
+QString medians(const Samples& samples);
+// The large size's medians divided by the small size's: "wall x / cpu x".
+QString ratios(const Samples& large, const Samples& small);
 
 } // namespace MBenchGrowth

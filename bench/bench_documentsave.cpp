@@ -1,33 +1,41 @@
-// Saving a document of 20 and of 200 lines into a generated database, as a
-// new document and re-saved unchanged: snapshots, document row, lines and
-// amounts in one transaction. Prints the median of several saves in
-// milliseconds and leaves the saved documents in the database, so that their
-// amounts can be checked afterwards. The documents mix the kinds, currencies,
-// price bases, discounts and VAT rates. Beside each figure: the same rows
-// inserted bare, the floor of any save.
+// Saving a document of 20 and of 200 lines into the generated databases of 10 000 and
+// 300 000 documents (MBenchGrowth), as a new document and re-saved unchanged: snapshots,
+// document row, lines and amounts in one transaction. Beside each figure: the same rows
+// inserted bare, the floor of any save. Then the save of a document of 20 lines with the
+// refresh of the sales list that follows it in the window (shown off-screen, the saved
+// document selected and in view), in the list's default order (by id), by number and by
+// buyer. The sizes are visited in pairs, in alternating order; medians in ms, wall and
+// the window thread's processor time, and how each figure grows from the small database
+// to the large one. The documents are saved, issued in April 2027, into copies of the
+// kept databases, removed at the end.
 //
-// Then, for a last save: every statement that stepped through more rows of a
-// table in a full scan than the document has lines, with that count, and the
-// plan of every statement of the document's recomputation that scans a table
-// that is not its own working table. Neither list should hold anything.
+// Then, for a last save into the large database: every statement that stepped through
+// more rows of a table in a full scan than the document has lines, with that count, and
+// the plan of every statement of the document's recomputation that scans a table that is
+// not its own working table. Neither list should hold anything.
 //
-// Usage: bench_documentsave [FILE] [runs]
-//        without FILE a database of 10 000 documents is generated in a
-//        temporary folder; FILE is changed in place.
+// Usage: bench_documentsave [--runs N] [--folder DIR] [--documents SMALL,LARGE]
+//   N pairs (default 3); the databases as MBenchGrowth keeps them
 
 #include "MBenchDocument.h"
 #include "MBenchFigures.h"
 
-#include "core/MDbOpener.h"
+#include "MBenchGrowth.h"
+
+#include "MTestFullScans.h"
 #include "data/documents/MDocumentSave.h"
 #include "data/documents/MRecompute.h"
-#include "MBenchDatabase.h"
-#include "MTestFullScans.h"
+#include "data/program/MDbStartReads.h"
+#include "documents/MInvoiceDbView.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
+#include "views/MTableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -36,11 +44,11 @@
 
 #include <cstdio>
 
-
 using MBenchDocument::compose;
 using MBenchDocument::exec;
 using MBenchDocument::Mix;
 using MBenchFigures::median;
+using Figures = MBenchGrowth::Samples;
 
 namespace {
 
@@ -163,57 +171,139 @@ QStringList recomputeScans(int idInvoice)
     return scans;
 }
 
-} // namespace
 
-int main(int argc, char* argv[])
+const Mix mixes[] = {{0, false, 0, false}, {0, true, 2, true},  {19, true, 0, false},
+                     {27, true, 0, false}, {2, false, 3, true}, {23, false, 2, false}};
+
+// The orders of the sales list that the refresh is measured in: its default, an order
+// that indexes give and one that none gives.
+const QList<QPair<int, const char*>> orders = {{0, "by id"}, {1, "by number"}, {5, "by buyer"}};
+
+struct Sizes
 {
-    QApplication app(argc, argv);
-    MMessageBox::setAutomatic(true);
-    MBenchFigures::useDecimalPoint();
-    initInvoiceResources();
-    QTemporaryDir dir;
-    const QStringList args = app.arguments();
-    QString file = args.value(1);
-    const int runs = qMax(1, args.value(2, QStringLiteral("5")).toInt());
-    if (file.isEmpty()) {
-        file = dir.filePath(QStringLiteral("Invoice.db3"));
-        MBenchDatabase::Size size;
-        size.documents = 10000;
-        if (!MBenchDatabase::generate(file, dir.path() + QStringLiteral("/"), size))
-            return 1;
-    }
-    if (!MDbOpener::createConnection(file)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(file));
-        return 1;
-    }
+    int documents = 0;
+    QVector<double> fresh[2];
+    QVector<double> again[2];
+    QVector<double> bare[2];
+    Figures saved[3];
+    Figures refreshed[3];
+};
 
-    static const Mix mixes[] = {{0, false, 0, false}, {0, true, 2, true},  {19, true, 0, false},
-                                {27, true, 0, false}, {2, false, 3, true}, {23, false, 2, false}};
-    QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM invoice"));
-    const int documents = count.next() ? count.value(0).toInt() : 0;
-    count.finish();
-    for (int lines : {20, 200}) {
-        QVector<double> fresh;
-        QVector<double> again;
-        QVector<double> bare;
-        for (int run = 0; run < runs; ++run) {
-            MDocumentSaveState state = compose(lines, mixes[run % 6], run + 1);
-            int id = 0;
-            fresh << milliseconds(state, &id);
-            state.idInvoice = id;
-            again << milliseconds(state, &id);
-            bare << bareMilliseconds(lines);
+// The saves alone: new and re-saved, 20 and 200 lines, beside their rows inserted bare.
+void saveAlone(int serial, Sizes* sizes)
+{
+    const int lines[] = {20, 200};
+    for (int l = 0; l < 2; ++l) {
+        MDocumentSaveState state = compose(lines[l], mixes[serial % 6], serial);
+        int id = 0;
+        sizes->fresh[l] << milliseconds(state, &id);
+        state.idInvoice = id;
+        sizes->again[l] << milliseconds(state, &id);
+        sizes->bare[l] << bareMilliseconds(lines[l]);
+    }
+}
+
+// A document of 20 lines saved as the editor saves it and the sales list's refresh after
+// it, in each order: one to warm the list, then the measured one.
+void saveAndRefresh(int* serial, Sizes* sizes)
+{
+    {
+        const std::unique_ptr<MInvoiceDbView> shown =
+            MBenchGrowth::showSalesList({{QStringLiteral("SEARCH_SWITCH_INVOICE_SELL_DB_VIEW"), QStringLiteral("0")}});
+        MInvoiceDbView& view = *shown;
+        for (int o = 0; o < orders.size(); ++o) {
+            view.tableView()->horizontalHeader()->setSortIndicator(orders.at(o).first, Qt::AscendingOrder);
+            QApplication::processEvents();
+            for (bool warm : {true, false}) {
+                MDocumentSaveState state;
+                // Twenty buyers in turn, so that no buyer's documents pile up over the runs.
+                const int n = ++*serial;
+                const QString composed =
+                    MBenchDocument::composeOfRecords(21 + n % 20, 20, n, QDate(2027, 4, 1), &state);
+                if (!composed.isEmpty()) {
+                    std::fprintf(stderr, "%s\n", qPrintable(composed));
+                    std::exit(1);
+                }
+                int id = 0;
+                const auto save = [&] {
+                    const MDocumentSave::Result result = MDocumentSave::save(state);
+                    if (!result.ok()) {
+                        std::fprintf(stderr, "%s\n", qPrintable(result.errorText));
+                        std::exit(1);
+                    }
+                    id = result.id;
+                };
+                const auto refresh = [&] {
+                    view.reloadView(7, id);
+                    QApplication::processEvents();
+                };
+                if (warm) {
+                    save();
+                    refresh();
+                } else {
+                    MBenchGrowth::measure(&sizes->saved[o], save);
+                    MBenchGrowth::measure(&sizes->refreshed[o], refresh);
+                }
+                if (view.currentId() != id)
+                    std::fprintf(stderr, "the saved document %d is not current (%d)\n", id, view.currentId());
+            }
         }
-        std::printf("%d documents, %3d lines: new %.1f ms, re-saved %.1f ms; its rows inserted bare %.1f ms "
-                    "(new %.2f x, re-saved %.2f x bare)\n",
-                    documents, lines, median(fresh), median(again), median(bare), median(fresh) / median(bare),
-                    median(again) / median(bare));
     }
-    std::printf("aims: 200 lines within 3 x bare; the same figures at 100 000 documents within 1.3 x those at "
-                "10 000\n");
+    MDbStartReads::cancel();
+}
 
+// The save and the refresh after it, one figure.
+Figures together(const Figures& saved, const Figures& refreshed)
+{
+    Figures sum;
+    for (int run = 0; run < saved.wall.size(); ++run) {
+        sum.wall << saved.wall.at(run) + refreshed.wall.at(run);
+        sum.cpu << saved.cpu.at(run) + refreshed.cpu.at(run);
+    }
+    return sum;
+}
+
+void printSaves(const Sizes& small, const Sizes& large)
+{
+    const int lines[] = {20, 200};
+    for (const Sizes* sizes : {&small, &large}) {
+        for (int l = 0; l < 2; ++l) {
+            std::printf("%d documents, %3d lines: new %.1f ms, re-saved %.1f ms; its rows inserted bare %.1f ms "
+                        "(new %.2f x, re-saved %.2f x bare)\n",
+                        sizes->documents, lines[l], median(sizes->fresh[l]), median(sizes->again[l]),
+                        median(sizes->bare[l]), median(sizes->fresh[l]) / median(sizes->bare[l]),
+                        median(sizes->again[l]) / median(sizes->bare[l]));
+        }
+    }
+    for (int l = 0; l < 2; ++l)
+        std::printf("%d lines, %d against %d documents: new %.2f x, re-saved %.2f x\n", lines[l], large.documents,
+                    small.documents, median(large.fresh[l]) / median(small.fresh[l]),
+                    median(large.again[l]) / median(small.again[l]));
+
+    std::printf("a new document of 20 lines saved and the sales list's refresh after it; ms, median [smallest .. "
+                "largest] of wall and window thread's processor time\n");
+    for (int o = 0; o < orders.size(); ++o) {
+        const Figures smallBoth = together(small.saved[o], small.refreshed[o]);
+        const Figures largeBoth = together(large.saved[o], large.refreshed[o]);
+        std::printf("  %s\n", orders.at(o).second);
+        std::printf("    small  save and refresh %s; refresh %s\n", qPrintable(MBenchGrowth::medians(smallBoth)),
+                    qPrintable(MBenchGrowth::medians(small.refreshed[o])));
+        std::printf("    large  save and refresh %s; refresh %s\n", qPrintable(MBenchGrowth::medians(largeBoth)),
+                    qPrintable(MBenchGrowth::medians(large.refreshed[o])));
+        std::printf("    large / small: save and refresh %s; refresh %s\n",
+                    qPrintable(MBenchGrowth::ratios(largeBoth, smallBoth)),
+                    qPrintable(MBenchGrowth::ratios(large.refreshed[o], small.refreshed[o])));
+    }
+    std::printf("aims: 200 lines within 3 x bare; a save with its refresh within 1.3 x from the small database to "
+                "the large one\n");
+}
+
+// Every statement of a new and a re-saved 200-line document that scanned a table, and the
+// scans in the plans of its recomputation.
+void printScans(int serial)
+{
     const int lines = 200;
-    MDocumentSaveState state = compose(lines, mixes[0], runs + 1);
+    MDocumentSaveState state = compose(lines, mixes[0], serial);
     int id = 0;
     QStringList scanned;
     {
@@ -231,6 +321,53 @@ int main(int argc, char* argv[])
     std::printf("scans of a table in the plans of its recomputation: %s\n", planned.isEmpty() ? "none" : "");
     for (const QString& step : planned)
         std::printf("  %s\n", qPrintable(step));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    MBenchFigures::useOffscreen();
+    QApplication app(argc, argv);
+    MMessageBox::setAutomatic(true);
+    MBenchFigures::useDecimalPoint();
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    initInvoiceResources();
+    const QStringList args = app.arguments();
+    const int runs = MBenchGrowth::pairsAsked(args, "bench_documentsave");
+    if (runs == 0)
+        return 0;
+    // The saves go into copies: the kept databases stay as the other benchmarks expect them.
+    QTemporaryDir dir;
+    QStringList databases;
+    for (const QString& kept : MBenchGrowth::databases(args)) {
+        const QString copy = dir.filePath(QFileInfo(kept).fileName());
+        if (!QFile::copy(kept, copy)) {
+            std::fprintf(stderr, "cannot copy %s into %s\n", qPrintable(kept), qPrintable(dir.path()));
+            return 1;
+        }
+        databases << copy;
+    }
+    if (databases.size() != 2)
+        return 1;
+    const QList<int> documents = MBenchGrowth::sizes(args);
+
+    Sizes sizes[2];
+    int serial = 0;
+    for (int pair = 0; pair < runs; ++pair) {
+        for (int size : MBenchGrowth::pairOrder(pair)) {
+            if (!MBenchGrowth::open(databases.at(size)))
+                return 1;
+            sizes[size].documents = documents.at(size);
+            saveAlone(++serial, &sizes[size]);
+            saveAndRefresh(&serial, &sizes[size]);
+            MBenchFigures::closeConnection();
+        }
+    }
+    printSaves(sizes[0], sizes[1]);
+    if (!MBenchGrowth::open(databases.at(1)))
+        return 1;
+    printScans(++serial);
     MBenchFigures::closeConnection();
     return 0;
 }

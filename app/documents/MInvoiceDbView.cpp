@@ -174,17 +174,17 @@ QString MInvoiceDbView::buildSqlQuery(bool fromOptions, bool countOnly, bool ids
     QString main;
     if (!state.searchText.isEmpty()) {
         if (state.searchColumn == buyerColumn) {
-            sql.buyerTerm = searchLikeTerm(QStringLiteral("firm"), searchLikeText(state.searchText));
-            sql.firstBuyerOnly = true;
+            sql.searchBuyers(searchLikeTerm(QStringLiteral("firm"), searchLikeText(state.searchText)), true);
         } else if (state.searchColumn >= 0 && state.searchColumn < taxNumberColumn) {
             main = QStringLiteral("(")
                 + searchLikeTerm(MInvoiceListQuery::columnName(state.searchColumn), searchLikeText(state.searchText))
                 + QStringLiteral(")");
         } else if (state.searchColumn == taxNumberColumn) {
             const QString text = searchLikeText(state.searchText, true);
-            sql.buyerTerm = searchLikeTerm(QStringLiteral("replace(replace(nip, '-', ''), ' ', '')"), text)
-                + QStringLiteral(" OR ")
-                + searchLikeTerm(QStringLiteral("replace(permit_person_pesel, ' ', '')"), text);
+            sql.searchBuyers(searchLikeTerm(QStringLiteral("replace(replace(nip, '-', ''), ' ', '')"), text)
+                                 + QStringLiteral(" OR ")
+                                 + searchLikeTerm(QStringLiteral("replace(permit_person_pesel, ' ', '')"), text),
+                             false);
         } else if (state.searchColumn == productNameColumn) {
             sql.productTerm = searchLikeTerm(QStringLiteral("p.name"), searchLikeText(state.searchText));
         }

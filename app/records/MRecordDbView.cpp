@@ -143,14 +143,15 @@ std::shared_ptr<const MSqlListSeek> MRecordDbView::listSeek() const
     return nullptr;
 }
 
-void MRecordDbView::setModelQuery(const QString& sql)
+int MRecordDbView::setModelQuery(const QString& sql, int atId)
 {
     MSqlQueryModel* model = queryModel();
-    model->setQuery(sql, m_listValues, listSeek());
+    const int row = model->setQueryAt(sql, m_listValues, listSeek(), atId > 0 ? QVariant(atId) : QVariant());
     if (isOption(QStringLiteral("ACTIVE_TABLE_CACHE"), "0")) {
         while (model->canFetchMore())
             model->fetchMore();
     }
+    return row;
 }
 
 bool MRecordDbView::execListQuery(QSqlQuery& query, const QString& sql) const
@@ -188,8 +189,10 @@ MRecordDbView::ListState MRecordDbView::takeListState(bool fromOptions)
         return state;
     }
 
-    m_currentId = currentId();
-    m_idsSelected = selectedIds();
+    if (m_keepsSelection) {
+        m_currentId = currentId();
+        m_idsSelected = selectedIds();
+    }
     m_tableView->saveHorizontalScroll();
     state.catalogUnchecked = m_filterView->catalogUnchecked();
     state.filterTreeUnchecked = m_filterView->filterTreeUnchecked();
@@ -403,20 +406,30 @@ void MRecordDbView::reloadView(int i, int id)
     if (i != viewKind())
         return;
     m_filterView->reloadView(id);
-    setModelQuery(buildSqlQuery(false, false));
+    // Record `id` alone is selected after it: the rows selected now, however many, are not
+    // remembered. The list is read once, around the record.
+    m_keepsSelection = id <= 0;
+    const QString sql = buildSqlQuery(false, false);
+    m_keepsSelection = true;
+    const int row = setModelQuery(sql, id);
     afterReloadView();
     if (id > 0)
-        setIdSelected(id);
+        selectRowOf(id, row);
     else
         setIdsSelected();
 }
 
 void MRecordDbView::setIdSelected(int id)
 {
+    MSqlQueryModel* model = queryModel();
+    selectRowOf(id, model->canLocateRows() ? model->locateRow(id) : -1);
+}
+
+void MRecordDbView::selectRowOf(int id, int row)
+{
     if (m_appWnd)
         m_appWnd->loadTab(viewKind(), false);
-    MSqlQueryModel* model = queryModel();
-    m_tableView->selectRowAt(model->canLocateRows() ? model->locateRow(id) : rowOfId(id));
+    m_tableView->selectRowAt(queryModel()->canLocateRows() ? row : rowOfId(id));
     renewRowMarks();
     m_tableView->restoreHorizontalScroll();
 }

@@ -91,8 +91,8 @@ protected:
     virtual bool hasCatalogs() const = 0;
 
     // Steps shared by every builder: forget the remembered selection (and the values
-    // bound by the previous build), record it again when building from the panel, and
-    // gather the state of the list.
+    // bound by the previous build), record it again when building from the panel (not
+    // for a reload that selects one record), and gather the state of the list.
     ListState takeListState(bool fromOptions);
     // A value that the SQL being built names by `placeholder` (":bank0"): user text goes
     // into the list's SQL this way, never pasted in. Bound whenever that SQL runs.
@@ -170,7 +170,12 @@ private slots:
     void doTimeoutEnabledActionsTimer();
 
 private:
-    void setModelQuery(const QString& sql);
+    // Runs the list's SQL; with `atId` the rows around that record are read first, and
+    // its row comes back (-1 when the list does not show it or cannot locate records).
+    int setModelQuery(const QString& sql, int atId = 0);
+    // Selects record `id` at `row`, which the list located; a list that cannot locate
+    // records finds the row by reading its ids.
+    void selectRowOf(int id, int row);
     // The model's column of the record id ("idx").
     int idColumn() const;
     // Runs SQL that buildSqlQuery just returned, with the values it bound.
@@ -182,6 +187,8 @@ private:
     QWidget* m_sidePane = nullptr;
     MAppServices* m_appWnd = nullptr;
     QMap<int, int> m_idsSelected;
+    // Whether a build from the panel remembers the selection for setIdsSelected().
+    bool m_keepsSelection = true;
     MTableView* m_tableView = nullptr;
     QVariantMap m_listValues;
 };

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "data/lists/MDocumentChanges.h"
+
+#include <QDate>
 #include <QItemSelection>
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -114,6 +118,10 @@ private:
     QString filterTreeQuery() const;
     // The document lists' tree query for one document alone; empty for other lists.
     QString savedDocumentTreeQuery(int id) const;
+    // The reads whose first columns, one after the other, give the tree query's rows:
+    // the document lists' trees a SELECT and a range of documents at a time, so that a
+    // read stopped by a write costs only itself; other trees the query whole.
+    QStringList treeCountReads() const;
 
     void buildColumnEntries();
     void createCatalogActions();
@@ -131,12 +139,22 @@ private:
     void loadFilterTreeAtStart();
     // Starts the tree's counts on a worker; false when they cannot be read there.
     bool countFilterTreeBeside();
+    // Starts the read of the counts that comes next on a worker; false when it cannot be read there.
+    bool readCountPart();
+    // A read of the counts of count `read` came; `stopped` when a write stopped it.
+    void takeCountedPart(const QStringList& rows, bool stopped, int read);
     // The tree read again; the tree shown stays, with the stored state, until the counts come.
     void recountFilterTree();
+    // Whether nothing that the tree shown counts has changed since it was counted: the
+    // documents, as their journal follows them, and the day, by which documents fall due.
+    bool treeCountsHold() const;
+    // Where the documents stand now, for the document lists; unknown for other lists.
+    MDocumentChanges::Mark documentsMark() const;
     // Every unchecked item checked again and every item collapsed.
     void resetTreeState();
-    // The counts of read `read` came; `stopped` when a write stopped them.
-    void showFilterTreeCounts(const QStringList& rows, bool stopped, int read);
+    // The counts came: `rows` when all of them were read beside the window, else they are
+    // read here.
+    void showFilterTreeCounts(const QStringList& rows, bool whole);
     void installTreeModel(MSqlQueryTreeModel* model);
     void addSavedDocument(int savedId);
     // The tree's keys; with `apply` the stored state is put on the tree on the way.
@@ -176,6 +194,17 @@ private:
     bool m_countsDue = false;
     int m_treeReads = 0;
     QList<int> m_savedWhileCounting;
+    // The reads of the counts under way, the next of them, and the rows read so far, each once.
+    QStringList m_countReads;
+    int m_countNext = 0;
+    QStringList m_countedRows;
+    QSet<QString> m_countedSeen;
+    // Where the documents stood, and the day, when the counts under way and those of the
+    // tree shown began.
+    MDocumentChanges::Mark m_countingMark;
+    QDate m_countingDay;
+    MDocumentChanges::Mark m_countedMark;
+    QDate m_countedDay;
 
     QPushButton* m_refreshButton = nullptr;
 

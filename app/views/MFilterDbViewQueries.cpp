@@ -4,6 +4,9 @@
 #include "data/db/MSqlitePolish.h"
 #include "data/paper/MPrintedText.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
 // Each row of a tree query is one text: levels separated by a line feed, each level a label,
 // a tab and a value (or a label alone, its own value). The first level is the group with its
 // number. The tabs and line feeds below are real characters inside the SQL literals.
@@ -17,8 +20,9 @@ QString group(const QString& label, int number)
         + QStringLiteral("' || '\n' || ");
 }
 
-// The document lists' trees: the sales list and, with other kinds and labels, the purchases.
-QString documentTreeQuery(bool sales)
+// The SELECTs of the document lists' trees, the first two joined by UNION, the others by
+// UNION ALL: the sales list and, with other kinds and labels, the purchases.
+QStringList documentTreeParts(bool sales)
 {
     // Documents of their own (kinds that carry a base seller and a payment) and copies
     // (duplicates, whose seller and payment are those of their parent).
@@ -32,43 +36,61 @@ QString documentTreeQuery(bool sales)
     // Overdue by the same local date as the list's payment text and its filter.
     const QString today = MInvoiceListQuery::localToday();
 
-    return group(baseLabel, 1) + QStringLiteral("IFNULL(s2.firm, '") + deleted
-        + QStringLiteral("') || ' [id ' || i.id_seller_base || ']' || '\t' || i.id_seller_base FROM invoice i "
-                         "LEFT JOIN seller s2 ON s2.id = i.id_seller_base WHERE i.id_seller_base > 0 AND "
-                         "i.invoice_kind IN (")
-        + originals + QStringLiteral(") GROUP BY i.id_seller_base ")
-        + QStringLiteral("UNION ") + group(baseLabel, 1) + QStringLiteral("IFNULL(s2.firm, '") + deleted
-        + QStringLiteral("') || ' [id ' || i2.id_seller_base || ']' || '\t' || i2.id_seller_base FROM invoice i "
-                         "LEFT JOIN invoice i2 ON i2.id = i.id_parent_invoice LEFT JOIN seller s2 ON s2.id = "
-                         "i2.id_seller_base WHERE i2.id_seller_base > 0 AND i.invoice_kind IN (")
-        + copies + QStringLiteral(") GROUP BY i2.id_seller_base ")
-        + QStringLiteral("UNION ALL ") + group(MFilterDbView::tr("Rodzaj dokumentu"), 2)
-        + QStringLiteral("IFNULL(ik.basic_form || CASE WHEN ik.second_form = '' THEN '' ELSE ' (' || "
-                         "ik.second_form || ')' END, '")
-        + MFilterDbView::tr("[brak]")
-        + QStringLiteral("') || '\t' || i.invoice_kind FROM invoice i LEFT JOIN invoice_kind ik ON ik.id = "
-                         "i.invoice_kind WHERE i.invoice_kind IN (")
-        + all + QStringLiteral(") GROUP BY i.invoice_kind ")
-        + QStringLiteral("UNION ALL ") + group(payment, 4) + QStringLiteral("'") + MFilterDbView::tr("anulowane")
-        + QStringLiteral("' || '\t' || 4 FROM invoice i WHERE i.invoice_kind IN (") + all
-        + QStringLiteral(") AND i.is_cancelled = 1 GROUP BY i.is_cancelled ")
-        + QStringLiteral("UNION ALL ") + group(payment, 4) + QStringLiteral("CASE WHEN i.is_payed = '1' THEN '")
-        + MFilterDbView::tr("zapłacone") + QStringLiteral("' ELSE '") + MFilterDbView::tr("niezapłacone")
-        + QStringLiteral("' END || '\t' || i.is_payed FROM invoice i WHERE i.invoice_kind IN (") + originals
-        + QStringLiteral(") AND (i.is_payed = 1 OR (i.is_payed = 0 AND i.date_pay >= ") + today
-        + QStringLiteral(")) AND i.is_cancelled = 0 GROUP BY i.is_payed ")
-        + QStringLiteral("UNION ALL ") + group(payment, 4) + QStringLiteral("'") + MFilterDbView::tr("przeterminowane")
-        + QStringLiteral("' || '\t' || 3 FROM invoice i WHERE i.invoice_kind IN (") + originals
-        + QStringLiteral(") AND i.is_payed = 0 AND i.date_pay < ") + today
-        + QStringLiteral(" AND i.is_cancelled = 0 GROUP BY 1 ")
-        + QStringLiteral("UNION ALL ") + group(payment, 4) + QStringLiteral("'") + MFilterDbView::tr("nie dotyczy")
-        + QStringLiteral("' || '\t' || 2 FROM invoice i WHERE i.invoice_kind IN (") + copies
-        + QStringLiteral(") AND i.is_cancelled = 0 GROUP BY 1 ")
-        + QStringLiteral("UNION ALL ") + group(MFilterDbView::tr("Data wystawienia dokumentu"), 3)
-        + QStringLiteral("strftime('%Y', i.date_put) || '\t' || strftime('%Y', i.date_put) || '\n' || ")
-        + sqlMonthNameCase(QStringLiteral("i.date_put"))
-        + QStringLiteral(" || '\t' || strftime('%m', i.date_put) FROM invoice i WHERE i.invoice_kind IN (") + all
-        + QStringLiteral(") GROUP BY strftime('%Y', i.date_put), strftime('%m', i.date_put) ");
+    QStringList parts;
+    parts << group(baseLabel, 1) + QStringLiteral("IFNULL(s2.firm, '") + deleted
+            + QStringLiteral("') || ' [id ' || i.id_seller_base || ']' || '\t' || i.id_seller_base FROM invoice i "
+                             "LEFT JOIN seller s2 ON s2.id = i.id_seller_base WHERE i.id_seller_base > 0 AND "
+                             "i.invoice_kind IN (")
+            + originals + QStringLiteral(") GROUP BY i.id_seller_base ");
+    parts << group(baseLabel, 1) + QStringLiteral("IFNULL(s2.firm, '") + deleted
+            + QStringLiteral("') || ' [id ' || i2.id_seller_base || ']' || '\t' || i2.id_seller_base FROM invoice i "
+                             "LEFT JOIN invoice i2 ON i2.id = i.id_parent_invoice LEFT JOIN seller s2 ON s2.id = "
+                             "i2.id_seller_base WHERE i2.id_seller_base > 0 AND i.invoice_kind IN (")
+            + copies + QStringLiteral(") GROUP BY i2.id_seller_base ");
+    parts << group(MFilterDbView::tr("Rodzaj dokumentu"), 2)
+            + QStringLiteral("IFNULL(ik.basic_form || CASE WHEN ik.second_form = '' THEN '' ELSE ' (' || "
+                             "ik.second_form || ')' END, '")
+            + MFilterDbView::tr("[brak]")
+            + QStringLiteral("') || '\t' || i.invoice_kind FROM invoice i LEFT JOIN invoice_kind ik ON ik.id = "
+                             "i.invoice_kind WHERE i.invoice_kind IN (")
+            + all + QStringLiteral(") GROUP BY i.invoice_kind ");
+    parts << group(payment, 4) + QStringLiteral("'") + MFilterDbView::tr("anulowane")
+            + QStringLiteral("' || '\t' || 4 FROM invoice i WHERE i.invoice_kind IN (") + all
+            + QStringLiteral(") AND i.is_cancelled = 1 GROUP BY i.is_cancelled ");
+    parts << group(payment, 4) + QStringLiteral("CASE WHEN i.is_payed = '1' THEN '") + MFilterDbView::tr("zapłacone")
+            + QStringLiteral("' ELSE '") + MFilterDbView::tr("niezapłacone")
+            + QStringLiteral("' END || '\t' || i.is_payed FROM invoice i WHERE i.invoice_kind IN (") + originals
+            + QStringLiteral(") AND (i.is_payed = 1 OR (i.is_payed = 0 AND i.date_pay >= ") + today
+            + QStringLiteral(")) AND i.is_cancelled = 0 GROUP BY i.is_payed ");
+    parts << group(payment, 4) + QStringLiteral("'") + MFilterDbView::tr("przeterminowane")
+            + QStringLiteral("' || '\t' || 3 FROM invoice i WHERE i.invoice_kind IN (") + originals
+            + QStringLiteral(") AND i.is_payed = 0 AND i.date_pay < ") + today
+            + QStringLiteral(" AND i.is_cancelled = 0 GROUP BY 1 ");
+    parts << group(payment, 4) + QStringLiteral("'") + MFilterDbView::tr("nie dotyczy")
+            + QStringLiteral("' || '\t' || 2 FROM invoice i WHERE i.invoice_kind IN (") + copies
+            + QStringLiteral(") AND i.is_cancelled = 0 GROUP BY 1 ");
+    parts << group(MFilterDbView::tr("Data wystawienia dokumentu"), 3)
+            + QStringLiteral("strftime('%Y', i.date_put) || '\t' || strftime('%Y', i.date_put) || '\n' || ")
+            + sqlMonthNameCase(QStringLiteral("i.date_put"))
+            + QStringLiteral(" || '\t' || strftime('%m', i.date_put) FROM invoice i WHERE i.invoice_kind IN (") + all
+            + QStringLiteral(") GROUP BY strftime('%Y', i.date_put), strftime('%m', i.date_put) ");
+    return parts;
+}
+
+QString documentTreeQuery(bool sales)
+{
+    const QStringList parts = documentTreeParts(sales);
+    QString sql = parts.first() + QStringLiteral("UNION ") + parts.at(1);
+    for (int part = 2; part < parts.size(); ++part)
+        sql += QStringLiteral("UNION ALL ") + parts.at(part);
+    return sql;
+}
+
+// A document tree's SELECT for the documents that `condition` names ("i" being the document).
+QString documentsOnly(const QString& part, const QString& condition)
+{
+    return QString(part).replace(QStringLiteral(" WHERE "),
+                                 QStringLiteral(" WHERE ") + condition + QStringLiteral(" AND "));
 }
 
 } // namespace
@@ -99,8 +121,36 @@ QString MFilterDbView::savedDocumentTreeQuery(int id) const
     if (!isSalesList() && !isPurchaseList())
         return QString();
     // Every part of the query reads the documents as "i".
-    return documentTreeQuery(isSalesList())
-        .replace(QStringLiteral(" WHERE "), QStringLiteral(" WHERE i.id = ") + QString::number(id) + QStringLiteral(" AND "));
+    return documentsOnly(documentTreeQuery(isSalesList()), QStringLiteral("i.id = ") + QString::number(id));
+}
+
+QStringList MFilterDbView::treeCountReads() const
+{
+    if (!isSalesList() && !isPurchaseList())
+        return {m_treeQuery};
+    qint64 first = 0;
+    qint64 last = 0;
+    QSqlQuery bounds;
+    // Each bound from the end of the key, not both from one pass over the table.
+    if (bounds.exec(QStringLiteral("SELECT (SELECT min(id) FROM invoice), (SELECT max(id) FROM invoice)"))
+        && bounds.next()) {
+        first = bounds.value(0).toLongLong();
+        last = bounds.value(1).toLongLong();
+    }
+    bounds.finish();
+    // Part by part, the documents of each part a range of ids at a time: the rows of one
+    // part stay together, in the query's order of the groups.
+    const qint64 range = 100000;
+    QStringList reads;
+    for (const QString& part : documentTreeParts(isSalesList())) {
+        if (last - first < range) {
+            reads << part;
+            continue;
+        }
+        for (qint64 from = first; from <= last; from += range)
+            reads << documentsOnly(part, QStringLiteral("i.id BETWEEN %1 AND %2").arg(from).arg(from + range - 1));
+    }
+    return reads;
 }
 
 QString MFilterDbView::filterTreeQuery() const

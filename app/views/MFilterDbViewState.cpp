@@ -6,6 +6,7 @@
 #include "views/MSqlQueryTreeModel.h"
 
 #include <QCheckBox>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTreeView>
 
@@ -55,6 +56,8 @@ void MFilterDbView::loadFilterTree(const QString& sql)
 {
     auto* model = new MSqlQueryTreeModel(this);
     if (!sql.isEmpty()) {
+        m_countedMark = documentsMark();
+        m_countedDay = QDate::currentDate();
         QSqlQuery query;
         query.exec(sql);
         model->setQuery(query);
@@ -74,14 +77,63 @@ void MFilterDbView::loadFilterTreeAtStart()
 
 bool MFilterDbView::countFilterTreeBeside()
 {
-    const QString sql = m_treeQuery;
-    const int read = ++m_treeReads;
+    ++m_treeReads;
+    m_countingMark = documentsMark();
+    m_countingDay = QDate::currentDate();
+    m_countReads = treeCountReads();
+    m_countNext = 0;
+    m_countedRows.clear();
+    m_countedSeen.clear();
+    return readCountPart();
+}
+
+bool MFilterDbView::readCountPart()
+{
+    const QString sql = m_countReads.at(m_countNext);
+    const int read = m_treeReads;
     return MDbStartReads::startYielding(this, [this, sql, read](sqlite3* db) {
         MDbStartReads::Outcome outcome = MDbStartReads::Outcome::Failed;
         const QStringList rows = MDbStartReads::firstColumn(db, sql, &outcome);
         const bool stopped = outcome == MDbStartReads::Outcome::Stopped;
-        return std::function<void()>([this, rows, stopped, read] { showFilterTreeCounts(rows, stopped, read); });
+        return std::function<void()>([this, rows, stopped, read] { takeCountedPart(rows, stopped, read); });
     });
+}
+
+void MFilterDbView::takeCountedPart(const QStringList& rows, bool stopped, int read)
+{
+    // A reload meanwhile has begun the counts again.
+    if (!m_countsDue || read != m_treeReads)
+        return;
+    // A write of the window stopped the read: it alone is read again after the write, the
+    // reads before it stay read.
+    if (stopped && readCountPart())
+        return;
+    if (!stopped) {
+        for (const QString& row : rows) {
+            if (!m_countedSeen.contains(row)) {
+                m_countedSeen.insert(row);
+                m_countedRows.append(row);
+            }
+        }
+        if (++m_countNext < m_countReads.size() && readCountPart())
+            return;
+    }
+    showFilterTreeCounts(m_countedRows, m_countNext == m_countReads.size());
+}
+
+bool MFilterDbView::treeCountsHold() const
+{
+    if (m_countsDue || !m_countedMark.isKnown() || m_countedDay != QDate::currentDate())
+        return false;
+    // No document changed: the journal names none since the mark.
+    QVariantList changed;
+    return MDocumentChanges::changedSince(QSqlDatabase::database(), m_countedMark, 0, &changed);
+}
+
+MDocumentChanges::Mark MFilterDbView::documentsMark() const
+{
+    return isSalesList() || isPurchaseList() ? MDocumentChanges::mark(QSqlDatabase::database())
+                                             : MDocumentChanges::Mark();
 }
 
 void MFilterDbView::recountFilterTree()
@@ -115,14 +167,8 @@ void MFilterDbView::resetTreeState()
     m_filterTree->collapseAll();
 }
 
-void MFilterDbView::showFilterTreeCounts(const QStringList& rows, bool stopped, int read)
+void MFilterDbView::showFilterTreeCounts(const QStringList& rows, bool whole)
 {
-    // A reload meanwhile has read the tree again.
-    if (!m_countsDue || read != m_treeReads)
-        return;
-    // A write of the window stopped the read: it is read again after it.
-    if (stopped && countFilterTreeBeside())
-        return;
     // The tree shown until now holds the stored state and the clicks since; an empty one, at
     // the start, holds nothing.
     const bool carried = !m_treeCounting;
@@ -134,12 +180,14 @@ void MFilterDbView::showFilterTreeCounts(const QStringList& rows, bool stopped, 
     }
     m_countsDue = false;
     m_treeCounting = false;
-    if (stopped) {
+    if (!whole) {
         loadFilterTree(m_treeQuery);
     } else {
         auto* model = new MSqlQueryTreeModel(this);
         model->buildTree(rows);
         installTreeModel(model);
+        m_countedMark = m_countingMark;
+        m_countedDay = m_countingDay;
     }
     // Saved after the counts' read began, so not in them.
     for (int savedId : qAsConst(m_savedWhileCounting))
@@ -333,7 +381,14 @@ void MFilterDbView::reloadView(int savedId)
             restoreFilterTreeState();
         }
     } else if (hasFilterTree() && !m_treeQuery.isEmpty()) {
-        recountFilterTree();
+        if (treeCountsHold()) {
+            // Counted again the tree would be the same: as a tree read again, it loses the
+            // clicks not stored by a refresh.
+            resetTreeState();
+            restoreFilterTreeState();
+        } else {
+            recountFilterTree();
+        }
     }
     if (hasCatalogs() && !m_catalogQuery.isEmpty()) {
         loadCatalogList(m_catalogQuery);

@@ -54,6 +54,24 @@ bool idIsKey(const QSqlDatabase& db, const QString& table)
     return key.size() == 1 && key.first().compare(QLatin1String("id"), Qt::CaseInsensitive) == 0;
 }
 
+// The first row of `id` among `ids` from `from` on, -1 when none. The ids that SQLite gives
+// are whole numbers: those are compared as such, not through QVariant's conversions, which
+// cost a list of many rows more than the rest of looking one up.
+int indexOfId(const QVector<QVariant>& ids, const QVariant& id, int from = 0)
+{
+    const int type = id.userType();
+    if (type != QMetaType::LongLong && type != QMetaType::Int)
+        return ids.indexOf(id, from);
+    const qlonglong wanted = id.toLongLong();
+    for (int row = from; row < ids.size(); ++row) {
+        const QVariant& held = ids.at(row);
+        if (held.userType() == QMetaType::LongLong ? *static_cast<const qlonglong*>(held.constData()) == wanted
+                                                   : held == id)
+            return row;
+    }
+    return -1;
+}
+
 // The most changed records put one by one into a kept order of `rows` records before
 // one sort of them all costs less: both grow with log2(rows), the sort also with rows.
 int placedAtMost(int rows)
@@ -91,21 +109,23 @@ bool MSqlListRows::run(QSqlQuery& query, const QString& sql) const
 }
 
 bool MSqlListRows::open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db,
-                        std::shared_ptr<const MSqlListSeek> seek, MSqlListRows* previous)
+                        std::shared_ptr<const MSqlListSeek> seek, MSqlListRows* previous, const QVariant& at,
+                        int* atRow)
 {
     m_seek = std::move(seek);
     m_db = db;
     m_sql = sql;
     m_values = values;
     m_parts.reset(new MSqlSelectParts(sql));
-    if (m_seek && !m_seek->orderSql().isEmpty() && openOrdered(previous))
-        return true;
-    if (m_parts->isOrderTotal() && openSorted())
-        return true;
-    return openInOrder();
+    int row = -1;
+    const bool opened = (m_seek && !m_seek->orderSql().isEmpty() && openOrdered(previous, at, &row))
+        || (m_parts->isOrderTotal() && openSorted(at, &row)) || openInOrder(at, &row);
+    if (atRow)
+        *atRow = opened ? row : -1;
+    return opened;
 }
 
-bool MSqlListRows::openSorted()
+bool MSqlListRows::openSorted(const QVariant& at, int* atRow)
 {
     // The statement for a page of rows must compile before the ids are read by it.
     QSqlQuery probe(m_db);
@@ -125,12 +145,13 @@ bool MSqlListRows::openSorted()
         return false;
     m_sorted = true;
     m_atEnd = m_count < pageSize;
-    // The first rows are read now, as the statement stands when the list is shown.
-    page(0);
+    *atRow = at.isValid() ? locate(at) : -1;
+    // The rows shown first are read now, as the statement stands when the list is shown.
+    page(qMax(*atRow, 0) / pageSize);
     return true;
 }
 
-bool MSqlListRows::openOrdered(MSqlListRows* previous)
+bool MSqlListRows::openOrdered(MSqlListRows* previous, const QVariant& at, int* atRow)
 {
     m_ordered = true;
     QSqlQuery probe(m_db);
@@ -142,6 +163,7 @@ bool MSqlListRows::openOrdered(MSqlListRows* previous)
     probe.finish();
 
     m_ids.clear();
+    m_placedRows.clear();
     if (!takeOrder(previous)) {
         // Marked before the ids are read: a change made meanwhile is put in again later.
         m_mark = m_seek->changeMark();
@@ -155,7 +177,8 @@ bool MSqlListRows::openOrdered(MSqlListRows* previous)
     m_count = m_ids.size();
     m_sorted = true;
     m_atEnd = true;
-    page(0);
+    *atRow = at.isValid() ? rowOfId(at) : -1;
+    page(qMax(*atRow, 0) / pageSize);
     return true;
 }
 
@@ -168,9 +191,11 @@ bool MSqlListRows::takeOrder(MSqlListRows* previous)
     QVariantList changed;
     if (!mark.isValid() || !m_seek->changesSince(previous->m_mark, placedAtMost(previous->m_ids.size()), &changed))
         return false;
-    m_ids = previous->m_ids;
+    // The rows replaced go with these: their order is taken over, not copied.
+    m_ids = std::move(previous->m_ids);
     if (!placeChanged(changed)) {
         m_ids.clear();
+        m_placedRows.clear();
         return false;
     }
     m_mark = mark;
@@ -182,7 +207,7 @@ bool MSqlListRows::takeOrder(MSqlListRows* previous)
 bool MSqlListRows::placeChanged(const QVariantList& ids)
 {
     for (const QVariant& id : ids) {
-        const int row = m_ids.indexOf(id);
+        const int row = indexOfId(m_ids, id);
         if (row >= 0)
             m_ids.remove(row);
     }
@@ -217,9 +242,21 @@ bool MSqlListRows::placeChanged(const QVariantList& ids)
                 high = middle;
             before.finish();
         }
+        // The rows of the ids put in before stand one further on when this one goes before them.
+        for (auto placed = m_placedRows.begin(); placed != m_placedRows.end(); ++placed) {
+            if (placed.value() >= low)
+                ++placed.value();
+        }
+        m_placedRows.insert(literal(id), low);
         m_ids.insert(low, id);
     }
     return true;
+}
+
+int MSqlListRows::rowOfId(const QVariant& id) const
+{
+    const auto placed = m_placedRows.constFind(literal(id));
+    return placed != m_placedRows.cend() ? placed.value() : indexOfId(m_ids, id);
 }
 
 QString MSqlListRows::rowsOfIdsSql(const QString& ids) const
@@ -227,13 +264,20 @@ QString MSqlListRows::rowsOfIdsSql(const QString& ids) const
     return m_ordered ? m_seek->rowsSql(ids) : m_parts->rowsOfIdsSql(ids);
 }
 
-bool MSqlListRows::openInOrder()
+bool MSqlListRows::openInOrder(const QVariant& at, int* atRow)
 {
     m_sorted = false;
     m_atEnd = false;
     m_count = 0;
     m_columnCount = 0;
     m_ids.clear();
+    m_pages.clear();
+    // The record's rows are read by its keys, the rows before them only when shown.
+    *atRow = at.isValid() && m_seek ? locateByKeys(at) : -1;
+    if (*atRow >= 0)
+        return true;
+    m_count = 0;
+    m_atEnd = false;
     m_pages.clear();
     return readRunInOrder(pageSize) && m_columnCount > 0;
 }
@@ -333,6 +377,8 @@ int MSqlListRows::readSide(const QVariantList& key, int side, int skip, int limi
         rows.setForwardOnly(true);
         if (!run(rows, sql + QStringLiteral(" LIMIT %1").arg(skip + limit - stored), values))
             break;
+        if (m_columnCount == 0)
+            m_columnCount = rows.record().count();
         while (stored < limit && rows.next()) {
             if (skip > 0) {
                 --skip;
@@ -372,17 +418,22 @@ bool MSqlListRows::canLocate() const
 
 int MSqlListRows::locate(const QVariant& id)
 {
-    QVariantList key;
     if (!canLocate())
         return -1;
     if (m_sorted) {
         // The ids alone, read to their end by one sort, show where the record stands.
-        const int row = m_ids.indexOf(id);
+        const int row = rowOfId(id);
         if (row >= 0 || m_atEnd)
             return row;
         readUpTo(INT_MAX);
-        return m_ids.indexOf(id, pageSize);
+        return indexOfId(m_ids, id, pageSize);
     }
+    return locateByKeys(id);
+}
+
+int MSqlListRows::locateByKeys(const QVariant& id)
+{
+    QVariantList key;
     if (!keyOf(id, &key))
         return -1;
     const MListKeyset keyset = m_seek->keyset(key);
@@ -452,6 +503,7 @@ bool MSqlListRows::readIdsInOrder()
     const QString keptIdsSql = m_idsSql;
     m_idsSql = idsSql;
     m_ids.clear();
+    m_placedRows.clear();
     if (!readIds(QString())) {
         m_idsSql = keptIdsSql;
         m_ids.clear();

@@ -2,6 +2,7 @@
 
 #include "views/MSqlSelectParts.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QVariant>
 #include <QSet>
@@ -48,9 +49,14 @@ public:
     // Runs `sql` on `db` with `values` bound to the placeholders (":name") that it
     // names; false when it cannot be read this way (the statement failed, or returns
     // no columns).
-    // `previous`, the rows that these replace, may hand over their kept order.
+    // `previous`, the rows that these replace, may hand over their kept order; they are
+    // not to be read afterwards.
+    // Given `at`, the first column of a record to be shown, a list that can locate
+    // records reads the rows around that record instead of those at its start; `atRow`
+    // then receives its row, -1 when the list does not show it or cannot tell where.
     bool open(const QString& sql, const QVariantMap& values, const QSqlDatabase& db,
-              std::shared_ptr<const MSqlListSeek> seek = nullptr, MSqlListRows* previous = nullptr);
+              std::shared_ptr<const MSqlListSeek> seek = nullptr, MSqlListRows* previous = nullptr,
+              const QVariant& at = QVariant(), int* atRow = nullptr);
 
     // The rows read so far.
     int count() const;
@@ -82,11 +88,15 @@ public:
     static void bindNamed(QSqlQuery& query, const QString& sql, const QVariantMap& values);
 
 private:
-    bool openSorted();
-    bool openOrdered(MSqlListRows* previous);
+    bool openSorted(const QVariant& at, int* atRow);
+    bool openOrdered(MSqlListRows* previous, const QVariant& at, int* atRow);
     bool takeOrder(MSqlListRows* previous);
     bool placeChanged(const QVariantList& ids);
-    bool openInOrder();
+    bool openInOrder(const QVariant& at, int* atRow);
+    // The row of `id` among the ids in order: where placeChanged() put it, or searched.
+    int rowOfId(const QVariant& id) const;
+    // locate() for a list read in runs by its keys; also before any row is known.
+    int locateByKeys(const QVariant& id);
     QString rowsOfIdsSql(const QString& ids) const;
     bool run(QSqlQuery& query, const QString& sql) const;
     bool readIds(const QString& limit);
@@ -115,5 +125,7 @@ private:
     int m_count = 0;
     int m_columnCount = 0;
     QVector<QVariant> m_ids;
+    // The rows of the ids that placeChanged() put into the kept order, by their literal.
+    QHash<QString, int> m_placedRows;
     std::vector<std::unique_ptr<MSqlRowPage>> m_pages;
 };

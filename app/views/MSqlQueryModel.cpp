@@ -68,12 +68,19 @@ void MSqlQueryModel::setQuery(const QString& sql, const QVariantMap& values, con
 void MSqlQueryModel::setQuery(const QString& sql, const QVariantMap& values, std::shared_ptr<const MSqlListSeek> seek,
                               const QSqlDatabase& db)
 {
+    setQueryAt(sql, values, std::move(seek), QVariant(), db);
+}
+
+int MSqlQueryModel::setQueryAt(const QString& sql, const QVariantMap& values, std::shared_ptr<const MSqlListSeek> seek,
+                               const QVariant& id, const QSqlDatabase& db)
+{
     auto rows = std::make_unique<MSqlListRows>();
-    if (!rows->open(sql, values, db, std::move(seek), m_rows.get())) {
+    int row = -1;
+    if (!rows->open(sql, values, db, std::move(seek), m_rows.get(), id, &row)) {
         QSqlQuery query(db);
         MSqlListRows::run(query, sql, values);
         setQuery(query);
-        return;
+        return -1;
     }
 
     // The base model takes the statement's columns from a run that reads no row;
@@ -90,10 +97,13 @@ void MSqlQueryModel::setQuery(const QString& sql, const QVariantMap& values, std
         QSqlQuery query(db);
         MSqlListRows::run(query, sql, values);
         setQuery(query);
-        return;
+        return -1;
     }
     if (m_rowsShown == 0)
         fetchMore();
+    if (row >= 0)
+        showRows(qMin(m_rows->count(), row + fetchStep + 1));
+    return row;
 }
 
 void MSqlQueryModel::setQuery(const QSqlQuery& query)

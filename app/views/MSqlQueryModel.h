@@ -52,6 +52,12 @@ public:
     // The same, with the way to find a record's row without reading the rows before it.
     void setQuery(const QString& sql, const QVariantMap& values, std::shared_ptr<const MSqlListSeek> seek,
                   const QSqlDatabase& db = QSqlDatabase());
+    // The same, shown at the record whose first column is `id`: a list that can locate
+    // records reads the rows around it instead of those at its start, and makes the rows
+    // up to it and a page after it known to the views, as locateRow() does. Gives its
+    // row; -1 when the list does not show it, or cannot locate records (canLocateRows()).
+    int setQueryAt(const QString& sql, const QVariantMap& values, std::shared_ptr<const MSqlListSeek> seek,
+                   const QVariant& id, const QSqlDatabase& db = QSqlDatabase());
     // An executed query is left to the base model, which reads all its rows at once.
     void setQuery(const QSqlQuery& query);
     // The columns of `row` with its values.

@@ -187,6 +187,12 @@ void TestSqlitePolish::like_data()
     QTest::newRow("percent as the escape is no wildcard") << "500" << "50%%" << "%" << false;
     QTest::newRow("Polish letter as the escape") << "a_b" << "aą_b" << "ą" << true;
     QTest::newRow("without ESCAPE the backslash is ordinary") << "a\\b" << "a\\b" << "" << true;
+    QTest::newRow("ASCII capitals fold") << "NOWAK NR 3 SP.J." << "%nowak nr 3 sp.j%" << "" << true;
+    QTest::newRow("ASCII neighbours of the capitals do not fold") << "@[`{" << "`{@[" << "" << false;
+    QTest::newRow("Kelvin sign in the text folds to k") << QString::fromUtf8("\u212Aot") << "kot" << "" << true;
+    QTest::newRow("Kelvin sign in the pattern folds to k") << "KOT" << QString::fromUtf8("\u212Aot") << "" << true;
+    QTest::newRow("long s folds to s") << QString::fromUtf8("\u017Fok") << "SOK" << "" << true;
+    QTest::newRow("dotted capital I keeps its dot") << QString::fromUtf8("\u0130ga") << "iga" << "" << false;
 }
 
 void TestSqlitePolish::like()

@@ -111,6 +111,10 @@ private slots:
     void writeStopsATreeCountAndGoesOn();
     void refreshWhileCountingKeepsTheKeysOfEntriesToCome();
     void salesTabOpenedLaterCountsItsTreeBeside();
+    void reloadCountsOnlyWhatChanged_data();
+    void reloadCountsOnlyWhatChanged();
+    void writeStopsOnlyTheReadUnderWay();
+    void countedInPartsIsTheWholeTree();
 
 private:
     QString dbFile() const { return MAppWnd::pathData + QStringLiteral("data/Invoice.db3"); }
@@ -137,6 +141,8 @@ private:
     }
     // The tree item under `group` whose value is `value`, or null.
     QStandardItem* treeItem(const QString& group, const QString& value) const;
+    // Every item of the tree as "label|state", each before its children, indented by its level.
+    QStringList treeDump(QStandardItem* parent = nullptr, int level = 0) const;
 
     std::unique_ptr<MFreshHome> m_home;
     std::unique_ptr<MAppWnd> m_window;
@@ -223,6 +229,20 @@ QList<int> TestStartReads::listedIds() const
         ids << model->index(row, 0).data().toInt();
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+QStringList TestStartReads::treeDump(QStandardItem* parent, int level) const
+{
+    QStringList lines;
+    if (!parent)
+        parent = treeModel()->invisibleRootItem();
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        QStandardItem* item = parent->child(row);
+        lines << QString(level, QLatin1Char(' ')) + item->text() + QLatin1Char('|')
+                + item->data(ItemRole::State).toString();
+        lines << treeDump(item, level + 1);
+    }
+    return lines;
 }
 
 QStandardItem* TestStartReads::treeItem(const QString& group, const QString& value) const
@@ -561,6 +581,125 @@ void TestStartReads::salesTabOpenedLaterCountsItsTreeBeside()
              int(FilterTreeItemState::Checked));
     QTRY_VERIFY(!MDbStartReads::active());
     QCOMPARE(MTestDatabase::readApart(dbFile(), "SELECT count(*) FROM invoice"), QStringLiteral("busy"));
+}
+
+void TestStartReads::reloadCountsOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("counted");
+    QTest::addColumn<bool>("with2023"); // document 1, the only one of 2023, still shown
+
+    QTest::newRow("nothing changed") << QString() << false << true;
+    QTest::newRow("an option written") << QStringLiteral("UPDATE _options SET content = '11;12;13;14' WHERE id = "
+                                                         "'PRINTER_MARGINS'")
+                                       << false << true;
+    QTest::newRow("document deleted") << QStringLiteral("DELETE FROM invoice WHERE id = 1") << true << false;
+    QTest::newRow("kind renamed") << QStringLiteral("UPDATE invoice_kind SET basic_form = basic_form || ' ' "
+                                                    "WHERE id = 9")
+                                  << true << true;
+}
+
+// A list told to reload without a document (the buyers' command to show one's documents, a
+// delete that failed, a payment that changed nothing) counts its tree again only when what
+// the tree counts has changed since it was counted; either way a click not stored by a
+// refresh is lost, as in a tree read again.
+void TestStartReads::reloadCountsOnlyWhatChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, counted);
+    QFETCH(bool, with2023);
+
+    prepareDatabase();
+    startThenHoldCounts();
+    auto* tree = panel()->findChild<QTreeView*>(QStringLiteral("filterTree"));
+    QStandardItem* invoices = treeItem(QStringLiteral("2"), QStringLiteral("0"));
+    QVERIFY(invoices);
+    tree->clicked(invoices->index());
+    QCOMPARE(invoices->data(ItemRole::State).toInt(), int(FilterTreeItemState::Unchecked));
+    if (!change.isEmpty())
+        QVERIFY(MTestDatabase::exec(change));
+
+    m_window->doChangeDbObject(7, 0);
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("0"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Checked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    if (counted) {
+        QTRY_VERIFY(m_countsHeld.load() >= 1);
+        m_gate.release(100);
+    }
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(m_countsHeld.load() > 0, counted);
+    QCOMPARE(treeItem(QStringLiteral("3"), QStringLiteral("2023")) != nullptr, with2023);
+    QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2024")));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+}
+
+// A write of the window meeting the tree's count stops only the read under way: the reads
+// done before it are not read again. Enough documents that a read goes on long enough to
+// be stopped.
+void TestStartReads::writeStopsOnlyTheReadUnderWay()
+{
+    prepareDatabase();
+    QVERIFY(MTestDatabase::open(dbFile()));
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "WITH RECURSIVE n(id) AS (SELECT 100 UNION ALL SELECT id + 1 FROM n WHERE id < 2099) INSERT INTO invoice "
+        "(id, id_parent_invoice, id_seller_base, invoice_kind, is_payed, is_cancelled, date_put, date_pay, date_sell, "
+        "time_create, time_modify) SELECT id, 0, 1, 0, 1, 0, '2024-03-02', '2000-01-01', '', 0, 0 FROM n")));
+    MTestDatabase::close();
+    startThenHoldCounts();
+    // The reads of one whole count, undisturbed.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET place_put = 'Łódź' WHERE id = 3")));
+    m_window->doChangeDbObject(7, 0);
+    m_gate.release(1000);
+    QTRY_VERIFY(!MDbStartReads::active());
+    const int reads = m_countsHeld.load();
+    QVERIFY(reads >= 2);
+
+    m_gate.acquire(m_gate.available());
+    m_countsHeld = 0;
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = 1")));
+    m_window->doChangeDbObject(7, 0);
+    // Held at the last read, which reads every document.
+    m_gate.release(reads - 1);
+    QTRY_COMPARE(m_countsHeld.load(), reads);
+    MAppWnd::setOption(QStringLiteral("PRINTER_MARGINS"), QStringLiteral("11;12;13;14"));
+    m_gate.release(1000);
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(m_countsHeld.load(), reads + 1);
+    QVERIFY(!treeItem(QStringLiteral("3"), QStringLiteral("2023")));
+    QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2024")));
+}
+
+// Documents whose ids lie far apart are counted a range of ids at a time: the tree shown is
+// the one that the whole tree query gives, read on the window's thread once reads beside it
+// are over.
+void TestStartReads::countedInPartsIsTheWholeTree()
+{
+    prepareDatabase();
+    QVERIFY(MTestDatabase::open(dbFile()));
+    const QString columns = QStringLiteral("INSERT INTO invoice (id, id_parent_invoice, id_seller_base, invoice_kind, "
+                                           "is_payed, is_cancelled, date_put, date_pay, date_sell, time_create, "
+                                           "time_modify) VALUES ");
+    // A cancelled correction of another seller, a duplicate of document 1 and a paid bill
+    // due in the future, each in a range of ids of its own.
+    QVERIFY(MTestDatabase::exec(columns + QStringLiteral("(70001, 1, 2, 2, 0, 1, '2022-05-10', '2000-01-01', '', 0, 0)")));
+    QVERIFY(MTestDatabase::exec(columns + QStringLiteral("(140001, 1, 0, 5, 0, 0, '2021-07-01', '', '', 0, 0)")));
+    QVERIFY(MTestDatabase::exec(columns + QStringLiteral("(210001, 0, 1, 9, 1, 0, '2020-02-03', '2999-01-01', '', 0, 0)")));
+    MTestDatabase::close();
+    m_window = std::make_unique<MAppWnd>();
+    QVERIFY(!m_window->hasEnded());
+    m_window->show();
+    QTRY_VERIFY(!MDbStartReads::active());
+    QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2020")));
+    const QStringList counted = treeDump();
+
+    MDbStartReads::cancel();
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET place_put = 'Łódź' WHERE id = 3")));
+    m_window->doChangeDbObject(7, 0);
+    QVERIFY(!MDbStartReads::active());
+    QCOMPARE(treeDump(), counted);
 }
 
 INVOICE_TEST_MAIN(TestStartReads)

@@ -40,6 +40,8 @@ private slots:
     void selectedRowIsTheListsRow_data();
     void selectedRowIsTheListsRow();
     void selectionReadsOnlyAroundTheRow();
+    void refreshAfterASaveReadsTheSavedRowsOnce_data();
+    void refreshAfterASaveReadsTheSavedRowsOnce();
     void selectionSurvivesResorts();
     void manySelectedSurviveResortsAndRefreshes_data();
     void manySelectedSurviveResortsAndRefreshes();
@@ -232,6 +234,99 @@ void TestInvoiceListLocate::selectionReadsOnlyAroundTheRow()
         QCOMPARE(model->locateRow(9999999), -1);
         QCOMPARE(trace.statements.size(), 1);
     }
+}
+
+void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("kept"); // kept in its order (no index gives it), read by the ids' pages
+    QTest::addColumn<bool>("allSelected"); // every document selected before the save
+
+    QTest::newRow("id, last") << 0 << int(Qt::AscendingOrder) << false << false;
+    QTest::newRow("id descending, first") << 0 << int(Qt::DescendingOrder) << false << false;
+    QTest::newRow("number, last") << 1 << int(Qt::AscendingOrder) << false << false;
+    QTest::newRow("number, every document selected before") << 1 << int(Qt::AscendingOrder) << false << true;
+    QTest::newRow("buyer, within the list") << 5 << int(Qt::AscendingOrder) << true << false;
+    QTest::newRow("buyer, every document selected before") << 5 << int(Qt::AscendingOrder) << true << true;
+    QTest::newRow("gross descending") << 15 << int(Qt::DescendingOrder) << true << false;
+}
+
+// The refresh after a document was saved selects the document alone, at its row in the list
+// read whole and in view, with the list's rows around it and below it, and reads the rows of the list's
+// columns only there, besides a row or two of its keys: not the list's first page as well,
+// wherever the document stands.
+void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(bool, kept);
+    QFETCH(bool, allSelected);
+
+    QTableView* table = m_view->tableView();
+    table->selectionModel()->clear();
+    sortBy(column, Qt::SortOrder(order));
+    if (allSelected)
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    // The list as it opens, at its first rows: the view reads no more of them.
+    table->scrollToTop();
+    // A document issued after all others, to a buyer in the middle of the names.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = "
+                                               "(SELECT min(id) + 600 FROM invoice WHERE invoice_kind = 0)")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), date_put = '2031-01-02 00:00:00', "
+        "id_buyer = (SELECT id FROM invoice_buyer ORDER BY firm LIMIT 1 OFFSET 100)")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice SELECT * FROM added")));
+    const int id = MTestDatabase::value(QStringLiteral("SELECT id FROM added")).toInt();
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DROP TABLE added")));
+    const QList<QStringList> list = wholeList();
+    int wanted = -1;
+    for (int row = 0; wanted < 0 && row < list.size(); ++row) {
+        if (list.at(row).first().toInt() == id)
+            wanted = row;
+    }
+    QVERIFY(wanted >= 0);
+    // Half a page before the row and a page from it on; or the pages of ids that hold the
+    // rows shown around it.
+    const int size = list.size();
+    int needed = qMin(wanted, 128) + qMin(size - wanted, 256);
+    if (kept) {
+        needed = 0;
+        for (int page = qMax(wanted - 40, 0) / 256; page <= qMin(wanted + 40, size - 1) / 256; ++page)
+            needed += qMin(256, size - page * 256);
+    }
+
+    auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
+    {
+        MTestStatementTrace trace;
+        m_view->reloadView(7, id);
+        QApplication::processEvents();
+        QStringList statements;
+        for (const QString& statement : qAsConst(trace.statements))
+            statements << statement.simplified().left(80) + QStringLiteral(" .. ") + statement.right(40);
+        QVERIFY2(trace.widerRows <= needed + 2, qPrintable(QStringLiteral("%1 rows of the list's columns read by:\n%2")
+                                                               .arg(trace.widerRows)
+                                                               .arg(statements.join(QLatin1Char('\n')))));
+    }
+    QCOMPARE(m_view->currentId(), id);
+    QCOMPARE(table->currentIndex().row(), wanted);
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), wanted);
+    QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->currentIndex()).center()));
+    for (int row = qMax(0, wanted - 128); row < qMin(model->rowCount(), wanted + 256); ++row)
+        QCOMPARE(modelRow(model, row), list.at(row));
+    for (const int below : {0, wanted / 2, wanted - 129}) {
+        if (below >= 0)
+            QCOMPARE(modelRow(model, below), list.at(below));
+    }
+    while (model->canFetchMore())
+        model->fetchMore();
+    QCOMPARE(model->rowCount(), list.size());
+    QCOMPARE(modelRow(model, list.size() - 1), list.last());
+    // The other cases count on the generated documents alone.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = %1").arg(id)));
+    m_view->reloadView(7, 0);
 }
 
 void TestInvoiceListLocate::selectionSurvivesResorts()

@@ -148,15 +148,16 @@ bool insertDocument(int id, int kind, int parent)
 }
 
 // The list of `viewKind` with `condition`, the product-name search `product` and the
-// buyer search `buyer`, sorted.
+// buyer search `buyer` (of the first buyer alone with `firstBuyerOnly`), sorted.
 MInvoiceListQuery sortedList(int viewKind, const QString& condition, const QString& product, const QString& buyer,
-                           int column, bool descending)
+                           int column, bool descending, bool firstBuyerOnly = false)
 {
     MInvoiceListQuery sql;
     sql.viewKind = viewKind;
     sql.mainCondition = condition;
     sql.productTerm = product;
-    sql.buyerTerm = buyer;
+    if (!buyer.isEmpty())
+        sql.searchBuyers(buyer, firstBuyerOnly);
     sql.sortColumn = column;
     sql.descending = descending;
     return sql;
@@ -183,9 +184,15 @@ void TestInvoiceListQuery::initTestCase()
                                        {"vat_text", "23%"}, {"time_create", 0}, {"time_modify", 0}}) > 0);
     }
 
-    // Buyers whose names tie in Polish order or differ only in case.
+    // Buyers whose names tie in Polish order or differ only in case; then names with the
+    // characters that a search text must find literally, each beside one that they would
+    // find if taken for wildcards or escapes.
     const QStringList buyers = {QStringLiteral("Łukasz"), QStringLiteral("łukasz"), QStringLiteral("Lukasz"),
-                                QStringLiteral("Ćma")};
+                                QStringLiteral("Ćma"), QStringLiteral("Rabat 50% Sp. z o.o."),
+                                QStringLiteral("Rabat 500 Sp. z o.o."), QStringLiteral("Kod_1 s.c."),
+                                QStringLiteral("Kodx1 s.c."), QStringLiteral("Dział C:\\dane"),
+                                QStringLiteral("Dział C:dane"), QStringLiteral("Pub O'Brien"),
+                                QStringLiteral("Skład \"DĄB\"")};
     for (int buyer = 0; buyer < buyers.size(); ++buyer)
         QVERIFY(MTestDatabase::insert(QStringLiteral("invoice_buyer"), {{"id", buyer + 1}, {"firm", buyers.at(buyer)}}) > 0);
 
@@ -224,6 +231,8 @@ void TestInvoiceListQuery::initTestCase()
             m_productsOf[id] << productNames.at(product);
         }
     }
+    // Every third document to one of the buyers of the names searched literally.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_buyer = 5 + id / 3 % 8 WHERE id % 3 = 0")));
 }
 
 void TestInvoiceListQuery::cleanupTestCase()
@@ -601,22 +610,31 @@ void TestInvoiceListQuery::keyedSidesReadTheArmsFromTheKey()
 // The buyer search, which finds the matching buyers' copies first, lists row for row what
 // a condition on the list's buyer column lists (on both buyers' columns when the second
 // buyer is searched too), in every order; a duplicate by its parent's buyers. Some
-// documents have a second buyer here, other than their first.
+// documents have a second buyer here, other than their first. The texts with characters
+// that the search must take literally are tried in the order by id and by buyer.
 void TestInvoiceListQuery::buyerSearchListsWhatTheBuyerColumnsMatch_data()
 {
     QTest::addColumn<int>("viewKind");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("everyOrder");
 
-    QTest::newRow("sales, Polish capital") << 7 << "Ł";
-    QTest::newRow("sales, a name in either case") << 7 << "ukasz";
-    QTest::newRow("sales, small Polish letter") << 7 << "ćma";
-    QTest::newRow("purchases, a name in either case") << 8 << "UKASZ";
+    QTest::newRow("sales, Polish capital") << 7 << "Ł" << true;
+    QTest::newRow("sales, a name in either case") << 7 << "ukasz" << true;
+    QTest::newRow("sales, small Polish letter") << 7 << "ćma" << true;
+    QTest::newRow("purchases, a name in either case") << 8 << "UKASZ" << true;
+    QTest::newRow("sales, percent sign") << 7 << "50%" << false;
+    QTest::newRow("sales, underscore") << 7 << "d_1" << false;
+    QTest::newRow("sales, backslash") << 7 << "c:\\d" << false;
+    QTest::newRow("sales, apostrophe") << 7 << "o'brien" << false;
+    QTest::newRow("sales, double quotes and Polish capitals") << 7 << "\"dąb\"" << false;
+    QTest::newRow("purchases, full stops and capitals") << 8 << "SP. Z O.O." << false;
 }
 
 void TestInvoiceListQuery::buyerSearchListsWhatTheBuyerColumnsMatch()
 {
     QFETCH(int, viewKind);
     QFETCH(QString, text);
+    QFETCH(bool, everyOrder);
 
     QSqlQuery secondBuyers;
     QVERIFY2(secondBuyers.exec(QStringLiteral("UPDATE invoice SET id_buyer2 = (id + 2) % 5 WHERE id % 2 = 0")),
@@ -628,10 +646,12 @@ void TestInvoiceListQuery::buyerSearchListsWhatTheBuyerColumnsMatch()
         const QString shown = QLatin1Char('(') + (firstOnly ? first : first + QStringLiteral(" OR ") + second)
             + QLatin1Char(')');
         for (int column = 0; column <= 18; ++column) {
+            if (!everyOrder && column != 0 && column != 5)
+                continue;
             for (const bool descending : {false, true}) {
-                MInvoiceListQuery searched =
-                    sortedList(viewKind, QString(), QString(), likeTerm(text, QStringLiteral("firm")), column, descending);
-                searched.firstBuyerOnly = firstOnly;
+                const MInvoiceListQuery searched = sortedList(viewKind, QString(), QString(),
+                                                              likeTerm(text, QStringLiteral("firm")), column,
+                                                              descending, firstOnly);
                 MInvoiceListQuery filtered = sortedList(viewKind, shown, QString(), QString(), column, descending);
                 filtered.sortWholeUnion = true;
                 const QList<QStringList> expected = rows(filtered.statement(MInvoiceListQuery::FullList));

@@ -194,7 +194,8 @@ void TestFilterPanel::init()
     for (const char* table : {"buyer", "buyer_catalog", "buyer_catalog_join", "seller", "product", "product_catalog",
                               "product_catalog_join", "currency_rating", "invoice", "_options"})
         exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
-    exec(QStringLiteral("DELETE FROM sqlite_sequence"));
+    // The document journal of a document list's panel keeps a sequence of its own, in temp.
+    exec(QStringLiteral("DELETE FROM main.sqlite_sequence"));
 
     const QStringList buyers{QStringLiteral("1, 'Alfa', 1"),    QStringLiteral("2, 'Beta', 1"),
                              QStringLiteral("3, 'Gamma', 3"),   QStringLiteral("4, 'Delta', 3"),

@@ -28,8 +28,10 @@ void resultIcuError(sqlite3_context* context, const char* function, UErrorCode s
 
 // Reads one code point; an ill-formed sequence counts as U+FFFD, so that
 // damaged text still compares and matches predictably.
-UChar32 nextCodePoint(const uint8_t* text, int32_t& offset, int32_t length)
+inline UChar32 nextCodePoint(const uint8_t* text, int32_t& offset, int32_t length)
 {
+    if (text[offset] < 0x80)
+        return text[offset++];
     UChar32 c;
     U8_NEXT(text, offset, length, c);
     return c < 0 ? 0xFFFD : c;
@@ -157,8 +159,13 @@ constexpr UChar32 anySequence = -1;   // unescaped '%'
 constexpr UChar32 anyCharacter = -2;  // unescaped '_'
 constexpr UChar32 noEscape = -3;
 
-UChar32 folded(UChar32 c)
+inline UChar32 folded(UChar32 c)
 {
+    // Simple case folding maps ASCII capitals to the small letters and keeps every other
+    // ASCII character; asked without ICU, a search over many names costs a fraction.
+    // Other characters may fold to ASCII (the Kelvin sign to "k") and go to ICU.
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
     return u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
 

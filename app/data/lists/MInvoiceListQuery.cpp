@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -359,8 +360,8 @@ QString MInvoiceListQuery::statement(Head head) const
         QStringList conditions;
         if (!productTerm.isEmpty())
             conditions << productCondition(f, productTerm);
-        if (!buyerTerm.isEmpty())
-            conditions << buyerCondition(f, firstBuyerOnly);
+        if (!m_foundBuyers.isEmpty())
+            conditions << buyerCondition(f, m_firstBuyerOnly);
         if (!mainCondition.isEmpty())
             conditions << mainCondition;
         const QString condition = conditions.isEmpty()
@@ -370,7 +371,7 @@ QString MInvoiceListQuery::statement(Head head) const
         QString kindColumn = fromKeptDates ? QStringLiteral("dk.kind") : QStringLiteral("i.invoice_kind");
         // The few documents of the buyers found are read through the buyers' indexes;
         // SQLite would rather read the whole kind in the order of its index.
-        if (!buyerTerm.isEmpty())
+        if (!m_foundBuyers.isEmpty())
             kindColumn.prepend(QLatin1Char('+'));
         if (head == CountOnly) {
             // Counted arm by arm, each count reads only the index of its condition and the
@@ -384,8 +385,8 @@ QString MInvoiceListQuery::statement(Head head) const
             arms << select + fromClause(f, fromKeptDates) + QStringLiteral("WHERE ") + kindColumn
                     + QStringLiteral(" IN (") + kind + QStringLiteral(") ") + condition;
     }
-    if (!buyerTerm.isEmpty())
-        sql.prepend(QStringLiteral("WITH %1 AS (SELECT id FROM invoice_buyer WHERE %2) ").arg(foundBuyers, buyerTerm));
+    if (!m_foundBuyers.isEmpty())
+        sql.prepend(QStringLiteral("WITH %1 AS (%2) ").arg(foundBuyers, m_foundBuyers));
     if (head == CountOnly)
         return sql + arms.join(QStringLiteral(" + "));
     if (merged) {
@@ -397,6 +398,26 @@ QString MInvoiceListQuery::statement(Head head) const
     }
     sql += arms.join(QStringLiteral("UNION ALL "));
     return sql + QLatin1Char(')') + order;
+}
+
+void MInvoiceListQuery::searchBuyers(const QString& term, bool firstOnly)
+{
+    m_firstBuyerOnly = firstOnly;
+    const QString copies = QStringLiteral("SELECT id FROM invoice_buyer WHERE ") + term;
+    QSqlQuery query;
+    query.setForwardOnly(true);
+    if (!query.exec(copies)) {
+        // The list's statements then fail as the search does, and tell why.
+        m_foundBuyers = copies;
+        return;
+    }
+    QStringList ids;
+    while (query.next())
+        ids << QString::number(query.value(0).toLongLong());
+    // One literal, however many copies were found: the list's statements stay short to
+    // prepare, and each reads the ids once.
+    m_foundBuyers = QStringLiteral("SELECT value AS id FROM json_each('[") + ids.join(QLatin1Char(','))
+        + QStringLiteral("]')");
 }
 
 MInvoiceListQuery MInvoiceListQuery::withCondition(const QString& condition) const

@@ -24,14 +24,14 @@ struct MInvoiceListQuery
     // of such a product are listed, a correction also for the lines of the document
     // it corrects, a duplicate for those of the document it duplicates.
     QString productTerm;
-    // A condition on the columns of the buyers' copies (`invoice_buyer`, unaliased), the
-    // tax-number and buyer-name searches: only documents whose buyer or second buyer
-    // matches are listed (only the buyer with `firstBuyerOnly`), a duplicate for those of
-    // the document it duplicates. The matching copies are found once for the statement
-    // and the documents from them through the indexes on their buyers, so that the
-    // search does not read every document's buyer.
-    QString buyerTerm;
-    bool firstBuyerOnly = false;
+    // The tax-number and buyer-name searches: only documents whose buyer or second buyer
+    // is one of the buyers' copies (`invoice_buyer`) that `term`, a condition on their
+    // columns (unaliased), matches are listed (only the buyer with `firstOnly`), a
+    // duplicate for those of the document it duplicates. The copies are found here, once
+    // for every statement built from this list, on the default connection; the documents
+    // are found from them through the indexes on their buyers, so that a search does not
+    // read every document's buyer, nor every copy again for each page, count or key.
+    void searchBuyers(const QString& term, bool firstOnly);
     int sortColumn = 0;
     bool descending = false;
     // The whole union built and sorted before its first row: the plain form of the
@@ -96,4 +96,9 @@ struct MInvoiceListQuery
 private:
     QString orderBy() const;
     MInvoiceListQuery withCondition(const QString& condition) const;
+
+    // The rows of the buyers' copies that the search found, as a SELECT of their ids;
+    // empty without a buyer search.
+    QString m_foundBuyers;
+    bool m_firstBuyerOnly = false;
 };
