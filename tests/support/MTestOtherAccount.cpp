@@ -9,30 +9,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace {
-
-// Runs an account tool; empty text when it succeeded, else what went wrong.
-QString run(const QString& name, const QStringList& arguments)
-{
-    // The account tools lie in the administrator's folders, which a test's PATH may lack.
-    QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    if (program.isEmpty())
-        return name + QStringLiteral(" is not installed");
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(program, arguments);
-    // useradd waits up to 15 s for the lock of /etc/passwd that another test may hold.
-    if (!tool.waitForFinished(60000))
-        return program + QStringLiteral(": ") + tool.errorString();
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()).trimmed();
-    return QString();
-}
-
-} // namespace
-
 MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
 {
     if (::geteuid() != 0) {
@@ -51,7 +27,7 @@ MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
         }
         arguments << QStringLiteral("--groups") << QString::fromLocal8Bit(users->gr_name);
     }
-    m_failure = run(QStringLiteral("useradd"), arguments << name);
+    m_failure = runTool(QStringLiteral("useradd"), arguments << name);
     if (!m_failure.isEmpty())
         return;
     m_name = name;
@@ -67,7 +43,7 @@ MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
 MTestOtherAccount::~MTestOtherAccount()
 {
     if (!m_name.isEmpty())
-        run(QStringLiteral("userdel"), {m_name});
+        runTool(QStringLiteral("userdel"), {m_name});
 }
 
 bool MTestOtherAccount::isValid() const
@@ -93,4 +69,23 @@ uid_t MTestOtherAccount::uid() const
 gid_t MTestOtherAccount::gid() const
 {
     return m_gid;
+}
+
+QString MTestOtherAccount::runTool(const QString& name, const QStringList& arguments)
+{
+    // The account tools lie in the administrator's folders, which a test's PATH may lack.
+    QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (program.isEmpty())
+        return name + QStringLiteral(" is not installed");
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    // useradd waits up to 15 s for the lock of /etc/passwd that another test may hold.
+    if (!tool.waitForFinished(60000))
+        return program + QStringLiteral(": ") + tool.errorString();
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()).trimmed();
+    return QString();
 }
