@@ -13,7 +13,7 @@ python3 python3-aiosmtpd python3-lxml
 poppler-utils zbar-tools qrencode python3-num2words libxml2-utils valgrind
 mingw-w64 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
 fontconfig fonts-dejavu-core fonts-liberation2
-tzdata
+tzdata locales
 "
 
 missing=""
@@ -23,9 +23,18 @@ for p in $packages; do
     fi
 done
 
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+
 if [ -n "$missing" ]; then
     echo "Instalacja pakietów:$missing"
-    if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+fi
+
+# The tests also run as on a Polish desktop, which needs the Polish locale.
+if ! locale -a 2>/dev/null | grep -qi '^pl_PL\.utf-\?8$'; then
+    echo "Generowanie ustawień regionalnych pl_PL.UTF-8"
+    $SUDO sed -i 's/^# *\(pl_PL\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^pl_PL\.UTF-8 UTF-8' /etc/locale.gen || echo 'pl_PL.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    $SUDO locale-gen
 fi

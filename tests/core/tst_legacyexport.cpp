@@ -11,6 +11,9 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 // Staging the 1.xx data files and the converter, and starting it, with a
 // stand-in converter: a shell script that joins the staged ".dat" files into
 // "mirvole.sql" beside them, as the real one writes its statements there.
@@ -32,6 +35,7 @@ private slots:
     void converterThatFailsIsReported();
     void dataFileThatIsNoFileStopsTheExport_data();
     void dataFileThatIsNoFileStopsTheExport();
+    void anotherAccountsFileInTheStagingStopsTheExport();
 
 private:
     QString staging() const { return m_tempPath + QStringLiteral("temp/import_1xx"); }
@@ -275,6 +279,31 @@ void TestLegacyExport::dataFileThatIsNoFileStopsTheExport()
     MFileDialog::setNextFileName(m_legacyData);
     QCOMPARE(MLegacyExport::run(&window, m_tempPath, m_converterDir), staging() + QStringLiteral("/data"));
     QTRY_VERIFY(QFile(staging() + QStringLiteral("/data/mirvole.sql")).size() > 5);
+}
+
+// A start the user let go on in a program folder open to other accounts: a
+// file another account put among the staged data files is neither converted
+// as the user's data nor removed; the export stops and names it.
+void TestLegacyExport::anotherAccountsFileInTheStagingStopsTheExport()
+{
+    const passwd* other = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
+        QSKIP("giving a file to another account (nobody) needs root and that account");
+    const QString planted = staging() + QStringLiteral("/data/seller.dat");
+    writeFile(planted, "INSERT INTO seller (id) VALUES (9);\r\n");
+    QVERIFY(::chown(QFile::encodeName(planted).constData(), other->pw_uid, other->pw_gid) == 0);
+
+    QWidget window;
+    MFileDialog::setNextFileName(m_legacyData);
+    QCOMPARE(MLegacyExport::run(&window, m_tempPath, m_converterDir), QString());
+    QCOMPARE(shownTexts(MMessageBox::takeShown()),
+             QStringList{QStringLiteral("Eksportuj z wersji 1: Nie można usunąć pliku %1 z poprzedniej konwersji.")
+                             .arg(QDir::toNativeSeparators(planted))});
+    QVERIFY(!window.findChild<QProcess*>());
+    QFile kept(planted);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("INSERT INTO seller (id) VALUES (9);\r\n"));
+    QCOMPARE(QFileInfo(planted).ownerId(), other->pw_uid);
 }
 
 INVOICE_TEST_MAIN(TestLegacyExport)

@@ -11,6 +11,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 class TestProgramFolders : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,7 @@ private slots:
     void backupsHoldEveryCommittedRow_data();
     void backupsHoldEveryCommittedRow();
     void cleaningEmptiesTheTemporaryFoldersOnly();
+    void cleaningLeavesWhatIsNotTheUsersOwnFile();
 
 private:
     QString home() const;
@@ -393,6 +397,40 @@ void TestProgramFolders::cleaningEmptiesTheTemporaryFoldersOnly()
     QVERIFY(QFile::exists(temp + QStringLiteral("temp/.hidden")));
     QVERIFY(QFile::exists(temp + QStringLiteral("template/invoice.js")));
     QVERIFY(QFile::exists(MProgramPaths::pathData + QStringLiteral("data/Invoice.db3")));
+}
+
+// A start that the user let go on in a program folder open to other accounts
+// cleans its temporary folders there too: what another account keeps in them
+// is not the program's to remove.
+void TestProgramFolders::cleaningLeavesWhatIsNotTheUsersOwnFile()
+{
+    const passwd* other = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !other || other->pw_uid == ::geteuid())
+        QSKIP("giving a file to another account (nobody) needs root and that account");
+    MProgramPaths::initPaths(m_installation->path());
+    const QString temp = MProgramPaths::pathTemp;
+    const QString own = temp + QStringLiteral("temp/faktura.pdf");
+    const QString othersFile = temp + QStringLiteral("temp/cudza.pdf");
+    const QString othersStaged = temp + QStringLiteral("temp/import_1xx/data/Buyer.dat");
+    const QString othersLogo = temp + QStringLiteral("template/logo/seller_7.png");
+    writeFile(own, "x");
+    for (const QString& file : {othersFile, othersStaged, othersLogo}) {
+        writeFile(file, "kolegi");
+        QVERIFY(::chown(QFile::encodeName(file).constData(), other->pw_uid, other->pw_gid) == 0);
+    }
+    const QString fifo = temp + QStringLiteral("template/logo/seller_8.png");
+    MTestFifo pipe(fifo);
+    QVERIFY(pipe.isValid());
+
+    MProgramPaths::cleanDisk();
+
+    QVERIFY(!QFile::exists(own));
+    for (const QString& file : {othersFile, othersStaged, othersLogo}) {
+        QCOMPARE(readFile(file), QByteArray("kolegi"));
+        QCOMPARE(QFileInfo(file).ownerId(), other->pw_uid);
+    }
+    QVERIFY(QFileInfo(fifo).exists());
+    QVERIFY(!pipe.wasOpened());
 }
 
 INVOICE_TEST_MAIN(TestProgramFolders)

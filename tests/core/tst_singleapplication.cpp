@@ -165,8 +165,12 @@ void TestSingleApplication::releaseGuard(const QString& tempDir)
     // Taking the lock over in Create mode removes it when the object goes.
     QSystemSemaphore lock(systemVKey(), 1, QSystemSemaphore::Create);
     qputenv("TMPDIR", tmpdir);
-    // The socket may lie outside the temporary folder.
-    QLocalServer::removeServer(MSingleApplication::serverName(key, tempDir));
+    // The socket may lie outside the temporary folder, in a folder of its own in /tmp
+    // that would stay behind the test.
+    const QString server = MSingleApplication::serverName(key, tempDir);
+    QLocalServer::removeServer(server);
+    if (socketPathTooLong(tempDir))
+        QDir().rmdir(QFileInfo(server).path());
 }
 
 void TestSingleApplication::firstInstanceHoldsTheGuard()

@@ -1,30 +1,11 @@
 #include "MTestEmptyGroup.h"
 
+#include "MTestOtherAccount.h"
+
 #include <QCoreApplication>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QStringList>
 
 #include <grp.h>
 #include <unistd.h>
-
-namespace {
-
-// Runs groupadd or groupdel, which lie in the administrator's folders that a
-// test's PATH may lack; true when it succeeded.
-bool runTool(const QString& name, const QStringList& arguments)
-{
-    const QString program =
-        QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    if (program.isEmpty())
-        return false;
-    QProcess tool;
-    tool.start(program, arguments);
-    // It waits for the lock of /etc/group that another test may hold.
-    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-} // namespace
 
 MTestEmptyGroup::MTestEmptyGroup()
 {
@@ -34,10 +15,9 @@ MTestEmptyGroup::MTestEmptyGroup()
     }
     static int made = 0;
     const QString name = QStringLiteral("morvag%1n%2").arg(QCoreApplication::applicationPid()).arg(++made);
-    if (!runTool(QStringLiteral("groupadd"), {QStringLiteral("--system"), name})) {
-        m_failure = QStringLiteral("groupadd could not make the group %1").arg(name);
+    m_failure = MTestOtherAccount::runTool(QStringLiteral("groupadd"), {QStringLiteral("--system"), name});
+    if (!m_failure.isEmpty())
         return;
-    }
     m_name = name;
     const group* entry = ::getgrnam(qPrintable(name));
     if (!entry) {
@@ -50,7 +30,7 @@ MTestEmptyGroup::MTestEmptyGroup()
 MTestEmptyGroup::~MTestEmptyGroup()
 {
     if (!m_name.isEmpty())
-        runTool(QStringLiteral("groupdel"), {m_name});
+        MTestOtherAccount::runTool(QStringLiteral("groupdel"), {m_name});
 }
 
 bool MTestEmptyGroup::isValid() const

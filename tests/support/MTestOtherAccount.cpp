@@ -14,26 +14,6 @@
 
 namespace {
 
-// Runs an account tool; empty text when it succeeded, else what went wrong.
-QString run(const QString& name, const QStringList& arguments)
-{
-    // The account tools lie in the administrator's folders, which a test's PATH may lack.
-    QString program = QStandardPaths::findExecutable(name);
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    if (program.isEmpty())
-        return name + QStringLiteral(" is not installed");
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::MergedChannels);
-    tool.start(program, arguments);
-    // useradd waits up to 15 s for the lock of /etc/passwd that another test may hold.
-    if (!tool.waitForFinished(60000))
-        return program + QStringLiteral(": ") + tool.errorString();
-    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()).trimmed();
-    return QString();
-}
-
 // The accounts of test processes that ended without removing them (killed at a
 // time-out, crashed): their names carry the pid of a process that is gone.
 QStringList accountsOfEndedTests()
@@ -65,7 +45,7 @@ MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
     static int made = 0;
     if (made == 0) {
         for (const QString& left : accountsOfEndedTests())
-            run(QStringLiteral("userdel"), {left});
+            runTool(QStringLiteral("userdel"), {left});
     }
     const QString name = QStringLiteral("morva%1n%2").arg(QCoreApplication::applicationPid()).arg(++made);
     QStringList arguments{QStringLiteral("--system"), QStringLiteral("--no-create-home"), QStringLiteral("--shell"),
@@ -78,7 +58,7 @@ MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
         }
         arguments << QStringLiteral("--groups") << QString::fromLocal8Bit(users->gr_name);
     }
-    m_failure = run(QStringLiteral("useradd"), arguments << name);
+    m_failure = runTool(QStringLiteral("useradd"), arguments << name);
     if (!m_failure.isEmpty())
         return;
     m_name = name;
@@ -94,7 +74,7 @@ MTestOtherAccount::MTestOtherAccount(bool inUsersGroup)
 MTestOtherAccount::~MTestOtherAccount()
 {
     if (!m_name.isEmpty())
-        run(QStringLiteral("userdel"), {m_name});
+        runTool(QStringLiteral("userdel"), {m_name});
 }
 
 bool MTestOtherAccount::isValid() const
@@ -120,4 +100,23 @@ uid_t MTestOtherAccount::uid() const
 gid_t MTestOtherAccount::gid() const
 {
     return m_gid;
+}
+
+QString MTestOtherAccount::runTool(const QString& name, const QStringList& arguments)
+{
+    // The account tools lie in the administrator's folders, which a test's PATH may lack.
+    QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
+    if (program.isEmpty())
+        return name + QStringLiteral(" is not installed");
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    // useradd waits up to 15 s for the lock of /etc/passwd that another test may hold.
+    if (!tool.waitForFinished(60000))
+        return program + QStringLiteral(": ") + tool.errorString();
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return program + QStringLiteral(": ") + QString::fromLocal8Bit(tool.readAll()).trimmed();
+    return QString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -24,6 +25,10 @@ public:
     uid_t uid() const;
     // The account's own primary group.
     gid_t gid() const;
+
+    // Runs an account tool (useradd, groupdel...), found also in the
+    // administrator's folders; empty text when it succeeded, else what went wrong.
+    static QString runTool(const QString& name, const QStringList& arguments);
 
 private:
     QString m_name;

@@ -2,6 +2,7 @@
 
 #include "data/db/MChosenFile.h"
 #include "data/db/MFileWriteError.h"
+#include "data/db/MOwnFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,12 +27,13 @@ MDataMessage failure(const QString& text)
 }
 
 // Removes the plain files of a folder; its subfolders stay. The first file
-// that stays is named in the message.
+// that stays, one that is not the user's own regular file among them, is
+// named in the message.
 MDataMessage removeFiles(const QString& folder)
 {
-    QDir dir(folder);
+    const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!dir.remove(name))
+        if (!MOwnFile(dir.filePath(name)).remove())
             return failure(tr("Nie można usunąć pliku %1 z poprzedniej konwersji.").arg(shown(dir.filePath(name))));
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "data/db/MChosenFile.h"
 #include "data/db/MDbBackup.h"
+#include "data/db/MOwnFile.h"
 #include "data/db/MOwnerAccess.h"
 
 #include <QDate>
@@ -328,10 +329,12 @@ void MProgramPaths::cleanDisk()
         pathTemp + QStringLiteral("temp"),
         pathTemp + QStringLiteral("template/logo"),
     };
+    // The folders may be open to other accounts where the user let the start
+    // go on so: only the user's own files are the program's.
     for (const QString& folder : folders) {
-        QDir dir(folder);
-        const QStringList files = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+        const QDir dir(folder);
+        const QStringList files = dir.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
         for (const QString& file : files)
-            dir.remove(file);
+            MOwnFile(dir.filePath(file)).remove();
     }
 }

@@ -70,7 +70,7 @@ public:
     static QString dailyBackupFile();
     // True when today's copy is still to be made.
     static bool dailyBackupDue();
-    // Empties the temporary folders, keeping the folders themselves; nothing
-    // before they were found.
+    // Empties the temporary folders of the user's own regular files, keeping
+    // the folders themselves; nothing before they were found.
     static void cleanDisk();
 };
