@@ -1,6 +1,8 @@
 #include "MTestDataEnvironment.h"
 #include "MTestFifo.h"
+#include "MTestFullDisk.h"
 #include "data/db/MChosenFile.h"
+#include "data/db/MFileWriteError.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,8 @@ private slots:
     void init();
     void onlyARegularFileIsOpened_data();
     void onlyARegularFileIsOpened();
+    void copyIsWholeOrLeavesTheTargetAsItWas_data();
+    void copyIsWholeOrLeavesTheTargetAsItWas();
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
@@ -121,6 +125,60 @@ void TestChosenFile::onlyARegularFileIsOpened()
     }
     if (fifo)
         QVERIFY(!fifo->wasOpened());
+}
+
+// A database of an earlier installation, or a data file handed over, copied
+// into the program's folder: a copy that runs out of space leaves nothing under
+// the target's name that the next start would take for the whole file, and an
+// older file of that name stays as it was.
+void TestChosenFile::copyIsWholeOrLeavesTheTargetAsItWas_data()
+{
+    QTest::addColumn<int>("sourceKilobytes");
+    QTest::addColumn<bool>("olderFile");
+    QTest::addColumn<bool>("copied");
+
+    QTest::newRow("fits") << 16 << false << true;
+    QTest::newRow("fits over an older file") << 16 << true << true;
+    QTest::newRow("more than the disk holds") << 400 << false << false;
+    QTest::newRow("more than the disk holds, over an older file") << 400 << true << false;
+}
+
+void TestChosenFile::copyIsWholeOrLeavesTheTargetAsItWas()
+{
+    QFETCH(int, sourceKilobytes);
+    QFETCH(bool, olderFile);
+    QFETCH(bool, copied);
+
+    const QString folder = m_dir->filePath(QStringLiteral("disk"));
+    MTestFullDisk disk(folder, 256);
+    if (!disk.isMounted())
+        QSKIP("this machine does not let the test mount a small file system");
+    const QString name = QStringLiteral("Invoice.db3");
+    if (olderFile)
+        QVERIFY(disk.holdOlderFile(name));
+    const QMap<QString, QByteArray> before = disk.files();
+
+    const QString source = m_dir->filePath(QStringLiteral("source.db3"));
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < sourceKilobytes * 1024; ++i)
+        bytes += QByteArray::number(i) + ' ';
+    bytes.truncate(sourceKilobytes * 1024);
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+
+    const QString target = folder + QLatin1Char('/') + name;
+    const QString reason = MChosenFile::copy(source, target);
+    if (copied) {
+        QCOMPARE(reason, QString());
+        QMap<QString, QByteArray> after = before;
+        after.insert(name, bytes);
+        QCOMPARE(disk.files(), after);
+    } else {
+        QCOMPARE(MFileWriteError::message(target, reason), MTestFullDisk::message(target));
+        QCOMPARE(disk.files(), before);
+    }
 }
 
 INVOICE_TEST_MAIN(TestChosenFile)

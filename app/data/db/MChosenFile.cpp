@@ -1,5 +1,6 @@
 #include "data/db/MChosenFile.h"
 
+#include "data/db/MChosenFileWrite.h"
 #include "data/db/MFileWriteError.h"
 
 #include <QFile>
@@ -125,34 +126,26 @@ QString MChosenFile::copy(const QString& source, const QString& target)
     QString refusal;
     if (!open(source, &in, &refusal))
         return refusal.isEmpty() ? readReason(source) : refusal;
-    // Unbuffered: a write that fails says so at once, and closing the file
-    // has nothing left to try again.
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return MFileWriteError::reason(target, &out);
+    // Whole or not at all: a copy cut by a full disk or a kill never stands
+    // under the target's name, where the next start would take it for the file.
+    MChosenFileWrite out(target, {QFileInfo(target).suffix(), QByteArray()});
+    if (!out.open())
+        return out.errorReason();
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     qint64 copied = 0;
     qint64 read = 0;
-    QString reason;
     while ((read = in.read(buffer.data(), buffer.size())) > 0) {
         // A write can take part of a block and still report success.
-        if (out.write(buffer.constData(), read) != read) {
-            reason = MFileWriteError::reason(target, &out);
-            break;
+        if (out.file()->write(buffer.constData(), read) != read) {
+            out.abandon(MFileWriteError::reason(target, out.file()));
+            return out.errorReason();
         }
         copied += read;
     }
-    // The reason is read before the cut copy goes, while it still takes its room on the disk.
-    if (reason.isEmpty() && (read < 0 || copied != in.size()))
-        reason = readReason(source);
-    if (reason.isEmpty()) {
-        out.close();
-        if (out.error() != QFileDevice::NoError)
-            reason = MFileWriteError::reason(target, &out);
+    if (read < 0 || copied != in.size()) {
+        const QString reason = readReason(source);
+        out.abandon(reason);
+        return reason;
     }
-    if (!reason.isEmpty()) {
-        out.close();
-        QFile::remove(target);
-    }
-    return reason;
+    return out.commit() ? QString() : out.errorReason();
 }

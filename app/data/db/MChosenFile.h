@@ -29,7 +29,8 @@ public:
     static QString notRegular(const QString& path);
 
     // Copies the file `source`, opened as open() opens it, to `target` byte for
-    // byte. Empty text when it is done, else the reason in the user's words,
-    // with the cut copy removed.
+    // byte, written as MChosenFileWrite writes: whole or not at all, an older
+    // file of the target's name kept when it fails. Empty text when it is done,
+    // else the reason in the user's words.
     static QString copy(const QString& source, const QString& target);
 };

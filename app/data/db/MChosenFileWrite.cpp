@@ -106,7 +106,7 @@ void MChosenFileWrite::abandon(const QString& reason)
 
 void MChosenFileWrite::fail(const QString& reason)
 {
-    m_errorText = MFileWriteError::message(m_target, reason);
+    m_errorReason = reason;
 }
 
 void MChosenFileWrite::discard()
@@ -141,5 +141,10 @@ void MChosenFileWrite::setFinalMode()
 
 QString MChosenFileWrite::errorText() const
 {
-    return m_errorText;
+    return m_errorReason.isEmpty() ? QString() : MFileWriteError::message(m_target, m_errorReason);
+}
+
+QString MChosenFileWrite::errorReason() const
+{
+    return m_errorReason;
 }

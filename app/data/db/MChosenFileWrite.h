@@ -60,6 +60,8 @@ public:
     void abandon(const QString& reason);
     // "Nie można zapisać pliku <target>: <reason>." after a failure.
     QString errorText() const;
+    // The reason alone, for a caller that names the file in words of its own.
+    QString errorReason() const;
 
 private:
     void fail(const QString& reason);
@@ -71,5 +73,5 @@ private:
     QString m_target;
     Kind m_kind;
     QTemporaryFile m_temporary;
-    QString m_errorText;
+    QString m_errorReason;
 };
