@@ -7,13 +7,18 @@
 
 namespace {
 
-QVariant today()
+QVariant scalar(const QString& sql)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT ") + MInvoiceListQuery::localToday()) || !query.next())
+    if (!query.exec(sql) || !query.next())
         return QVariant();
     return query.value(0);
+}
+
+QVariant today()
+{
+    return scalar(QStringLiteral("SELECT ") + MInvoiceListQuery::localToday());
 }
 
 } // namespace
@@ -62,16 +67,26 @@ QVariant MInvoiceListSeek::changeMark() const
     const MDocumentChanges::Mark mark = MDocumentChanges::mark(QSqlDatabase::database());
     if (!mark.isKnown())
         return QVariant();
-    return QVariantList{mark.serial, mark.version, today()};
+    // Read with the journal's mark, outside any transaction: a greater id came after it.
+    const QVariant newest = scalar(QStringLiteral("SELECT IFNULL(MAX(id), 0) FROM main.invoice"));
+    if (!newest.isValid())
+        return QVariant();
+    return QVariantList{mark.serial, mark.version, today(), newest.toLongLong()};
 }
 
 bool MInvoiceListSeek::changesSince(const QVariant& mark, int most, QVariantList* ids) const
 {
     const QVariantList values = mark.toList();
-    if (values.size() != 3 || values.at(2) != today())
+    if (values.size() != 4 || values.at(2) != today())
         return false;
     MDocumentChanges::Mark since;
     since.serial = values.at(0).toLongLong();
     since.version = values.at(1).toLongLong();
     return MDocumentChanges::changedSince(QSqlDatabase::database(), since, most, ids);
+}
+
+bool MInvoiceListSeek::isAddedSince(const QVariant& mark, const QVariant& id) const
+{
+    const QVariantList values = mark.toList();
+    return values.size() == 4 && id.toLongLong() > values.at(3).toLongLong();
 }

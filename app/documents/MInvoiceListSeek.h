@@ -16,9 +16,11 @@ public:
     QString orderSql() const override;
     QString idsSql() const override;
     QString rowsSql(const QString& ids) const override;
-    // The document journal's mark and today's date, which the payment texts count from.
+    // The document journal's mark, today's date, which the payment texts count from, and
+    // the greatest document id.
     QVariant changeMark() const override;
     bool changesSince(const QVariant& mark, int most, QVariantList* ids) const override;
+    bool isAddedSince(const QVariant& mark, const QVariant& id) const override;
 
 private:
     MInvoiceListQuery m_list;

@@ -21,6 +21,9 @@ const int pageSize = 256;
 // documents sorted by buyer).
 const int placingCostInRows = 300;
 const int placedAnyway = 16;
+// The most records changed since a list was read to its end for which its next opening
+// still counts a record's row from the end: each costs a statement or two.
+const int tailChangesAtMost = 64;
 
 // The id as an SQL literal, equal to the value it was read from.
 QString literal(const QVariant& id)
@@ -119,7 +122,7 @@ bool MSqlListRows::open(const QString& sql, const QVariantMap& values, const QSq
     m_parts.reset(new MSqlSelectParts(sql));
     int row = -1;
     const bool opened = (m_seek && !m_seek->orderSql().isEmpty() && openOrdered(previous, at, &row))
-        || (m_parts->isOrderTotal() && openSorted(at, &row)) || openInOrder(at, &row);
+        || (m_parts->isOrderTotal() && openSorted(at, &row)) || openInOrder(previous, at, &row);
     if (atRow)
         *atRow = opened ? row : -1;
     return opened;
@@ -184,8 +187,7 @@ bool MSqlListRows::openOrdered(MSqlListRows* previous, const QVariant& at, int* 
 
 bool MSqlListRows::takeOrder(MSqlListRows* previous)
 {
-    if (!previous || !previous->m_ordered || !previous->m_mark.isValid() || previous->m_sql != m_sql
-        || previous->m_values != m_values || previous->m_db.connectionName() != m_db.connectionName())
+    if (!previous || !previous->m_ordered || !previous->m_mark.isValid() || !sameStatement(*previous))
         return false;
     const QVariant mark = m_seek->changeMark();
     QVariantList changed;
@@ -217,18 +219,12 @@ bool MSqlListRows::placeChanged(const QVariantList& ids)
             continue;
         // Whether a kept row, bound as ":seek_id", comes before the changed one.
         const MListKeyset keyset = m_seek->keyset(key);
-        const QStringList segments = keyset.segments(MListKeyset::Before);
-        QVariantMap values = m_values;
-        const QVariantMap keyValues = keyset.values();
-        for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
-            values.insert(value.key(), value.value());
-        const QString sql = QStringLiteral("SELECT COUNT(*) FROM (") + m_seek->keySql() + QStringLiteral(") WHERE ")
-            + segments.join(QStringLiteral(" OR "));
+        const QString sql = beforeKeySql(keyset);
         QSqlQuery before(m_db);
         before.setForwardOnly(true);
-        if (segments.isEmpty() || !before.prepare(sql))
+        if (sql.isEmpty() || !before.prepare(sql))
             return false;
-        bindNamed(before, sql, values);
+        bindNamed(before, sql, keyedValues(keyset));
         int low = 0;
         int high = m_ids.size();
         while (low < high) {
@@ -264,7 +260,7 @@ QString MSqlListRows::rowsOfIdsSql(const QString& ids) const
     return m_ordered ? m_seek->rowsSql(ids) : m_parts->rowsOfIdsSql(ids);
 }
 
-bool MSqlListRows::openInOrder(const QVariant& at, int* atRow)
+bool MSqlListRows::openInOrder(const MSqlListRows* previous, const QVariant& at, int* atRow)
 {
     m_sorted = false;
     m_atEnd = false;
@@ -272,14 +268,82 @@ bool MSqlListRows::openInOrder(const QVariant& at, int* atRow)
     m_columnCount = 0;
     m_ids.clear();
     m_pages.clear();
+    // Marked before any row is read: the rows read now stand as of the mark.
+    m_tail = Tail();
+    if (m_seek)
+        m_tail.mark = m_seek->changeMark();
     // The record's rows are read by its keys, the rows before them only when shown.
-    *atRow = at.isValid() && m_seek ? locateByKeys(at) : -1;
-    if (*atRow >= 0)
-        return true;
-    m_count = 0;
-    m_atEnd = false;
-    m_pages.clear();
-    return readRunInOrder(pageSize) && m_columnCount > 0;
+    *atRow = at.isValid() && m_seek ? locateByKeys(at, previous) : -1;
+    if (*atRow < 0) {
+        m_count = 0;
+        m_atEnd = false;
+        m_pages.clear();
+        if (!readRunInOrder(pageSize) || m_columnCount == 0)
+            return false;
+    }
+    keepTail();
+    return true;
+}
+
+void MSqlListRows::keepTail()
+{
+    m_tail.count = 0;
+    m_tail.ids.clear();
+    if (!m_tail.mark.isValid() || !m_atEnd)
+        return;
+    int first = m_count;
+    while (first > 0 && isKnown(first - 1))
+        --first;
+    m_tail.count = m_count;
+    for (int row = first; row < m_count; ++row)
+        m_tail.ids.append(value(row, 0));
+}
+
+// The row of the record whose keys are `keyset`, counted back from the list's end as
+// `previous` read it: its rows then, less those of the records changed since that it
+// showed, more those that the list shows now, less the rows from the record on. These
+// lie within the rows that `previous` read at its end and the changed ones, when the
+// first of its rows read there is unchanged and still before the record. False when
+// the row cannot be told so.
+bool MSqlListRows::rowFromTail(const MSqlListRows* previous, const MListKeyset& keyset, int* row)
+{
+    if (!previous || previous->m_tail.ids.isEmpty() || !sameStatement(*previous))
+        return false;
+    const Tail& tail = previous->m_tail;
+    QVariantList changed;
+    if (!m_seek->changesSince(tail.mark, tailChangesAtMost, &changed))
+        return false;
+    QSet<QString> tailIds;
+    for (const QVariant& id : tail.ids)
+        tailIds.insert(literal(id));
+    const QString first = literal(tail.ids.first());
+    int count = tail.count;
+    for (const QVariant& id : qAsConst(changed)) {
+        const QString text = literal(id);
+        if (text == first)
+            return false;
+        // A record that the tail does not hold was shown before it, or was no record yet.
+        if (tailIds.contains(text))
+            --count;
+        else if (!m_seek->isAddedSince(tail.mark, id))
+            return false;
+        QVariantList key;
+        if (keyOf(id, &key))
+            ++count;
+    }
+    const QString sql = beforeKeySql(keyset);
+    QVariantMap values = keyedValues(keyset);
+    values.insert(QStringLiteral(":seek_id"), tail.ids.first());
+    QSqlQuery before(m_db);
+    before.setForwardOnly(true);
+    if (sql.isEmpty() || !run(before, sql, values) || !before.next() || before.value(0).toInt() == 0)
+        return false;
+    before.finish();
+    int from = 0;
+    if (!countSide(keyset, MListKeyset::From, &from) || from < 1 || from > count)
+        return false;
+    *row = count - from;
+    return true;
 }
 
 bool MSqlListRows::readIds(const QString& limit)
@@ -359,15 +423,53 @@ bool MSqlListRows::keyOf(const QVariant& id, QVariantList* key) const
     return true;
 }
 
+QVariantMap MSqlListRows::keyedValues(const MListKeyset& keyset) const
+{
+    QVariantMap values = m_values;
+    const QVariantMap keyValues = keyset.values();
+    for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
+        values.insert(value.key(), value.value());
+    return values;
+}
+
+QString MSqlListRows::beforeKeySql(const MListKeyset& keyset) const
+{
+    const QStringList segments = keyset.segments(MListKeyset::Before);
+    if (segments.isEmpty())
+        return QString();
+    return QStringLiteral("SELECT COUNT(*) FROM (") + m_seek->keySql() + QStringLiteral(") WHERE ")
+        + segments.join(QStringLiteral(" OR "));
+}
+
+bool MSqlListRows::countSide(const MListKeyset& keyset, MListKeyset::Side side, int* count)
+{
+    *count = 0;
+    QStringList counts = m_seek->sideSql(keyset, side, true);
+    if (counts.isEmpty())
+        return true;
+    for (QString& statement : counts)
+        statement = QLatin1Char('(') + statement + QLatin1Char(')');
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), keyedValues(keyset))
+        || !query.next())
+        return false;
+    *count = query.value(0).toInt();
+    return true;
+}
+
+bool MSqlListRows::sameStatement(const MSqlListRows& other) const
+{
+    return other.m_sql == m_sql && other.m_values == m_values
+        && other.m_db.connectionName() == m_db.connectionName();
+}
+
 // Reads the rows on `side` of the key row, nearest first: passes over `skip` of them,
 // then stores up to `limit` at firstRow, firstRow + step, ...; gives the number stored.
 int MSqlListRows::readSide(const QVariantList& key, int side, int skip, int limit, int firstRow, int step)
 {
     const MListKeyset keyset = m_seek->keyset(key);
-    QVariantMap values = m_values;
-    const QVariantMap keyValues = keyset.values();
-    for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
-        values.insert(value.key(), value.value());
+    const QVariantMap values = keyedValues(keyset);
     int stored = 0;
     const QStringList statements = m_seek->sideSql(keyset, MListKeyset::Side(side), false);
     for (const QString& sql : statements) {
@@ -428,30 +530,23 @@ int MSqlListRows::locate(const QVariant& id)
         readUpTo(INT_MAX);
         return indexOfId(m_ids, id, pageSize);
     }
-    return locateByKeys(id);
+    const int row = locateByKeys(id, nullptr);
+    // Nothing changed since the list opened: the rows read now stand as of its mark.
+    if (row >= 0 && m_atEnd && m_tail.ids.isEmpty() && m_tail.mark.isValid()
+        && m_seek->changeMark() == m_tail.mark)
+        keepTail();
+    return row;
 }
 
-int MSqlListRows::locateByKeys(const QVariant& id)
+int MSqlListRows::locateByKeys(const QVariant& id, const MSqlListRows* previous)
 {
     QVariantList key;
     if (!keyOf(id, &key))
         return -1;
     const MListKeyset keyset = m_seek->keyset(key);
-    QStringList counts = m_seek->sideSql(keyset, MListKeyset::Before, true);
     int row = 0;
-    if (!counts.isEmpty()) {
-        QVariantMap values = m_values;
-        const QVariantMap keyValues = keyset.values();
-        for (auto value = keyValues.cbegin(); value != keyValues.cend(); ++value)
-            values.insert(value.key(), value.value());
-        for (QString& count : counts)
-            count = QLatin1Char('(') + count + QLatin1Char(')');
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        if (!run(query, QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), values) || !query.next())
-            return -1;
-        row = query.value(0).toInt();
-    }
+    if (!rowFromTail(previous, keyset, &row) && !countSide(keyset, MListKeyset::Before, &row))
+        return -1;
     if (row < m_count && isKnown(row))
         return row;
 

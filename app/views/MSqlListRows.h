@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/lists/MListKeyset.h"
 #include "views/MSqlSelectParts.h"
 
 #include <QHash>
@@ -31,6 +32,12 @@ class QSqlQuery;
 // count and reads the rows around it by their order's keys: the rows before them stay
 // unread until they are shown, and each further run is read from the last known row's
 // keys on, never past an OFFSET.
+//
+// Opened again on the same statement at a record, a list read by its keys whose rows
+// replaced had read to their end before anything changed tells the record's row by
+// counting back from that end: the rows from the record on, when they lie within the
+// last rows read there, and the few records changed since. The rows before it stay
+// uncounted.
 //
 // Given an MSqlListSeek with the ids in an order that no index gives, the list sorts
 // them once and keeps them: it tells where a record stands from them and reads the
@@ -92,11 +99,19 @@ private:
     bool openOrdered(MSqlListRows* previous, const QVariant& at, int* atRow);
     bool takeOrder(MSqlListRows* previous);
     bool placeChanged(const QVariantList& ids);
-    bool openInOrder(const QVariant& at, int* atRow);
+    bool openInOrder(const MSqlListRows* previous, const QVariant& at, int* atRow);
+    void keepTail();
+    bool rowFromTail(const MSqlListRows* previous, const MListKeyset& keyset, int* row);
     // The row of `id` among the ids in order: where placeChanged() put it, or searched.
     int rowOfId(const QVariant& id) const;
     // locate() for a list read in runs by its keys; also before any row is known.
-    int locateByKeys(const QVariant& id);
+    int locateByKeys(const QVariant& id, const MSqlListRows* previous);
+    bool countSide(const MListKeyset& keyset, MListKeyset::Side side, int* count);
+    // The list's values with those of the keys of `keyset`.
+    QVariantMap keyedValues(const MListKeyset& keyset) const;
+    // A count, 1 when the record bound as ":seek_id" comes before the key row of `keyset`.
+    QString beforeKeySql(const MListKeyset& keyset) const;
+    bool sameStatement(const MSqlListRows& other) const;
     QString rowsOfIdsSql(const QString& ids) const;
     bool run(QSqlQuery& query, const QString& sql) const;
     bool readIds(const QString& limit);
@@ -128,4 +143,15 @@ private:
     // The rows of the ids that placeChanged() put into the kept order, by their literal.
     QHash<QString, int> m_placedRows;
     std::vector<std::unique_ptr<MSqlRowPage>> m_pages;
+
+    // A list read by its keys: the mark taken as it opened and, once it has read to its
+    // end while nothing changed since, its rows and the ids of its last rows read, which
+    // follow each other up to its end.
+    struct Tail
+    {
+        QVariant mark;
+        int count = 0;
+        QVector<QVariant> ids;
+    };
+    Tail m_tail;
 };

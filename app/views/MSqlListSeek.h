@@ -53,4 +53,11 @@ public:
         Q_UNUSED(ids)
         return false;
     }
+    // Whether the record `id` came after `mark` was taken: no record had its id then.
+    virtual bool isAddedSince(const QVariant& mark, const QVariant& id) const
+    {
+        Q_UNUSED(mark)
+        Q_UNUSED(id)
+        return false;
+    }
 };

@@ -51,6 +51,8 @@ private slots:
     void keptOrderTakesChanges();
     void markInsideATransactionTellsNothing();
     void pagesHoldWhenTheDayChanges();
+    void refreshCountsBackFromTheEnd_data();
+    void refreshCountsBackFromTheEnd();
 
 private:
     QList<QStringList> wholeList();
@@ -687,6 +689,165 @@ void TestInvoiceListLocate::pagesHoldWhenTheDayChanges()
     QVERIFY(MTestDatabase::exec(QStringLiteral("DROP TABLE saved_payment")));
     QVERIFY(dayChanged);
     QCOMPARE(ids, expected);
+}
+
+namespace {
+
+// What happens to the documents between two refreshes of the list, each at a document.
+enum Change {
+    AnotherSaved,           // a new document issued last, shown next
+    DeletedNearTheEnd,      // a document among the last rows read deleted
+    SavedAndDeletedBefore,  // a new document saved, one long before the end deleted
+    OldIssuedLast,          // a document long before the end issued again after the others
+    SavedByAnotherProgram,  // a new document issued last, written on a connection of its own
+};
+
+// A copy of an early document as a new one issued on `day` of January 2031, after every
+// generated document; its id.
+int addDocument(int day)
+{
+    QStringList statements{
+        QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = "
+                       "(SELECT min(id) + 600 FROM invoice WHERE invoice_kind = 0)"),
+        QStringLiteral("UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), "
+                       "date_put = '2031-01-%1 00:00:00'")
+            .arg(day, 2, 10, QLatin1Char('0')),
+        QStringLiteral("INSERT INTO invoice SELECT * FROM added"),
+    };
+    for (const QString& statement : statements) {
+        if (!MTestDatabase::exec(statement))
+            return -1;
+    }
+    const int id = MTestDatabase::value(QStringLiteral("SELECT id FROM added")).toInt();
+    return MTestDatabase::exec(QStringLiteral("DROP TABLE added")) ? id : -1;
+}
+
+int rowOfDocument(const QList<QStringList>& list, int id)
+{
+    for (int row = 0; row < list.size(); ++row) {
+        if (list.at(row).first().toInt() == id)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestInvoiceListLocate::refreshCountsBackFromTheEnd_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("change");
+    // The list first shown at its start, then the document selected in it, as the
+    // program starts; else the list refreshed at the document, as after a save.
+    QTest::addColumn<bool>("selectedInTheList");
+    QTest::addColumn<bool>("fromTheEnd"); // the rows before the document go uncounted
+
+    QTest::newRow("id, another document saved") << 0 << int(AnotherSaved) << false << true;
+    QTest::newRow("number, another document saved") << 1 << int(AnotherSaved) << false << true;
+    QTest::newRow("id, selected in the list, another saved") << 0 << int(AnotherSaved) << true << true;
+    QTest::newRow("id, a document near the end deleted") << 0 << int(DeletedNearTheEnd) << false << true;
+    QTest::newRow("number, a document near the end deleted") << 1 << int(DeletedNearTheEnd) << false << true;
+    QTest::newRow("id, one saved and an old one deleted") << 0 << int(SavedAndDeletedBefore) << false << false;
+    QTest::newRow("number, an old document issued last") << 1 << int(OldIssuedLast) << false << false;
+    QTest::newRow("number, selected in the list, an old one issued last")
+        << 1 << int(OldIssuedLast) << true << false;
+    QTest::newRow("id, saved by another program") << 0 << int(SavedByAnotherProgram) << false << false;
+    QTest::newRow("number, saved by another program") << 1 << int(SavedByAnotherProgram) << false << false;
+}
+
+// The refresh after a save at the document saved, near the list's end, counts its row
+// back from the end that the refresh before read, where the documents changed since
+// allow: its row is the list's row, and the rows before it go uncounted. Where they do
+// not (a change before those rows, another program's write), they are counted.
+void TestInvoiceListLocate::refreshCountsBackFromTheEnd()
+{
+    QFETCH(int, column);
+    QFETCH(int, change);
+    QFETCH(bool, selectedInTheList);
+    QFETCH(bool, fromTheEnd);
+
+    QTableView* table = m_view->tableView();
+    table->selectionModel()->clear();
+    sortBy(column, Qt::AscendingOrder);
+    const int first = addDocument(2);
+    QVERIFY(first > 0);
+    if (selectedInTheList) {
+        m_view->reloadView(7, 0);
+        QVERIFY(table->model()->canFetchMore(QModelIndex()));
+        m_view->setIdSelected(first);
+    } else {
+        m_view->reloadView(7, first);
+    }
+    QCOMPARE(table->currentIndex().row(), rowOfDocument(wholeList(), first));
+
+    int shown = first;
+    int added = 0;
+    const QString old =
+        QStringLiteral("(SELECT id FROM invoice WHERE invoice_kind = 0 ORDER BY id LIMIT 1 OFFSET 300)");
+    const QString nearTheEnd =
+        QStringLiteral("(SELECT max(id) FROM invoice WHERE invoice_kind = 0 AND id < %1)").arg(first);
+    QStringList statements;
+    switch (Change(change)) {
+    case AnotherSaved:
+        added = shown = addDocument(3);
+        break;
+    case DeletedNearTheEnd:
+        statements << QStringLiteral("DELETE FROM invoice WHERE id = ") + nearTheEnd;
+        break;
+    case SavedAndDeletedBefore:
+        added = shown = addDocument(3);
+        statements << QStringLiteral("DELETE FROM invoice WHERE id = ") + old;
+        break;
+    case OldIssuedLast:
+        statements << QStringLiteral("UPDATE invoice SET date_put = '2031-01-09 00:00:00' WHERE id = ") + old;
+        break;
+    case SavedByAnotherProgram: {
+        added = shown = MTestDatabase::value(QStringLiteral("SELECT max(id) + 1 FROM invoice")).toInt();
+        const QString error = MTestDatabase::writeApart(
+            m_dir.filePath(QStringLiteral("Invoice.db3")),
+            QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = %1;"
+                           "UPDATE added SET id = %2, date_put = '2031-01-03 00:00:00';"
+                           "INSERT INTO invoice SELECT * FROM added")
+                .arg(first)
+                .arg(added));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        break;
+    }
+    }
+    for (const QString& statement : qAsConst(statements))
+        QVERIFY2(MTestDatabase::exec(statement), qPrintable(statement));
+    QVERIFY(added >= 0);
+
+    const QList<QStringList> list = wholeList();
+    const int wanted = rowOfDocument(list, shown);
+    QVERIFY(wanted > list.size() - 128);
+    auto* model = qobject_cast<MSqlQueryModel*>(table->model());
+    qint64 steps = 0;
+    {
+        MTestStatementTrace trace;
+        m_view->reloadView(7, shown);
+        steps = trace.narrowSteps;
+    }
+    QCOMPARE(m_view->currentId(), shown);
+    QCOMPARE(table->currentIndex().row(), wanted);
+    for (int row = qMax(0, wanted - 128); row < model->rowCount(); ++row)
+        QCOMPARE(modelRow(model, row), list.at(row));
+    QCOMPARE(modelRow(model, wanted / 2), list.at(wanted / 2));
+    while (model->canFetchMore())
+        model->fetchMore();
+    QCOMPARE(model->rowCount(), list.size());
+
+    // The same document located by a count of the rows before it.
+    qint64 counted = 0;
+    {
+        MTestStatementTrace trace;
+        QCOMPARE(model->locateRow(shown), wanted);
+        counted = trace.narrowSteps;
+    }
+    QVERIFY2((steps < counted / 2) == fromTheEnd, qPrintable(QStringLiteral("%1 steps in the refresh, %2 in a count "
+                                                                             "of the rows before")
+                                                                  .arg(steps)
+                                                                  .arg(counted)));
 }
 
 INVOICE_TEST_MAIN(TestInvoiceListLocate)

@@ -9,7 +9,8 @@
 MTestStatementTrace::MTestStatementTrace()
     : m_db(MSqliteHandle::of(QSqlDatabase::database()))
 {
-    sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, &MTestStatementTrace::traced, this);
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &MTestStatementTrace::traced,
+                     this);
 }
 
 MTestStatementTrace::~MTestStatementTrace()
@@ -20,11 +21,19 @@ MTestStatementTrace::~MTestStatementTrace()
 int MTestStatementTrace::traced(unsigned event, void* context, void* statement, void* /*detail*/)
 {
     auto* trace = static_cast<MTestStatementTrace*>(context);
+    auto* stmt = static_cast<sqlite3_stmt*>(statement);
     if (event == SQLITE_TRACE_ROW) {
         ++trace->rows;
-        if (sqlite3_column_count(static_cast<sqlite3_stmt*>(statement)) > 1)
+        if (sqlite3_column_count(stmt) > 1)
             ++trace->widerRows;
-    } else
-        trace->statements << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    } else if (event == SQLITE_TRACE_PROFILE) {
+        // Read and set back to 0: a statement prepared once counts each run on its own.
+        const int steps = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+        if (sqlite3_column_count(stmt) == 1)
+            trace->narrowSteps += steps;
+    } else {
+        sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+        trace->statements << QString::fromUtf8(sqlite3_sql(stmt));
+    }
     return 0;
 }

@@ -17,6 +17,9 @@ public:
     int rows = 0;
     // The rows of statements that return more than one column.
     int widerRows = 0;
+    // The steps of SQLite's machine through statements of one column (counts, keys): a
+    // count steps through every row it counts.
+    qint64 narrowSteps = 0;
 
 private:
     static int traced(unsigned event, void* context, void* statement, void* detail);
