@@ -24,6 +24,9 @@ const int placedAnyway = 16;
 // The most records changed since a list was read to its end for which its next opening
 // still counts a record's row from the end: each costs a statement or two.
 const int tailChangesAtMost = 64;
+// The most rows at a list's end kept for that: a document saved is read with half a page
+// before it and a page from it on.
+const int tailRowsAtMost = 2 * pageSize;
 
 // The id as an SQL literal, equal to the value it was read from.
 QString literal(const QVariant& id)
@@ -292,7 +295,7 @@ void MSqlListRows::keepTail()
     if (!m_tail.mark.isValid() || !m_atEnd)
         return;
     int first = m_count;
-    while (first > 0 && isKnown(first - 1))
+    while (first > qMax(m_count - tailRowsAtMost, 0) && isKnown(first - 1))
         --first;
     m_tail.count = m_count;
     for (int row = first; row < m_count; ++row)
@@ -313,17 +316,13 @@ bool MSqlListRows::rowFromTail(const MSqlListRows* previous, const MListKeyset& 
     QVariantList changed;
     if (!m_seek->changesSince(tail.mark, tailChangesAtMost, &changed))
         return false;
-    QSet<QString> tailIds;
-    for (const QVariant& id : tail.ids)
-        tailIds.insert(literal(id));
-    const QString first = literal(tail.ids.first());
     int count = tail.count;
     for (const QVariant& id : qAsConst(changed)) {
-        const QString text = literal(id);
-        if (text == first)
+        const int inTail = indexOfId(tail.ids, id);
+        if (inTail == 0)
             return false;
         // A record that the tail does not hold was shown before it, or was no record yet.
-        if (tailIds.contains(text))
+        if (inTail > 0)
             --count;
         else if (!m_seek->isAddedSince(tail.mark, id))
             return false;
