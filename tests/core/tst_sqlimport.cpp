@@ -749,6 +749,11 @@ void TestSqlImport::changesToRowsThatWereThereAreAskedFirst_data()
         << "invoice: dodane 0, zmienione 0, usunięte 1<br>Po imporcie zostały wiersze bez rekordu, do którego "
            "należą:<br>pozycje bez dokumentu: 2"
         << 1 << "Alfa";
+    // The buyers' table has no trigger: a DELETE without WHERE would empty it at once, row by
+    // row only while a hook watches it.
+    QTest::newRow("every buyer deleted, the default answer")
+        << QStringList{"DELETE FROM buyer;"} << int(QMessageBox::NoButton) << "buyer: zmienione 0, usunięte 1" << kept
+        << 2 << "Alfa";
     QTest::newRow("buyer changed, refused")
         << QStringList{"UPDATE buyer SET firm = 'Zmieniona';"} << int(QMessageBox::No)
         << "buyer: zmienione 1, usunięte 0" << kept << 2 << "Alfa";
