@@ -93,6 +93,46 @@ void setTimeZone(const QByteArray& zone)
     tzset();
 }
 
+// What happens to the documents between two refreshes of the list, each at a document.
+enum Change {
+    AnotherSaved,           // a new document issued last, shown next
+    DeletedNearTheEnd,      // a document among the last rows read deleted
+    SavedAndDeletedBefore,  // a new document saved, one long before the end deleted
+    OldIssuedLast,          // a document long before the end issued again after the others
+    SavedByAnotherProgram,  // a new document issued last, written on a connection of its own
+};
+
+// A copy of an early document as a new one issued on `day` of January 2031, after every
+// generated document, to `buyer` (an SQL value) when given; its id.
+int addDocument(int day, const QString& buyer = QString())
+{
+    QStringList statements{
+        QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = "
+                       "(SELECT min(id) + 600 FROM invoice WHERE invoice_kind = 0)"),
+        QStringLiteral("UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), "
+                       "date_put = '2031-01-%1 00:00:00'")
+            .arg(day, 2, 10, QLatin1Char('0')),
+        QStringLiteral("INSERT INTO invoice SELECT * FROM added"),
+    };
+    if (!buyer.isEmpty())
+        statements.insert(2, QStringLiteral("UPDATE added SET id_buyer = ") + buyer);
+    for (const QString& statement : statements) {
+        if (!MTestDatabase::exec(statement))
+            return -1;
+    }
+    const int id = MTestDatabase::value(QStringLiteral("SELECT id FROM added")).toInt();
+    return MTestDatabase::exec(QStringLiteral("DROP TABLE added")) ? id : -1;
+}
+
+int rowOfDocument(const QList<QStringList>& list, int id)
+{
+    for (int row = 0; row < list.size(); ++row) {
+        if (list.at(row).first().toInt() == id)
+            return row;
+    }
+    return -1;
+}
+
 } // namespace
 
 void TestInvoiceListLocate::initTestCase()
@@ -273,20 +313,10 @@ void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
     // The list as it opens, at its first rows: the view reads no more of them.
     table->scrollToTop();
     // A document issued after all others, to a buyer in the middle of the names.
-    QVERIFY(MTestDatabase::exec(QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = "
-                                               "(SELECT min(id) + 600 FROM invoice WHERE invoice_kind = 0)")));
-    QVERIFY(MTestDatabase::exec(QStringLiteral(
-        "UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), date_put = '2031-01-02 00:00:00', "
-        "id_buyer = (SELECT id FROM invoice_buyer ORDER BY firm LIMIT 1 OFFSET 100)")));
-    QVERIFY(MTestDatabase::exec(QStringLiteral("INSERT INTO invoice SELECT * FROM added")));
-    const int id = MTestDatabase::value(QStringLiteral("SELECT id FROM added")).toInt();
-    QVERIFY(MTestDatabase::exec(QStringLiteral("DROP TABLE added")));
+    const int id = addDocument(2, QStringLiteral("(SELECT id FROM invoice_buyer ORDER BY firm LIMIT 1 OFFSET 100)"));
+    QVERIFY(id > 0);
     const QList<QStringList> list = wholeList();
-    int wanted = -1;
-    for (int row = 0; wanted < 0 && row < list.size(); ++row) {
-        if (list.at(row).first().toInt() == id)
-            wanted = row;
-    }
+    const int wanted = rowOfDocument(list, id);
     QVERIFY(wanted >= 0);
     // Half a page before the row and a page from it on; or the pages of ids that hold the
     // rows shown around it.
@@ -690,48 +720,6 @@ void TestInvoiceListLocate::pagesHoldWhenTheDayChanges()
     QVERIFY(dayChanged);
     QCOMPARE(ids, expected);
 }
-
-namespace {
-
-// What happens to the documents between two refreshes of the list, each at a document.
-enum Change {
-    AnotherSaved,           // a new document issued last, shown next
-    DeletedNearTheEnd,      // a document among the last rows read deleted
-    SavedAndDeletedBefore,  // a new document saved, one long before the end deleted
-    OldIssuedLast,          // a document long before the end issued again after the others
-    SavedByAnotherProgram,  // a new document issued last, written on a connection of its own
-};
-
-// A copy of an early document as a new one issued on `day` of January 2031, after every
-// generated document; its id.
-int addDocument(int day)
-{
-    QStringList statements{
-        QStringLiteral("CREATE TEMP TABLE added AS SELECT * FROM invoice WHERE id = "
-                       "(SELECT min(id) + 600 FROM invoice WHERE invoice_kind = 0)"),
-        QStringLiteral("UPDATE added SET id = (SELECT max(id) + 1 FROM invoice), "
-                       "date_put = '2031-01-%1 00:00:00'")
-            .arg(day, 2, 10, QLatin1Char('0')),
-        QStringLiteral("INSERT INTO invoice SELECT * FROM added"),
-    };
-    for (const QString& statement : statements) {
-        if (!MTestDatabase::exec(statement))
-            return -1;
-    }
-    const int id = MTestDatabase::value(QStringLiteral("SELECT id FROM added")).toInt();
-    return MTestDatabase::exec(QStringLiteral("DROP TABLE added")) ? id : -1;
-}
-
-int rowOfDocument(const QList<QStringList>& list, int id)
-{
-    for (int row = 0; row < list.size(); ++row) {
-        if (list.at(row).first().toInt() == id)
-            return row;
-    }
-    return -1;
-}
-
-} // namespace
 
 void TestInvoiceListLocate::refreshCountsBackFromTheEnd_data()
 {
