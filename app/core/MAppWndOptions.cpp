@@ -45,6 +45,10 @@ void MAppWnd::doDefaultSettings()
     if (answer != QMessageBox::Yes || MDbFileGuard::refuses(this))
         return;
     // No window geometry is stored any more, so only the margins change.
-    MDefaultOptions::reset(pathDocuments);
+    const MSqlCommit reset = MDefaultOptions::reset(pathDocuments);
+    MMessageBox::showCommit(this, tr("Błąd zapisu"), reset,
+                            tr("Nie można przywrócić ustawień domyślnych; ustawienia programu pozostały bez "
+                               "zmian.\n\n%1")
+                                .arg(reset.reason()));
     MPrinterMargins::load();
 }

@@ -6,6 +6,7 @@
 #include "views/MFileDialog.h"
 #include "views/MMessageBox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDate>
@@ -30,6 +31,7 @@ private slots:
 
     void startsUpgradeOnceAndKeepOptions();
     void defaultSettingsAskFirst();
+    void defaultSettingsStoredWholeOrNotAtAll();
     void newerDatabaseEndsTheStart();
     void writesBesideAnOpenList();
     void importThatStoresNothingLeavesTheFile_data();
@@ -107,6 +109,43 @@ void TestAppWndDatabase::defaultSettingsAskFirst()
     QCOMPARE(MTestDatabase::count(QStringLiteral("_options")), 105);
     QCOMPARE(MAppWnd::option(QStringLiteral("PRINTER_MARGINS")), QStringLiteral("5;5;5;5"));
     QCOMPARE(MPrinterMargins::values().at(0), 5.0);
+}
+
+// "Ustawienia domyślne" is one change: a default that cannot be stored leaves every option
+// as it was, in the file and in the window, and is told.
+void TestAppWndDatabase::defaultSettingsStoredWholeOrNotAtAll()
+{
+    MAppWnd window;
+    QVERIFY(!window.hasEnded());
+    MAppWnd::setOption(QStringLiteral("PRINTER_MARGINS"), QStringLiteral("20;20;20;20"));
+    MAppWnd::setOption(QStringLiteral("TAB_MAIN_OPENED"), QStringLiteral("MBuyerDbView"));
+    MPrinterMargins::load();
+    const QStringList before = MTestDatabase::rows(QStringLiteral("SELECT id, content FROM _options ORDER BY id"));
+    QVERIFY(before.size() > 50);
+    // The fiftieth default refused, as a full disk would refuse it.
+    QVERIFY(QSqlQuery().exec(QStringLiteral(
+        "CREATE TEMP TRIGGER refuse_default BEFORE INSERT ON main._options "
+        "WHEN (SELECT COUNT(*) FROM main._options) >= 49 BEGIN SELECT RAISE(ABORT, 'dysk jest pełny'); END")));
+
+    QAction* reset = nullptr;
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("Ustawienia domyślne"))
+            reset = action;
+    }
+    QVERIFY(reset);
+    MMessageBox::setNextAnswer(QMessageBox::Yes);
+    reset->trigger();
+    QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TRIGGER temp.refuse_default")));
+
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown.last().icon, QMessageBox::Critical);
+    QCOMPARE(shown.last().title, QStringLiteral("Błąd zapisu"));
+    QVERIFY2(shown.last().text.contains(QStringLiteral("ustawienia programu pozostały bez zmian")),
+             qPrintable(shown.last().text));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id, content FROM _options ORDER BY id")), before);
+    QCOMPARE(MAppWnd::option(QStringLiteral("TAB_MAIN_OPENED")), QStringLiteral("MBuyerDbView"));
+    QCOMPARE(MPrinterMargins::values().at(0), 20.0);
 }
 
 void TestAppWndDatabase::newerDatabaseEndsTheStart()

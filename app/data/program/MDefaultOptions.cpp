@@ -1,5 +1,6 @@
 #include "MDefaultOptions.h"
 
+#include "data/db/MSqlTransaction.h"
 #include "data/program/MOptions.h"
 
 #include <QCoreApplication>
@@ -141,26 +142,36 @@ const QStringList& MDefaultOptions::forcedKeys()
     return keys;
 }
 
-void MDefaultOptions::store(const QString& pathDocuments)
+QString MDefaultOptions::store(const QString& pathDocuments)
 {
+    QString failure;
     const QMap<QString, QString> values = defaults(pathDocuments);
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const QString current = MOptions::option(it.key());
         const bool missingFolder = folderKeys().contains(it.key()) && !QFileInfo::exists(current);
-        if (current.isEmpty() || missingFolder)
-            MOptions::setOption(it.key(), it.value());
+        if ((current.isEmpty() || missingFolder) && !MOptions::setOption(it.key(), it.value(), &failure))
+            return failure;
     }
     for (const QString& key : forcedKeys()) {
-        if (MOptions::option(key) != QLatin1String("1"))
-            MOptions::setOption(key, QStringLiteral("1"));
+        if (MOptions::option(key) != QLatin1String("1") && !MOptions::setOption(key, QStringLiteral("1"), &failure))
+            return failure;
     }
+    return QString();
 }
 
-void MDefaultOptions::reset(const QString& pathDocuments)
+MSqlCommit MDefaultOptions::reset(const QString& pathDocuments)
 {
-    QSqlQuery(QStringLiteral("DELETE FROM _options"));
+    const MSqlCommit reset = MSqlTransaction::run([&pathDocuments] {
+        QSqlQuery query;
+        const QString failure = MSqlTransaction::exec(query, QStringLiteral("DELETE FROM _options"));
+        if (!failure.isEmpty())
+            return failure;
+        MOptions::loadOptions();
+        return store(pathDocuments);
+    });
+    // The options as the file holds them, whether the reset was stored or not.
     MOptions::loadOptions();
-    store(pathDocuments);
+    return reset;
 }
 
 QVector<double> MDefaultOptions::printerMargins(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/MSqlCommit.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -21,11 +23,13 @@ public:
     static const QStringList& forcedKeys();
 
     // Stores the default of every empty key (and of every folder key naming a
-    // missing path) and sets the forced keys, through MOptions::setOption.
-    static void store(const QString& pathDocuments);
+    // missing path) and sets the forced keys, through MOptions::setOption; the
+    // reason of the first that could not be stored, empty when all were.
+    static QString store(const QString& pathDocuments);
 
-    // Deletes every option, then stores the defaults anew.
-    static void reset(const QString& pathDocuments);
+    // Deletes every option and stores the defaults anew, in one transaction;
+    // the options are read again from the file whatever its outcome.
+    static MSqlCommit reset(const QString& pathDocuments);
 
     // The four printer margins in millimetres (left, top, right, bottom) of
     // a PRINTER_MARGINS value; a part that is not a number gives 0, a missing
