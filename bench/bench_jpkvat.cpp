@@ -114,6 +114,7 @@ int growth(const QStringList& args)
 
 int main(int argc, char* argv[])
 {
+    MBenchFigures::useOffscreen();
     QApplication app(argc, argv);
     MMessageBox::setAutomatic(true);
     MBenchFigures::useDecimalPoint();

@@ -189,6 +189,7 @@ void growth(const QStringList& args, int runs)
 
 int main(int argc, char* argv[])
 {
+    MBenchFigures::useOffscreen();
     QTemporaryDir home;
     MBenchFigures::useHome(home.path());
     QApplication app(argc, argv);
