@@ -117,10 +117,7 @@ void TestChosenFileWrite::modeOfTheSavedFile()
         QVERIFY2(trap->failure().isEmpty(), qPrintable(trap->failure()));
     } else if (before == Before::ColleaguesFile) {
         colleague = std::make_unique<MTestGroupAccount>();
-        const QString whyNotShared = colleague->whyNotShared(folder);
-        if (!whyNotShared.isEmpty())
-            QSKIP(qPrintable(whyNotShared));
-        QVERIFY(colleague->shareFolder(folder));
+        MTEST_SHARE_FOLDER_OR_SKIP(*colleague, folder, "");
         QString output;
         QVERIFY2(colleague->run(QStringLiteral("echo 'plik kolegi' > \"$1\" && chmod 666 \"$1\""), {target},
                                 &output),

@@ -123,11 +123,7 @@ void TestDbBackup::copyFolderTakenAwayWhileWritten()
     QString shared = m_dir->path();
     if (byColleague) {
         shared = m_dir->filePath(QStringLiteral("biuro"));
-        const QString whyNotShared = colleague.whyNotShared(shared);
-        if (!whyNotShared.isEmpty())
-            QSKIP(qPrintable(whyNotShared
-                             + QStringLiteral("; the same change by this account is tested in the other row")));
-        QVERIFY(colleague.shareFolder(shared));
+        MTEST_SHARE_FOLDER_OR_SKIP(colleague, shared, "; the same change by this account is tested in the other row");
     }
     const QString source = m_dir->filePath(QStringLiteral("Invoice.db3"));
     const QString target = shared + QStringLiteral("/kopia.db3");
@@ -214,11 +210,8 @@ void TestDbBackup::staleNameOfWhatIsNoFileOfTheUsers()
     QVERIFY(QDir().mkpath(folder));
     if (byColleague) {
         folder = m_dir->filePath(QStringLiteral("biuro"));
-        const QString whyNotShared = colleague.whyNotShared(folder);
-        if (!whyNotShared.isEmpty())
-            QSKIP(qPrintable(whyNotShared
-                             + QStringLiteral("; what the user's own account leaves is tested in the other rows")));
-        QVERIFY(colleague.shareFolder(folder));
+        MTEST_SHARE_FOLDER_OR_SKIP(colleague, folder,
+                                   "; what the user's own account leaves is tested in the other rows");
     }
     const QString usersCopy = m_dir->filePath(QStringLiteral("moja.db3"));
     const QByteArray copyBytes("SQLite format 3\0 kopia z wczoraj", 32);

@@ -276,11 +276,8 @@ void TestPdfFileWrite::staleNameOfWhatIsNoFileOfTheUsers()
     QString folder = m_dir->path();
     if (byColleague) {
         folder = m_dir->filePath(QStringLiteral("biuro"));
-        const QString whyNotShared = colleague.whyNotShared(folder);
-        if (!whyNotShared.isEmpty())
-            QSKIP(qPrintable(whyNotShared
-                             + QStringLiteral("; what the user's own account leaves is tested in the other rows")));
-        QVERIFY(colleague.shareFolder(folder));
+        MTEST_SHARE_FOLDER_OR_SKIP(colleague, folder,
+                                   "; what the user's own account leaves is tested in the other rows");
     }
     // This run has saved before: what earlier runs left is older than that.
     MPdfFileWrite earlier(m_dir->filePath(QStringLiteral("wcześniejszy.pdf")));
@@ -409,11 +406,7 @@ void TestPdfFileWrite::temporaryFileTakenAway()
     QString folder = m_dir->path();
     if (byAnotherAccount) {
         folder = m_dir->filePath(QStringLiteral("biuro"));
-        const QString whyNotShared = colleague.whyNotShared(folder);
-        if (!whyNotShared.isEmpty())
-            QSKIP(qPrintable(whyNotShared
-                             + QStringLiteral("; the same change by this account is tested in the other rows")));
-        QVERIFY(colleague.shareFolder(folder));
+        MTEST_SHARE_FOLDER_OR_SKIP(colleague, folder, "; the same change by this account is tested in the other rows");
     }
     const QString victim = write(QStringLiteral("prywatny.txt"), "tylko moje dane\n");
     QVERIFY(QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner));

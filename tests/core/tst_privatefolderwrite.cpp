@@ -121,11 +121,8 @@ void TestPrivateFolderWrite::writerReachesTheFolderNotItsName()
     QString shared = m_dir->path();
     if (byColleague) {
         shared = m_dir->filePath(QStringLiteral("biuro"));
-        const QString whyNotShared = m_colleague.whyNotShared(shared);
-        if (!whyNotShared.isEmpty())
-            QSKIP(qPrintable(whyNotShared
-                             + QStringLiteral("; the same change by this account is tested in the other rows")));
-        QVERIFY(m_colleague.shareFolder(shared));
+        MTEST_SHARE_FOLDER_OR_SKIP(m_colleague, shared,
+                                   "; the same change by this account is tested in the other rows");
     }
     // Where the link points: a folder of the user's with a file of the copy's name.
     const QString elsewhere = m_dir->filePath(QStringLiteral("inne"));
@@ -187,11 +184,7 @@ void TestPrivateFolderWrite::folderRenamedAgainAsSqliteOpensTheFile()
     QString shared = m_dir->path();
     if (byColleague) {
         shared = m_dir->filePath(QStringLiteral("biuro"));
-        const QString whyNotShared = m_colleague.whyNotShared(shared);
-        if (!whyNotShared.isEmpty())
-            QSKIP(qPrintable(whyNotShared
-                             + QStringLiteral("; the same change by this account is tested in the other row")));
-        QVERIFY(m_colleague.shareFolder(shared));
+        MTEST_SHARE_FOLDER_OR_SKIP(m_colleague, shared, "; the same change by this account is tested in the other row");
     }
     const QString elsewhere = m_dir->filePath(QStringLiteral("inne"));
     QVERIFY(QDir().mkpath(elsewhere));

@@ -157,11 +157,7 @@ void TestPdfSave::temporaryFileLinkedAwayAsThePrinterOpensIt()
     QString folder = m_dir->path();
     if (byAnotherAccount) {
         folder = m_dir->filePath(QStringLiteral("biuro"));
-        const QString whyNotShared = colleague.whyNotShared(folder);
-        if (!whyNotShared.isEmpty())
-            QSKIP(qPrintable(whyNotShared
-                             + QStringLiteral("; the same change by this account is tested in the other row")));
-        QVERIFY(colleague.shareFolder(folder));
+        MTEST_SHARE_FOLDER_OR_SKIP(colleague, folder, "; the same change by this account is tested in the other row");
     }
     const QString victim = m_dir->filePath(QStringLiteral("prywatny.txt"));
     {

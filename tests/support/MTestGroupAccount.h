@@ -48,3 +48,13 @@ private:
     MTestOtherAccount m_account;
     QString m_whyNot;
 };
+
+// In a test function: makes `folder` a folder of `account`'s group, or skips the row
+// with why it cannot be (whyNotShared()) and `alsoTested`, what the other rows cover.
+#define MTEST_SHARE_FOLDER_OR_SKIP(account, folder, alsoTested)                                                     \
+    do {                                                                                                           \
+        const QString whyNotShared = (account).whyNotShared(folder);                                               \
+        if (!whyNotShared.isEmpty())                                                                               \
+            QSKIP(qPrintable(whyNotShared + QStringLiteral(alsoTested)));                                          \
+        QVERIFY((account).shareFolder(folder));                                                                    \
+    } while (false)

@@ -357,10 +357,7 @@ void TestCsvWriter::temporaryFileTakenAwayFromAnAbandonedExport()
     MTestGroupAccount colleague;
     static int row = 0;
     const QString folder = m_dir.filePath(QStringLiteral("porzucony%1").arg(++row));
-    const QString whyNotShared = colleague.whyNotShared(folder);
-    if (!whyNotShared.isEmpty())
-        QSKIP(qPrintable(whyNotShared));
-    QVERIFY(colleague.shareFolder(folder));
+    MTEST_SHARE_FOLDER_OR_SKIP(colleague, folder, "");
     const QString victim = m_dir.filePath(QStringLiteral("prywatny%1.txt").arg(row));
     {
         QFile file(victim);
