@@ -592,12 +592,9 @@ function columns(set, d) {
             cols.push(moneyColumn('Netto', 60, 8));
         cols.push(moneyColumn('Warto&#347;&#263;<br>netto', 65, 9));
         cols.push({head: taxRateHead, width: 35, align: 'right', value: function (r) { return esc(r[10]); }});
-        if (set.vatCurrency && set.vatPln && isRR) {
-            cols.push(moneyColumn(taxAmountWords + '<br>(' + cur + ')', 55, 11));
-            cols.push(moneyColumn(taxAmountWords + '<br>(PLN)', 55, 12));
-        } else if (set.vatCurrency && set.vatPln) {
-            cols.push(moneyColumn('Kwota<br>' + cur, 55, 11));
-            cols.push(moneyColumn('&nbsp;VAT<br>(PLN)', 55, 12));
+        if (set.vatCurrency && set.vatPln) {
+            cols.push(moneyColumn(isRR ? taxAmountWords + '<br>(' + cur + ')' : 'Kwota<br>' + cur, 55, 11));
+            cols.push(moneyColumn(isRR ? taxAmountWords + '<br>(PLN)' : '&nbsp;VAT<br>(PLN)', 55, 12));
         } else {
             var pln = !set.vatCurrency;
             cols.push(moneyColumn(taxAmountWords + '<br>(' + (pln ? 'PLN' : cur) + ')', 55, pln ? 12 : 11));
