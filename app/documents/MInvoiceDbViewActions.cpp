@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QMenu>
 
 QDialog* MInvoiceDbView::openInvoiceDlg() const
@@ -178,24 +179,19 @@ void MInvoiceDbView::doDocDelete()
     if (!confirmDeletion(tr("Potwierdzenie usunięcia dokumentu"), tr("Na pewno usunąć dokument %1?").arg(named))
         || MDbFileGuard::refuses(this))
         return;
+    // With nothing else selected, the row that takes the deleted one's place in the list's
+    // order is selected after it: the next one, or the row before it when the deleted one
+    // was last. It is told now and found again by its id, reading only the rows around it.
     const int row = tableView()->currentIndex().row();
+    const int selected = selectedRowCount();
+    const bool alone = selected == 0 || (selected == 1 && tableView()->selectionModel()->isRowSelected(row, QModelIndex()));
+    const int neighbour = alone ? neighbourOfCurrent() : 0;
     const MSqlCommit removed = MDocumentDelete::remove(id);
     QString text = tr("Nie udało się usunąć dokumentu %1. Dane w bazie pozostały bez zmian.").arg(named);
     if (!removed.reason().isEmpty())
         text += QStringLiteral("\n\n") + removed.reason();
     MMessageBox::showCommit(this, tr("Błąd usuwania"), removed, text);
-    if (!removed.isStored()) {
-        reloadView(m_viewKind, 0);
-        return;
-    }
-    reloadView(m_viewKind, 0);
-    // Nothing of the selection is left: the row that took the deleted one's place in the
-    // list's order is the next one, or the row before it when the deleted one was last.
-    if (selectedRowCount() == 0 && row >= 0) {
-        tableView()->selectRowAt(row);
-        if (!hasCurrentIndex() && row > 0)
-            tableView()->selectRowAt(row - 1);
-    }
+    reloadView(m_viewKind, removed.isStored() ? neighbour : 0);
 }
 
 void MInvoiceDbView::doIsPayed()

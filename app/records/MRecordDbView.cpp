@@ -371,6 +371,14 @@ int MRecordDbView::loadedRowOfId(int id) const
     return -1;
 }
 
+int MRecordDbView::neighbourOfCurrent()
+{
+    const QModelIndex current = m_tableView->currentIndex();
+    if (!current.isValid())
+        return 0;
+    return queryModel()->neighbourValue(current.row(), idColumn()).toInt();
+}
+
 bool MRecordDbView::hasCurrentIndex() const
 {
     return m_tableView->currentIndex().isValid();

@@ -49,6 +49,10 @@ public:
     int idOfRow(int row) const;
     // The loaded row of record `id`; -1 when it is hidden or not fetched yet.
     int loadedRowOfId(int id) const;
+    // The record that takes the current row's place in the list's order once the current
+    // record is gone: the next row's, else the one before it; 0 when there is none. Read
+    // before the record goes, then selected by its id (reloadView), wherever it stands.
+    int neighbourOfCurrent();
     // Asked by the main window when it enables its operations.
     Q_INVOKABLE bool hasCurrentIndex() const;
     Q_INVOKABLE int selectedRowCount() const;

@@ -215,6 +215,25 @@ void MSqlQueryModel::showAllRows()
     showRows(m_rows->count());
 }
 
+QVariant MSqlQueryModel::neighbourValue(int row, int column)
+{
+    if (row < 0)
+        return QVariant();
+    if (!m_rows) {
+        const int count = QSqlQueryModel::rowCount();
+        const int other = row + 1 < count ? row + 1 : row - 1;
+        return other >= 0 && other < count ? QSqlQueryModel::data(index(other, column)) : QVariant();
+    }
+    m_rows->readUpTo(row + 2);
+    const int other = row + 1 < m_rows->count() ? row + 1 : row - 1;
+    return other >= 0 ? m_rows->value(other, column) : QVariant();
+}
+
+int MSqlQueryModel::rowsKept() const
+{
+    return m_rows ? m_rows->rowsKept() : QSqlQueryModel::rowCount();
+}
+
 // Makes the first `shown` known rows known to the views, when more than they know.
 void MSqlQueryModel::showRows(int shown)
 {

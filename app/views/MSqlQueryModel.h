@@ -77,6 +77,12 @@ public:
     // Makes every row of the list known to the views, reading only the ids where the
     // list can.
     void showAllRows();
+    // The value in `column` of the row after `row`, read when the list has not read it yet;
+    // of the row before it when `row` is the last; invalid when `row` is the only row.
+    QVariant neighbourValue(int row, int column);
+    // The rows whose values the model holds now: a list read far keeps only the pages
+    // last shown; a statement left to the base model holds all its rows.
+    int rowsKept() const;
 
     // Columns beyond the list behave as plain text.
     void setColumnKinds(const QList<int>& kinds);
