@@ -27,6 +27,10 @@ const int tailChangesAtMost = 64;
 // The most rows at a list's end kept for that: a document saved is read with half a page
 // before it and a page from it on.
 const int tailRowsAtMost = 2 * pageSize;
+// The most pages of rows kept at once: a list read to its end keeps the pages last used,
+// and reads a page dropped again when it is shown (by its ids, or from its first row's
+// keys). A page holds about 400 KB of a document list's rows.
+const int pagesKeptAtMost = 32;
 
 // The id as an SQL literal, equal to the value it was read from.
 QString literal(const QVariant& id)
@@ -270,7 +274,7 @@ bool MSqlListRows::openInOrder(const MSqlListRows* previous, const QVariant& at,
     m_count = 0;
     m_columnCount = 0;
     m_ids.clear();
-    m_pages.clear();
+    clearPages();
     // Marked before any row is read: the rows read now stand as of the mark.
     m_tail = Tail();
     if (m_seek)
@@ -280,7 +284,7 @@ bool MSqlListRows::openInOrder(const MSqlListRows* previous, const QVariant& at,
     if (*atRow < 0) {
         m_count = 0;
         m_atEnd = false;
-        m_pages.clear();
+        clearPages();
         if (!readRunInOrder(pageSize) || m_columnCount == 0)
             return false;
     }
@@ -401,11 +405,88 @@ bool MSqlListRows::isKnown(int row) const
 void MSqlListRows::storeRow(int row, const QSqlQuery& query)
 {
     const int pageIndex = row / pageSize;
-    if (pageIndex >= int(m_pages.size()))
-        m_pages.resize(pageIndex + 1);
-    if (!m_pages[pageIndex])
-        m_pages[pageIndex].reset(new MSqlRowPage(m_columnCount, pageSize));
+    if (pageIndex >= int(m_pages.size()) || !m_pages[pageIndex])
+        keepPage(pageIndex, std::make_unique<MSqlRowPage>(m_columnCount, pageSize));
+    usePage(pageIndex);
     m_pages[pageIndex]->storeRow(row % pageSize, query);
+}
+
+void MSqlListRows::clearPages()
+{
+    m_pages.clear();
+    m_pageUse.clear();
+    m_pagesKept = 0;
+    m_droppedFirstIds.clear();
+}
+
+void MSqlListRows::usePage(int pageIndex)
+{
+    m_pageUse[pageIndex] = ++m_useClock;
+}
+
+void MSqlListRows::keepPage(int pageIndex, std::unique_ptr<MSqlRowPage> rows)
+{
+    if (pageIndex >= int(m_pages.size())) {
+        m_pages.resize(pageIndex + 1);
+        m_pageUse.resize(pageIndex + 1, 0);
+    }
+    if (!m_pages[pageIndex])
+        ++m_pagesKept;
+    m_pages[pageIndex] = std::move(rows);
+    m_droppedFirstIds.remove(pageIndex);
+    usePage(pageIndex);
+    dropFarPages();
+}
+
+// A page can be read again when the list has the ids of its rows, or, read by its keys,
+// when the page is whole: it is read again from its first row's keys. The page of the
+// last row known stays, for the next run goes on from it.
+bool MSqlListRows::canDropPage(int pageIndex) const
+{
+    if (!m_pages.at(pageIndex))
+        return false;
+    if (m_sorted)
+        return true;
+    if (!m_seek || pageIndex == (m_count - 1) / pageSize)
+        return false;
+    const int first = pageIndex * pageSize;
+    const int end = qMin(m_count, first + pageSize);
+    for (int position = 0; position < end - first; ++position) {
+        if (!m_pages.at(pageIndex)->hasRow(position))
+            return false;
+    }
+    return end > first;
+}
+
+void MSqlListRows::dropFarPages()
+{
+    while (m_pagesKept > pagesKeptAtMost) {
+        int oldest = -1;
+        for (int pageIndex = 0; pageIndex < int(m_pages.size()); ++pageIndex) {
+            if ((oldest < 0 || m_pageUse.at(pageIndex) < m_pageUse.at(oldest)) && m_pages.at(pageIndex)
+                && canDropPage(pageIndex))
+                oldest = pageIndex;
+        }
+        if (oldest < 0)
+            return;
+        if (!m_sorted)
+            m_droppedFirstIds.insert(oldest, m_pages.at(oldest)->value(0, 0));
+        m_pages[oldest].reset();
+        --m_pagesKept;
+    }
+}
+
+int MSqlListRows::rowsKept() const
+{
+    return m_pagesKept * pageSize;
+}
+
+QVariant MSqlListRows::knownId(int row)
+{
+    if (isKnown(row))
+        return value(row, 0);
+    const auto dropped = m_droppedFirstIds.constFind(row / pageSize);
+    return row % pageSize == 0 && dropped != m_droppedFirstIds.cend() ? dropped.value() : QVariant();
 }
 
 bool MSqlListRows::keyOf(const QVariant& id, QVariantList* key) const
@@ -494,15 +575,28 @@ int MSqlListRows::readSide(const QVariantList& key, int side, int skip, int limi
 
 void MSqlListRows::readHoleAt(int row)
 {
+    const int pageIndex = row / pageSize;
+    const int first = row - row % pageSize;
+    const auto dropped = m_droppedFirstIds.find(pageIndex);
+    if (dropped != m_droppedFirstIds.end()) {
+        // A page dropped whole is read again from its first row on.
+        const QVariant id = dropped.value();
+        m_droppedFirstIds.erase(dropped);
+        QVariantList key;
+        if (keyOf(id, &key))
+            readSide(key, MListKeyset::From, 0, qMin(m_count, first + pageSize) - first, first, 1);
+        if (isKnown(row))
+            return;
+    }
     // A hole lies below a row found by locate(): its page is read back from the
     // nearest known row after it.
     int known = row + 1;
-    while (known < m_count && !isKnown(known))
+    QVariant knownAt;
+    while (known < m_count && !(knownAt = knownId(known)).isValid())
         ++known;
     QVariantList key;
-    if (known >= m_count || !keyOf(value(known, 0), &key))
+    if (known >= m_count || !keyOf(knownAt, &key))
         return;
-    const int first = row - row % pageSize;
     const int end = qMin(known, first + pageSize);
     readSide(key, MListKeyset::Before, known - end, end - first, end - 1, -1);
 }
@@ -606,7 +700,7 @@ bool MSqlListRows::readIdsInOrder()
     // All the list's ids read leave as many pages cached as a sort of the whole list.
     MMemoryRelease::afterSort(m_db);
     // The rows read by their keys may leave holes in their pages; all are read again by id.
-    m_pages.clear();
+    clearPages();
     m_ordered = true;
     m_sorted = true;
     m_atEnd = true;
@@ -633,7 +727,10 @@ QVariant MSqlListRows::value(int row, int column)
     if (!m_sorted && !isKnown(row) && m_seek)
         readHoleAt(row);
     const MSqlRowPage* rows = page(row / pageSize);
-    return rows ? rows->value(row % pageSize, column) : QVariant();
+    if (!rows)
+        return QVariant();
+    usePage(row / pageSize);
+    return rows->value(row % pageSize, column);
 }
 
 MSqlRowPage* MSqlListRows::page(int pageIndex)
@@ -658,8 +755,6 @@ void MSqlListRows::loadPageOfIds(int pageIndex)
         ids.append(id);
     }
 
-    if (pageIndex >= int(m_pages.size()))
-        m_pages.resize(pageIndex + 1);
     auto rows = std::make_unique<MSqlRowPage>(m_columnCount, pageSize);
     QSqlQuery query(m_db);
     if (!ids.isEmpty() && run(query, rowsOfIdsSql(ids.join(QLatin1Char(','))))) {
@@ -670,5 +765,5 @@ void MSqlListRows::loadPageOfIds(int pageIndex)
             rows->storeRow(found->takeFirst(), query);
         }
     }
-    m_pages[pageIndex] = std::move(rows);
+    keepPage(pageIndex, std::move(rows));
 }

@@ -87,6 +87,9 @@ public:
 
     // The value of a known row as the SQL driver gives it.
     QVariant value(int row, int column);
+    // The rows whose values the list holds now: a list read far keeps only the pages
+    // last used, and reads the others again when they are shown.
+    int rowsKept() const;
 
     // Prepares `sql` on `query`, binds those of `values` whose placeholders it names,
     // and runs it.
@@ -119,6 +122,14 @@ private:
     bool readRunInOrder(int wanted);
     MSqlRowPage* page(int pageIndex);
     void loadPageOfIds(int pageIndex);
+    void clearPages();
+    void usePage(int pageIndex);
+    // Keeps `rows` as page `pageIndex`, dropping the pages used longest ago beyond the most kept.
+    void keepPage(int pageIndex, std::unique_ptr<MSqlRowPage> rows);
+    bool canDropPage(int pageIndex) const;
+    void dropFarPages();
+    // The id of `row` when it is known or begins a page dropped whole; invalid otherwise.
+    QVariant knownId(int row);
 
     bool isKnown(int row) const;
     void storeRow(int row, const QSqlQuery& query);
@@ -143,6 +154,12 @@ private:
     // The rows of the ids that placeChanged() put into the kept order, by their literal.
     QHash<QString, int> m_placedRows;
     std::vector<std::unique_ptr<MSqlRowPage>> m_pages;
+    // When each page was last used, by m_useClock.
+    std::vector<qint64> m_pageUse;
+    qint64 m_useClock = 0;
+    int m_pagesKept = 0;
+    // A list read by its keys: the id of the first row of each page dropped whole.
+    QHash<int, QVariant> m_droppedFirstIds;
 
     // A list read by its keys: the mark taken as it opened and, once it has read to its
     // end while nothing changed since, its rows and the ids of its last rows read, which
