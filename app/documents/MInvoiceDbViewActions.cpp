@@ -191,7 +191,7 @@ void MInvoiceDbView::doDocDelete()
     if (!removed.reason().isEmpty())
         text += QStringLiteral("\n\n") + removed.reason();
     MMessageBox::showCommit(this, tr("Błąd usuwania"), removed, text);
-    reloadView(m_viewKind, removed.isStored() ? neighbour : 0);
+    reloadAfterRemoval(removed.isStored() ? neighbour : 0);
 }
 
 void MInvoiceDbView::doIsPayed()

@@ -493,14 +493,39 @@ bool MSqlListRows::keyOf(const QVariant& id, QVariantList* key) const
 {
     QVariantMap values = m_values;
     values.insert(QStringLiteral(":seek_id"), id);
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (id.isNull() || !run(query, m_seek->keySql(), values) || !query.next())
+    QSqlQuery* query = nullptr;
+    if (id.isNull() || !runKept(m_seek->keySql(), values, &query))
         return false;
-    key->clear();
-    for (int column = 0; column < query.record().count(); ++column)
-        key->append(query.value(column));
-    return true;
+    const bool found = query->next();
+    if (found) {
+        key->clear();
+        for (int column = 0; column < query->record().count(); ++column)
+            key->append(query->value(column));
+    }
+    query->finish();
+    return found;
+}
+
+bool MSqlListRows::runKept(const QString& sql, const QVariantMap& values, QSqlQuery** ran) const
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::shared_ptr<QSqlQuery> query = m_kept.value(sql);
+        if (!query) {
+            query = std::make_shared<QSqlQuery>(m_db);
+            query->setForwardOnly(true);
+            if (!query->prepare(sql))
+                return false;
+            m_kept.insert(sql, query);
+        }
+        bindNamed(*query, sql, values);
+        if (query->exec()) {
+            *ran = query.get();
+            return true;
+        }
+        // A statement that its connection finalized as it closed is prepared again, once.
+        m_kept.remove(sql);
+    }
+    return false;
 }
 
 QVariantMap MSqlListRows::keyedValues(const MListKeyset& keyset) const
@@ -529,13 +554,14 @@ bool MSqlListRows::countSide(const MListKeyset& keyset, MListKeyset::Side side, 
         return true;
     for (QString& statement : counts)
         statement = QLatin1Char('(') + statement + QLatin1Char(')');
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!run(query, QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), keyedValues(keyset))
-        || !query.next())
+    QSqlQuery* query = nullptr;
+    if (!runKept(QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), keyedValues(keyset), &query))
         return false;
-    *count = query.value(0).toInt();
-    return true;
+    const bool counted = query->next();
+    if (counted)
+        *count = query->value(0).toInt();
+    query->finish();
+    return counted;
 }
 
 bool MSqlListRows::sameStatement(const MSqlListRows& other) const
@@ -549,26 +575,27 @@ bool MSqlListRows::sameStatement(const MSqlListRows& other) const
 int MSqlListRows::readSide(const QVariantList& key, int side, int skip, int limit, int firstRow, int step)
 {
     const MListKeyset keyset = m_seek->keyset(key);
-    const QVariantMap values = keyedValues(keyset);
+    QVariantMap values = keyedValues(keyset);
     int stored = 0;
     const QStringList statements = m_seek->sideSql(keyset, MListKeyset::Side(side), false);
     for (const QString& sql : statements) {
         if (stored >= limit)
             break;
-        QSqlQuery rows(m_db);
-        rows.setForwardOnly(true);
-        if (!run(rows, sql + QStringLiteral(" LIMIT %1").arg(skip + limit - stored), values))
+        values.insert(QStringLiteral(":rows_limit"), skip + limit - stored);
+        QSqlQuery* rows = nullptr;
+        if (!runKept(sql + QStringLiteral(" LIMIT :rows_limit"), values, &rows))
             break;
         if (m_columnCount == 0)
-            m_columnCount = rows.record().count();
-        while (stored < limit && rows.next()) {
+            m_columnCount = rows->record().count();
+        while (stored < limit && rows->next()) {
             if (skip > 0) {
                 --skip;
                 continue;
             }
-            storeRow(firstRow + step * stored, rows);
+            storeRow(firstRow + step * stored, *rows);
             ++stored;
         }
+        rows->finish();
     }
     return stored;
 }

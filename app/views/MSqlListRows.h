@@ -134,6 +134,10 @@ private:
     bool isKnown(int row) const;
     void storeRow(int row, const QSqlQuery& query);
     bool keyOf(const QVariant& id, QVariantList* key) const;
+    // Runs `sql` with `values` as a statement prepared once for the list's life: the pages
+    // read one after another bind their keys instead of compiling the list's statement
+    // anew. `ran` is to be finished once read, so that no statement stays unfinished.
+    bool runKept(const QString& sql, const QVariantMap& values, QSqlQuery** ran) const;
     int readSide(const QVariantList& key, int side, int skip, int limit, int firstRow, int step);
     void readHoleAt(int row);
 
@@ -160,6 +164,8 @@ private:
     int m_pagesKept = 0;
     // A list read by its keys: the id of the first row of each page dropped whole.
     QHash<int, QVariant> m_droppedFirstIds;
+    // The statements prepared by runKept(), by their text.
+    mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
 
     // A list read by its keys: the mark taken as it opened and, once it has read to its
     // end while nothing changed since, its rows and the ids of its last rows read, which
