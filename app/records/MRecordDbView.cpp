@@ -430,7 +430,10 @@ void MRecordDbView::reloadListAt(int id)
     m_keepsSelection = id <= 0;
     const QString sql = buildSqlQuery(false, false);
     m_keepsSelection = true;
-    const int row = setModelQuery(sql, id);
+    // A selection kept is read at its current record, whose row is then found once, not
+    // after the list's first rows and again when it is selected.
+    const int at = id > 0 ? id : (m_idsSelected.value(m_currentId) == 1 ? m_currentId : 0);
+    const int row = setModelQuery(sql, at);
     afterReloadView();
     if (id > 0)
         selectRowOf(id, row);

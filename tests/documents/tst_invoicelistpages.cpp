@@ -2,6 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestStatementTrace.h"
+#include "data/documents/MPaymentControl.h"
 #include "documents/MInvoiceDbView.h"
 #include "resources/MResources.h"
 #include "views/MMessageBox.h"
@@ -34,6 +35,8 @@ private slots:
     void deleteMakesTheNeighbourCurrent();
     void listReadToItsEndKeepsFewRows_data();
     void listReadToItsEndKeepsFewRows();
+    void refreshAfterAPaymentReadsAroundTheDocument_data();
+    void refreshAfterAPaymentReadsAroundTheDocument();
 
 private:
     QList<QStringList> wholeList();
@@ -247,6 +250,74 @@ void TestInvoiceListPages::listReadToItsEndKeepsFewRows()
     QCOMPARE(modelRow(rows, 0), list.first());
     QCOMPARE(modelRow(rows, list.size() - 1), list.last());
     QVERIFY2(rows->rowsKept() <= rowsKeptAtMost, qPrintable(QString::number(rows->rowsKept())));
+}
+
+void TestInvoiceListPages::refreshAfterAPaymentReadsAroundTheDocument_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("place"); // 1 middle, 2 near the end of the list
+
+    for (const int column : {0, 1}) {
+        const char* order = column == 0 ? "id" : "number";
+        QTest::addRow("%s, middle", order) << column << 1;
+        QTest::addRow("%s, near the end", order) << column << 2;
+    }
+}
+
+// The refresh after the payment of the one selected document (the change notice without
+// an id) keeps it current and selected alone, at its row in the list read whole, in view
+// and shown paid, and reads the list's columns only for the rows around it: not the
+// list's first rows as well.
+void TestInvoiceListPages::refreshAfterAPaymentReadsAroundTheDocument()
+{
+    QFETCH(int, column);
+    QFETCH(int, place);
+
+    QTableView* table = m_view->tableView();
+    table->selectionModel()->clear();
+    sortBy(column, Qt::AscendingOrder);
+    const QList<QStringList> before = wholeList();
+    // An invoice that is not paid (the list shows it so).
+    int row = place == 1 ? before.size() / 2 : before.size() - 30;
+    const auto unpaidInvoice = [](int id) {
+        return MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE id = %1 AND invoice_kind = 0 "
+                                                   "AND is_payed = 0 AND is_cancelled = 0")
+                                        .arg(id))
+                   .toInt()
+            == 1;
+    };
+    while (row < before.size() && !unpaidInvoice(before.at(row).first().toInt()))
+        ++row;
+    QVERIFY(row < before.size());
+    const int id = before.at(row).first().toInt();
+    m_view->setIdSelected(id);
+    QCOMPARE(m_view->currentId(), id);
+
+    MPaymentControl::Choice choice;
+    choice.payed = true;
+    choice.withDate = true;
+    choice.datePayed = QDate(2031, 2, 3);
+    QVERIFY(MPaymentControl::write({id}, choice).isStored());
+    const QList<QStringList> after = wholeList();
+    QCOMPARE(after.at(row).first().toInt(), id);
+    QCOMPARE(after.at(row).at(12), QStringLiteral("2031-02-03"));
+    {
+        MTestStatementTrace trace;
+        m_view->reloadView(7, 0);
+        QApplication::processEvents();
+        // Half a page before the row and a page from it, a few rows of the quick view.
+        const int around = qMin(row, 128) + qMin(after.size() - row, 256) + 16;
+        QVERIFY2(trace.widerRows <= around, qPrintable(QStringLiteral("%1 > %2").arg(trace.widerRows).arg(around)));
+    }
+    QCOMPARE(m_view->currentId(), id);
+    QCOMPARE(table->currentIndex().row(), row);
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), row);
+    QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->currentIndex()).center()));
+    for (int shown = qMax(0, row - 20); shown < qMin(after.size(), row + 20); ++shown)
+        QCOMPARE(modelRow(model(), shown), after.at(shown));
+    QCOMPARE(modelRow(model(), 0), after.first());
 }
 
 INVOICE_TEST_MAIN(TestInvoiceListPages)
