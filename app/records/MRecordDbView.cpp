@@ -430,13 +430,14 @@ void MRecordDbView::reloadListAt(int id)
     m_keepsSelection = id <= 0;
     const QString sql = buildSqlQuery(false, false);
     m_keepsSelection = true;
-    // A selection kept is read at its current record, whose row is then found once, not
-    // after the list's first rows and again when it is selected.
-    const int at = id > 0 ? id : (m_idsSelected.value(m_currentId) == 1 ? m_currentId : 0);
+    // A selection kept of the current record alone is read at it and selected as record
+    // `id` is: its row found once, not after the list's first rows and again.
+    const bool currentAlone = id <= 0 && m_idsSelected.size() == 1 && m_idsSelected.value(m_currentId) == 1;
+    const int at = currentAlone ? m_currentId : id;
     const int row = setModelQuery(sql, at);
     afterReloadView();
-    if (id > 0)
-        selectRowOf(id, row);
+    if (at > 0)
+        selectRowOf(at, row);
     else
         setIdsSelected();
 }

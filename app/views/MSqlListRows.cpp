@@ -130,10 +130,6 @@ bool MSqlListRows::open(const QString& sql, const QVariantMap& values, const QSq
     int row = -1;
     const bool opened = (m_seek && !m_seek->orderSql().isEmpty() && openOrdered(previous, at, &row))
         || (m_parts->isOrderTotal() && openSorted(at, &row)) || openInOrder(previous, at, &row);
-    if (opened && row >= 0) {
-        m_openedAt = at;
-        m_openedAtRow = row;
-    }
     if (atRow)
         *atRow = opened ? row : -1;
     return opened;
@@ -646,9 +642,6 @@ int MSqlListRows::locate(const QVariant& id)
 {
     if (!canLocate())
         return -1;
-    // The rows stand as read: the record that the list was opened at is where it was found.
-    if (m_openedAtRow >= 0 && id == m_openedAt)
-        return m_openedAtRow;
     if (m_sorted) {
         // The ids alone, read to their end by one sort, show where the record stands.
         const int row = rowOfId(id);

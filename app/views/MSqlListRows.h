@@ -164,9 +164,6 @@ private:
     int m_pagesKept = 0;
     // A list read by its keys: the id of the first row of each page dropped whole.
     QHash<int, QVariant> m_droppedFirstIds;
-    // The record that open() was given and found, and its row.
-    QVariant m_openedAt;
-    int m_openedAtRow = -1;
     // The statements prepared by runKept(), by their text.
     mutable QHash<QString, std::shared_ptr<QSqlQuery>> m_kept;
 
