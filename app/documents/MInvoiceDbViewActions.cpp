@@ -184,7 +184,8 @@ void MInvoiceDbView::doDocDelete()
     // was last. It is told now and found again by its id, reading only the rows around it.
     const int row = tableView()->currentIndex().row();
     const int selected = selectedRowCount();
-    const bool alone = selected == 0 || (selected == 1 && tableView()->selectionModel()->isRowSelected(row, QModelIndex()));
+    const bool alone =
+        selected == 0 || (selected == 1 && tableView()->selectionModel()->isRowSelected(row, QModelIndex()));
     const int neighbour = alone ? neighbourOfCurrent() : 0;
     const MSqlCommit removed = MDocumentDelete::remove(id);
     QString text = tr("Nie udało się usunąć dokumentu %1. Dane w bazie pozostały bez zmian.").arg(named);

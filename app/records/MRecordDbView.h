@@ -51,7 +51,7 @@ public:
     int loadedRowOfId(int id) const;
     // The record that takes the current row's place in the list's order once the current
     // record is gone: the next row's, else the one before it; 0 when there is none. Read
-    // before the record goes, then selected by its id (reloadView), wherever it stands.
+    // before the record goes, then selected by its id (reloadAfterRemoval), wherever it stands.
     int neighbourOfCurrent();
     // Asked by the main window when it enables its operations.
     Q_INVOKABLE bool hasCurrentIndex() const;

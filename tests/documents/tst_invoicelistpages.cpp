@@ -162,12 +162,11 @@ void TestInvoiceListPages::deleteMakesTheNeighbourCurrent()
     // Documents that others refer to cannot be deleted: the nearest one that can.
     const auto deletable = [&before](int row, int step) {
         for (; row >= 0 && row < before.size(); row += step) {
-            const QString id = before.at(row).first();
-            if (MTestDatabase::value(QStringLiteral("SELECT (SELECT COUNT(*) FROM invoice WHERE id_parent_invoice = %1) + "
-                                                    "(SELECT COUNT(*) FROM invoice_join WHERE id_invoice_join = %1)")
-                                         .arg(id))
-                    .toInt()
-                == 0)
+            const QString referring =
+                QStringLiteral("SELECT (SELECT COUNT(*) FROM invoice WHERE id_parent_invoice = %1) + "
+                               "(SELECT COUNT(*) FROM invoice_join WHERE id_invoice_join = %1)")
+                    .arg(before.at(row).first());
+            if (MTestDatabase::value(referring).toInt() == 0)
                 return row;
         }
         return -1;
