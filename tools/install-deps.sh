@@ -25,10 +25,40 @@ done
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
+# Another package manager (automatic updates, a software centre) may hold apt's locks:
+# apt-get waits for them this many seconds instead of failing at once.
+lock_wait=300
+
+apt_get() {
+    # env passes the variable through sudo, which clears the environment.
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=$lock_wait "$@"
+}
+
+# apt-get update does not wait for the package lists' lock as install waits for dpkg's:
+# it is tried again, within the same time, while its failure names that lock.
+update_lists() {
+    errors=$(mktemp)
+    waited=0
+    until apt_get update -qq 2>"$errors"; do
+        if [ "$waited" -ge "$lock_wait" ] || ! grep -q 'lists/lock' "$errors"; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return 1
+        fi
+        sleep 5
+        waited=$((waited + 5))
+    done
+    cat "$errors" >&2
+    rm -f "$errors"
+}
+
 if [ -n "$missing" ]; then
     echo "Instalacja pakietów:$missing"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
+    echo "Gdy inny program instaluje pakiety (np. automatyczne aktualizacje), czekam do $((lock_wait / 60)) minut" \
+         "na zwolnienie jego blokady apt/dpkg; jeśli się nie doczekam, poczekaj, aż skończy, i uruchom polecenie ponownie."
+    update_lists
+    # shellcheck disable=SC2086 # one package name per word
+    apt_get install -y -qq --no-install-recommends $missing
 fi
 
 # The tests also run as on a Polish desktop, which needs the Polish locale.

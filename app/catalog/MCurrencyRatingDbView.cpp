@@ -135,7 +135,7 @@ void MCurrencyRatingDbView::contextMenuEvent(QContextMenuEvent* event)
     addMenuEntry(menu, tr("Nowy"), tr("Nowe notowanie walutowe"), &MCurrencyRatingDbView::doNew);
     QAction* edit = addMenuEntry(menu, tr("Edytuj"), tr("Edytuj notowanie walutowe"), &MCurrencyRatingDbView::doEdit);
     QAction* remove =
-        addMenuEntry(menu, tr("Usuń"), tr("Usuń notowanie walutotowe"), &MCurrencyRatingDbView::doDelete);
+        addMenuEntry(menu, tr("Usuń"), tr("Usuń notowanie walutowe"), &MCurrencyRatingDbView::doDelete);
     for (QAction* action : {edit, remove})
         action->setEnabled(oneRating);
 

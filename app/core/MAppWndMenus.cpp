@@ -42,7 +42,7 @@ void MAppWnd::createActions()
                                         QStringLiteral("export_jpk_vat"));
     m_actionAdd = createAction(tr("Dodaj"), tr("Dodaj wpis"), QStringLiteral("record_add"));
     m_actionPreview = createAction(tr("Podgląd"), tr("Podgląd wpisu"), QStringLiteral("record_view"));
-    m_actionEdit = createAction(tr("Edytuj"), tr("Edytuj wpisu"), QStringLiteral("record_edit"));
+    m_actionEdit = createAction(tr("Edytuj"), tr("Edytuj wpis"), QStringLiteral("record_edit"));
     m_actionDelete = createAction(tr("Usuń"), tr("Usuń wpis"), QStringLiteral("record_delete"));
     m_actionCopy = createAction(tr("Kopiuj"), tr("Kopiuj wpis"), QStringLiteral("record_copy"));
     m_actionCorrect = createAction(tr("Koryguj"), tr("Wystaw korektę wpisu"), QStringLiteral("record_correct"));

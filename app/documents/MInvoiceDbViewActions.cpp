@@ -274,7 +274,7 @@ void MInvoiceDbView::contextMenuEvent(QContextMenuEvent* event)
     QAction* remove = addMenuEntry(menu, tr("Usuń"), tr("Usuń dokument"), &MInvoiceDbView::doDocDelete);
     menu.addSeparator();
     QAction* copy = addMenuEntry(menu, tr("Kopiuj"), tr("Kopiuj dokument"), &MInvoiceDbView::doDocCopy);
-    QAction* correct = addMenuEntry(menu, tr("Korekta"), tr("Dokument korytujący"), &MInvoiceDbView::doDocCorrect);
+    QAction* correct = addMenuEntry(menu, tr("Korekta"), tr("Dokument korygujący"), &MInvoiceDbView::doDocCorrect);
     QAction* duplicate = addMenuEntry(menu, tr("Duplikat"), tr("Duplikat dokumentu"), &MInvoiceDbView::doDocDuplicate);
     menu.addSeparator();
     QAction* print = addMenuEntry(menu, tr("Drukuj"), tr("Drukuj dokument"), &MInvoiceDbView::doDocPrint);

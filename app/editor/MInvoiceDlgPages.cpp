@@ -273,7 +273,7 @@ void MInvoiceDlg::createBuyerPage()
     m_buyerKind->setModel(readAll(QStringLiteral("SELECT name, id FROM invoice_buyer_kind ORDER BY id"), m_buyerKind));
     m_buyerKind->setCurrentIndex(0);
     m_buyerKind->setToolTip(tr("Powoduje pokazanie się 1 lub 2 zakładek do wybrania kontrahentów.") + QStringLiteral("<br>")
-                            + tr("Na dokumentach będą pokazywały się wpisy 1 lub 2 kontahentów z odpowiednio "
+                            + tr("Na dokumentach będą pokazywały się wpisy 1 lub 2 kontrahentów z odpowiednio "
                                  "dobranymi tytułami i ich danymi."));
     connect(m_buyerKind, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MInvoiceDlg::doCurrentIndexChangedBuyerKind);

@@ -42,7 +42,8 @@ const PreviewRow commonRows[] = {
      nullptr},
 };
 
-const PreviewRow sellerHead[] = {
+// The seller and the second buyer head their previews alike.
+const PreviewRow companyHead[] = {
     {QT_TRANSLATE_NOOP("MInvoiceDlg", "Nazwa firmy"), "x.firm", nullptr},
     {QT_TRANSLATE_NOOP("MInvoiceDlg", "Skrót nazwy"), "x.firm_short", nullptr},
     {QT_TRANSLATE_NOOP("MInvoiceDlg", "NIP"), "x.nip", nullptr},
@@ -53,12 +54,6 @@ const PreviewRow buyerHead[] = {
     {QT_TRANSLATE_NOOP("MInvoiceDlg", "Skrót nazwy"), "x.firm_short", nullptr},
     {QT_TRANSLATE_NOOP("MInvoiceDlg", "NIP / PESEL"),
      "CASE WHEN x.nip <> '' THEN x.nip ELSE x.permit_person_pesel END", nullptr},
-};
-
-const PreviewRow buyer2Head[] = {
-    {QT_TRANSLATE_NOOP("MInvoiceDlg", "Nazwa firmy"), "x.firm", nullptr},
-    {QT_TRANSLATE_NOOP("MInvoiceDlg", "Strót nazwy"), "x.firm_short", nullptr},
-    {QT_TRANSLATE_NOOP("MInvoiceDlg", "NIP"), "x.nip", nullptr},
 };
 
 const PreviewRow buyerReduct = {QT_TRANSLATE_NOOP("MInvoiceDlg", "Rabat"), "x.reduct || '%'", nullptr};
@@ -141,8 +136,8 @@ void MInvoiceDlg::rerunPreview(QTableView* table)
 
 void MInvoiceDlg::setSeller()
 {
-    fillPreview(m_sellerTable, labelValueSql(sellerHead, false, QStringLiteral("__invoice_seller"), QStringLiteral("s"),
-                                             m_idSeller));
+    fillPreview(m_sellerTable,
+                labelValueSql(companyHead, false, QStringLiteral("__invoice_seller"), QStringLiteral("s"), m_idSeller));
     stretchLabelValue(m_sellerTable);
 
     // Filling the combo must not write into the seller copy.
@@ -179,7 +174,7 @@ void MInvoiceDlg::setBuyer2()
     if (!m_buyer2Table)
         return;
     fillPreview(m_buyer2Table,
-                labelValueSql(buyer2Head, true, QStringLiteral("__invoice_buyer"), QStringLiteral("b"), m_idBuyer2));
+                labelValueSql(companyHead, true, QStringLiteral("__invoice_buyer"), QStringLiteral("b"), m_idBuyer2));
     stretchLabelValue(m_buyer2Table);
     setEnabledActions();
 }

@@ -75,7 +75,7 @@ MMailSendDlg::MMailSendDlg(QWidget* parent, Qt::WindowFlags f)
     if (!hasRequiredOptions()) {
         m_noticeLabel->setText(QStringLiteral("<b><font color=\"#f00000\">")
                                + tr("Nie ma wpisanych wymaganych opcji wysyłki e-mail.") + QStringLiteral("<br>")
-                               + tr("Przejdź do opcji i wpisz conajmniej: e-mail, login, adres serwera poczty.")
+                               + tr("Przejdź do opcji i wpisz co najmniej: e-mail, login, adres serwera poczty.")
                                + QStringLiteral("</font></b><br><br>"));
     }
 
@@ -237,7 +237,7 @@ QString MMailSendDlg::inputError() const
         error = tr("Wpisz hasło do swojego konta e-mail.");
     if (!hasRequiredOptions()) {
         error = tr("Nie ma wpisanych wymaganych opcji wysyłki e-mail.") + QStringLiteral("\n")
-                + tr("Przejdź do opcji i wpisz conajmniej: e-mail, login, adres serwera poczty.");
+                + tr("Przejdź do opcji i wpisz co najmniej: e-mail, login, adres serwera poczty.");
     }
     // The document is the point of the message: without its file nothing is sent.
     for (const QString& path : m_attachmentPaths) {

@@ -38,7 +38,7 @@ QString numberFormatHelp()
     return QCoreApplication::translate(
         "MSellerDlg",
         "<b><u>Formaty numeracji dokumentów:</u></b><br><b>[nr]</b> Numer dokumentu.<br><b>[nr|szerokość]</b> Numer "
-        "dokumentu. Szerokość musi byc liczbą dodatnią i wskazuje do jakiej szerokości numeru ma byc on być "
+        "dokumentu. Szerokość musi być liczbą dodatnią i wskazuje do jakiej szerokości numeru ma on być "
         "uzupełniony zerami. Przykład: dla [nr|4] kolejne numery to 0001, 0002, ...<br><b>[m]</b> Numer "
         "miesiąca.<br><b>[mm]</b> 2-cyfrowy numer miesiąca.<br><b>[r]</b> Ostatnia cyfra roku.<br><b>[rr]</b> 2 "
         "ostatnie cyfry roku.<br><b>[rrr]</b> 3 ostatnie cyfry roku.<br><b>[rrrr]</b> Pełny numer roku.");

@@ -165,7 +165,7 @@ void TestInvoiceDlgPreviews::buyerIdentifierRule()
     QCOMPARE(row(dlg->m_buyer2Table, "NIP"), second);
     QCOMPARE(row(dlg->m_buyerTable, "Nazwa firmy / Osoba"), QStringLiteral("Klient"));
     QCOMPARE(row(dlg->m_buyerTable, "Skrót nazwy"), QStringLiteral("K"));
-    QCOMPARE(row(dlg->m_buyer2Table, "Strót nazwy"), QStringLiteral("K"));
+    QCOMPARE(row(dlg->m_buyer2Table, "Skrót nazwy"), QStringLiteral("K"));
     QCOMPARE(row(dlg->m_buyerTable, "Rabat"), QStringLiteral("2.5%"));
     QCOMPARE(rows(dlg->m_buyerTable).size(), 17);
     QCOMPARE(rows(dlg->m_buyer2Table).size(), 17);

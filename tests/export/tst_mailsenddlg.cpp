@@ -256,7 +256,7 @@ void TestMailSendDlg::checksForm_data()
     QTest::newRow("no server")
         << QString() << subject << QString() << to << stored << QString()
         << QStringLiteral("Nie ma wpisanych wymaganych opcji wysyłki e-mail.\n"
-                          "Przejdź do opcji i wpisz conajmniej: e-mail, login, adres serwera poczty.");
+                          "Przejdź do opcji i wpisz co najmniej: e-mail, login, adres serwera poczty.");
 }
 
 void TestMailSendDlg::checksForm()
