@@ -2,7 +2,7 @@
 // each through the program's own main window as a user does it, in a process of its own
 // that starts the window on a fresh copy of the database (a day's later start: the first
 // was made beforehand), does the action once (cold) and again (warm), and ends. The two
-// sizes are visited in pairs, in alternating order, after one pair that is not counted.
+// sizes are visited in pairs, in alternating order, after W pairs that are not counted.
 // The actions:
 //   delete     a new invoice saved and the list's refresh with it current (beside, as
 //              "save"), then "Usuń" of it, its refresh included; the row that took its
@@ -24,9 +24,10 @@
 // processor time in ms at both sizes and their ratio; and the peak resident memory of
 // each action's process (VmHWM), start included, at both sizes.
 //
-// Usage: bench_listactions [--runs N] [--folder DIR] [--documents SMALL,LARGE] [--actions a,b,...]
-//   N pairs (default 3); the databases as MBenchGrowth keeps them; every action unless
-//   --actions names some.
+// Usage: bench_listactions [--runs N] [--warmup W] [--folder DIR] [--documents SMALL,LARGE]
+//                          [--actions a,b,...]
+//   N pairs (default 3) after W (default 1); the databases as MBenchGrowth keeps them;
+//   every action unless --actions names some.
 
 #include "MBenchDocument.h"
 #include "MBenchFigures.h"
@@ -550,6 +551,7 @@ void take(const QByteArray& output, Taken* taken)
 
 int measure(const QStringList& args, int runs)
 {
+    const int warmup = qMax(0, MBenchFigures::optionValue(args, QStringLiteral("--warmup"), QStringLiteral("1")).toInt());
     const QStringList databases = MBenchGrowth::databases(args);
     if (databases.size() != 2)
         return 1;
@@ -574,7 +576,7 @@ int measure(const QStringList& args, int runs)
     for (const QString& name : qAsConst(chosen)) {
         Taken taken[2];
         Taken ignored;
-        for (int pair = -1; pair < runs; ++pair) {
+        for (int pair = -warmup; pair < runs; ++pair) {
             for (int size : MBenchGrowth::pairOrder(qMax(pair, 0))) {
                 const QByteArray output =
                     runChild({QStringLiteral("--child"), name, homes.at(size), prepared.at(size)});
