@@ -96,6 +96,9 @@ void prepareHome(const QString& home, const QString& source, const QString& prep
             MAppWnd::setOption(QStringLiteral("FILTER_TREE_UNCHECKED_") + view, QString());
             MAppWnd::setOption(QStringLiteral("SEARCH_SWITCH_") + view, QStringLiteral("0"));
         }
+        // The user's own seller is the default one, so that a new document's editor
+        // proposes its next number.
+        MAppWnd::setOption(QStringLiteral("ID_RECORD_DEFAULT_SELLER"), QStringLiteral("1"));
         window.saveTabs();
         const QString backup = MAppWnd::pathData + QStringLiteral("data/backup/Invoice_")
             + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db3");

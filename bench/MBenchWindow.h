@@ -30,9 +30,10 @@ MInvoiceDbView* salesView(const MAppWnd& window);
 QString install(const QString& home, const QString& source);
 
 // Opens the window once on `source` installed under `home`, with the sales list in its
-// default order, its filter panel and filter tree on, and waits for the day's copy, so
-// that a later start on the same home is a day's later start; then copies the database
-// as that first start left it to `prepared`. The start's work on the database is in it.
+// default order, its filter panel and filter tree on and the first seller the default
+// one, and waits for the day's copy, so that a later start on the same home is a day's
+// later start; then copies the database as that first start left it to `prepared`. The
+// start's work on the database is in it.
 void prepareHome(const QString& home, const QString& source, const QString& prepared);
 
 } // namespace MBenchWindow

@@ -163,13 +163,14 @@ public:
     MAppWnd& window() { return *m_window; }
     MInvoiceDbView* sales() const { return MBenchWindow::salesView(*m_window); }
 
-    // The window's command, which must be enabled for the list's current row.
-    void trigger(const char* text)
+    // The window's command, once it is enabled for the list's current row (the window
+    // sets its commands' states a moment after a change).
+    QAction* command(const char* text)
     {
-        QAction* command = action(*m_window, text);
-        if (!command->isEnabled())
+        QAction* found = action(*m_window, text);
+        if (!waitFor([found] { return found->isEnabled(); }, 10))
             fail(QStringLiteral("the command %1 is disabled").arg(QString::fromUtf8(text)));
-        command->trigger();
+        return found;
     }
 
     // Makes document `id` the list's current one, as the refresh after its save does.
@@ -215,8 +216,9 @@ void deleteNewest(MActionRun& run)
         const int row = table->currentIndex().row();
         const int neighbour = table->model()->index(row - 1, 0).data().toInt();
         settle(200);
+        QAction* remove = run.command("Usuń");
         MMessageBox::setNextAnswer(QMessageBox::Yes);
-        printFigure(QStringLiteral("delete %1").arg(QLatin1String(pass)), timed([&] { run.trigger("Usuń"); }));
+        printFigure(QStringLiteral("delete %1").arg(QLatin1String(pass)), timed([&] { remove->trigger(); }));
         QSqlQuery left(QStringLiteral("SELECT count(*) FROM invoice WHERE id = %1").arg(id));
         if (!left.next() || left.value(0).toInt() != 0)
             fail(QStringLiteral("document %1 was not deleted").arg(id));
@@ -302,18 +304,9 @@ void showMonth(MActionRun& run, const char* figure)
 void treeMonth(MActionRun& run)
 {
     showMonth(run, "month cold");
-    // Every year checked again, then the month once more.
+    // The same entries clicked again check them again: every document listed once more.
     QTreeView* tree = filterTree(run);
-    QModelIndexList unchecked;
-    const QAbstractItemModel* model = tree->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QModelIndex group = model->index(row, 0);
-        if (group.data(ItemRole::Value).toString() == QLatin1String("3"))
-            for (int y = 0; y < model->rowCount(group); ++y)
-                if (model->index(y, 0, group).data(ItemRole::Value).toInt() != 2027)
-                    unchecked << model->index(y, 0, group);
-    }
-    clickTree(run, tree, unchecked);
+    clickTree(run, tree, monthClicks(tree));
     showMonth(run, "month warm");
 }
 
@@ -323,8 +316,9 @@ void monthCsv(MActionRun& run)
     const QString file = QDir::temp().filePath(QStringLiteral("lista.csv"));
     for (const char* pass : {"cold", "warm"}) {
         QFile::remove(file);
+        QAction* csv = run.command("Eksportuj do CSV");
         MFileDialog::setNextFileName(file);
-        printFigure(QStringLiteral("CSV %1").arg(QLatin1String(pass)), timed([&] { run.trigger("Eksportuj do CSV"); }));
+        printFigure(QStringLiteral("CSV %1").arg(QLatin1String(pass)), timed([&] { csv->trigger(); }));
         QFile written(file);
         if (!written.open(QIODevice::ReadOnly) || written.readAll().count('\n') < 101)
             fail(QStringLiteral("the CSV of the month lacks rows"));
@@ -352,10 +346,10 @@ void nextNumber(MActionRun& run)
         dialog->okButton()->click();
     });
     for (const char* pass : {"cold", "warm"}) {
+        QAction* add = run.command("Nowy");
         chooser.start();
-        printFigure(QStringLiteral("new invoice's editor %1").arg(QLatin1String(pass)), timed([&] {
-                        run.trigger("Nowy");
-                    }));
+        printFigure(QStringLiteral("new invoice's editor %1").arg(QLatin1String(pass)),
+                    timed([&] { add->trigger(); }));
         chooser.stop();
         auto* editor = run.window().findChild<MInvoiceDlg*>();
         if (!editor || !editor->isVisible())
@@ -390,8 +384,9 @@ void payment(MActionRun& run)
     const QList<int> ids = newestInvoices();
     for (int pass = 0; pass < 2; ++pass) {
         run.makeCurrent(ids.at(pass));
+        QAction* control = run.command("Kontrola płatności");
         printFigure(QStringLiteral("payment %1").arg(QLatin1String(pass ? "warm" : "cold")), timed([&] {
-                        run.trigger("Kontrola płatności");
+                        control->trigger();
                         auto* dialog = run.window().findChild<MInvoicePaymentDlg*>();
                         if (!dialog)
                             fail(QStringLiteral("no payment dialog"));
@@ -427,8 +422,9 @@ void duplicate(MActionRun& run)
     for (int pass = 0; pass < 2; ++pass) {
         run.makeCurrent(ids.at(pass));
         const int before = idsOf(QStringLiteral("SELECT max(id) FROM invoice")).value(0);
+        QAction* copy = run.command("Duplikat");
         printFigure(QStringLiteral("duplicate %1").arg(QLatin1String(pass ? "warm" : "cold")), timed([&] {
-                        run.trigger("Duplikat");
+                        copy->trigger();
                         auto* dialog = run.window().findChild<MInvoiceDuplicateDlg*>();
                         if (!dialog)
                             fail(QStringLiteral("no duplicate dialog"));
@@ -445,8 +441,9 @@ void editor(MActionRun& run)
     const QList<int> ids = newestInvoices();
     for (int pass = 0; pass < 2; ++pass) {
         run.makeCurrent(ids.at(pass));
+        QAction* edit = run.command("Edytuj");
         printFigure(QStringLiteral("editor %1").arg(QLatin1String(pass ? "warm" : "cold")),
-                    timed([&] { run.trigger("Edytuj"); }));
+                    timed([&] { edit->trigger(); }));
         auto* shown = run.window().findChild<MInvoiceDlg*>();
         if (!shown || !shown->isVisible())
             fail(QStringLiteral("no editor of %1").arg(ids.at(pass)));
