@@ -5,17 +5,18 @@
 // sizes are visited in pairs, in alternating order, after W pairs that are not counted.
 // The actions:
 //   delete     a new invoice saved and the list's refresh with it current (beside, as
-//              "save"), then "Usuń" of it, its refresh included; the row that took its
-//              place must be current and in view
+//              "save and refresh"), then "Usuń" of it, its refresh included; a row that
+//              took its place but is not current or not in view is told on stderr
 //   tree       the filter tree: every year but 2027 and every month of it but March
 //              unchecked, then "Odśwież"
 //   csv        "Eksportuj do CSV" of the list of that month (the tree set so beforehand)
-//   number     the next number of a VAT invoice of March 2027 (as "number"), then "Nowy",
-//              "Faktura", "Faktura" and the new invoice's editor shown
+//   number     the next number of a VAT invoice of March 2027 (as "next number"), then
+//              "Nowy", "Faktura", "Faktura" and the new invoice's editor shown, its number
+//              proposed
 //   order      the list ordered by "Numer", a header click on "Kontrahent"
 //   payment    "Kontrola płatności" of an invoice of March 2027: the dialog, "Zapłacone",
 //              OK and the refresh
-//   purchases  the purchase list's tab opened
+//   purchases  the purchase list's tab opened (the generated documents are all sales)
 //   duplicate  "Duplikat" of an invoice of March 2027: the dialog, OK and the refresh
 //   editor     "Edytuj" of an invoice of March 2027, until its editor is shown
 //   jpkfa      JPK_FA of the hundred documents of March 2027 through its dialog
@@ -49,7 +50,6 @@
 #include "views/MFilterDbView.h"
 #include "views/MItemRoles.h"
 #include "views/MMessageBox.h"
-#include "views/MTabWidget.h"
 #include "views/MTableView.h"
 
 #include <QAction>
@@ -590,7 +590,8 @@ int measure(const QStringList& args, int runs)
         std::fflush(stdout);
     }
     std::printf("aims: each within 1.3 x from the small database to the large one, the buyer order within 2 x; a "
-                "delete with its refresh no dearer than a save with its refresh\n");
+                "delete with its refresh no dearer than a save with its refresh; every process under 250 MB (the "
+                "scroll to the end reads every row: its aim is its peak)\n");
     return 0;
 }
 
