@@ -157,7 +157,7 @@ public:
             fail(QStringLiteral("the sales list shows no rows"));
         // The start's reads beside the window (the filter tree's counts) are over.
         waitFor([] { return !MDbStartReads::active(); });
-        settle(300);
+        settle(100);
     }
 
     MAppWnd& window() { return *m_window; }
@@ -177,7 +177,7 @@ public:
     void makeCurrent(int id)
     {
         m_window->doChangeDbObject(salesList, id);
-        settle(200);
+        settle(100);
         if (sales()->currentId() != id)
             fail(QStringLiteral("document %1 is not current (%2)").arg(id).arg(sales()->currentId()));
     }
@@ -187,7 +187,7 @@ public:
         for (QDialog* dialog : m_window->findChildren<QDialog*>())
             if (dialog->isVisible())
                 dialog->done(0);
-        settle(200);
+        settle(100);
     }
 
 private:
@@ -215,7 +215,7 @@ void deleteNewest(MActionRun& run)
             fail(QStringLiteral("the saved document %1 is not current").arg(id));
         const int row = table->currentIndex().row();
         const int neighbour = table->model()->index(row - 1, 0).data().toInt();
-        settle(200);
+        settle(100);
         QAction* remove = run.command("Usuń");
         MMessageBox::setNextAnswer(QMessageBox::Yes);
         printFigure(QStringLiteral("delete %1").arg(QLatin1String(pass)), timed([&] { remove->trigger(); }));
@@ -227,7 +227,7 @@ void deleteNewest(MActionRun& run)
                          neighbour);
         else if (!table->viewport()->rect().intersects(table->visualRect(table->currentIndex())))
             std::fprintf(stderr, "the neighbour %d is current but not in view\n", neighbour);
-        settle(200);
+        settle(100);
     }
 }
 
@@ -278,7 +278,7 @@ MBenchFigures::Figure clickTree(MActionRun& run, QTreeView* tree, const QModelIn
     auto* refresh = run.sales()->findChild<QPushButton*>(QStringLiteral("refreshButton"));
     const MBenchFigures::Figure figure = timed([&] { refresh->click(); });
     waitFor([] { return !MDbStartReads::active(); });
-    settle(200);
+    settle(100);
     return figure;
 }
 
@@ -372,10 +372,10 @@ void buyerOrder(MActionRun& run)
     run.makeCurrent(newestInvoices().first());
     for (const char* pass : {"cold", "warm"}) {
         clickHeader(run, numberColumn);
-        settle(200);
+        settle(100);
         printFigure(QStringLiteral("Numer to Kontrahent %1").arg(QLatin1String(pass)),
                     timed([&] { clickHeader(run, buyerColumn); }));
-        settle(200);
+        settle(100);
     }
 }
 
@@ -398,7 +398,7 @@ void payment(MActionRun& run)
         QSqlQuery paid(QStringLiteral("SELECT is_payed FROM invoice WHERE id = %1").arg(ids.at(pass)));
         if (!paid.next() || paid.value(0).toInt() != 1)
             fail(QStringLiteral("document %1 was not marked paid").arg(ids.at(pass)));
-        settle(200);
+        settle(100);
     }
 }
 
@@ -410,9 +410,9 @@ void purchases(MActionRun& run)
         if (run.window().indexOfTab(QStringLiteral("MInvoiceDbView_Buy")) < 0)
             fail(QStringLiteral("no purchase list"));
         waitFor([] { return !MDbStartReads::active(); });
-        settle(200);
+        settle(100);
         run.window().doCloseActiveTab();
-        settle(200);
+        settle(100);
     }
 }
 
