@@ -196,9 +196,9 @@ private:
 
 void deleteNewest(MActionRun& run)
 {
-    for (const char* pass : {"cold", "warm"}) {
+    for (int serial : {1, 2}) {
+        const char* pass = serial == 1 ? "cold" : "warm";
         MDocumentSaveState state;
-        const int serial = QString::fromLatin1(pass) == QLatin1String("cold") ? 1 : 2;
         const QString composed = MBenchDocument::composeOfRecords(1 + serial, 20, serial, QDate(2027, 4, 1), &state);
         if (!composed.isEmpty())
             fail(composed);
