@@ -12,11 +12,12 @@
 // documents under the ids the file gives its rows, whose rows the import
 // brings over under new ids: the import into a copy of it, against the shell
 // storing the file into a copy whose own ids were first moved out of the
-// file's way (so that both end with the same rows).
+// file's way (so that both end with the same rows); with "--used same" the
+// user's database holds as many documents as each size's file brings.
 // Prints the medians of the runs and the ratios to the shell, and the growth
 // from the smallest size to the largest.
 //
-// Usage: bench_import [runs] [--invoices 1000,10000,100000] [--used DOCUMENTS] [--folder DIR]
+// Usage: bench_import [runs] [--invoices 1000,10000,100000] [--used DOCUMENTS|same] [--folder DIR]
 //        bench_import --import FILE DATABASE
 //        the second form imports FILE into DATABASE once, repair included,
 //        and exits: the whole import as one process, to be timed from
@@ -169,6 +170,8 @@ struct Figures
     double shell = 0;
     double import = 0;
     double peak = 0;
+    double usedShell = 0;
+    double usedImport = 0;
 };
 
 } // namespace
@@ -209,7 +212,10 @@ int main(int argc, char* argv[])
         if (!QFile::copy(from.isEmpty() ? empty : from, copy))
             fail(QStringLiteral("cannot copy the database"));
     };
-    const int usedDocuments = optionValue(args, QStringLiteral("--used"), QStringLiteral("0")).toInt();
+    // "same": the user's database holds as many documents as each file brings.
+    const QString usedAsked = optionValue(args, QStringLiteral("--used"), QStringLiteral("0"));
+    const bool usedSame = usedAsked == QLatin1String("same");
+    int usedDocuments = usedSame ? 0 : usedAsked.toInt();
     const QString used = root + QStringLiteral("/used.db3");
     const QString usedMoved = root + QStringLiteral("/used-moved.db3");
     if (usedDocuments > 0)
@@ -217,6 +223,10 @@ int main(int argc, char* argv[])
 
     QList<Figures> all;
     for (const int invoices : qAsConst(sizes)) {
+        if (usedSame) {
+            usedDocuments = invoices;
+            makeUsedDatabases(used, usedMoved, usedDocuments, tempPath);
+        }
         const QString folder = root + QStringLiteral("/invoices_%1").arg(invoices);
         const QString sqlFile = convertedFile(folder, invoices);
         QVector<double> shell;
@@ -276,7 +286,11 @@ int main(int argc, char* argv[])
                 closeConnection();
             }
         }
-        Figures figures{invoices, QFileInfo(sqlFile).size(), median(shell), median(import), median(peaks)};
+        Figures figures{invoices, QFileInfo(sqlFile).size(), median(shell), median(import), median(peaks), 0, 0};
+        if (usedDocuments > 0) {
+            figures.usedShell = median(usedShell);
+            figures.usedImport = median(usedImport);
+        }
         all << figures;
         std::printf("%d invoices, the converter's file of %.1f MB; seconds, median [least .. most] of %d runs\n",
                     invoices, figures.bytes / 1e6, runs);
@@ -303,6 +317,10 @@ int main(int argc, char* argv[])
         std::printf("growth from %d to %d invoices: file x%.1f, shell x%.1f, import x%.1f\n", small.invoices,
                     large.invoices, double(large.bytes) / small.bytes, large.shell / small.shell,
                     large.import / small.import);
+        if (usedDocuments > 0)
+            std::printf("  into the user's documents: shell x%.1f, import x%.1f\n", large.usedShell / small.usedShell,
+                        large.usedImport / small.usedImport);
     }
+    std::printf("peak resident memory of the process: %.1f MB\n", statusKib("VmHWM") / 1024.0);
     return 0;
 }

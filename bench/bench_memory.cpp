@@ -27,6 +27,7 @@
 #include "MBenchDatabase.h"
 #include "MBenchDocument.h"
 #include "MBenchFigures.h"
+#include "MBenchWindow.h"
 #include "core/MAppWnd.h"
 #include "data/db/MMemoryRelease.h"
 #include "documents/MInvoiceDbView.h"
@@ -64,6 +65,8 @@
 using MBenchFigures::median;
 using MBenchFigures::resetPeak;
 using MBenchFigures::statusKib;
+using MBenchWindow::settle;
+using MBenchWindow::waitFor;
 
 namespace {
 
@@ -85,31 +88,6 @@ int scalar(const QString& sql)
 {
     QSqlQuery query(sql);
     return query.next() ? query.value(0).toInt() : 0;
-}
-
-// Handles the window's events for `ms` milliseconds, deleting what was left to be
-// deleted later as the program's event loop does.
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// Handles events until `done` or two minutes have passed; false on the latter.
-bool waitFor(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 120000)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 // A figure of this run, printed for the process that started it: the resident
@@ -261,21 +239,9 @@ public:
     int column() const { return m_column; }
 
 private:
-    MInvoiceDbView* salesView() const
-    {
-        const int index = m_window->indexOfTab(QStringLiteral("MInvoiceDbView_Sell"));
-        return qobject_cast<MInvoiceDbView*>(index >= 0 ? m_window->tabMain()->widget(index)
-                                                        : m_window->tabMain()->currentWidget());
-    }
+    MInvoiceDbView* salesView() const { return MBenchWindow::salesView(*m_window); }
 
-    QAction* action(const char* text) const
-    {
-        const QString wanted = QString::fromUtf8(text);
-        for (QAction* candidate : m_window->findChildren<QAction*>())
-            if (candidate->text() == wanted)
-                return candidate;
-        fail(QStringLiteral("no action %1").arg(wanted));
-    }
+    QAction* action(const char* text) const { return MBenchWindow::action(*m_window, text); }
 
     // Starts a job of `owner` by `trigger` and waits until its progress box has been closed.
     static void runJob(QWidget* owner, const std::function<void()>& trigger)
@@ -353,24 +319,11 @@ struct Prepared
     QString older;
 };
 
-// Copies `source` to the program's database file in the folders under `home`; gives the file.
-QString install(const QString& home, const QString& source)
-{
-    MBenchFigures::useHome(home);
-    MAppWnd::initPaths();
-    const QString dbFile = MAppWnd::pathData + QStringLiteral("data/Invoice.db3");
-    QFile::remove(dbFile);
-    if (!QFile::copy(source, dbFile))
-        fail(QStringLiteral("cannot copy %1").arg(source));
-    QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::WriteOwner);
-    return dbFile;
-}
-
 Prepared prepare(const QString& source, const QString& column, const QString& folder)
 {
     Prepared prepared{folder + QStringLiteral("/home"), folder + QStringLiteral("/Invoice.db3"),
                       folder + QStringLiteral("/Older.db3")};
-    const QString dbFile = install(prepared.home, source);
+    const QString dbFile = MBenchWindow::install(prepared.home, source);
     {
         MAppWnd window;
         if (window.hasEnded())
@@ -420,7 +373,7 @@ struct Figure
 QVector<Figure> runChild(const QString& mode, const Prepared& prepared, const QString& database,
                          const QString& column, int months)
 {
-    install(prepared.home, database);
+    MBenchWindow::install(prepared.home, database);
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QApplication::applicationFilePath(),
