@@ -44,6 +44,8 @@ private slots:
     void amountsAreRecomputed();
     void secondRepairChangesNothing();
     void changedSavedDocumentsAreListed();
+    void limitedRepairTakesTheDocumentsAndTheirLinks_data();
+    void limitedRepairTakesTheDocumentsAndTheirLinks();
     void failedCommitKeepsNothing();
     void fullFileKeepsAllOrNothing_data();
     void fullFileKeepsAllOrNothing();
@@ -441,6 +443,75 @@ void TestDataRepair::changedSavedDocumentsAreListed()
 
     // Once repaired, nothing is listed again.
     QCOMPARE(repair(0, tempPath()).changed.size(), 0);
+}
+
+void TestDataRepair::limitedRepairTakesTheDocumentsAndTheirLinks_data()
+{
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("recomputed");
+
+    // The documents of the fixture below, by name.
+    QTest::newRow("a document with its original, duplicate and joins either way")
+        << QStringList{"A"} << QStringList{"A", "D", "J1", "J2", "P"};
+    QTest::newRow("a duplicate's original, not its original's other links")
+        << QStringList{"F"} << QStringList{"F", "P"};
+    QTest::newRow("one without links, alone") << QStringList{"U"} << QStringList{"U"};
+    QTest::newRow("two of consecutive ids") << QStringList{"F", "U"} << QStringList{"F", "P", "U"};
+    QTest::newRow("an id no document has") << QStringList{"none"} << QStringList();
+    QTest::newRow("no document") << QStringList() << QStringList();
+}
+
+// The repair after an import recomputes the documents given and those they
+// link to, one step away; every other document keeps its stored totals,
+// and only the recomputed ones are told as changed.
+void TestDataRepair::limitedRepairTakesTheDocumentsAndTheirLinks()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, recomputed);
+
+    QVERIFY(MTestDatabase::build(databasePath()));
+    // Each document: one line of 1 × 10,00 net at 23 %, 12,30 gross, stored as 999,00.
+    // P is A's original, D A's duplicate, F P's other duplicate; A is joined to J1, and J2 to A.
+    const qint64 idProduct = MTestDatabase::insert(
+        QStringLiteral("invoice_product"),
+        {{"netto_price", "10"}, {"vat", 23}, {"vat_text", "23%"}, {"count_from_netto", 1}});
+    QMap<QString, qint64> ids;
+    for (const char* name : {"P", "A", "D", "J1", "J2", "F", "U"}) {
+        const qint64 id = MTestDatabase::insert(
+            QStringLiteral("invoice"), {{"invoice_index", ids.size() + 1},
+                                        {"invoice_index_string", QString::fromLatin1(name)},
+                                        {"date_put", "2024-03-05 00:00:00"}, {"global_brutto", 999}});
+        MTestDatabase::insert(QStringLiteral("invoice_product_misc"),
+                              {{"id_invoice", id}, {"id_product", idProduct}, {"amount", 1}});
+        ids.insert(QString::fromLatin1(name), id);
+    }
+    ids.insert(QStringLiteral("none"), 1000);
+    const auto link = [&ids](const char* sql, const char* a, const char* b) {
+        return MTestDatabase::exec(QString::fromLatin1(sql).arg(ids.value(QLatin1String(a))).arg(ids.value(QLatin1String(b))));
+    };
+    QVERIFY(link("UPDATE invoice SET id_parent_invoice = %2 WHERE id = %1", "A", "P"));
+    QVERIFY(link("UPDATE invoice SET id_parent_invoice = %2 WHERE id = %1", "D", "A"));
+    QVERIFY(link("UPDATE invoice SET id_parent_invoice = %2 WHERE id = %1", "F", "P"));
+    QVERIFY(link("INSERT INTO invoice_join (id_invoice, id_invoice_join) VALUES (%1, %2)", "A", "J1"));
+    QVERIFY(link("INSERT INTO invoice_join (id_invoice, id_invoice_join) VALUES (%1, %2)", "J2", "A"));
+
+    QVector<qint64> documents;
+    for (const QString& name : given)
+        documents << ids.value(name);
+    const MDataRepair::Result result = MDataRepair::runForDocuments(0, tempPath(), documents);
+    QVERIFY2(result.ok(), qPrintable(result.firstError));
+
+    QStringList expected;
+    for (const QString name : {"A", "D", "F", "J1", "J2", "P", "U"})
+        expected << name + (recomputed.contains(name) ? QStringLiteral("|12.30") : QStringLiteral("|999.00"));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT invoice_index_string, printf('%.2f', global_brutto) "
+                                                "FROM invoice ORDER BY invoice_index_string")),
+             expected);
+    QStringList changed;
+    for (const MDataRepair::ChangedDocument& document : result.changed)
+        changed << document.number;
+    changed.sort();
+    QCOMPARE(changed, recomputed);
 }
 
 void TestDataRepair::failedCommitKeepsNothing()

@@ -130,14 +130,14 @@ void TestDbOpener::newDatabaseReachesProgramVersion()
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
     QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v00") });
     QCOMPARE(m_calls.repairs, QList<int> { 0 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
     QCOMPARE(MTestDatabase::count(QStringLiteral("financial_office_static")), 380);
 
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
     QCOMPARE(m_calls.backups.size(), 1);
     QCOMPARE(m_calls.repairs.size(), 1);
     QCOMPARE(m_calls.cleanDisks, 2);
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
@@ -159,7 +159,7 @@ void TestDbOpener::olderDatabaseIsBackedUpAndUpgraded()
              QStringList{QStringLiteral("Dziękujemy za zakupy 6e5ec436d19e8680ff51ab395df945d4")});
     QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v250") });
     QCOMPARE(m_calls.repairs, QList<int> { 2050 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
     // Block 2.51 ran although the database said 2.50 when the script started.
     QVERIFY(MTestDatabase::value(QStringLiteral("SELECT count(street) FROM invoice_seller")).isValid());
     QCOMPARE(MTestDatabase::count(QStringLiteral("financial_office_static")), 380);
@@ -167,13 +167,13 @@ void TestDbOpener::olderDatabaseIsBackedUpAndUpgraded()
 
 void TestDbOpener::missingCheckVersionUpgradesAgain()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2055));
+    QVERIFY(MTestDatabase::create(dbPath(), 2056));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery(QStringLiteral("UPDATE _version SET check_num_major = 0, check_num_minor = 0"));
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
-    QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v255") });
-    QCOMPARE(m_calls.repairs, QList<int> { 2055 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
+    QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v256") });
+    QCOMPARE(m_calls.repairs, QList<int> { 2056 });
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
 }
 
 void TestDbOpener::newerDatabaseIsRefusedUntouched()
@@ -193,7 +193,7 @@ void TestDbOpener::newerDatabaseIsRefusedUntouched()
     QCOMPARE(shown.first().text,
              QStringLiteral("Nie można otwierać bazy stworzonej przez program w późniejszej wersji.<br>"
                             "Baza danych została stworzona przez program w wersji 2.60.<br>"
-                            "Program jest w wersji 2.55."));
+                            "Program jest w wersji 2.56."));
     QVERIFY(m_calls.backups.isEmpty());
     QVERIFY(m_calls.repairs.isEmpty());
     QCOMPARE(m_calls.cleanDisks, 0);
@@ -242,13 +242,13 @@ void TestDbOpener::failedScriptKeepsOldVersion()
     // Once the cause is gone, the next start upgrades.
     QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TRIGGER no_offices")));
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.55/2.55"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
     QCOMPARE(m_calls.repairs, QList<int> { 2050 });
 }
 
 void TestDbOpener::currentDatabaseIsOnlyCleanedUp()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2055));
+    QVERIFY(MTestDatabase::create(dbPath(), 2056));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("INSERT INTO __invoice_seller (id, firm, time_create, time_modify) "
@@ -290,7 +290,7 @@ void TestDbOpener::droppedTemporaryTablesGiveTheirMemoryBack()
 
 void TestDbOpener::fileIsCompactedWhenMuchIsFree()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2055));
+    QVERIFY(MTestDatabase::create(dbPath(), 2056));
     QVERIFY(MTestDatabase::open(dbPath()));
     const auto fill = [](const QString& table, int rows) {
         QSqlQuery query;
@@ -362,7 +362,7 @@ void TestDbOpener::sellerLogoFiles()
     QFETCH(QSize, preview);
     QFETCH(QString, note);
 
-    QVERIFY(MTestDatabase::create(dbPath(), 2055));
+    QVERIFY(MTestDatabase::create(dbPath(), 2056));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("INSERT INTO seller (id, firm, time_create, time_modify) "

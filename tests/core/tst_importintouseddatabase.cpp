@@ -44,6 +44,8 @@ private slots:
     void changedUsersDocumentIsNamed_data();
     void changedUsersDocumentIsNamed();
     void failedRepairKeepsTheStoredOptions();
+    void repairKeepsToWhatTheFileBearsOn_data();
+    void repairKeepsToWhatTheFileBearsOn();
 
 private:
     // The import as the window runs it, "Tak" to its question, and its report box.
@@ -664,6 +666,61 @@ void TestImportIntoUsedDatabase::failedRepairKeepsTheStoredOptions()
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT content FROM _options WHERE id = 'EMAIL_SMTP_SERVER'")).toString(),
              QStringLiteral("smtp.nowak.pl"));
     QCOMPARE(MOptions::option(key), QStringLiteral("smtp.nowak.pl"));
+}
+
+void TestImportIntoUsedDatabase::repairKeepsToWhatTheFileBearsOn_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<bool>("linked");
+
+    // The file's documents 1-5 take new ids; 7 is the user's document, which the file does not hold.
+    QTest::newRow("a document of the file joined to the user's document 7")
+        << QStringList{"INSERT INTO invoice_join (id, id_invoice, id_invoice_join) VALUES (1, 3, 7);"} << true;
+    QTest::newRow("a duplicate of the user's document 7 in the file")
+        << QStringList{QStringLiteral(
+               "INSERT INTO invoice (id, id_parent_invoice, id_seller, id_seller_base, id_buyer, id_buyer_base, "
+               "id_pay_form, invoice_index, invoice_kind, count_from_netto, time_create, time_modify, date_put, "
+               "date_sell, date_pay, place_put) VALUES (60, 7, 1, 1, 1, 1, 1, 7, 5, 1, %1, '2024-03-07 00:00:00', "
+               "'2024-03-07 00:00:00', '2024-03-21 00:00:00', 'Radom');")
+                           .arg(oldStamp)}
+        << true;
+    QTest::newRow("nothing of the user's") << QStringList() << false;
+}
+
+// The repair after an import recomputes the documents of the file and those
+// they link to, not the user's others: a user's document whose stored total
+// is wrong (999,00 where its line gives 123,00) keeps it unless the file
+// links to it, and only a recomputed one is named to the user.
+void TestImportIntoUsedDatabase::repairKeepsToWhatTheFileBearsOn()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(bool, linked);
+
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET global_brutto = 999 WHERE id IN (7, 9)")));
+    MMessageBox::Shown box;
+    const MSqlImport::Report report = importWithYes(m_folder.writeLines(oldFile(5) + extra), &box);
+
+    QVERIFY2(report.ok(), qPrintable(report.message()));
+    const auto gross = [](const QString& where) {
+        return MTestDatabase::value(QStringLiteral("SELECT global_brutto FROM invoice WHERE ") + where).toDouble();
+    };
+    QCOMPARE(gross(QStringLiteral("id = 9")), 999.0);
+    QCOMPARE(gross(QStringLiteral("id = 7")), linked ? 123.0 : 999.0);
+    // By hand: the file's document 1 holds 1 × 2,50 + 2 × 3,50 + 3 × 4,50 net at 22 %:
+    // 3,05 + 8,54 + 16,47 = 28,06 gross, recomputed from nothing stored.
+    QCOMPARE(gross(QStringLiteral("place_put = 'Radom' AND invoice_index = 1 AND invoice_kind = 0")), 28.06);
+
+    const QString check = QStringLiteral("Sprawdź, czy te dokumenty wymagają korekty:");
+    QVERIFY2(!box.text.contains(QStringLiteral("FV 9/2024")), qPrintable(box.text));
+    if (!linked) {
+        QVERIFY2(!box.text.contains(check), qPrintable(box.text));
+        QVERIFY(report.changedDocuments.isEmpty());
+        return;
+    }
+    QVERIFY2(box.text.contains(check + QStringLiteral("<br>Faktura VAT FV 7/2024 z dnia 2024-03-07: brutto było "
+                                                      "999,00, jest 123,00")),
+             qPrintable(box.text));
+    QCOMPARE(report.changedDocuments.size(), 1);
 }
 
 INVOICE_TEST_MAIN(TestImportIntoUsedDatabase)

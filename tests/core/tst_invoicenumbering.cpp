@@ -2,6 +2,9 @@
 #include "MTestDatabase.h"
 #include "data/documents/MInvoiceNumbering.h"
 
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,6 +20,8 @@ private slots:
     void nextNumber_data();
     void nextNumber();
     void sellerPeriod();
+    void nextNumberReadsTheSellersPeriodAlone_data();
+    void nextNumberReadsTheSellersPeriodAlone();
 
 private:
     QTemporaryDir m_dir;
@@ -114,6 +119,40 @@ void TestInvoiceNumbering::sellerPeriod()
     QVERIFY(key > 0);
     QCOMPARE(MInvoiceNumbering::sellerPeriod(int(key), 1), 2);
     QCOMPARE(MInvoiceNumbering::sellerPeriod(int(key) + 1, 1), 1);
+}
+
+void TestInvoiceNumbering::nextNumberReadsTheSellersPeriodAlone_data()
+{
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("invoices of six kinds") << 0;
+    QTest::newRow("corrections of six kinds") << 24;
+    QTest::newRow("pro-forma alone") << 1;
+    QTest::newRow("bills alone") << 9;
+}
+
+// However many documents the database holds, the next number reads the
+// seller's documents of the period and the series' kinds, and no others:
+// the index seeks the seller, each kind and the period's dates, and holds
+// the number itself.
+void TestInvoiceNumbering::nextNumberReadsTheSellersPeriodAlone()
+{
+    QFETCH(int, kind);
+
+    QSqlQuery plan;
+    QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + MInvoiceNumbering::nextNumberSql(kind)));
+    plan.bindValue(QStringLiteral(":from"), QStringLiteral("2026-03-01 00:00:00"));
+    plan.bindValue(QStringLiteral(":to"), QStringLiteral("2026-04-01 00:00:00"));
+    plan.bindValue(QStringLiteral(":seller"), 1);
+    QVERIFY2(plan.exec(), qPrintable(plan.lastError().text()));
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    const QRegularExpression seek(QStringLiteral(
+        "^SEARCH invoice USING COVERING INDEX \\w+ \\(id_seller_base=\\? AND invoice_kind=\\? AND date_put>\\? AND date_put<\\?\\)$"));
+    QCOMPARE(steps.filter(QStringLiteral("invoice")).size(), 1);
+    QVERIFY2(seek.match(steps.filter(QStringLiteral("invoice")).first()).hasMatch(),
+             qPrintable(steps.join(QStringLiteral("; "))));
 }
 
 INVOICE_TEST_MAIN(TestInvoiceNumbering)

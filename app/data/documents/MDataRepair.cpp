@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 
 // Runs the statements of one repair and keeps count of those that fail. A
@@ -232,7 +234,55 @@ const char* const totalsBeforeSql = R"SQL(
 CREATE TEMP TABLE repair_totals AS
 SELECT id, global_netto, global_vat, global_brutto, global_netto_part, global_vat_part, global_brutto_part
 FROM invoice
+WHERE {scope}
 )SQL";
+
+// The documents a limited repair recomputes, by id.
+const char* const scopeTable = "temp.repair_documents";
+
+// A run of consecutive ids into the table of documents; an id that no
+// document has takes no part in any statement.
+const char* const scopeRunSql = R"SQL(
+INSERT OR IGNORE INTO temp.repair_documents (id)
+WITH RECURSIVE run(id) AS (SELECT :first UNION ALL SELECT id + 1 FROM run WHERE id < :last)
+SELECT id FROM run
+)SQL";
+
+// The documents linked to those of the table, each way: a duplicate's
+// original and an original's duplicates, and the documents joined with them
+// (a correction's original, a final invoice's advances, and back).
+const char* const scopeLinksSql = R"SQL(
+INSERT OR IGNORE INTO temp.repair_documents (id)
+SELECT i.id_parent_invoice FROM temp.repair_documents d JOIN invoice i ON i.id = d.id WHERE i.id_parent_invoice > 0
+UNION SELECT i.id FROM temp.repair_documents d JOIN invoice i ON i.id_parent_invoice = d.id
+UNION SELECT j.id_invoice_join FROM temp.repair_documents d JOIN invoice_join j ON j.id_invoice = d.id
+    WHERE j.id_invoice_join > 0
+UNION SELECT j.id_invoice FROM temp.repair_documents d JOIN invoice_join j ON j.id_invoice_join = d.id
+    WHERE j.id_invoice > 0
+)SQL";
+
+// Fills the table of documents with `documents`, taken as runs of
+// consecutive ids (an import numbers its documents one after another), and
+// the documents they link to.
+void fillScope(Statements& statements, const QVector<qint64>& documents)
+{
+    statements.exec(QStringLiteral("DROP TABLE IF EXISTS ") + QLatin1String(scopeTable));
+    statements.exec(QStringLiteral("CREATE TEMP TABLE repair_documents (id INTEGER PRIMARY KEY)"));
+    QVector<qint64> ids = documents;
+    std::sort(ids.begin(), ids.end());
+    QSqlQuery insert;
+    insert.prepare(QString::fromLatin1(scopeRunSql));
+    for (int i = 0; i < ids.size() && !statements.stopped();) {
+        int last = i;
+        while (last + 1 < ids.size() && ids[last + 1] <= ids[last] + 1)
+            ++last;
+        insert.bindValue(QStringLiteral(":first"), ids[i]);
+        insert.bindValue(QStringLiteral(":last"), ids[last]);
+        statements.exec(insert);
+        i = last + 1;
+    }
+    statements.exec(QString::fromLatin1(scopeLinksSql));
+}
 
 const char* const changedTotalsSql = R"SQL(
 SELECT IFNULL(k.basic_form, ''), i.invoice_index_string, substr(i.date_put, 1, 10), b.global_brutto, i.global_brutto,
@@ -278,10 +328,11 @@ void migrateOptions(int lastVersion)
         MOptions::setOption(QStringLiteral("FONT_SIZE_DIFF"), QString::number(fontSizeDiff.toInt() + 2));
 }
 
-} // namespace
-
-MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
+// The repair; `documents` null recomputes every document, otherwise those
+// listed and the documents they link to.
+MDataRepair::Result repair(int lastVersion, const QString& tempPath, const QVector<qint64>* documents)
 {
+    using ChangedDocument = MDataRepair::ChangedDocument;
     Statements statements;
     // Within a caller's transaction (the upgrade's, with the version row) the
     // repair is a savepoint of it; without one, a transaction of its own.
@@ -298,11 +349,18 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
     fillProductPrices(statements, QStringLiteral("product"));
     fillProductPrices(statements, QStringLiteral("invoice_product"));
     addUnits(statements);
+    if (documents)
+        fillScope(statements, *documents);
+    const QString scope = documents ? QStringLiteral("id IN (SELECT id FROM %1)").arg(QLatin1String(scopeTable))
+                                    : QStringLiteral("1");
     statements.exec(QStringLiteral("DROP TABLE IF EXISTS temp.repair_totals"));
-    statements.exec(QString::fromLatin1(totalsBeforeSql));
+    statements.exec(QString::fromLatin1(totalsBeforeSql).replace(QLatin1String("{scope}"), scope));
     if (!statements.stopped())
-        statements.add(MRecompute::recomputeAll());
+        statements.add(documents ? MRecompute::recomputeDocuments(QLatin1String(scopeTable))
+                                 : MRecompute::recomputeAll());
     QVector<ChangedDocument> changed = changedDocuments(statements);
+    if (documents)
+        statements.exec(QStringLiteral("DROP TABLE ") + QLatin1String(scopeTable));
 
     if (lastVersion > 0) {
         if (lastVersion <= 2007)
@@ -335,4 +393,17 @@ MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
     }
     statements.result().changed = changed;
     return statements.result();
+}
+
+} // namespace
+
+MDataRepair::Result MDataRepair::run(int lastVersion, const QString& tempPath)
+{
+    return repair(lastVersion, tempPath, nullptr);
+}
+
+MDataRepair::Result MDataRepair::runForDocuments(int lastVersion, const QString& tempPath,
+                                                 const QVector<qint64>& documents)
+{
+    return repair(lastVersion, tempPath, &documents);
 }

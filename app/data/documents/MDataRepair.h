@@ -54,4 +54,11 @@ public:
     // folder of temporary and template files, ending in "/", where the
     // logos of databases up to 2.07 are found.
     static Result run(int lastVersion, const QString& tempPath);
+
+    // The same repair with the amounts recomputed only for `documents` (ids)
+    // and the documents they link to: their originals and duplicates, and
+    // the documents joined with them either way (corrections, advances);
+    // every other document keeps its stored amounts. `changed` tells of
+    // those recomputed alone. For the documents an import added or touched.
+    static Result runForDocuments(int lastVersion, const QString& tempPath, const QVector<qint64>& documents);
 };

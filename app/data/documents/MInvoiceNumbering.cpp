@@ -55,6 +55,13 @@ int MInvoiceNumbering::sellerPeriod(int sellerKey, int fallback)
     return fallback;
 }
 
+QString MInvoiceNumbering::nextNumberSql(int kind)
+{
+    return QStringLiteral("SELECT MAX(invoice_index) FROM invoice WHERE date_put >= :from AND date_put < :to "
+                          "AND id_seller_base = :seller AND invoice_kind IN (")
+        + groupKinds(kind) + QStringLiteral(")");
+}
+
 int MInvoiceNumbering::nextNumber(int idSellerBase, int kind, int period, const QDate& issueDate)
 {
     QString from;
@@ -62,9 +69,7 @@ int MInvoiceNumbering::nextNumber(int idSellerBase, int kind, int period, const 
     if (!periodBounds(period, issueDate, &from, &to))
         return 0;
     QSqlQuery query;
-    query.prepare(QStringLiteral("SELECT MAX(invoice_index) FROM invoice WHERE date_put >= :from AND date_put < :to "
-                                 "AND id_seller_base = :seller AND invoice_kind IN (")
-                  + groupKinds(kind) + QStringLiteral(")"));
+    query.prepare(nextNumberSql(kind));
     query.bindValue(QStringLiteral(":from"), from);
     query.bindValue(QStringLiteral(":to"), to);
     query.bindValue(QStringLiteral(":seller"), idSellerBase);

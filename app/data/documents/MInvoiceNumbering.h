@@ -29,4 +29,8 @@ public:
     // `kind`, plus one (1 when none). 0 when the period is neither monthly nor
     // yearly or the statement fails: no proposal.
     static int nextNumber(int idSellerBase, int kind, int period, const QDate& issueDate);
+    // Its statement, with the placeholders :from, :to and :seller. An index
+    // on the seller, the kind and the stored issue date serves it, so that it
+    // reads the period's documents of the seller alone.
+    static QString nextNumberSql(int kind);
 };

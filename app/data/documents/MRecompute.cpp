@@ -450,16 +450,16 @@ QString partsRounding(const QString& rated, const QString& received, const QStri
 
 // The price of `table` (product or invoice_product) that is not the basis,
 // from the basis price, written where it differs: one pass over the table
-// for both bases.
-QString secondPrices(const QString& table)
+// for both bases. `scope`, a condition on the table's rows after AND, or 1.
+QString secondPrices(const QString& table, const QString& scope = QStringLiteral("1"))
 {
     const QString brutto = QStringLiteral("round_cents(netto_price * (1.0 + vat / 100.0))");
     const QString netto = QStringLiteral("round_cents(brutto_price / (1.0 + vat / 100.0))");
     return QStringLiteral("UPDATE %1 SET brutto_price = IIF(count_from_netto = 1, %2, brutto_price), "
                           "netto_price = IIF(count_from_netto = 0, %3, netto_price) "
-                          "WHERE (count_from_netto = 1 AND brutto_price IS NOT %2) "
-                          "OR (count_from_netto = 0 AND netto_price IS NOT %3)")
-        .arg(table, brutto, netto);
+                          "WHERE ((count_from_netto = 1 AND brutto_price IS NOT %2) "
+                          "OR (count_from_netto = 0 AND netto_price IS NOT %3)) AND %4")
+        .arg(table, brutto, netto, scope);
 }
 
 // The documents of one pass of the statements, as a condition on a column
@@ -478,6 +478,15 @@ QString documentIn(std::optional<qint64> from, std::optional<qint64> to)
     if (to)
         bounds << QStringLiteral("%1 < ") + QString::number(*to);
     return bounds.isEmpty() ? QStringLiteral("%1 IS NOT NULL") : bounds.join(QStringLiteral(" AND "));
+}
+
+// The documents of `idTable` from `from` up to `to`, not `to` itself, as
+// documentIn gives them.
+QString documentListed(const QString& idTable, std::optional<qint64> from, std::optional<qint64> to)
+{
+    const QString bounds = QString(documentIn(from, to)).arg(QStringLiteral("id"));
+    return QStringLiteral("%1 IN (SELECT id FROM ") + idTable + QStringLiteral(" WHERE ") + bounds
+        + QLatin1Char(')');
 }
 
 // The condition `documents` on `column`, in parentheses.
@@ -552,12 +561,12 @@ bool runStatements(const QStringList& statements, MRecompute::Result* result)
 // there is no `from`): where the pass that begins at `from` ends. None when
 // fewer are left, or when the ids cannot be read: the pass then takes all
 // the rest.
-std::optional<qint64> passEnd(std::optional<qint64> from, int count)
+std::optional<qint64> passEnd(std::optional<qint64> from, int count, const QString& idTable = QStringLiteral("invoice"))
 {
     QSqlQuery query;
     query.setForwardOnly(true);
-    query.prepare(from ? QStringLiteral("SELECT id FROM invoice WHERE id >= :from ORDER BY id LIMIT 1 OFFSET :count")
-                       : QStringLiteral("SELECT id FROM invoice ORDER BY id LIMIT 1 OFFSET :count"));
+    query.prepare(from ? QStringLiteral("SELECT id FROM %1 WHERE id >= :from ORDER BY id LIMIT 1 OFFSET :count").arg(idTable)
+                       : QStringLiteral("SELECT id FROM %1 ORDER BY id LIMIT 1 OFFSET :count").arg(idTable));
     if (from)
         query.bindValue(QStringLiteral(":from"), *from);
     query.bindValue(QStringLiteral(":count"), count);
@@ -581,6 +590,27 @@ MRecompute::Result MRecompute::recomputeAll(int documentsPerPass)
     do {
         const std::optional<qint64> to = passEnd(from, count);
         if (!runStatements(passStatements(documentIn(from, to), !from && !to), &result))
+            return result;
+        from = to;
+    } while (from);
+    return result;
+}
+
+MRecompute::Result MRecompute::recomputeDocuments(const QString& idTable, int documentsPerPass)
+{
+    Result result;
+    const QString snapshots = QStringLiteral("id IN (SELECT id_product FROM invoice_product_misc WHERE id_invoice IN "
+                                             "(SELECT id FROM %1))")
+                                  .arg(idTable);
+    if (!runStatements({secondPrices(QStringLiteral("invoice_product"), snapshots),
+                        secondPrices(QStringLiteral("product"))},
+                       &result))
+        return result;
+    const int count = qMax(1, documentsPerPass);
+    std::optional<qint64> from;
+    do {
+        const std::optional<qint64> to = passEnd(from, count, idTable);
+        if (!runStatements(passStatements(documentListed(idTable, from, to)), &result))
             return result;
         from = to;
     } while (from);

@@ -39,6 +39,12 @@ public:
     // do not depend on the number.
     static Result recomputeAll(int documentsPerPass = 20000);
 
+    // The documents whose ids the table `idTable` (a column id, its primary
+    // key) holds, in passes as above, and the product snapshots of their
+    // lines; the catalog's products as in recomputeAll. Every other document
+    // keeps what it has stored.
+    static Result recomputeDocuments(const QString& idTable, int documentsPerPass = 20000);
+
     // One saved document: its lines, summary rows and totals, from the basis
     // prices of its product snapshots. The snapshots are left as they are
     // (they are fingerprinted and may be shared with other documents), and so

@@ -185,6 +185,12 @@ MRowIdRanges MImportWatch::insertedRows(const QString& table) const
     return found == m_tables.end() ? MRowIdRanges() : found->second.inserted;
 }
 
+MImportWatch::Changes MImportWatch::changes(const QString& table) const
+{
+    const auto found = m_tables.find(table.toUtf8());
+    return found == m_tables.end() ? Changes() : found->second.kept;
+}
+
 void MImportWatch::liftBound()
 {
     if (m_maxPagesBefore > 0) {

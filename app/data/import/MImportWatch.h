@@ -109,6 +109,8 @@ public:
     const MImportKeys& keys() const { return m_keys; }
     // The rows of `table` that the import stored, under their own ids or new ones.
     MRowIdRanges insertedRows(const QString& table) const;
+    // What the import's kept lines did to the rows of `table`.
+    Changes changes(const QString& table) const;
     // Takes the hooks and the bound off the connection before the watch
     // ends: what runs after the last line (the data repair) is no line of
     // the file, and the watch no longer counts it.

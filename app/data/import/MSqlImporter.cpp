@@ -1,5 +1,6 @@
 #include "data/import/MSqlImporter.h"
 
+#include "data/import/MImportedDocuments.h"
 #include "data/program/MDbOpening.h"
 #include "data/program/MOptions.h"
 
@@ -60,7 +61,13 @@ public:
             return QString();
         m_repairRan = true;
         MDataRepair::Result& repair = m_report->repair;
-        repair = MDataRepair::run(MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor(), m_tempPath);
+        // Only what the file added or touched is recomputed, and what that links to: the user's other
+        // documents keep what they have stored.
+        const int version = MDbOpening::dbNumMajor() * 1000 + MDbOpening::dbNumMinor();
+        QVector<qint64> documents;
+        repair = MImportedDocuments::read(*this, &documents)
+            ? MDataRepair::runForDocuments(version, m_tempPath, documents)
+            : MDataRepair::run(version, m_tempPath);
         if (!repair.ok())
             return tr("naprawa danych po imporcie nie powiodła się: %1").arg(repair.firstError);
         return QString();

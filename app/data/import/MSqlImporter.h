@@ -14,7 +14,9 @@
 // decoded as UTF-8 or, when it is not valid UTF-8, as Windows-1250, and
 // repairs the data with the database's own version in the same transaction,
 // before its one commit: the file and its repair are stored together or not
-// at all. A line that fails for its own data is skipped; one that fails for
+// at all. The repair recomputes the documents the file bears on and those
+// they link to (MImportedDocuments), or every document when the file changed
+// rows their amounts come from. A line that fails for its own data is skipped; one that fails for
 // the file's sake (another program's lock, a full disk) ends the import and
 // nothing stays. Rows already in the database under their ids are not imported
 // twice, rows whose ids other data hold are brought over under new ids

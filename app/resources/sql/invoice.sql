@@ -1148,3 +1148,7 @@ CREATE TRIGGER IF NOT EXISTS invoice_product__copy_check_insert AFTER INSERT ON 
 CREATE TRIGGER IF NOT EXISTS invoice_product__copy_check_update AFTER UPDATE ON invoice_product BEGIN INSERT OR IGNORE INTO invoice_copy_check (copy_table, id) VALUES ('invoice_product', NEW.id); END;
 CREATE TRIGGER IF NOT EXISTS invoice_seller__copy_check_insert AFTER INSERT ON invoice_seller BEGIN INSERT OR IGNORE INTO invoice_copy_check (copy_table, id) VALUES ('invoice_seller', NEW.id); END;
 CREATE TRIGGER IF NOT EXISTS invoice_seller__copy_check_update AFTER UPDATE ON invoice_seller BEGIN INSERT OR IGNORE INTO invoice_copy_check (copy_table, id) VALUES ('invoice_seller', NEW.id); END;
+
+-- VERSION 2.56
+-- A new document's number follows the highest of its seller's in the period among the kinds of its series, and its check before the save looks for the same documents: by this, each reads those documents alone.
+CREATE INDEX IF NOT EXISTS invoice__id_seller_base_invoice_kind_date_put ON invoice (id_seller_base, invoice_kind, date_put, invoice_index);
