@@ -405,7 +405,7 @@ void MRecordDbView::reloadView(int i, int id)
 {
     if (i != viewKind())
         return;
-    m_filterView->reloadView(id);
+    m_filterView->reloadView();
     // Record `id` alone is selected after it: the rows selected now, however many, are not
     // remembered. The list is read once, around the record.
     m_keepsSelection = id <= 0;

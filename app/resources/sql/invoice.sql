@@ -1148,3 +1148,7 @@ CREATE TRIGGER IF NOT EXISTS invoice_product__copy_check_insert AFTER INSERT ON 
 CREATE TRIGGER IF NOT EXISTS invoice_product__copy_check_update AFTER UPDATE ON invoice_product BEGIN INSERT OR IGNORE INTO invoice_copy_check (copy_table, id) VALUES ('invoice_product', NEW.id); END;
 CREATE TRIGGER IF NOT EXISTS invoice_seller__copy_check_insert AFTER INSERT ON invoice_seller BEGIN INSERT OR IGNORE INTO invoice_copy_check (copy_table, id) VALUES ('invoice_seller', NEW.id); END;
 CREATE TRIGGER IF NOT EXISTS invoice_seller__copy_check_update AFTER UPDATE ON invoice_seller BEGIN INSERT OR IGNORE INTO invoice_copy_check (copy_table, id) VALUES ('invoice_seller', NEW.id); END;
+
+-- VERSION 2.56
+-- A change of a few documents rechecks only the filter tree's entries they left or joined: by this, whether any document is still cancelled, paid, unpaid, overdue or a duplicate of each kind is one look-up.
+CREATE INDEX IF NOT EXISTS invoice__invoice_kind_payment ON invoice (invoice_kind, is_cancelled, is_payed, date_pay);
