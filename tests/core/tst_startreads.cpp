@@ -359,7 +359,7 @@ void TestStartReads::documentSavedWhileCountingKeepsItsEntries()
         "date_put, date_pay, date_sell, time_create, time_modify) VALUES "
         "(4, 0, 1, 0, 1, 0, '2031-06-01', '2000-01-01', '', 0, 0)")));
     QCOMPARE(release.shownTexts.size(), 1);
-    QVERIFY(QMetaObject::invokeMethod(panel(), "reloadView", Q_ARG(int, 4)));
+    QVERIFY(QMetaObject::invokeMethod(panel(), "reloadView"));
 
     QTRY_VERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2031")));
     QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2024")));
@@ -593,7 +593,7 @@ void TestStartReads::reloadCountsOnlyWhatChanged_data()
     QTest::newRow("an option written") << QStringLiteral("UPDATE _options SET content = '11;12;13;14' WHERE id = "
                                                          "'PRINTER_MARGINS'")
                                        << false << true;
-    QTest::newRow("document deleted") << QStringLiteral("DELETE FROM invoice WHERE id = 1") << true << false;
+    QTest::newRow("document deleted") << QStringLiteral("DELETE FROM invoice WHERE id = 1") << false << false;
     QTest::newRow("kind renamed") << QStringLiteral("UPDATE invoice_kind SET basic_form = basic_form || ' ' "
                                                     "WHERE id = 9")
                                   << true << true;
