@@ -3,6 +3,7 @@
 #include "documents/MFastView.h"
 #include "documents/MInvoiceListSeek.h"
 #include "data/lists/MInvoiceListQuery.h"
+#include "data/lists/MIssueDateRanges.h"
 #include "export/MJpkFaDlg.h"
 #include "export/MJpkVatDlg.h"
 #include "printing/MGenerateDlg.h"
@@ -22,13 +23,13 @@ const int buyerColumn = 5;
 const int taxNumberColumn = 19;
 const int productNameColumn = 20;
 
-// The tree's groups and the inner columns their unchecked values hide.
-QStringList treeConditions(const QString& unchecked)
+// The tree's groups and the inner columns their unchecked values hide; the unchecked
+// years and months of list `viewKind` leave ranges of its issue dates.
+QStringList treeConditions(const QString& unchecked, int viewKind)
 {
     QStringList sellers;
     QStringList kinds;
-    QStringList years;
-    QStringList months;
+    MIssueDateRanges dates;
     QStringList states;
     const QStringList entries = unchecked.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& entry : entries) {
@@ -47,9 +48,9 @@ QStringList treeConditions(const QString& unchecked)
         else if (group == QLatin1String("4"))
             states << parts.at(1);
         else if (group == QLatin1String("3") && parts.size() == 2)
-            years << QLatin1Char('\'') + parts.at(1) + QLatin1Char('\'');
-        else if (group == QLatin1String("3") && parts.size() == 3 && parts.at(2).toInt() > 0)
-            months << QStringLiteral("'%1,%2'").arg(parts.at(1)).arg(parts.at(2).toInt(), 2, 10, QLatin1Char('0'));
+            dates.uncheckYear(parts.at(1).toInt());
+        else if (group == QLatin1String("3") && parts.size() == 3)
+            dates.uncheckMonth(parts.at(1).toInt(), parts.at(2).toInt());
     }
     QStringList conditions;
     const auto add = [&conditions](const QString& column, const QStringList& values) {
@@ -59,8 +60,8 @@ QStringList treeConditions(const QString& unchecked)
     };
     add(QStringLiteral("_id_seller_base_"), sellers);
     add(QStringLiteral("_id_doc_kind_"), kinds);
-    add(QStringLiteral("_date_put_year_"), years);
-    add(QStringLiteral("_date_put_month_"), months);
+    if (!dates.isEmpty())
+        conditions << dates.condition(viewKind);
     add(QStringLiteral("_is_payed_"), states);
     return conditions;
 }
@@ -190,7 +191,7 @@ QString MInvoiceDbView::buildSqlQuery(bool fromOptions, bool countOnly, bool ids
         }
     }
 
-    const QStringList tree = treeConditions(state.filterTreeUnchecked);
+    const QStringList tree = treeConditions(state.filterTreeUnchecked, m_viewKind);
     if (!tree.isEmpty()) {
         const QString treeCondition = tree.join(QStringLiteral(" AND "));
         main = main.isEmpty() ? treeCondition : main + QStringLiteral(" AND ") + treeCondition;

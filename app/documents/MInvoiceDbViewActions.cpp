@@ -192,7 +192,7 @@ void MInvoiceDbView::doDocDelete()
     if (!removed.reason().isEmpty())
         text += QStringLiteral("\n\n") + removed.reason();
     MMessageBox::showCommit(this, tr("Błąd usuwania"), removed, text);
-    reloadAfterRemoval(removed.isStored() ? neighbour : 0);
+    reloadView(viewKind(), removed.isStored() ? neighbour : 0);
 }
 
 void MInvoiceDbView::doIsPayed()

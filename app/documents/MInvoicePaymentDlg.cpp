@@ -158,8 +158,10 @@ void MInvoicePaymentDlg::clickOk(bool /*b*/)
 void MInvoicePaymentDlg::endSaved()
 {
     if (QWidget* owner = parentWidget()) {
+        // One document paid stays the current one; several stay selected.
+        const int id = m_ids.size() == 1 ? m_ids.firstKey() : 0;
         QMetaObject::invokeMethod(owner, "doChangeDbObject", Qt::DirectConnection, Q_ARG(int, m_viewKind),
-                                  Q_ARG(int, 0));
+                                  Q_ARG(int, id));
     }
     done(0);
 }

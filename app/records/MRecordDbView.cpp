@@ -413,18 +413,7 @@ void MRecordDbView::reloadView(int i, int id)
 {
     if (i != viewKind())
         return;
-    m_filterView->reloadView(id);
-    reloadListAt(id);
-}
-
-void MRecordDbView::reloadAfterRemoval(int neighbourId)
-{
-    m_filterView->reloadView(0);
-    reloadListAt(neighbourId);
-}
-
-void MRecordDbView::reloadListAt(int id)
-{
+    m_filterView->reloadView();
     // Record `id` alone is selected after it: the rows selected now, however many, are not
     // remembered. The list is read once, around the record.
     m_keepsSelection = id <= 0;

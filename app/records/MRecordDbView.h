@@ -51,7 +51,7 @@ public:
     int loadedRowOfId(int id) const;
     // The record that takes the current row's place in the list's order once the current
     // record is gone: the next row's, else the one before it; 0 when there is none. Read
-    // before the record goes, then selected by its id (reloadAfterRemoval), wherever it stands.
+    // before the record goes, then selected by its id (reloadView), wherever it stands.
     int neighbourOfCurrent();
     // Asked by the main window when it enables its operations.
     Q_INVOKABLE bool hasCurrentIndex() const;
@@ -161,10 +161,6 @@ protected:
     virtual QWidget* createSidePane(MFilterDbView* filterView);
     // Runs after a change notice of the view's own kind has re-run the list.
     virtual void afterReloadView() {}
-    // After the current record was removed: the panel read again as after any change, the
-    // list at record `neighbourId` (neighbourOfCurrent()) selected alone, or with the
-    // remaining selection kept when it is 0.
-    void reloadAfterRemoval(int neighbourId);
     // How the list that buildSqlQuery last built finds a record's row without reading
     // the rows before it; null where the view has no such way.
     virtual std::shared_ptr<const MSqlListSeek> listSeek() const;
@@ -184,8 +180,6 @@ private:
     // Selects record `id` at `row`, which the list located; a list that cannot locate
     // records finds the row by reading its ids.
     void selectRowOf(int id, int row);
-    // The list read again: at record `id` selected alone, or with the remembered selection.
-    void reloadListAt(int id);
     // The model's column of the record id ("idx").
     int idColumn() const;
     // Runs SQL that buildSqlQuery just returned, with the values it bound.

@@ -71,11 +71,12 @@ public:
 public slots:
     void initWidget();
     // Reloads the catalog list and the filter tree from the database and restores the
-    // panel from the options; clicks not yet stored by a refresh are lost. After a
-    // document list's document `savedId` was saved, only its entries are added to the
-    // tree, which is not counted again. Otherwise the tree is counted again beside the
-    // window where it can be (MDbStartReads), showing the entries it had meanwhile.
-    void reloadView(int savedId = 0);
+    // panel from the options; clicks not yet stored by a refresh are lost. Where the
+    // journal of the documents (MDocumentChanges) names the few documents changed since
+    // the tree was counted, only the entries they were in or are in now are checked again;
+    // otherwise the tree is counted again beside the window where it can be
+    // (MDbStartReads), showing the entries it had meanwhile.
+    void reloadView();
     void setEnabledActions();
 
 protected:
@@ -116,8 +117,13 @@ private:
     // The SQL of the catalog list and of the filter tree (MFilterDbViewQueries.cpp).
     QString catalogQuery() const;
     QString filterTreeQuery() const;
-    // The document lists' tree query for one document alone; empty for other lists.
-    QString savedDocumentTreeQuery(int id) const;
+    // The document lists' tree rows of documents `ids` as they are now and of the rows that
+    // changes since `mark` left behind: the entries that those changes may have touched.
+    QString changedDocumentsTreeQuery(const QVariantList& ids, const MDocumentChanges::Mark& mark) const;
+    // The reads, one after the other until one gives a row, that give the row of the entry
+    // at the path of `values` when any document is in it, each from an index; none for an
+    // entry that cannot be read so.
+    QStringList entryReads(const QStringList& values) const;
     // The reads whose first columns, one after the other, give the tree query's rows:
     // the document lists' trees a SELECT and a range of documents at a time, so that a
     // read stopped by a write costs only itself; other trees the query whole.
@@ -145,9 +151,12 @@ private:
     void takeCountedPart(const QStringList& rows, bool stopped, int read);
     // The tree read again; the tree shown stays, with the stored state, until the counts come.
     void recountFilterTree();
-    // Whether nothing that the tree shown counts has changed since it was counted: the
-    // documents, as their journal follows them, and the day, by which documents fall due.
-    bool treeCountsHold() const;
+    // Brings the tree shown up to the documents changed since it was counted (MFilterDbViewChanges.cpp);
+    // false when they are not known (a change of all, too many documents, another day, by
+    // which documents fall due) and the tree must be counted again.
+    bool followDocumentChanges();
+    // Each entry of the rows of `sql` is added or removed as documents are in it or not.
+    bool checkEntriesAgain(const QString& sql);
     // Where the documents stand now, for the document lists; unknown for other lists.
     MDocumentChanges::Mark documentsMark() const;
     // Every unchecked item checked again and every item collapsed.
@@ -156,7 +165,6 @@ private:
     // read here.
     void showFilterTreeCounts(const QStringList& rows, bool whole);
     void installTreeModel(MSqlQueryTreeModel* model);
-    void addSavedDocument(int savedId);
     // The tree's keys; with `apply` the stored state is put on the tree on the way.
     TreeState treeState(bool apply);
     TreeState subtreeState(QStandardItem* parent, const QString& prefix, bool apply);
@@ -189,11 +197,10 @@ private:
     // While a new panel's first counts are read the tree holds none of the stored state,
     // which must not be stored from it.
     bool m_treeCounting = false;
-    // Counts read beside the window are to come; documents saved meanwhile are added once
-    // they came.
+    // Counts read beside the window are to come; the documents changed meanwhile are
+    // followed once they came.
     bool m_countsDue = false;
     int m_treeReads = 0;
-    QList<int> m_savedWhileCounting;
     // The reads of the counts under way, the next of them, and the rows read so far, each once.
     QStringList m_countReads;
     int m_countNext = 0;

@@ -4,6 +4,7 @@
 #include "data/db/MSqlitePolish.h"
 #include "data/paper/MPrintedText.h"
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -116,12 +117,79 @@ QString MFilterDbView::catalogQuery() const
     return QString();
 }
 
-QString MFilterDbView::savedDocumentTreeQuery(int id) const
+QString MFilterDbView::changedDocumentsTreeQuery(const QVariantList& ids, const MDocumentChanges::Mark& mark) const
 {
     if (!isSalesList() && !isPurchaseList())
         return QString();
+    QStringList numbers;
+    for (const QVariant& id : ids)
+        numbers << QString::number(id.toLongLong());
+    const QString tree = documentTreeQuery(isSalesList());
     // Every part of the query reads the documents as "i".
-    return documentsOnly(documentTreeQuery(isSalesList()), QStringLiteral("i.id = ") + QString::number(id));
+    const QString documents = numbers.size() == 1
+        ? QString(QStringLiteral("i.id = ") + numbers.first())
+        : QString(QStringLiteral("i.id IN (") + numbers.join(QLatin1Char(',')) + QStringLiteral(")"));
+    const QString now = documentsOnly(tree, documents);
+    const QString before = QString(tree).replace(QStringLiteral("FROM invoice i "),
+                                                 QStringLiteral("FROM ") + MDocumentChanges::formerRows(mark)
+                                                     + QStringLiteral(" i "));
+    return now + QStringLiteral("UNION ALL ") + before;
+}
+
+QStringList MFilterDbView::entryReads(const QStringList& values) const
+{
+    if ((!isSalesList() && !isPurchaseList()) || values.size() < 2)
+        return {};
+    const QStringList parts = documentTreeParts(isSalesList());
+    // A part without its grouping gives the entry's row of its first document.
+    const auto first = [&parts](int part, const QString& condition) -> QString {
+        const QString select = parts.at(part).left(parts.at(part).lastIndexOf(QStringLiteral(" GROUP BY ")));
+        return documentsOnly(select, condition) + QStringLiteral(" LIMIT 1");
+    };
+    bool groupRead = false;
+    bool valueRead = false;
+    const int group = values.at(0).toInt(&groupRead);
+    const qint64 value = values.at(1).toLongLong(&valueRead);
+    if (!groupRead || !valueRead)
+        return {};
+    const QString number = QString::number(value);
+    if (values.size() == 3 && group == 3) {
+        const QDate month(int(value), values.at(2).toInt(&valueRead), 1);
+        if (!valueRead || !month.isValid())
+            return {};
+        // The issue day as the index on the kind and that day holds it.
+        const QString day = QStringLiteral("strftime('%Y-%m-%d', i.date_put)");
+        return {first(7, day + QStringLiteral(" >= '") + month.toString(QStringLiteral("yyyy-MM-dd"))
+                             + QStringLiteral("' AND ") + day + QStringLiteral(" < '")
+                             + month.addMonths(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("'"))};
+    }
+    if (values.size() != 2)
+        return {};
+    switch (group) {
+    case 1:
+        return {first(0, QStringLiteral("i.id_seller_base = ") + number),
+                first(1, QStringLiteral("i2.id_seller_base = ") + number)};
+    case 2:
+        return {first(2, QStringLiteral("i.invoice_kind = ") + number)};
+    case 4:
+        // The payment states (PaymentState): each read from the index on the kind and the payment.
+        switch (value) {
+        case 4:
+            return {first(3, QStringLiteral("i.is_cancelled = 1"))};
+        case 0:
+            return {first(4, QStringLiteral("i.is_payed = 0 AND i.date_pay >= ") + MInvoiceListQuery::localToday())};
+        case 1:
+            return {first(4, QStringLiteral("i.is_payed = 1"))};
+        case 3:
+            return {first(5, QStringLiteral("i.is_payed = 0"))};
+        case 2:
+            return {first(6, QStringLiteral("i.is_cancelled = 0"))};
+        default:
+            return {};
+        }
+    default:
+        return {};
+    }
 }
 
 QStringList MFilterDbView::treeCountReads() const

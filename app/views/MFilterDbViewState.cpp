@@ -69,7 +69,6 @@ void MFilterDbView::loadFilterTree(const QString& sql)
 
 void MFilterDbView::loadFilterTreeAtStart()
 {
-    m_savedWhileCounting.clear();
     m_countsDue = countFilterTreeBeside();
     m_treeCounting = m_countsDue;
     loadFilterTree(m_countsDue ? QString() : m_treeQuery);
@@ -121,15 +120,6 @@ void MFilterDbView::takeCountedPart(const QStringList& rows, bool stopped, int r
     showFilterTreeCounts(m_countedRows, m_countNext == m_countReads.size());
 }
 
-bool MFilterDbView::treeCountsHold() const
-{
-    if (m_countsDue || !m_countedMark.isKnown() || m_countedDay != QDate::currentDate())
-        return false;
-    // No document changed: the journal names none since the mark.
-    QVariantList changed;
-    return MDocumentChanges::changedSince(QSqlDatabase::database(), m_countedMark, 0, &changed);
-}
-
 MDocumentChanges::Mark MFilterDbView::documentsMark() const
 {
     return isSalesList() || isPurchaseList() ? MDocumentChanges::mark(QSqlDatabase::database())
@@ -138,8 +128,6 @@ MDocumentChanges::Mark MFilterDbView::documentsMark() const
 
 void MFilterDbView::recountFilterTree()
 {
-    // The counts to come see every document saved until now.
-    m_savedWhileCounting.clear();
     m_countsDue = countFilterTreeBeside();
     if (!m_countsDue) {
         m_treeCounting = false;
@@ -180,19 +168,16 @@ void MFilterDbView::showFilterTreeCounts(const QStringList& rows, bool whole)
     }
     m_countsDue = false;
     m_treeCounting = false;
-    if (!whole) {
-        loadFilterTree(m_treeQuery);
-    } else {
+    if (whole) {
         auto* model = new MSqlQueryTreeModel(this);
         model->buildTree(rows);
         installTreeModel(model);
         m_countedMark = m_countingMark;
         m_countedDay = m_countingDay;
     }
-    // Saved after the counts' read began, so not in them.
-    for (int savedId : qAsConst(m_savedWhileCounting))
-        addSavedDocument(savedId);
-    m_savedWhileCounting.clear();
+    // Documents changed after the counts' read began may be counted as they were before.
+    if (!whole || !followDocumentChanges())
+        loadFilterTree(m_treeQuery);
     if (!carried) {
         restoreFilterTreeState();
         return;
@@ -216,14 +201,6 @@ void MFilterDbView::installTreeModel(MSqlQueryTreeModel* model)
         previousSelection->deleteLater();
     if (previous)
         previous->deleteLater();
-}
-
-void MFilterDbView::addSavedDocument(int savedId)
-{
-    QSqlQuery query;
-    if (query.exec(savedDocumentTreeQuery(savedId)))
-        m_treeModel->addMissing(query);
-    query.finish();
 }
 
 void MFilterDbView::walkItem(QStandardItem* item, const QString& key, bool apply, TreeState& state)
@@ -368,22 +345,12 @@ void MFilterDbView::changedFilter(bool bEmit)
         QMetaObject::invokeMethod(m_owner, "refreshFilter", Qt::DirectConnection);
 }
 
-void MFilterDbView::reloadView(int savedId)
+void MFilterDbView::reloadView()
 {
-    const bool savedOnly = savedId > 0 && m_treeModel && !savedDocumentTreeQuery(savedId).isEmpty();
-    if (hasFilterTree() && savedOnly) {
-        // A save can only bring the saved document's entries: the tree, which counts
-        // every document, is not read again. Counts under way began before the save.
-        if (m_countsDue)
-            m_savedWhileCounting.append(savedId);
-        if (!m_treeCounting) {
-            addSavedDocument(savedId);
-            restoreFilterTreeState();
-        }
-    } else if (hasFilterTree() && !m_treeQuery.isEmpty()) {
-        if (treeCountsHold()) {
-            // Counted again the tree would be the same: as a tree read again, it loses the
-            // clicks not stored by a refresh.
+    if (hasFilterTree() && !m_treeQuery.isEmpty() && !m_treeCounting) {
+        // A new panel's tree, still counted, follows the changes once its counts came.
+        if (followDocumentChanges()) {
+            // As a tree read again, it loses the clicks not stored by a refresh.
             resetTreeState();
             restoreFilterTreeState();
         } else {

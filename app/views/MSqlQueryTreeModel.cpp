@@ -116,9 +116,17 @@ void MSqlQueryTreeModel::sortChildren(QStandardItem* parent)
 
 void MSqlQueryTreeModel::addMissing(QSqlQuery& query)
 {
-    while (query.next()) {
+    QStringList paths;
+    while (query.next())
+        paths << query.value(0).toString();
+    addMissing(paths);
+}
+
+void MSqlQueryTreeModel::addMissing(const QStringList& paths)
+{
+    for (const QString& text : paths) {
         QStandardItem* parent = invisibleRootItem();
-        const QStringList path = query.value(0).toString().split(QLatin1Char('\n'));
+        const QStringList path = text.split(QLatin1Char('\n'));
         for (int level = 0; level < path.size(); ++level) {
             const QStringList parts = path.at(level).split(QLatin1Char('\t'));
             const QString value = parts.size() > 1 ? parts.at(1) : parts.at(0);
@@ -141,6 +149,32 @@ void MSqlQueryTreeModel::addMissing(QSqlQuery& query)
             }
             parent = found;
         }
+    }
+}
+
+void MSqlQueryTreeModel::removeEntry(const QStringList& values)
+{
+    QList<QStandardItem*> path;
+    QStandardItem* parent = invisibleRootItem();
+    for (const QString& value : values) {
+        QStandardItem* found = nullptr;
+        for (int row = 0; !found && row < parent->rowCount(); ++row) {
+            QStandardItem* child = parent->child(row, 0);
+            if (child->data(ItemRole::Value).toString() == value)
+                found = child;
+        }
+        if (!found)
+            return;
+        path.append(found);
+        parent = found;
+    }
+    // The entry itself, then each item above it that it leaves empty.
+    while (!path.isEmpty()) {
+        QStandardItem* item = path.takeLast();
+        QStandardItem* above = item->parent() ? item->parent() : invisibleRootItem();
+        above->removeRow(item->row());
+        if (above->rowCount() > 0)
+            return;
     }
 }
 

@@ -44,6 +44,11 @@ public:
     // Adds the items of the query's rows that the tree does not hold yet, each at its
     // place among its parent's items; the query must already be executed.
     void addMissing(QSqlQuery& query);
+    // As above, for the texts of column 0 of the rows.
+    void addMissing(const QStringList& paths);
+    // Removes the item at the path of `values` (role ItemRole::Value, from the group down),
+    // and each item above it that is left without items below it.
+    void removeEntry(const QStringList& values);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;

@@ -108,6 +108,8 @@ private slots:
     void damagedFileFoundBesideTheWindowTakesNoWrite();
     void treeCountedBesideAfterAnAction_data();
     void treeCountedBesideAfterAnAction();
+    void treeFollowsAnActionWithoutCounting_data();
+    void treeFollowsAnActionWithoutCounting();
     void writeStopsATreeCountAndGoesOn();
     void refreshWhileCountingKeepsTheKeysOfEntriesToCome();
     void salesTabOpenedLaterCountsItsTreeBeside();
@@ -131,6 +133,11 @@ private:
     // A start whose reads have ended with the tree shown; from then on every read beside
     // the window is held until `m_gate` is released, or it is told to stop.
     void startThenHoldCounts();
+    // Writes a kind's name again, unchanged: the journal of the documents cannot tell which
+    // documents that touched, so the next reload counts the whole tree again.
+    void rewriteKind();
+    // With document 1 selected, deletes it or marks it cancelled in payment control.
+    void doAction(const QString& action);
     MInvoiceDbView* salesList() const { return qobject_cast<MInvoiceDbView*>(m_window->tabMain()->currentWidget()); }
     QList<int> listedIds() const;
     MFilterDbView* panel() const { return m_window->findChild<MFilterDbView*>(); }
@@ -148,6 +155,8 @@ private:
     std::unique_ptr<MAppWnd> m_window;
     QSemaphore m_gate;
     std::atomic<int> m_countsHeld{0};
+    // The held reads that were told to stop while held.
+    std::atomic<int> m_countsStopped{0};
 };
 
 void TestStartReads::initTestCase()
@@ -161,6 +170,7 @@ void TestStartReads::init()
     QVERIFY(m_home->isValid());
     m_gate.acquire(m_gate.available());
     m_countsHeld = 0;
+    m_countsStopped = 0;
     MMessageBox::takeShown();
 }
 
@@ -215,10 +225,41 @@ void TestStartReads::startThenHoldCounts()
         QElapsedTimer held;
         held.start();
         while (!m_gate.tryAcquire(1, 5) && held.elapsed() < unreachableMilliseconds) {
-            if (stop && stop->load())
+            if (stop && stop->load()) {
+                ++m_countsStopped;
                 return;
+            }
         }
     });
+}
+
+void TestStartReads::rewriteKind()
+{
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice_kind SET basic_form = basic_form WHERE id = 9")));
+}
+
+void TestStartReads::doAction(const QString& action)
+{
+    MInvoiceDbView* list = salesList();
+    QVERIFY(list);
+    list->tableView()->selectRowAt(list->rowOfId(1, true));
+    QCOMPARE(list->currentId(), 1);
+    if (action == QLatin1String("delete")) {
+        MMessageBox::setNextAnswer(QMessageBox::Yes);
+        list->doDocDelete();
+    } else {
+        list->doIsPayed();
+        auto* dialog = m_window->findChild<MInvoicePaymentDlg*>();
+        QVERIFY(dialog);
+        QAbstractButton* cancelled = buttonOf(dialog, QStringLiteral("Anulowane"));
+        QAbstractButton* ok = buttonOf(dialog, QStringLiteral("OK"));
+        QVERIFY(cancelled && ok);
+        cancelled->setChecked(true);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+    // Only the delete's question was asked; no error.
+    for (const MMessageBox::Shown& box : MMessageBox::takeShown())
+        QVERIFY2(box.icon == QMessageBox::Warning, qPrintable(box.text));
 }
 
 QList<int> TestStartReads::listedIds() const
@@ -359,7 +400,7 @@ void TestStartReads::documentSavedWhileCountingKeepsItsEntries()
         "date_put, date_pay, date_sell, time_create, time_modify) VALUES "
         "(4, 0, 1, 0, 1, 0, '2031-06-01', '2000-01-01', '', 0, 0)")));
     QCOMPARE(release.shownTexts.size(), 1);
-    QVERIFY(QMetaObject::invokeMethod(panel(), "reloadView", Q_ARG(int, 4)));
+    QVERIFY(QMetaObject::invokeMethod(panel(), "reloadView"));
 
     QTRY_VERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2031")));
     QVERIFY(treeItem(QStringLiteral("3"), QStringLiteral("2024")));
@@ -420,8 +461,9 @@ void TestStartReads::treeCountedBesideAfterAnAction_data()
     QTest::newRow("kontrola płatności") << "payment" << "4" << "3" << "4" << QList<int>{1, 3};
 }
 
-// The list shows the change at once; the tree, counted beside the window, shows the
-// entries it had with the stored state and takes the clicks made meanwhile over to
+// After an action that the journal of the documents cannot follow (a kind was written
+// before it) the list shows the change at once; the tree, counted beside the window, shows
+// the entries it had with the stored state and takes the clicks made meanwhile over to
 // the counted tree.
 void TestStartReads::treeCountedBesideAfterAnAction()
 {
@@ -433,10 +475,7 @@ void TestStartReads::treeCountedBesideAfterAnAction()
 
     prepareDatabase();
     startThenHoldCounts();
-    MInvoiceDbView* list = salesList();
-    QVERIFY(list);
-    list->tableView()->selectRowAt(list->rowOfId(1, true));
-    QCOMPARE(list->currentId(), 1);
+    QVERIFY(treeItem(group, gone));
     // An entry clicked but not stored by a refresh is lost by the reload.
     auto* tree = panel()->findChild<QTreeView*>(QStringLiteral("filterTree"));
     QStandardItem* sellerEntry = treeItem(QStringLiteral("1"), QStringLiteral("1"));
@@ -444,23 +483,10 @@ void TestStartReads::treeCountedBesideAfterAnAction()
     tree->clicked(sellerEntry->index());
     QCOMPARE(sellerEntry->data(ItemRole::State).toInt(), int(FilterTreeItemState::Unchecked));
 
-    if (action == QLatin1String("delete")) {
-        MMessageBox::setNextAnswer(QMessageBox::Yes);
-        list->doDocDelete();
-    } else {
-        list->doIsPayed();
-        auto* dialog = m_window->findChild<MInvoicePaymentDlg*>();
-        QVERIFY(dialog);
-        QAbstractButton* cancelled = buttonOf(dialog, QStringLiteral("Anulowane"));
-        QAbstractButton* ok = buttonOf(dialog, QStringLiteral("OK"));
-        QVERIFY(cancelled && ok);
-        cancelled->setChecked(true);
-        QTest::mouseClick(ok, Qt::LeftButton);
-    }
-
-    // Only the delete's question was asked; no error.
-    for (const MMessageBox::Shown& box : MMessageBox::takeShown())
-        QVERIFY2(box.icon == QMessageBox::Warning, qPrintable(box.text));
+    rewriteKind();
+    doAction(action);
+    if (QTest::currentTestFailed())
+        return;
 
     // Back from the action while the count is held: the list is new, the tree the one shown.
     QCOMPARE(listedIds(), listed);
@@ -494,6 +520,58 @@ void TestStartReads::treeCountedBesideAfterAnAction()
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
+void TestStartReads::treeFollowsAnActionWithoutCounting_data()
+{
+    treeCountedBesideAfterAnAction_data();
+}
+
+// An action on one document is followed from the journal of the documents: the tree, not
+// counted again, at once drops the entries the document left and gains those it joined,
+// and is the tree that a count gives.
+void TestStartReads::treeFollowsAnActionWithoutCounting()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, group);
+    QFETCH(QString, gone);
+    QFETCH(QString, come);
+    QFETCH(QList<int>, listed);
+
+    prepareDatabase();
+    startThenHoldCounts();
+    QVERIFY(treeItem(group, gone));
+    if (!come.isEmpty())
+        QVERIFY(!treeItem(group, come));
+    // An entry clicked but not stored by a refresh is lost by the reload.
+    auto* tree = panel()->findChild<QTreeView*>(QStringLiteral("filterTree"));
+    QStandardItem* sellerEntry = treeItem(QStringLiteral("1"), QStringLiteral("1"));
+    QVERIFY(sellerEntry);
+    tree->clicked(sellerEntry->index());
+
+    doAction(action);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(listedIds(), listed);
+    QVERIFY(!MDbStartReads::active());
+    QCOMPARE(m_countsHeld.load(), 0);
+    QVERIFY(!treeItem(group, gone));
+    if (!come.isEmpty())
+        QVERIFY(treeItem(group, come));
+    QCOMPARE(treeItem(QStringLiteral("1"), QStringLiteral("1"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Checked));
+    QCOMPARE(treeItem(QStringLiteral("2"), QStringLiteral("9"))->data(ItemRole::State).toInt(),
+             int(FilterTreeItemState::Unchecked));
+    const QStringList followed = treeDump();
+
+    rewriteKind();
+    m_gate.release(100);
+    m_window->doChangeDbObject(7, 0);
+    QTRY_VERIFY(m_countsHeld.load() >= 1);
+    QTRY_VERIFY(!MDbStartReads::active());
+    QCOMPARE(treeDump(), followed);
+    QVERIFY(MMessageBox::takeShown().isEmpty());
+}
+
 // A write meeting a count's lock stops the count, goes on without the wait note, and the
 // tree is counted again after it.
 void TestStartReads::writeStopsATreeCountAndGoesOn()
@@ -503,6 +581,7 @@ void TestStartReads::writeStopsATreeCountAndGoesOn()
     auto* note = m_window->findChild<QLabel*>(QStringLiteral("startReadsNote"));
     MReleaseOnShow release(&m_gate, note);
     QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = 1")));
+    rewriteKind();
     m_window->doChangeDbObject(7, 0);
     QTRY_COMPARE(m_countsHeld.load(), 1);
 
@@ -513,6 +592,8 @@ void TestStartReads::writeStopsATreeCountAndGoesOn()
              QStringLiteral("11;12;13;14"));
     QVERIFY(release.shownTexts.isEmpty());
     QVERIFY(!QApplication::overrideCursor());
+    // Not waited for until the held count let go by itself.
+    QCOMPARE(m_countsStopped.load(), 1);
 
     // Counted again, after the write.
     QTRY_VERIFY(m_countsHeld.load() >= 2);
@@ -533,14 +614,13 @@ void TestStartReads::refreshWhileCountingKeepsTheKeysOfEntriesToCome()
     prepareDatabase(uncheckedCancelled);
     startThenHoldCounts();
     QVERIFY(!treeItem(QStringLiteral("4"), QStringLiteral("4")));
-    MInvoiceDbView* list = salesList();
-    list->tableView()->selectRowAt(list->rowOfId(1, true));
-    list->doIsPayed();
-    auto* dialog = m_window->findChild<MInvoicePaymentDlg*>();
-    QVERIFY(dialog);
-    buttonOf(dialog, QStringLiteral("Anulowane"))->setChecked(true);
-    QTest::mouseClick(buttonOf(dialog, QStringLiteral("OK")), Qt::LeftButton);
+    // Counted again after the payment, which the journal alone would follow.
+    rewriteKind();
+    doAction(QStringLiteral("payment"));
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY(m_countsHeld.load() >= 1);
+    QVERIFY(!treeItem(QStringLiteral("4"), QStringLiteral("4")));
 
     QTest::mouseClick(panel()->findChild<QPushButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
     QCOMPARE(MAppWnd::option(uncheckedOption), uncheckedCancelled);
@@ -593,7 +673,7 @@ void TestStartReads::reloadCountsOnlyWhatChanged_data()
     QTest::newRow("an option written") << QStringLiteral("UPDATE _options SET content = '11;12;13;14' WHERE id = "
                                                          "'PRINTER_MARGINS'")
                                        << false << true;
-    QTest::newRow("document deleted") << QStringLiteral("DELETE FROM invoice WHERE id = 1") << true << false;
+    QTest::newRow("document deleted") << QStringLiteral("DELETE FROM invoice WHERE id = 1") << false << false;
     QTest::newRow("kind renamed") << QStringLiteral("UPDATE invoice_kind SET basic_form = basic_form || ' ' "
                                                     "WHERE id = 9")
                                   << true << true;
@@ -650,7 +730,7 @@ void TestStartReads::writeStopsOnlyTheReadUnderWay()
     MTestDatabase::close();
     startThenHoldCounts();
     // The reads of one whole count, undisturbed.
-    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET place_put = 'Łódź' WHERE id = 3")));
+    rewriteKind();
     m_window->doChangeDbObject(7, 0);
     m_gate.release(1000);
     QTRY_VERIFY(!MDbStartReads::active());
@@ -660,6 +740,7 @@ void TestStartReads::writeStopsOnlyTheReadUnderWay()
     m_gate.acquire(m_gate.available());
     m_countsHeld = 0;
     QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = 1")));
+    rewriteKind();
     m_window->doChangeDbObject(7, 0);
     // Held at the last read, which reads every document.
     m_gate.release(reads - 1);
@@ -696,7 +777,7 @@ void TestStartReads::countedInPartsIsTheWholeTree()
     const QStringList counted = treeDump();
 
     MDbStartReads::cancel();
-    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET place_put = 'Łódź' WHERE id = 3")));
+    rewriteKind();
     m_window->doChangeDbObject(7, 0);
     QVERIFY(!MDbStartReads::active());
     QCOMPARE(treeDump(), counted);

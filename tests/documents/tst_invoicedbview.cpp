@@ -1,6 +1,7 @@
 #include "MInvoiceFixture.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestStatementTrace.h"
 #include "data/program/MOptions.h"
 #include "documents/MInvoiceDbView.h"
 #include "export/MJpkFaDlg.h"
@@ -52,6 +53,8 @@ private slots:
     void treeHidesUncheckedEntries_data();
     void treeHidesUncheckedEntries();
     void treeTakesASavedDocumentWithoutCountingAgain();
+    void treeFollowsAChangedDocument_data();
+    void treeFollowsAChangedDocument();
     void storedProductSearchReturnsAfterRestart_data();
     void storedProductSearchReturnsAfterRestart();
     void rowOfIdAndSelectionFollowTheList();
@@ -405,11 +408,125 @@ void TestInvoiceDbView::treeTakesASavedDocumentWithoutCountingAgain()
     }
     QCOMPARE(treeReads, 1);
 
-    // Any other change notice groups the documents again.
+    // A delete takes its entries out when no other document is in them.
     QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = %1").arg(saved)));
     m_view->reloadView(7, 0);
     QCOMPARE(yearState(tree, QStringLiteral("2031")), -1);
     QCOMPARE(yearState(tree, QStringLiteral("2024")), int(FilterTreeItemState::Unchecked));
+}
+
+namespace {
+
+// Every item of a tree, each as its path of texts and values, in the order shown.
+QStringList treeEntries(const QAbstractItemModel* model, const QModelIndex& parent = QModelIndex(),
+                        const QString& path = QString())
+{
+    QStringList entries;
+    for (int row = 0; model && row < model->rowCount(parent); ++row) {
+        const QModelIndex item = model->index(row, 0, parent);
+        const QString entry = path + QLatin1Char('/') + item.data().toString() + QLatin1Char('=')
+            + item.data(ItemRole::Value).toString();
+        entries << entry << treeEntries(model, item, entry);
+    }
+    return entries;
+}
+
+// Whether the tree holds the entry at the path of `values` (e.g. "4", "0").
+bool holdsEntry(const QAbstractItemModel* model, const QStringList& values)
+{
+    QModelIndex parent;
+    for (const QString& value : values) {
+        QModelIndex found;
+        for (int row = 0; !found.isValid() && row < model->rowCount(parent); ++row) {
+            if (model->index(row, 0, parent).data(ItemRole::Value).toString() == value)
+                found = model->index(row, 0, parent);
+        }
+        if (!found.isValid())
+            return false;
+        parent = found;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestInvoiceDbView::treeFollowsAChangedDocument_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("change");
+    // The entries that the change empties and that it fills, when there are such.
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("joined");
+
+    // The last document, issued in July 2033, is the only one unpaid and not yet due.
+    QTest::newRow("the last unpaid paid") << QString() << QStringLiteral("UPDATE invoice SET is_payed = 1 WHERE id = :last")
+                                          << QStringLiteral("4,0") << QString();
+    QTest::newRow("the first cancelled") << QString()
+                                         << QStringLiteral("UPDATE invoice SET is_cancelled = 1 WHERE id = :last")
+                                         << QStringLiteral("4,0") << QStringLiteral("4,4");
+    QTest::newRow("the last cancelled restored")
+        << QStringLiteral("UPDATE invoice SET is_cancelled = 1 WHERE id = :last")
+        << QStringLiteral("UPDATE invoice SET is_cancelled = 0 WHERE id = :last") << QStringLiteral("4,4")
+        << QStringLiteral("4,0");
+    QTest::newRow("moved to another month")
+        << QString() << QStringLiteral("UPDATE invoice SET date_put = '2034-02-10 00:00:00' WHERE id = :last")
+        << QStringLiteral("3,2033,07") << QStringLiteral("3,2034,02");
+    QTest::newRow("a delete emptying a month") << QString() << QStringLiteral("DELETE FROM invoice WHERE id = :last")
+                                               << QStringLiteral("3,2033") << QString();
+    QTest::newRow("another kind") << QString()
+                                  << QStringLiteral("UPDATE invoice SET invoice_kind = 4 WHERE id = :last")
+                                  << QString() << QStringLiteral("2,4");
+}
+
+// After a change of one document at the end of many, the tree holds what counting every
+// document gives, and only the entries that the document left or joined are read again.
+void TestInvoiceDbView::treeFollowsAChangedDocument()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, change);
+    QFETCH(QString, left);
+    QFETCH(QString, joined);
+
+    // Many paid documents over three years before, and no cancelled ones.
+    const int many = 4000;
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET is_cancelled = 0, is_payed = 1")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < %1) "
+        "INSERT INTO invoice (id_seller, id_seller_base, id_buyer, invoice_kind, invoice_index_string, date_put, "
+        "date_sell, date_pay, is_payed, time_create, time_modify) SELECT s.id_seller, s.id_seller_base, s.id_buyer, "
+        "s.invoice_kind, 'F ' || n.k, date('2020-01-01', '+' || (n.k % 1000) || ' days') "
+        "|| ' 00:00:00', s.date_sell, s.date_pay, 1, s.time_create, "
+        "s.time_modify FROM n, invoice s WHERE s.id = 1").arg(many)));
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "INSERT INTO invoice (id_seller, id_seller_base, id_buyer, invoice_kind, invoice_index_string, date_put, "
+        "date_sell, date_pay, is_payed, time_create, time_modify) SELECT id_seller, id_seller_base, id_buyer, "
+        "invoice_kind, 'F 1/2033', '2033-07-01 00:00:00', '2033-07-01 00:00:00', '2099-01-01 00:00:00', 0, "
+        "time_create, time_modify FROM invoice WHERE id = 1")));
+    const QString last = MTestDatabase::value(QStringLiteral("SELECT max(id) FROM invoice")).toString();
+    QVERIFY(before.isEmpty() || MTestDatabase::exec(QString(before).replace(QStringLiteral(":last"), last)));
+
+    setOptions(suffixOf(7), {QStringLiteral("FILTER_TREE_SWITCH_=1")});
+    openView(7);
+    auto* panel = m_view->findChild<MFilterDbView*>();
+    auto* tree = panel->findChild<QTreeView*>(QStringLiteral("filterTree"));
+    QTRY_VERIFY_WITH_TIMEOUT(holdsEntry(tree->model(), {QStringLiteral("3"), QStringLiteral("2033")}), 10000);
+    QVERIFY(left.isEmpty() || holdsEntry(tree->model(), left.split(QLatin1Char(','))));
+    QVERIFY(joined.isEmpty() || !holdsEntry(tree->model(), joined.split(QLatin1Char(','))));
+
+    QVERIFY(MTestDatabase::exec(QString(change).replace(QStringLiteral(":last"), last)));
+    MTestStatementTrace trace;
+    panel->reloadView();
+    // Counting every document steps through each of them in every group of the tree.
+    QVERIFY2(trace.narrowSteps < many, qPrintable(QString::number(trace.narrowSteps)));
+
+    QVERIFY(left.isEmpty() || !holdsEntry(tree->model(), left.split(QLatin1Char(','))));
+    QVERIFY(joined.isEmpty() || holdsEntry(tree->model(), joined.split(QLatin1Char(','))));
+    MInvoiceDbView counted(nullptr, nullptr, 7);
+    counted.initWidget();
+    counted.afterInitWidget();
+    auto* countedTree = counted.findChild<MFilterDbView*>()->findChild<QTreeView*>(QStringLiteral("filterTree"));
+    QTRY_VERIFY_WITH_TIMEOUT(countedTree->model()->rowCount() > 0, 10000);
+    QCOMPARE(treeEntries(tree->model()), treeEntries(countedTree->model()));
 }
 
 void TestInvoiceDbView::storedProductSearchReturnsAfterRestart_data()

@@ -814,7 +814,9 @@ void TestInvoiceListLocate::refreshCountsBackFromTheEnd()
     {
         MTestStatementTrace trace;
         m_view->reloadView(7, shown);
-        steps = trace.narrowSteps;
+        // The list's reads by its key alone: the filter tree's reads of the saved
+        // documents' entries are the panel's, of a size of their own.
+        steps = trace.narrowStepsOf(QStringLiteral("idx"));
     }
     QCOMPARE(m_view->currentId(), shown);
     QCOMPARE(table->currentIndex().row(), wanted);
@@ -830,7 +832,7 @@ void TestInvoiceListLocate::refreshCountsBackFromTheEnd()
     {
         MTestStatementTrace trace;
         QCOMPARE(model->locateRow(shown), wanted);
-        counted = trace.narrowSteps;
+        counted = trace.narrowStepsOf(QStringLiteral("idx"));
     }
     QVERIFY2((steps < counted / 2) == fromTheEnd, qPrintable(QStringLiteral("%1 steps in the refresh, %2 in a count "
                                                                              "of the rows before")

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPair>
 #include <QStringList>
+#include <QVector>
 
 struct sqlite3;
 
@@ -20,9 +22,13 @@ public:
     // The steps of SQLite's machine through statements of one column (counts, keys): a
     // count steps through every row it counts.
     qint64 narrowSteps = 0;
+    // The steps of the statements of one column whose SQL contains `part`.
+    qint64 narrowStepsOf(const QString& part) const;
 
 private:
     static int traced(unsigned event, void* context, void* statement, void* detail);
 
     sqlite3* m_db;
+    // Each run of a statement of one column: its SQL and its steps.
+    QVector<QPair<QString, qint64>> m_narrowRuns;
 };

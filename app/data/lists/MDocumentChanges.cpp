@@ -23,7 +23,15 @@ struct Trigger
     QString event;
     QString table;
     QString ids; // the changed document ids, a SELECT or VALUES
+    bool keepsFormer = false; // the document's row as it stood goes to the former rows
 };
+
+// The columns of a document that the former rows keep, with their declared types, so that
+// they compare as the document's own.
+const char formerColumns[] = "id INTEGER, id_parent_invoice INTEGER, id_seller_base INTEGER, invoice_kind INTEGER, "
+                             "is_payed BOOLEAN, is_cancelled BOOLEAN, date_pay DATETIME, date_put DATETIME";
+const char formerValues[] = "old.id, old.id_parent_invoice, old.id_seller_base, old.invoice_kind, old.is_payed, "
+                            "old.is_cancelled, old.date_pay, old.date_put";
 
 // The documents' own triggers, then three for each table that the list rows show.
 // NULL stands for every document. An INSERT OR REPLACE deletes the row it replaces
@@ -34,9 +42,9 @@ QVector<Trigger> makeTriggers()
         {QStringLiteral("invoice_insert"), QStringLiteral("INSERT"), QStringLiteral("invoice"),
          QStringLiteral("VALUES (new.id)")},
         {QStringLiteral("invoice_update"), QStringLiteral("UPDATE"), QStringLiteral("invoice"),
-         QStringLiteral("VALUES (old.id), (new.id)")},
+         QStringLiteral("VALUES (old.id), (new.id)"), true},
         {QStringLiteral("invoice_delete"), QStringLiteral("DELETE"), QStringLiteral("invoice"),
-         QStringLiteral("VALUES (old.id)")},
+         QStringLiteral("VALUES (old.id)"), true},
     };
     // Each table once, with every column by which the documents name its rows.
     QStringList tables;
@@ -62,9 +70,9 @@ QVector<Trigger> makeTriggers()
                 return QStringLiteral("VALUES (NULL)");
             return QStringLiteral("SELECT id FROM main.invoice WHERE ") + conditions.join(QStringLiteral(" OR "));
         };
-        made.append({table + QStringLiteral("_insert"), QStringLiteral("INSERT"), table, ids(inserted)});
-        made.append({table + QStringLiteral("_update"), QStringLiteral("UPDATE"), table, ids(updated)});
-        made.append({table + QStringLiteral("_delete"), QStringLiteral("DELETE"), table, ids(deleted)});
+        made.append({table + QStringLiteral("_insert"), QStringLiteral("INSERT"), table, ids(inserted), false});
+        made.append({table + QStringLiteral("_update"), QStringLiteral("UPDATE"), table, ids(updated), false});
+        made.append({table + QStringLiteral("_delete"), QStringLiteral("DELETE"), table, ids(deleted), false});
     }
     return made;
 }
@@ -99,10 +107,20 @@ bool install(const QSqlDatabase& db)
     if (!query.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS document_change "
                                    "(serial INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER)")))
         return false;
+    // A former row carries the serial of the journal's entry written just before it.
+    if (!query.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS document_change_former (serial INTEGER, %1)")
+                        .arg(QLatin1String(formerColumns)))
+        || !query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.document_change_former__serial "
+                                      "ON document_change_former (serial)")))
+        return false;
+    const QString former = QStringLiteral(" INSERT INTO document_change_former SELECT MAX(serial), %1 "
+                                          "FROM document_change;")
+                               .arg(QLatin1String(formerValues));
     for (const Trigger& trigger : triggers()) {
         const QString sql = QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS document_change_%1 AFTER %2 ON main.%3 "
-                                           "BEGIN INSERT INTO document_change (id) %4; END")
-                                .arg(trigger.name, trigger.event, trigger.table, trigger.ids);
+                                           "BEGIN INSERT INTO document_change (id) %4;%5 END")
+                                .arg(trigger.name, trigger.event, trigger.table, trigger.ids,
+                                     trigger.keepsFormer ? former : QString());
         if (!query.exec(sql))
             return false;
     }
@@ -142,6 +160,10 @@ Mark mark(const QSqlDatabase& db)
     if (last - scalar(db, QStringLiteral("SELECT IFNULL(MIN(serial), 0) FROM temp.document_change")) > 2 * kept) {
         QSqlQuery trim(db);
         trim.prepare(QStringLiteral("DELETE FROM temp.document_change WHERE serial <= :last"));
+        trim.bindValue(QStringLiteral(":last"), last - kept);
+        if (!trim.exec())
+            return Mark();
+        trim.prepare(QStringLiteral("DELETE FROM temp.document_change_former WHERE serial <= :last"));
         trim.bindValue(QStringLiteral(":last"), last - kept);
         if (!trim.exec())
             return Mark();
@@ -208,6 +230,11 @@ bool changedSince(const QSqlDatabase& db, const Mark& mark, int most, QVariantLi
         }
     }
     return true;
+}
+
+QString formerRows(const Mark& mark)
+{
+    return QStringLiteral("(SELECT * FROM temp.document_change_former WHERE serial > %1)").arg(mark.serial);
 }
 
 } // namespace MDocumentChanges

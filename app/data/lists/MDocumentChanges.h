@@ -36,4 +36,10 @@ Mark mark(const QSqlDatabase& db);
 // kept all along) and when more than `most` documents did.
 bool changedSince(const QSqlDatabase& db, const Mark& mark, int most, QVariantList* ids);
 
+// A table of the documents' rows as they stood before each change and delete since `mark`
+// (a row for each), to read in place of the table of documents: id, id_parent_invoice,
+// id_seller_base, invoice_kind, is_payed, is_cancelled, date_pay and date_put. Whole only
+// where changedSince() tells the changes.
+QString formerRows(const Mark& mark);
+
 } // namespace MDocumentChanges

@@ -1152,3 +1152,5 @@ CREATE TRIGGER IF NOT EXISTS invoice_seller__copy_check_update AFTER UPDATE ON i
 -- VERSION 2.56
 -- A new document's number follows the highest of its seller's in the period among the kinds of its series, and its check before the save looks for the same documents: by this, each reads those documents alone.
 CREATE INDEX IF NOT EXISTS invoice__id_seller_base_invoice_kind_date_put ON invoice (id_seller_base, invoice_kind, date_put, invoice_index);
+-- A change of a few documents rechecks only the filter tree's entries they left or joined: by this, whether any document is still cancelled, paid, unpaid, overdue or a duplicate of each kind is one look-up.
+CREATE INDEX IF NOT EXISTS invoice__invoice_kind_payment ON invoice (invoice_kind, is_cancelled, is_payed, date_pay);
