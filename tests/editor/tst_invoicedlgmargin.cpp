@@ -204,6 +204,12 @@ int TestInvoiceDlgMargin::saveByEnter()
 {
     const int before = lastDocument();
     pressKey(Qt::Key_Return);
+    // A refusal is told at once, and the editor stays.
+    const QList<MMessageBox::Shown> shown = MMessageBox::takeShown();
+    if (!shown.isEmpty()) {
+        qWarning("not saved: %s", qPrintable(shown.first().text));
+        return 0;
+    }
     if (!QTest::qWaitFor([this] { return !m_window->findChild<MInvoiceDlg*>(); }, unreachableMilliseconds))
         return 0;
     const int id = lastDocument();
@@ -253,7 +259,6 @@ void TestInvoiceDlgMargin::passingTheMarginKindLeavesTheNewDocumentsValues()
     QVERIFY(takeRecords(editor, m_product));
     QVERIFY(walkKindAcrossMargin(editor, target));
     const int id = saveByEnter();
-    QCOMPARE(MMessageBox::takeShown().size(), 0);
     QVERIFY(id > 0);
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT invoice_kind, hide_vat, count_from_netto, summary_count "
                                                 "FROM invoice WHERE id = %1")
@@ -287,9 +292,8 @@ void TestInvoiceDlgMargin::passingTheMarginKindLeavesTheOpenedDocumentsValues()
     QVERIFY(switchToWindow(editor));
     QVERIFY(walkKindAcrossMargin(editor, QStringLiteral("Faktura VAT")));
     const int before = lastDocument();
-    pressKey(Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<MInvoiceDlg*>(), unreachableMilliseconds);
-    QCOMPARE(MMessageBox::takeShown().size(), 0);
+    QCOMPARE(saveByEnter(), 0);
+    QVERIFY(!m_window->findChild<MInvoiceDlg*>());
     QCOMPARE(lastDocument(), before);
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT invoice_kind, hide_vat, count_from_netto, summary_count "
                                                 "FROM invoice WHERE id = %1")
@@ -333,7 +337,6 @@ void TestInvoiceDlgMargin::procedureChosenLastIsTheOneFiled()
     QCOMPARE(editor->m_endText2->toPlainText(), own + procedure);
 
     const int id = saveByEnter();
-    QCOMPARE(MMessageBox::takeShown().size(), 0);
     QVERIFY(id > 0);
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT t.content FROM invoice i JOIN invoice_end_text t "
                                                  "ON t.id = i.id_end_text2 WHERE i.id = %1")
