@@ -237,8 +237,8 @@ QString firstProblem(const MDocumentSaveState& state, const Figures& figures)
     }
     const QList<const MMarginProcedure::Procedure*> procedures = MMarginProcedure::named(state.endText2);
     if ((state.kind == 27 || state.kind == 28) && procedures.size() > 1)
-        return message("Tekst dodatkowy (strona „Teksty”) wskazuje więcej niż jedną procedurę marży, a faktura VAT "
-                       "marża może być objęta tylko jedną.")
+        return message("Tekst dodatkowy (strona „Teksty”) wskazuje więcej niż jedną procedurę marży, a faktura "
+                       "VAT marża może być objęta tylko jedną.")
             + QStringLiteral("\n\n")
             + message("Zostaw w nim jedną z procedur: „%1” albo „%2”.")
                   .arg(QString::fromUtf8(procedures.at(0)->text), QString::fromUtf8(procedures.at(1)->text));
