@@ -49,6 +49,8 @@ class MInvoiceDlg : public QDialog
     friend class TestInvoiceDlgPreviews;
     friend class TestInvoiceDlgDrag;
     friend class TestInvoiceDlgKeys;
+    friend class TestInvoiceDlgMargin;
+    friend class TestInvoiceDlgAddress;
     friend class TestRoadTest;
     friend class TestCommitEnd;
 
@@ -78,6 +80,10 @@ public:
     // True when the document may be saved as it stands: it has a currency rating
     // where it needs one, or the user chose to save it without.
     bool confirmWithoutRating();
+    bool confirmAddresses();
+    // Asks `question` with "Nie" the default; after "Nie" the page of `focus`
+    // is shown and `focus` has the focus.
+    bool confirmSaving(const QString& question, QWidget* focus);
     // Brings the page that holds `widget` to the front, through every level of pages.
     void showPageOf(QWidget* widget);
 
@@ -267,6 +273,16 @@ private:
     // The form as setIdRecord left it, to tell whether the user changed anything.
     MFormState::Values m_loadedForm;
     QString m_loadError;
+    // What a margin kind overrides, as the form held it before that kind was
+    // chosen; given back when another kind is chosen.
+    struct MarginOverrides
+    {
+        bool hideVat = false;
+        bool grossBase = false;
+        int summaryCount = 0;
+    };
+    MarginOverrides m_beforeMargin;
+    bool m_marginApplied = false;
 
     QTimer* m_enabledActionsTimer = nullptr;
     QTabWidget* m_tabMain = nullptr;

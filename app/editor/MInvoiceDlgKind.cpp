@@ -76,11 +76,17 @@ void MInvoiceDlg::updateDocKindWidgets()
     m_hideVat->setEnabled(!margin);
     m_summaryCount->setEnabled(!margin);
     m_priceNetto->setEnabled(!margin);
-    if (margin) {
+    if (margin && !m_marginApplied) {
+        m_beforeMargin = {m_hideVat->isChecked(), m_priceBrutto->isChecked(), m_summaryCount->currentIndex()};
         m_hideVat->setChecked(true);
         m_priceBrutto->setChecked(true);
         m_summaryCount->setCurrentIndex(0);
+    } else if (!margin && m_marginApplied) {
+        m_hideVat->setChecked(m_beforeMargin.hideVat);
+        (m_beforeMargin.grossBase ? m_priceBrutto : m_priceNetto)->setChecked(true);
+        m_summaryCount->setCurrentIndex(m_beforeMargin.summaryCount);
     }
+    m_marginApplied = margin;
     m_profitProcedure->setVisible(margin);
 
     const bool joined = MDocKinds::hasJoinedDocuments(m_docKind);

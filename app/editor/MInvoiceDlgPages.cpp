@@ -66,6 +66,20 @@ QHBoxLayout* exclusivePair(QRadioButton* first, QRadioButton* second)
     auto* group = new QButtonGroup(first->parent());
     group->addButton(first);
     group->addButton(second);
+    // Tab enters the pair at its checked button, from which an arrow checks the other one.
+    // Qt moves the pair's Tab stop only when a button gets the focus, so a button checked
+    // by the program (the options, a document, a kind) would leave it on the unchecked one,
+    // from which an arrow moves the focus without checking.
+    QObject::connect(group, QOverload<QAbstractButton*, bool>::of(&QButtonGroup::buttonToggled), group,
+                     [group](QAbstractButton* checked, bool on) {
+                         if (!on)
+                             return;
+                         for (QAbstractButton* button : group->buttons()) {
+                             const int policy = button->focusPolicy();
+                             button->setFocusPolicy(Qt::FocusPolicy(button == checked ? policy | Qt::TabFocus
+                                                                                      : policy & ~Qt::TabFocus));
+                         }
+                     });
     auto* box = new QHBoxLayout;
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(5);
@@ -375,8 +389,7 @@ void MInvoiceDlg::createProductsPage()
     m_summaryCountLabel = createCaption(tr("Podsumowanie cen"), options ? options : page);
     m_summaryCount = new QComboBox(options ? options : page);
     m_summaryCount->addItems({tr("sumując wiersze"), tr("wyliczając na końcu")});
-    const bool rowSum = bill || MDocKinds::isMargin(m_docKind);
-    m_summaryCount->setCurrentIndex(rowSum ? 0 : MOptions::option(QStringLiteral("DEFAULT_SUMMARY_COUNT")).toInt());
+    m_summaryCount->setCurrentIndex(bill ? 0 : MOptions::option(QStringLiteral("DEFAULT_SUMMARY_COUNT")).toInt());
     m_hideVat = createCheckBox(tr("Nie wykazuj VAT"), options ? options : page);
     m_summaryCountLabel->hide();
     m_summaryCount->hide();

@@ -56,6 +56,10 @@ const PreviewRow buyerHead[] = {
      "CASE WHEN x.nip <> '' THEN x.nip ELSE x.permit_person_pesel END", nullptr},
 };
 
+// In place of the common "Adres" for the seller, whose address may be typed as street and numbers.
+const PreviewRow sellerAddress = {QT_TRANSLATE_NOOP("MInvoiceDlg", "Adres"),
+                                  "party_address(x.address, x.street, x.address_number1, x.address_number2)", nullptr};
+
 const PreviewRow buyerReduct = {QT_TRANSLATE_NOOP("MInvoiceDlg", "Rabat"), "x.reduct || '%'", nullptr};
 
 // One SELECT per row, so that a row whose look-up finds nothing keeps its label.
@@ -65,8 +69,10 @@ QString labelValueSql(const PreviewRow (&head)[3], bool withReduct, const QStrin
     QList<const PreviewRow*> rows;
     for (const PreviewRow& row : head)
         rows << &row;
+    // Only the seller's copy keeps the street and numbers apart.
+    const bool seller = table == QLatin1String("__invoice_seller");
     for (const PreviewRow& row : commonRows)
-        rows << &row;
+        rows << (seller && qstrcmp(row.value, "x.address") == 0 ? &sellerAddress : &row);
     if (withReduct)
         rows << &buyerReduct;
 

@@ -12,7 +12,7 @@ void MInvoiceDlg::clickOk(bool /*b*/)
         return;
     // A document that did not load whole is refused by the save itself, before
     // a check of the form could blame on the user what the load left out.
-    if (m_loadError.isEmpty() && (!validate() || !confirmWithoutRating()))
+    if (m_loadError.isEmpty() && (!validate() || !confirmWithoutRating() || !confirmAddresses()))
         return;
     const MDocumentSave::Result result = MDocumentSave::save(saveState());
     if (!result.ok()) {

@@ -305,10 +305,19 @@ void MInvoiceDlg::doCurrentIndexChangedPriceCurrency(int /*index*/)
     updateCurrencyWidgets();
 }
 
+// The list's sentence replaces any other of its sentences in the text, so that
+// the text names the one procedure chosen last; the user's own words stay.
 void MInvoiceDlg::doCurrentIndexChangedProfitProcedure(int /*index*/)
 {
+    QString text = m_endText2->toPlainText();
+    for (int item = 0; item < m_profitProcedure->count(); ++item) {
+        if (m_profitProcedure->itemData(item).toInt() > 0)
+            text.remove(m_profitProcedure->itemText(item));
+    }
     if (m_profitProcedure->currentData().toInt() > 0)
-        m_endText2->setPlainText(m_endText2->toPlainText() + m_profitProcedure->currentText());
+        text += m_profitProcedure->currentText();
+    if (text != m_endText2->toPlainText())
+        m_endText2->setPlainText(text);
 }
 
 void MInvoiceDlg::doTextChangedBruttoPart(QString /*text*/)

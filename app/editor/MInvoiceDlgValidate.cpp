@@ -97,15 +97,25 @@ bool MInvoiceDlg::confirmWithoutRating()
     // counts it only through one.
     if (m_idCurrency <= 0 || m_idCurrencyRating > 0 || !MJpkKinds::isExported(m_docKind))
         return true;
-    const QMessageBox::StandardButton answer = MMessageBox::question(
-        this, windowTitle(),
-        tr("Dokument w walucie obcej nie ma kursu waluty: faktura nie poda podatku w złotych, a dokument nie "
-           "trafi do JPK_VAT. Zapisać mimo to?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return confirmSaving(tr("Dokument w walucie obcej nie ma kursu waluty: faktura nie poda podatku w złotych, a "
+                            "dokument nie trafi do JPK_VAT. Zapisać mimo to?"),
+                         m_currencyRatingTable);
+}
+
+bool MInvoiceDlg::confirmAddresses()
+{
+    const MInvoiceValidation::AddressQuestion question = MInvoiceValidation::addressQuestion(saveState());
+    return question.text.isEmpty() || confirmSaving(question.text, question.seller ? m_sellerTable : m_buyerTable);
+}
+
+bool MInvoiceDlg::confirmSaving(const QString& question, QWidget* focus)
+{
+    const QMessageBox::StandardButton answer =
+        MMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes)
         return true;
-    showPageOf(m_currencyRatingTable);
-    m_currencyRatingTable->setFocus();
+    showPageOf(focus);
+    focus->setFocus();
     return false;
 }
 

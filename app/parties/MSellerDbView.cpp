@@ -15,7 +15,8 @@ namespace {
 const int sellerViewKind = 2;
 
 const QString selectList = QStringLiteral(
-    "s.id AS idx, s.firm, s.nip, s.regon, s.bank, s.bank_account, s.address, s.city, s.zipcode, p.name, c.name, "
+    "s.id AS idx, s.firm, s.nip, s.regon, s.bank, s.bank_account, "
+    "party_address(s.address, s.street, s.address_number1, s.address_number2), s.city, s.zipcode, p.name, c.name, "
     "s.phone, s.fax, s.email, s.www, s.permit_person_firstname || ' ' || s.permit_person_secondname, "
     "datetime(s.time_create, 'localtime') AS _time_create_, datetime(s.time_modify, 'localtime') AS _time_modify_ ");
 
@@ -33,7 +34,7 @@ QStringList searchExpressions(bool idsOnly)
         QStringLiteral("s.regon"),
         QStringLiteral("s.bank"),
         QStringLiteral("s.bank_account"),
-        QStringLiteral("s.address"),
+        QStringLiteral("party_address(s.address, s.street, s.address_number1, s.address_number2)"),
         QStringLiteral("s.city"),
         QStringLiteral("s.zipcode"),
         QStringLiteral("p.name"),

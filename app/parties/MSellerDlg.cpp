@@ -1,5 +1,6 @@
 #include "MSellerDlg.h"
 
+#include "data/db/MPartyAddress.h"
 #include "records/MFormPage.h"
 #include "records/MReferenceComboBox.h"
 #include "views/MHelpButton.h"
@@ -116,6 +117,9 @@ QWidget* MSellerDlg::createAddressPage()
     form.addFields({{requiredLabel(tr("Ulica")), m_street, 280},
                     {requiredLabel(tr("Numer domu")), m_addressNumber1, 100},
                     {tr("Numer lokalu"), m_addressNumber2, 100}});
+    // An empty address is printed as made from the street and numbers: the field shows what.
+    for (QLineEdit* part : {m_street, m_addressNumber1, m_addressNumber2})
+        connect(part, &QLineEdit::textChanged, this, &MSellerDlg::doTextChangedStreet);
 
     m_city = new QLineEdit(page);
     m_zipcode = new QLineEdit(page);
@@ -250,4 +254,10 @@ void MSellerDlg::doEditingFinishedFinancialOfficeCode()
 QString MSellerDlg::sellerTable() const
 {
     return tableName(QStringLiteral("seller"), QStringLiteral("__invoice_seller"));
+}
+
+void MSellerDlg::doTextChangedStreet()
+{
+    m_address->setPlaceholderText(MPartyAddress::text(QString(), m_street->text(), m_addressNumber1->text(),
+                                                      m_addressNumber2->text()));
 }

@@ -59,6 +59,7 @@ private slots:
     void doCurrentIndexChangedNumberPeriod(int index);
     void doCurrentIndexChangedFinancialOfficeStatic(int index);
     void doEditingFinishedFinancialOfficeCode();
+    void doTextChangedStreet();
 
     void cellDoubleClickedBank(QModelIndex indx);
     void doSelectionChangedBank(QItemSelection selected, QItemSelection deselected);

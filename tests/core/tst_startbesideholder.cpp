@@ -145,9 +145,9 @@ void TestStartBesideHolder::init()
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/backup")));
     QVERIFY(MTestDatabase::build(dbFile()));
     MTestDatabase::insert(QStringLiteral("invoice_seller"),
-                          {{"firm", "Morva"}, {"invoice_index_format_text", "FV [nr]/[rrrr]"}});
+                          {{"firm", "Morva"}, {"city", "Gdańsk"}, {"invoice_index_format_text", "FV [nr]/[rrrr]"}});
     MTestDatabase::insert(QStringLiteral("seller"),
-                          {{"firm", "Morva"}, {"id_invoice_index_format", 1},
+                          {{"firm", "Morva"}, {"city", "Gdańsk"}, {"id_invoice_index_format", 1},
                            {"invoice_index_format_text", "FV [nr]/[rrrr]"}});
     MTestDatabase::insert(QStringLiteral("invoice_buyer"),
                           {{"id", 1}, {"firm", "Księgarnia Świt Sp. z o.o."}, {"city", "Gdańsk"}});

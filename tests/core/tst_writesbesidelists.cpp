@@ -124,8 +124,9 @@ bool fillLists()
         QStringLiteral("INSERT INTO product_catalog (name) SELECT 'Grupa ' || i FROM n WHERE i <= 5"),
         QStringLiteral("INSERT INTO product_catalog_join (id_product, id_catalog) SELECT i, 1 + i % 5 FROM n "
                        "WHERE i % 2 = 0"),
-        QStringLiteral("INSERT INTO invoice_seller (firm, nip, bank_account, invoice_index_format_text, time_create, "
-                       "time_modify) VALUES ('Morva', '526-025-02-74', '61 1090 1014 0000 0712 1981 2874', "
+        QStringLiteral("INSERT INTO invoice_seller (firm, nip, city, bank_account, invoice_index_format_text, "
+                       "time_create, time_modify) VALUES ('Morva', '526-025-02-74', 'Łódź', "
+                       "'61 1090 1014 0000 0712 1981 2874', "
                        "'FV [nr]/[rrrr]', %1, %1)"),
         QStringLiteral("INSERT INTO invoice_buyer (firm, city, time_create, time_modify) "
                        "VALUES ('Nabywca', 'Kraków', %1, %1)"),

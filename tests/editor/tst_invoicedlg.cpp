@@ -218,6 +218,8 @@ void TestInvoiceDlg::formFollowsKind()
 void TestInvoiceDlg::marginLocksAreReleased()
 {
     MInvoiceDlg* editor = openEditor(0);
+    editor->m_priceNetto->setChecked(true);
+    editor->m_summaryCount->setCurrentIndex(1);
     editor->m_docKindCombo->setCurrentText(QStringLiteral("Faktura VAT marża"));
     QVERIFY(!editor->m_hideVat->isEnabled());
     QVERIFY(editor->m_hideVat->isChecked());
@@ -228,9 +230,10 @@ void TestInvoiceDlg::marginLocksAreReleased()
     QVERIFY(editor->m_hideVat->isEnabled());
     QVERIFY(editor->m_priceNetto->isEnabled());
     QVERIFY(editor->m_summaryCount->isEnabled());
-    // Released, but the values stay.
-    QVERIFY(editor->m_hideVat->isChecked());
-    QVERIFY(editor->m_priceBrutto->isChecked());
+    // Released, with the values from before the margin kind.
+    QVERIFY(!editor->m_hideVat->isChecked());
+    QVERIFY(editor->m_priceNetto->isChecked());
+    QCOMPARE(editor->m_summaryCount->currentIndex(), 1);
     QCOMPARE(editor->windowTitle(), QStringLiteral("Faktura VAT"));
 }
 

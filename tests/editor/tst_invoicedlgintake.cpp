@@ -373,9 +373,9 @@ void TestInvoiceDlgIntake::reverseChargeTotals()
     QCOMPARE(editor->m_bruttoRest->text(), remaining);
 
     editor->m_idSeller = int(MTestDatabase::insert(QStringLiteral("__invoice_seller"),
-                                                   {{"id", 1}, {"firm", "Firma"}, {"id_invoice_index_format", 1}}));
+                                                   {{"id", 1}, {"firm", "Firma"}, {"city", "Gdańsk"}, {"id_invoice_index_format", 1}}));
     editor->m_idSellerBase = 1;
-    editor->m_idBuyer = int(MTestDatabase::insert(QStringLiteral("__invoice_buyer"), {{"id", 1}, {"firm", "Klient"}}));
+    editor->m_idBuyer = int(MTestDatabase::insert(QStringLiteral("__invoice_buyer"), {{"id", 1}, {"firm", "Klient"}, {"city", "Sopot"}}));
     editor->clickOk(false);
     QCOMPARE(MMessageBox::takeShown().size(), 0);
     const QStringList rows = MTestDatabase::rows(

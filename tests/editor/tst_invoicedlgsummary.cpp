@@ -46,7 +46,7 @@ private slots:
     void currency_data();
     void currency();
     void saleDateInMonths();
-    void marginProcedureAppends();
+    void marginProcedureReplaces();
 
 private:
     MInvoiceDlg* openEditor(int kind = 0, int idInvoice = 0);
@@ -474,17 +474,19 @@ void TestInvoiceDlgSummary::saleDateInMonths()
     QCOMPARE(editor->m_dateSell->date(), QDate(2026, 3, 1));
 }
 
-void TestInvoiceDlgSummary::marginProcedureAppends()
+// Each choice replaces the sentence of the one before; the user's words stay.
+void TestInvoiceDlgSummary::marginProcedureReplaces()
 {
     MInvoiceDlg* editor = openEditor(27);
     editor->m_endText2->setPlainText(QStringLiteral("Uwaga: "));
     editor->m_profitProcedure->setCurrentIndex(2);
     QCOMPARE(editor->m_endText2->toPlainText(), QStringLiteral("Uwaga: Procedura marży - towary używane."));
     editor->m_profitProcedure->setCurrentIndex(0);
-    QCOMPARE(editor->m_endText2->toPlainText(), QStringLiteral("Uwaga: Procedura marży - towary używane."));
+    QCOMPARE(editor->m_endText2->toPlainText(), QStringLiteral("Uwaga: "));
     editor->m_profitProcedure->setCurrentIndex(1);
-    QCOMPARE(editor->m_endText2->toPlainText(),
-             QStringLiteral("Uwaga: Procedura marży - towary używane.Procedura marży dla biur podróży."));
+    QCOMPARE(editor->m_endText2->toPlainText(), QStringLiteral("Uwaga: Procedura marży dla biur podróży."));
+    editor->m_profitProcedure->setCurrentIndex(3);
+    QCOMPARE(editor->m_endText2->toPlainText(), QStringLiteral("Uwaga: Procedura marży - dzieła sztuki."));
 }
 
 INVOICE_TEST_MAIN(TestInvoiceDlgSummary)

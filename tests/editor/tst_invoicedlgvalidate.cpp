@@ -97,12 +97,12 @@ MInvoiceDlg* TestInvoiceDlgValidate::openEditor(bool withSeller)
     m_editor->m_currency->setCurrentIndex(m_editor->m_currency->findText(QStringLiteral("PLN")));
     if (withSeller) {
         m_editor->m_idSeller = int(MTestDatabase::insert(
-            QStringLiteral("__invoice_seller"), {{"id", 1}, {"firm", "Firma"}, {"id_invoice_index_format", 1},
+            QStringLiteral("__invoice_seller"), {{"id", 1}, {"firm", "Firma"}, {"city", "Gdańsk"}, {"id_invoice_index_format", 1},
                                                  {"invoice_index_format_text", "[nr]/[mm]/[rrrr]"}}));
         m_editor->m_idSellerBase = 1;
     }
     // Every VAT invoice names its buyer; the checks below are about other fields.
-    m_editor->m_idBuyer = int(MTestDatabase::insert(QStringLiteral("__invoice_buyer"), {{"id", 1}, {"firm", "Klient"}}));
+    m_editor->m_idBuyer = int(MTestDatabase::insert(QStringLiteral("__invoice_buyer"), {{"id", 1}, {"firm", "Klient"}, {"city", "Sopot"}}));
     return m_editor.get();
 }
 
@@ -161,7 +161,7 @@ void TestInvoiceDlgValidate::okSavesValidDocument()
     QCOMPARE(shownTexts().size(), 1);
 
     editor->m_idSeller = int(MTestDatabase::insert(QStringLiteral("__invoice_seller"),
-                                                   {{"id", 1}, {"firm", "Firma"}, {"id_invoice_index_format", 1}}));
+                                                   {{"id", 1}, {"firm", "Firma"}, {"city", "Gdańsk"}, {"id_invoice_index_format", 1}}));
     editor->m_idSellerBase = 1;
     editor->clickOk(false);
     QCOMPARE(shownTexts(), QStringList());
@@ -257,7 +257,7 @@ void TestInvoiceDlgValidate::invoiceWithoutBuyerIsRefused()
     QVERIFY(editor->m_buyerTable->isVisibleTo(editor));
     QCOMPARE(editor->m_tabMain->tabText(editor->m_tabMain->currentIndex()), QStringLiteral("Kontrahent"));
 
-    editor->m_idBuyer = int(MTestDatabase::insert(QStringLiteral("__invoice_buyer"), {{"id", 7}, {"firm", "Nabywca"}}));
+    editor->m_idBuyer = int(MTestDatabase::insert(QStringLiteral("__invoice_buyer"), {{"id", 7}, {"firm", "Nabywca"}, {"city", "Sopot"}}));
     editor->clickOk(false);
     QCOMPARE(shownTexts(), QStringList());
     QCOMPARE(finished.count(), 1);

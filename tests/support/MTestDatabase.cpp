@@ -3,6 +3,7 @@
 #include "data/db/MDataResources.h"
 #include "data/program/MOptions.h"
 #include "data/program/MProgramVersion.h"
+#include "data/db/MPartyAddress.h"
 #include "data/db/MRoundCents.h"
 #include "data/db/MSqlitePolish.h"
 #include "data/program/MSqlScriptRunner.h"
@@ -36,7 +37,8 @@ QString installFunctions()
 {
     const QSqlDatabase db = QSqlDatabase::database();
     QString errorText;
-    if (!MSqlitePolish::install(db, &errorText) || !MRoundCents::install(db, &errorText))
+    if (!MSqlitePolish::install(db, &errorText) || !MRoundCents::install(db, &errorText)
+        || !MPartyAddress::install(db, &errorText))
         return errorText;
     QSqlQuery collation(db);
     if (!collation.exec(QStringLiteral("SELECT icu_load_collation('pl_PL', 'POLISH')")))
@@ -154,7 +156,8 @@ bool MTestDatabase::build(const QString& path, int upToVersion)
     const bool copy = upToVersion == 0 && QFile::exists(templatePath);
     if (copy && !QFile::copy(templatePath, path))
         return false;
-    if (!connect(path) || !MRoundCents::install(QSqlDatabase::database()))
+    if (!connect(path) || !MRoundCents::install(QSqlDatabase::database())
+        || !MPartyAddress::install(QSqlDatabase::database()))
         return false;
     if (copy)
         return true;

@@ -235,12 +235,48 @@ QString firstProblem(const MDocumentSaveState& state, const Figures& figures)
                           "załączonych dokumentów.")
                       .arg(joined.toString());
     }
-    if ((state.kind == 27 || state.kind == 28) && !MMarginProcedure::find(state.endText2))
+    const QList<const MMarginProcedure::Procedure*> procedures = MMarginProcedure::named(state.endText2);
+    if ((state.kind == 27 || state.kind == 28) && procedures.size() > 1)
+        return message("Tekst dodatkowy (strona „Teksty”) wskazuje więcej niż jedną procedurę marży, a faktura "
+                       "VAT marża może być objęta tylko jedną.")
+            + QStringLiteral("\n\n")
+            + message("Zostaw w nim jedną z procedur: „%1” albo „%2”.")
+                  .arg(QString::fromUtf8(procedures.at(0)->text), QString::fromUtf8(procedures.at(1)->text));
+    if ((state.kind == 27 || state.kind == 28) && procedures.isEmpty())
         return message("Faktura VAT marża musi wskazywać procedurę marży w polu „Tekst dodatkowy” (strona „Teksty”).")
             + QStringLiteral("\n\n")
             + message("Wybierz ją z listy „Wybierz procedurę marży do tekstu dodatkowego.” albo wpisz, na przykład "
                       "„Procedura marży - towary używane.”.");
     return QString();
+}
+
+AddressQuestion addressQuestion(const MDocumentSaveState& state)
+{
+    // A purchase document (RR) keeps its other party in the seller's copy.
+    const bool purchase = MDocKinds::isPurchase(state.kind);
+    const QVariant seller = firstValue(
+        QStringLiteral("SELECT party_address(address, street, address_number1, address_number2) "
+                       "|| IFNULL(zipcode, '') || IFNULL(city, '') FROM __invoice_seller WHERE __id = ?"),
+        {state.sellerKey});
+    AddressQuestion question;
+    if (seller.isValid() && seller.toString().trimmed().isEmpty()) {
+        question.seller = true;
+        question.text = purchase ? message("Kontrahent dokumentu nie ma adresu, więc dokument zostanie "
+                                           "wydrukowany bez niego. Zapisać mimo to?")
+                                 : message("Sprzedawca nie ma adresu, więc dokument zostanie wydrukowany "
+                                           "bez niego. Zapisać mimo to?");
+        return question;
+    }
+    const QVariant buyer =
+        firstValue(QStringLiteral("SELECT IFNULL(address, '') || IFNULL(zipcode, '') || IFNULL(city, '') "
+                                  "FROM __invoice_buyer WHERE __id = ?"),
+                   {state.buyerKey});
+    if (buyer.isValid() && buyer.toString().trimmed().isEmpty())
+        question.text = purchase ? message("Sprzedawca dokumentu nie ma adresu, więc dokument zostanie "
+                                           "wydrukowany bez niego. Zapisać mimo to?")
+                                 : message("Nabywca nie ma adresu, więc dokument zostanie wydrukowany "
+                                           "bez niego. Zapisać mimo to?");
+    return question;
 }
 
 } // namespace MInvoiceValidation

@@ -35,4 +35,14 @@ QString noBuyerMessage();
 // The message of the first check that fails, empty when the document may be saved.
 QString firstProblem(const MDocumentSaveState& state, const Figures& figures);
 
+// Asked before a document is saved whose seller or buyer copy would print no
+// address line at all (neither street and numbers nor postcode and place):
+// the question, and whose address it is.
+struct AddressQuestion
+{
+    QString text; // empty when both print one
+    bool seller = false;
+};
+AddressQuestion addressQuestion(const MDocumentSaveState& state);
+
 } // namespace MInvoiceValidation

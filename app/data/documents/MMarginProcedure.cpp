@@ -14,11 +14,17 @@ const std::array<MMarginProcedure::Procedure, 4> procedures{
 
 const MMarginProcedure::Procedure* MMarginProcedure::find(const QString& text)
 {
+    return named(text).value(0, nullptr);
+}
+
+QList<const MMarginProcedure::Procedure*> MMarginProcedure::named(const QString& text)
+{
     QString plain = text;
     plain.replace(QChar(0x2013), QLatin1Char('-')).replace(QChar(0x2014), QLatin1Char('-'));
+    QList<const Procedure*> found;
     for (const Procedure& procedure : procedures) {
         if (plain.contains(QString::fromUtf8(procedure.text), Qt::CaseInsensitive))
-            return &procedure;
+            found << &procedure;
     }
-    return nullptr;
+    return found;
 }

@@ -8,6 +8,7 @@
 #include "data/program/MOptions.h"
 #include "data/db/MOwnerAccess.h"
 #include "data/program/MProgramVersion.h"
+#include "data/db/MPartyAddress.h"
 #include "data/db/MRoundCents.h"
 #include "data/db/MSellerLogoSize.h"
 #include "data/db/MSqlErrorText.h"
@@ -116,7 +117,8 @@ bool MDbOpening::createConnection(const QString& path, MDataMessage* failure, bo
     }
 
     QString error;
-    bool ready = MSqlitePolish::install(db, &error) && MRoundCents::install(db, &error);
+    bool ready = MSqlitePolish::install(db, &error) && MRoundCents::install(db, &error)
+        && MPartyAddress::install(db, &error);
     if (ready) {
         ready = MSqlTransaction::runStep(
             [&db] {

@@ -1,6 +1,7 @@
 #include "data/program/MDbSideRead.h"
 
 #include "data/program/MDbStartReads.h"
+#include "data/db/MPartyAddress.h"
 #include "data/db/MRoundCents.h"
 #include "data/db/MSqliteHandle.h"
 #include "data/db/MSqlitePolish.h"
@@ -28,7 +29,7 @@ bool openLikeWindow(QSqlDatabase& db, const QString& path)
 {
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!db.open() || !MSqlitePolish::install(db) || !MRoundCents::install(db))
+    if (!db.open() || !MSqlitePolish::install(db) || !MRoundCents::install(db) || !MPartyAddress::install(db))
         return false;
     QSqlQuery setup(db);
     return setup.exec(QStringLiteral("PRAGMA temp_store = 2"))

@@ -96,7 +96,8 @@ MJpkFaRecords::MJpkFaRecords(QXmlStreamWriter& xml)
 {
     m_buyer.prepare(QStringLiteral("SELECT b.firm, b.address, b.city, b.zipcode, b.nip, b.id_country "
                                    "FROM invoice_buyer b WHERE b.id = :id"));
-    m_seller.prepare(QStringLiteral("SELECT s.firm, s.address, s.city, s.zipcode, s.nip FROM invoice_seller s "
+    m_seller.prepare(QStringLiteral("SELECT s.firm, party_address(s.address, s.street, s.address_number1, "
+                                    "s.address_number2), s.city, s.zipcode, s.nip FROM invoice_seller s "
                                     "WHERE s.id = :id"));
     // A correction brings its parent's groups and totals in with the opposite
     // sign, unless the parent is cancelled. A final invoice counts less its advances.

@@ -313,7 +313,11 @@ function headerBlock() {
 // ---- parties ----
 
 function partyRow(table, id) {
-    return queryRow('SELECT p.firm, p.address, p.zipcode, p.city, p.nip, p.regon, p.phone, p.fax, p.email, p.www, ' +
+    // A seller's address line is made from the street and numbers where it was left empty.
+    var address = table == 'invoice_seller' ? 'party_address(p.address, p.street, p.address_number1, p.address_number2)'
+                                            : 'p.address';
+    return queryRow('SELECT p.firm, ' + address + ', p.zipcode, p.city, p.nip, p.regon, p.phone, p.fax, p.email, ' +
+        'p.www, ' +
         'p.bank, p.bank_account, IFNULL(pr.name, \'\'), IFNULL(c.name, \'\'), IFNULL(k.name, \'\'), ' +
         'p.person_document_number, p.person_document_by, IFNULL(substr(p.person_document_date, 1, 10), \'\'), ' +
         'p.permit_person_pesel, p.person_document_id_kind FROM ' + table + ' p ' +
