@@ -362,6 +362,21 @@ QWidget* headOfTabRound(QDialog* dialog)
     return nullptr;
 }
 
+// The largest change of one pixel between two pictures of a widget, as the sum of the
+// changes of its red, green and blue.
+int strongestChange(const QImage& before, const QImage& after)
+{
+    int strongest = 0;
+    for (int y = 0; y < qMin(before.height(), after.height()); ++y) {
+        for (int x = 0; x < qMin(before.width(), after.width()); ++x) {
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = after.pixel(x, y);
+            strongest = qMax(strongest, qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)));
+        }
+    }
+    return strongest;
+}
+
 QPushButton* buttonNamed(QDialog* dialog, const QString& text)
 {
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
@@ -409,6 +424,12 @@ void TestDialogLayout::okCancelDialogsStartInTheFirstFieldButtonsLast()
         // The titles are one stop, the checked one; Down goes to the next title and shows its page.
         const QList<MOptionsItem*> items = dialog->findChild<MOptionsWidget*>()->items();
         QCOMPARE(QApplication::focusWidget(), items.first()->button());
+        // The checked title shows the focus by a mark that stands out from its blue, not
+        // by the style's own frame drawn in a blue next to it.
+        const QImage focused = items.first()->button()->grab().toImage();
+        QVERIFY(pressKey(Qt::Key_Tab));
+        QVERIFY(strongestChange(focused, items.first()->button()->grab().toImage()) >= 200);
+        QVERIFY(pressKey(Qt::Key_Backtab, Qt::ShiftModifier));
         for (int title = 1; title < items.size(); ++title)
             QVERIFY(pressKey(Qt::Key_Down));
         QCOMPARE(QApplication::focusWidget(), items.last()->button());
