@@ -463,7 +463,7 @@ void TestDialogLayout::everyTabStopShowsItsFocus_data()
 }
 
 // Each widget that Tab stops at, on every page, looks otherwise while it has the focus
-// than once Tab has left it; a plain scroll area, or a text box that can neither be typed
+// than once Tab or Shift+Tab has left it; a plain scroll area, or a text box that can neither be typed
 // in nor scrolled, offers nothing to act on and is no Tab stop.
 void TestDialogLayout::everyTabStopShowsItsFocus()
 {
@@ -503,6 +503,12 @@ void TestDialogLayout::everyTabStopShowsItsFocus()
                 continue;
             if (stop->grab().toImage() == focused)
                 problems << name + QStringLiteral(" shows no focus");
+            // Left the other way too: a dialog's default button stays the default when the focus
+            // goes back to a field, so only a mark of the focus tells the two apart.
+            if (pressKey(Qt::Key_Backtab, Qt::ShiftModifier) && QApplication::focusWidget() == stop
+                && pressKey(Qt::Key_Backtab, Qt::ShiftModifier) && QApplication::focusWidget() != stop
+                && stop->grab().toImage() == focused)
+                problems << name + QStringLiteral(" shows no focus once Shift+Tab has left it");
         }
     };
     const QList<QTabWidget*> tabs = dialog->findChildren<QTabWidget*>();
@@ -521,13 +527,6 @@ void TestDialogLayout::everyTabStopShowsItsFocus()
         }
     }
     problems.removeDuplicates();
-    // Known: the Fusion style draws a default button alike with and without the focus, and
-    // a list without rows shows no focus.
-    const QByteArray tag = QTest::currentDataTag();
-    if (tag == "database info" || tag == "program folders")
-        QEXPECT_FAIL("", "the default button \"Zamknij\" looks alike with and without the focus", Continue);
-    else if (tag == "product catalogs of products")
-        QEXPECT_FAIL("", "an empty catalog list shows no focus", Continue);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
