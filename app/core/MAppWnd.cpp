@@ -9,6 +9,7 @@
 #include "data/db/MSqlTransaction.h"
 #include "settings/MDoYouKnowWidget.h"
 #include "settings/MProgramInfoDlg.h"
+#include "views/MFocusStyle.h"
 #include "views/MListFont.h"
 #include "views/MMessageBox.h"
 #include "views/MTabWidget.h"
@@ -22,7 +23,6 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QToolButton>
 
@@ -173,7 +173,7 @@ void MAppWnd::restartProgram()
 
 void MAppWnd::applyStyle()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new MFocusStyle);
 
     QPalette palette = QApplication::palette();
     const struct

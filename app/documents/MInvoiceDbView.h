@@ -84,7 +84,7 @@ private slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void cellDoubleClicked(QModelIndex indx) override;
+    void openRow(const QModelIndex& index) override;
     QString viewName() const override;
     int viewKind() const override;
     QString optionSuffix() const override;

@@ -64,10 +64,9 @@ void MInvoiceDbView::doDocEdit()
     editDocument(currentId());
 }
 
-void MInvoiceDbView::cellDoubleClicked(QModelIndex indx)
+void MInvoiceDbView::openRow(const QModelIndex& index)
 {
-    if (tableView()->isMousePressed())
-        editDocument(idOfRow(indx.row()));
+    editDocument(idOfRow(index.row()));
 }
 
 void MInvoiceDbView::editDocument(int id)

@@ -204,6 +204,12 @@ private:
     void createTextsPage();
     void createInvoicesPage();
     QWidget* createPaymentControlPage();
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the main pages wherever the focus stands in the editor,
+    // also inside a page's own tabs, which keep their bar and arrows.
+    void bindPageKeys();
+    // Shows the next enabled main page after the current one, round the end: `step` 1
+    // forward, -1 back.
+    void turnMainPage(int step);
     QAction* addAction(QToolBar* toolBar, const QString& key, const QString& icon, const QString& text,
                        const char* slot);
     QToolBar* createToolBar(QWidget* parent);

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSqlQueryModel>
 #include <QTabWidget>
@@ -116,6 +117,29 @@ void MInvoiceDlg::createTab(int tab)
     case 5: createTextsPage(); break;
     case 6: createInvoicesPage(); break;
     default: break;
+    }
+}
+
+void MInvoiceDlg::bindPageKeys()
+{
+    // A shortcut comes before the key reaches the focused widget, so an inner tab widget
+    // round the focus does not take the key for its own pages.
+    auto* forward = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    connect(forward, &QShortcut::activated, this, [this] { turnMainPage(1); });
+    auto* back = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), this);
+    connect(back, &QShortcut::activated, this, [this] { turnMainPage(-1); });
+}
+
+void MInvoiceDlg::turnMainPage(int step)
+{
+    const int count = m_tabMain->count();
+    int page = m_tabMain->currentIndex();
+    for (int tried = 1; tried < count; ++tried) {
+        page = (page + step + count) % count;
+        if (m_tabMain->isTabEnabled(page)) {
+            m_tabMain->setCurrentIndex(page);
+            return;
+        }
     }
 }
 

@@ -24,6 +24,8 @@ QWidget* MSellerDlg::createLogoWidgets(QWidget* parent)
 
     m_logoPreview = new QTextEdit(m_logoControls);
     m_logoPreview->setReadOnly(true);
+    // Only shown: the buttons below load and remove the logo, so Tab passes it by.
+    m_logoPreview->setFocusPolicy(Qt::NoFocus);
     m_logoPreview->setFixedSize(500, 100);
     m_logoPreview->document()->setDocumentMargin(0);
     layout->addWidget(m_logoPreview, 0, 0, Qt::AlignLeft | Qt::AlignTop);

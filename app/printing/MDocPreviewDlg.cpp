@@ -27,6 +27,8 @@ MDocPreviewDlg::MDocPreviewDlg(QWidget* parent, Qt::WindowFlags f)
     connect(MEnterKeyFilter::install(m_markingList), &MEnterKeyFilter::enterPressed, this, &MDocPreviewDlg::loadListItem);
     connect(m_markingList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MDocPreviewDlg::doSelectionChangedList);
+    connect(m_markingList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { doSelectionChangedList(QItemSelection(), QItemSelection()); });
 
     m_personBox->setChecked(MOptions::option(QStringLiteral("SELLER_SHOW_PERSON_ON_DOCUMENT")).toInt() > 0);
     m_personRow =
@@ -43,7 +45,7 @@ MDocPreviewDlg::MDocPreviewDlg(QWidget* parent, Qt::WindowFlags f)
     grid->setRowMinimumHeight(2, 10);
     grid->addWidget(buttons, 3, 0, Qt::AlignRight | Qt::AlignBottom);
     MTabOrder::chain({m_markingList, m_personBox, m_okButton, m_cancelButton});
-    MEnterKeyFilter::focusFirstItem(m_markingList);
+    MDocViewList::focusFirst(m_markingList);
 }
 
 MDocPreviewDlg::~MDocPreviewDlg()
@@ -55,12 +57,12 @@ MDocPreviewDlg::~MDocPreviewDlg()
 
 void MDocPreviewDlg::clickOk(bool)
 {
-    const QModelIndexList selected = m_markingList->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
+    const QModelIndex index = MDocViewList::chosen(m_markingList);
+    if (!index.isValid()) {
         done(0);
         return;
     }
-    loadListItem(selected.first());
+    loadListItem(index);
 }
 
 void MDocPreviewDlg::clickCancel(bool)
@@ -70,7 +72,7 @@ void MDocPreviewDlg::clickCancel(bool)
 
 void MDocPreviewDlg::doSelectionChangedList(QItemSelection, QItemSelection)
 {
-    m_okButton->setEnabled(m_markingList->selectionModel()->hasSelection());
+    m_okButton->setEnabled(MDocViewList::chosen(m_markingList).isValid());
 }
 
 void MDocPreviewDlg::loadListItem(QModelIndex index)

@@ -29,6 +29,8 @@ MDocPrintDlg::MDocPrintDlg(QWidget* parent, Qt::WindowFlags f)
     connect(MEnterKeyFilter::install(m_markingList), &MEnterKeyFilter::enterPressed, this, &MDocPrintDlg::loadListItem);
     connect(m_markingList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MDocPrintDlg::doSelectionChangedList);
+    connect(m_markingList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { doSelectionChangedList(QItemSelection(), QItemSelection()); });
 
     m_envelopeList->addItems({tr("brak"), tr("prawa strona"), tr("prawa strona duplex")});
     m_envelopeList->setCurrentIndex(MOptions::option(QStringLiteral("FIT_TO_ENVELOPE_WINDOW_RIGHT")).toInt());
@@ -49,7 +51,7 @@ MDocPrintDlg::MDocPrintDlg(QWidget* parent, Qt::WindowFlags f)
     grid->setRowMinimumHeight(3, 10);
     grid->addWidget(buttons, 4, 0, Qt::AlignRight | Qt::AlignBottom);
     MTabOrder::chain({m_markingList, m_envelopeList, m_personBox, m_okButton, m_cancelButton});
-    MEnterKeyFilter::focusFirstItem(m_markingList);
+    MDocViewList::focusFirst(m_markingList);
 }
 
 MDocPrintDlg::~MDocPrintDlg()
@@ -63,6 +65,7 @@ void MDocPrintDlg::setPdfMode(bool on)
 {
     m_pdfMode = on;
     if (on) {
+        setWindowTitle(tr("Generuj PDF"));
         MDocViewList::removeFirst(m_model, 5);
         m_envelopeRow->hide();
     }
@@ -72,6 +75,7 @@ void MDocPrintDlg::setSendMailMode(bool on)
 {
     m_sendMailMode = on;
     if (on) {
+        setWindowTitle(tr("Wyślij PDF e-mailem"));
         MDocViewList::removeFirst(m_model, 3);
         m_envelopeRow->hide();
     }
@@ -79,12 +83,12 @@ void MDocPrintDlg::setSendMailMode(bool on)
 
 void MDocPrintDlg::clickOk(bool)
 {
-    const QModelIndexList selected = m_markingList->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
+    const QModelIndex index = MDocViewList::chosen(m_markingList);
+    if (!index.isValid()) {
         done(1);
         return;
     }
-    loadListItem(selected.first());
+    loadListItem(index);
 }
 
 void MDocPrintDlg::clickCancel(bool)
@@ -94,7 +98,7 @@ void MDocPrintDlg::clickCancel(bool)
 
 void MDocPrintDlg::doSelectionChangedList(QItemSelection, QItemSelection)
 {
-    m_okButton->setEnabled(m_markingList->selectionModel()->hasSelection());
+    m_okButton->setEnabled(MDocViewList::chosen(m_markingList).isValid());
 }
 
 void MDocPrintDlg::loadListItem(QModelIndex index)

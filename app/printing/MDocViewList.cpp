@@ -1,10 +1,12 @@
 #include "MDocViewList.h"
 
 #include "data/program/MOptions.h"
+#include "views/MEnterKeyFilter.h"
 #include "views/MListFont.h"
 
 #include <QFont>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QIcon>
 #include <QLabel>
 #include <QListView>
@@ -59,6 +61,18 @@ QListView* create(QWidget* parent, QStandardItemModel* model, const QList<int>& 
         "QListView::item:hover { background-color: #3399ff; color: #ffffff; }\n"));
     list->setModel(model);
     return list;
+}
+
+void focusFirst(QListView* list)
+{
+    MEnterKeyFilter::focusFirstItem(list);
+    list->selectionModel()->select(list->currentIndex(), QItemSelectionModel::ClearAndSelect);
+}
+
+QModelIndex chosen(const QListView* list)
+{
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    return selected.isEmpty() ? list->currentIndex() : selected.first();
 }
 
 void removeFirst(QStandardItemModel* model, int docView)

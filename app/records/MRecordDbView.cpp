@@ -9,6 +9,7 @@
 #include "views/MListFont.h"
 #include "views/MListNames.h"
 #include "views/MDbFileGuard.h"
+#include "views/MEnterKeyFilter.h"
 #include "views/MMessageBox.h"
 #include "views/MSqlListRows.h"
 #include "views/MSqlQueryModel.h"
@@ -96,6 +97,7 @@ void MRecordDbView::initWidget()
     layout->addWidget(m_tableView, 0, 2);
 
     connect(m_tableView, &QAbstractItemView::doubleClicked, this, &MRecordDbView::cellDoubleClicked);
+    connect(MEnterKeyFilter::install(m_tableView), &MEnterKeyFilter::enterPressed, this, &MRecordDbView::openRow);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MRecordDbView::doSelectionChanged);
     renewRowMarks();
@@ -285,7 +287,12 @@ void MRecordDbView::doEdit()
 void MRecordDbView::cellDoubleClicked(QModelIndex indx)
 {
     if (m_tableView->isMousePressed())
-        openRecordDialog(idOfRow(indx.row()), true);
+        openRow(indx);
+}
+
+void MRecordDbView::openRow(const QModelIndex& index)
+{
+    openRecordDialog(idOfRow(index.row()), true);
 }
 
 void MRecordDbView::deleteAfterQuestion(const QString& title, const QString& question, const QStringList& statements,

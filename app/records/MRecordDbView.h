@@ -146,6 +146,8 @@ protected:
     virtual QDialog* createRecordDialog(int id);
     // Opens that dialog modal: shown at once, or run in a nested loop until it closes.
     void openRecordDialog(int id, bool nestedLoop);
+    // Opens the record of `index`'s row, as a double click or Enter on the row asks.
+    virtual void openRow(const QModelIndex& index);
     // Asks `question` in a warning box titled `title` (No by default); on Yes runs the
     // deletion through runDeletion and reloads the list.
     void deleteAfterQuestion(const QString& title, const QString& question, const QStringList& statements,
@@ -167,7 +169,7 @@ protected:
 
 protected slots:
     // A double click on a row that the mouse pressed opens the row's record.
-    virtual void cellDoubleClicked(QModelIndex indx);
+    void cellDoubleClicked(QModelIndex indx);
 
 private slots:
     void doSelectionChanged(QItemSelection selected, QItemSelection deselected);

@@ -4,12 +4,12 @@
 #include "data/db/MSqlTransaction.h"
 #include "views/MDbFileGuard.h"
 #include "views/MMessageBox.h"
+#include "views/MTabOrder.h"
 
 #include <QGridLayout>
 #include <QIcon>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QTabBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,14 +73,8 @@ void MRecordDlg::addButtonRow(int row)
 
 void MRecordDlg::focusFirstField()
 {
-    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
-        const bool field = isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
-            && widget->isVisibleTo(this) && !widget->focusProxy() && !qobject_cast<QTabBar*>(widget);
-        if (field) {
-            widget->setFocus();
-            return;
-        }
-    }
+    if (QWidget* field = MTabOrder::firstField(this))
+        field->setFocus();
 }
 
 QString MRecordDlg::tableName(const QString& modelTable, const QString& workingTable) const

@@ -12,7 +12,10 @@ MOptionsItem::MOptionsItem(const QString& title, QWidget* page)
                        "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #ffffff, stop: 1 #f0f0f0); "
                        "font-weight: bold; text-align: left; }\n"
                        "QPushButton:checked { background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, "
-                       "stop: 0 #3399ff, stop: 1 #2080e0); color: #ffffff; }\n"));
+                       "stop: 0 #3399ff, stop: 1 #2080e0); color: #ffffff; }\n"
+                       // The style sheet draws no focus of its own: a title reached by Tab
+                       // shows it by a stronger frame, the text kept in its place.
+                       "QPushButton:focus { border: 2px #202020 solid; padding: 4px; }\n"));
     connect(m_button, &QPushButton::clicked, this, &MOptionsItem::clickTitle);
 }
 

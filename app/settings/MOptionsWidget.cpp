@@ -21,7 +21,10 @@ MOptionsWidget::MOptionsWidget(QWidget* parent)
     m_titleLayout->setContentsMargins(0, 0, 0, 0);
     m_titleLayout->setSpacing(1);
 
-    m_scrollArea = new QScrollArea;
+    // Made first, so that Tab reaches the titles before the page beside them.
+    m_scrollArea = new QScrollArea(this);
+    // The titles take the focus; the area round them has nothing of its own to act on.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setWidget(m_titleList);
 
@@ -40,12 +43,8 @@ MOptionsWidget::MOptionsWidget(QWidget* parent)
 
 MOptionsWidget::~MOptionsWidget()
 {
-    // Pages not shown at the moment sit in no layout; the items and the group own nothing.
-    for (MOptionsItem* item : qAsConst(m_items)) {
-        if (!item->widget()->parent())
-            delete item->widget();
-        delete item;
-    }
+    // The page area owns the pages; the items and the group own nothing.
+    qDeleteAll(m_items);
     delete m_titleGroup;
 }
 
@@ -77,10 +76,8 @@ void MOptionsWidget::setListWidth(int width)
 
 void MOptionsWidget::addItem(const QString& title, QWidget* page)
 {
-    page->hide();
     auto* item = new MOptionsItem(title, page);
     connect(item, &MOptionsItem::selectedWidget, this, &MOptionsWidget::selectedItemWidget);
-    m_items.append(item);
 
     // The stretch at the end keeps the titles packed at the top.
     if (m_titleLayout->count() > 1)
@@ -88,7 +85,20 @@ void MOptionsWidget::addItem(const QString& title, QWidget* page)
     m_titleLayout->addWidget(item->button());
     m_titleLayout->addStretch(100);
     m_titleGroup->addButton(item->button());
+    // As in a radio group, the titles are one Tab stop, the checked title, and the arrows go
+    // from title to title; Qt takes the other titles out of the round only once one of them
+    // had the focus, so they start out of it. The titles come in their order, ahead of the
+    // pages, each joining the round after the one before it.
+    if (!m_items.isEmpty()) {
+        item->button()->setFocusPolicy(Qt::FocusPolicy(item->button()->focusPolicy() & ~Qt::TabFocus));
+        QWidget::setTabOrder(m_items.last()->button(), item->button());
+    }
+    m_items.append(item);
 
+    // Adopted now, every page takes its place in the Tab round in the order of the titles; a
+    // page adopted only when first shown would come after the dialog's buttons.
+    page->setParent(m_pageArea);
+    page->hide();
     if (m_pageLayout->count() == 0) {
         m_pageLayout->addWidget(page);
         page->show();

@@ -39,6 +39,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -64,6 +67,10 @@ private slots:
     void jpkFaNoteStandsTenPixelsBelowTheFields();
     void textBoxesLeaveByTab_data();
     void textBoxesLeaveByTab();
+    void okCancelDialogsStartInTheFirstFieldButtonsLast_data();
+    void okCancelDialogsStartInTheFirstFieldButtonsLast();
+    void everyTabStopShowsItsFocus_data();
+    void everyTabStopShowsItsFocus();
 
 private:
     // The editor of a new invoice, and that of a correction of m_document; nullptr when it
@@ -290,7 +297,7 @@ void TestDialogLayout::textBoxesLeaveByTab_data()
 }
 
 // In every text box of several lines Tab and Shift+Tab go to the next and the previous
-// field, as in every field, and type no TAB; Ctrl+Tab turns the page the box stands on.
+// field, as in every field, and type no TAB; Ctrl+Tab turns away the page the box stands on.
 void TestDialogLayout::textBoxesLeaveByTab()
 {
     QFETCH(DialogFactory, makeDialog);
@@ -317,15 +324,210 @@ void TestDialogLayout::textBoxesLeaveByTab()
         QVERIFY(pressKey(Qt::Key_Backtab, Qt::ShiftModifier));
         QVERIFY2(QApplication::focusWidget() == box, qPrintable(name));
 
+        // The editor turns its main pages, the others the pages of the box's own tabs.
         QTabWidget* pages = pagesOf(dialog, box);
         if (pages && pages->count() > 1) {
-            const int page = pages->currentIndex();
             QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
-            QVERIFY2(pages->currentIndex() != page, qPrintable(name));
+            QVERIFY2(!box->isVisible(), qPrintable(name));
         }
         QCOMPARE(plainText(box), before + QLatin1Char('x'));
     }
     QVERIFY(tried > 0);
+}
+
+namespace {
+
+// The page that `dialog` shows: the options page of the checked title, else the current
+// page of its outermost tabs, else the whole dialog.
+QWidget* shownPage(QDialog* dialog)
+{
+    if (auto* options = dialog->findChild<MOptionsWidget*>()) {
+        for (MOptionsItem* item : options->items())
+            if (item->button()->isChecked())
+                return item->widget();
+    }
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        if (!pagesOf(dialog, tabs->parentWidget()))
+            return tabs->currentWidget();
+    return dialog;
+}
+
+// Where Tab goes first in `dialog`, tab bars and page titles too.
+QWidget* headOfTabRound(QDialog* dialog)
+{
+    for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog; widget = widget->nextInFocusChain())
+        if (dialog->isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled()
+            && widget->isVisible() && !widget->focusProxy())
+            return widget;
+    return nullptr;
+}
+
+// The largest change of one pixel between two pictures of a widget, as the sum of the
+// changes of its red, green and blue.
+int strongestChange(const QImage& before, const QImage& after)
+{
+    int strongest = 0;
+    for (int y = 0; y < qMin(before.height(), after.height()); ++y) {
+        for (int x = 0; x < qMin(before.width(), after.width()); ++x) {
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = after.pixel(x, y);
+            strongest = qMax(strongest, qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)));
+        }
+    }
+    return strongest;
+}
+
+QPushButton* buttonNamed(QDialog* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+void TestDialogLayout::okCancelDialogsStartInTheFirstFieldButtonsLast_data()
+{
+    QTest::addColumn<DialogFactory>("makeDialog");
+    // How another page is brought forward by keys before the Tab round is walked: "" none,
+    // "title" the last options title by Shift+Tab and Down, "Ctrl+Tab" the next tab.
+    QTest::addColumn<QString>("turn");
+
+    const DialogFactory options([](MAppWnd* w) { return new MOptionsDlg(w); });
+    const DialogFactory pageSetup([](MAppWnd* w) { return new MPageSetupDlg(w); });
+    QTest::newRow("options") << options << "";
+    QTest::newRow("options, the last page") << options << "title";
+    QTest::newRow("page setup") << pageSetup << "";
+    QTest::newRow("page setup, the envelope page") << pageSetup << "Ctrl+Tab";
+}
+
+// A dialog laid out with "OK" and "Anuluj" below its content opens with the focus in the
+// first field of the page shown, so that typing starts there; Tab goes through the page
+// to "OK", then "Anuluj", then round to the head of the dialog, whichever page is shown.
+void TestDialogLayout::okCancelDialogsStartInTheFirstFieldButtonsLast()
+{
+    QFETCH(DialogFactory, makeDialog);
+    QFETCH(QString, turn);
+
+    QDialog* dialog = makeDialog(m_window.get());
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(switchToWindow(dialog));
+    QWidget* page = shownPage(dialog);
+    const QList<QWidget*> fields = MTestLayout::tabChain(page);
+    QVERIFY(!fields.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), fields.first());
+
+    if (turn == QLatin1String("title")) {
+        QVERIFY(pressKey(Qt::Key_Backtab, Qt::ShiftModifier));
+        // The titles are one stop, the checked one; Down goes to the next title and shows its page.
+        const QList<MOptionsItem*> items = dialog->findChild<MOptionsWidget*>()->items();
+        QCOMPARE(QApplication::focusWidget(), items.first()->button());
+        // The checked title shows the focus by a mark that stands out from its blue, not
+        // by the style's own frame drawn in a blue next to it.
+        const QImage focused = items.first()->button()->grab().toImage();
+        QVERIFY(pressKey(Qt::Key_Tab));
+        QVERIFY(strongestChange(focused, items.first()->button()->grab().toImage()) >= 200);
+        QVERIFY(pressKey(Qt::Key_Backtab, Qt::ShiftModifier));
+        for (int title = 1; title < items.size(); ++title)
+            QVERIFY(pressKey(Qt::Key_Down));
+        QCOMPARE(QApplication::focusWidget(), items.last()->button());
+        QVERIFY(items.last()->button()->isChecked());
+    } else if (turn == QLatin1String("Ctrl+Tab")) {
+        QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+    }
+    QWidget* shown = shownPage(dialog);
+    QVERIFY(turn.isEmpty() || shown != page);
+
+    QPushButton* ok = buttonNamed(dialog, QStringLiteral("OK"));
+    QPushButton* cancel = buttonNamed(dialog, QStringLiteral("Anuluj"));
+    QVERIFY(ok && cancel);
+    const QList<QWidget*> chain = MTestLayout::tabChain(dialog);
+    QVERIFY(chain.size() > 2);
+    QCOMPARE(chain.mid(chain.size() - 2), (QList<QWidget*>{ok, cancel}));
+
+    QVERIFY(tabTo(ok, 200));
+    QVERIFY(pressKey(Qt::Key_Tab));
+    QCOMPARE(QApplication::focusWidget(), cancel);
+    QVERIFY(pressKey(Qt::Key_Tab));
+    QCOMPARE(QApplication::focusWidget(), headOfTabRound(dialog));
+    for (int back = 0; back < 3; ++back)
+        QVERIFY(pressKey(Qt::Key_Backtab, Qt::ShiftModifier));
+    QVERIFY(QApplication::focusWidget() && shown->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TestDialogLayout::everyTabStopShowsItsFocus_data()
+{
+    pagesAreReadableAndTabFollowsThem_data();
+}
+
+// Each widget that Tab stops at, on every page, looks otherwise while it has the focus
+// than once Tab or Shift+Tab has left it; a plain scroll area, or a text box that can neither be typed
+// in nor scrolled, offers nothing to act on and is no Tab stop.
+void TestDialogLayout::everyTabStopShowsItsFocus()
+{
+    QFETCH(DialogFactory, makeDialog);
+
+    QDialog* dialog = makeDialog(m_window.get());
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(switchToWindow(dialog));
+
+    QStringList problems;
+    const auto look = [&](const QString& where, QWidget* page) {
+        QApplication::processEvents();
+        for (QWidget* stop : MTestLayout::tabChain(page)) {
+            const QString name = where + QStringLiteral(": ") + QLatin1String(stop->metaObject()->className())
+                + QLatin1Char('#') + stop->objectName()
+                + (qobject_cast<QAbstractButton*>(stop) ? QLatin1Char(' ') + qobject_cast<QAbstractButton*>(stop)->text() : QString());
+            auto* text = qobject_cast<QAbstractScrollArea*>(stop);
+            const bool plainArea = stop->metaObject() == &QScrollArea::staticMetaObject;
+            const bool stillText = text && (qobject_cast<QTextEdit*>(stop) || qobject_cast<QPlainTextEdit*>(stop))
+                && stop->property("readOnly").toBool() && !text->verticalScrollBar()->maximum()
+                && !text->horizontalScrollBar()->maximum();
+            if (plainArea || stillText) {
+                problems << name + QStringLiteral(" offers nothing to act on");
+                continue;
+            }
+            // A radio button that is not checked is passed over by Tab within its group.
+            if (!tabTo(stop, 200))
+                continue;
+            // Focus given at opening shows once a key has moved it, as the styles draw it.
+            if (pressKey(Qt::Key_Tab) && QApplication::focusWidget() != stop)
+                pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+            if (QApplication::focusWidget() != stop)
+                continue;
+            const QImage focused = stop->grab().toImage();
+            if (!pressKey(Qt::Key_Tab) || QApplication::focusWidget() == stop)
+                continue;
+            if (stop->grab().toImage() == focused)
+                problems << name + QStringLiteral(" shows no focus");
+            // Left the other way too: a dialog's default button stays the default when the focus
+            // goes back to a field, so only a mark of the focus tells the two apart.
+            if (pressKey(Qt::Key_Backtab, Qt::ShiftModifier) && QApplication::focusWidget() == stop
+                && pressKey(Qt::Key_Backtab, Qt::ShiftModifier) && QApplication::focusWidget() != stop
+                && stop->grab().toImage() == focused)
+                problems << name + QStringLiteral(" shows no focus once Shift+Tab has left it");
+        }
+    };
+    const QList<QTabWidget*> tabs = dialog->findChildren<QTabWidget*>();
+    if (auto* options = dialog->findChild<MOptionsWidget*>()) {
+        for (MOptionsItem* item : options->items()) {
+            item->button()->click();
+            look(item->button()->text(), options);
+        }
+    } else if (tabs.isEmpty()) {
+        look(QStringLiteral("dialog"), dialog);
+    }
+    for (QTabWidget* tab : tabs) {
+        for (int page = 0; page < tab->count(); ++page) {
+            tab->setCurrentIndex(page);
+            look(tab->tabText(page), tab->widget(page));
+        }
+    }
+    problems.removeDuplicates();
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 INVOICE_TEST_MAIN(TestDialogLayout)

@@ -5,6 +5,7 @@
 #include "MTestRecordList.h"
 #include "core/MAppWnd.h"
 #include "core/MListTab.h"
+#include "editor/MInvoiceDlg.h"
 #include "records/MRecordDbView.h"
 #include "resources/MResources.h"
 #include "views/MTabWidget.h"
@@ -12,6 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QtTest>
 
@@ -32,6 +37,8 @@ private slots:
     void turnedToByKeysTheListHasTheFocus_data();
     void turnedToByKeysTheListHasTheFocus();
     void listHasTheKeysAtStartAndAfterADialog();
+    void enterOpensTheRowAsADoubleClickDoes_data();
+    void enterOpensTheRowAsADoubleClickDoes();
 
 private:
     QAction* dragDropAction() const;
@@ -47,6 +54,18 @@ void TestListTabs::initTestCase()
     QVERIFY(MTestDatabase::build(MAppWnd::pathData + QStringLiteral("data/Invoice.db3")));
     MTestDatabase::insert(QStringLiteral("seller"), {{"firm", "Pierwszy"}});
     MTestDatabase::insert(QStringLiteral("product"), {{"name", "Pierwszy"}});
+    MTestDatabase::insert(QStringLiteral("buyer"), {{"firm", "Nabywca Enter"}, {"city", "Lublin"}});
+    MTestDatabase::insert(QStringLiteral("end_text"), {{"content", "Tekst otwarty klawiszem"}});
+    MTestDatabase::insert(QStringLiteral("currency_rating"),
+                          {{"bank_name", "NBP"}, {"id_currency_from", 1}, {"id_currency_to", 0},
+                           {"rating_date", "2026-01-15"}, {"currency_amount_from", 1}, {"currency_value", 4.3125},
+                           {"table_name", "009/A/NBP/2026"}});
+    for (int kind : {0, 11})
+        MTestDatabase::insert(QStringLiteral("invoice"), {{"invoice_kind", kind},
+                                                          {"invoice_index", 1},
+                                                          {"date_put", "2026-03-05 00:00:00"},
+                                                          {"date_sell", "2026-03-05 00:00:00"},
+                                                          {"date_pay", "2026-03-19 00:00:00"}});
     MTestDatabase::close();
     m_window.reset(new MAppWnd);
     QVERIFY(!m_window->hasEnded());
@@ -54,6 +73,7 @@ void TestListTabs::initTestCase()
 
 void TestListTabs::cleanup()
 {
+    delete m_window->findChild<MInvoiceDlg*>();
     while (m_window->tabMain()->count() > 0)
         delete m_window->tabMain()->widget(0);
 }
@@ -198,6 +218,82 @@ void TestListTabs::listHasTheKeysAtStartAndAfterADialog()
     QVERIFY(pressKey(Qt::Key_A, Qt::ControlModifier));
     QCOMPARE(list->currentIndex().row(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(action(QStringLiteral("Edytuj"))->isEnabled(), unreachableMilliseconds);
+}
+
+namespace {
+
+// Every text that the fields of `dialog` show.
+QStringList fieldTexts(const QWidget* dialog)
+{
+    QStringList texts;
+    for (const QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        texts << field->text();
+    for (const QTextEdit* field : dialog->findChildren<QTextEdit*>())
+        texts << field->toPlainText();
+    for (const QPlainTextEdit* field : dialog->findChildren<QPlainTextEdit*>())
+        texts << field->toPlainText();
+    return texts;
+}
+
+} // namespace
+
+void TestListTabs::enterOpensTheRowAsADoubleClickDoes_data()
+{
+    QTest::addColumn<int>("kind");
+    // The record dialog that a double click runs, with a text that its record shows; or, for
+    // the documents, the kind of the document that the editor opens.
+    QTest::addColumn<QString>("dialogClass");
+    QTest::addColumn<QString>("shownText");
+    QTest::addColumn<int>("docKind");
+
+    QTest::newRow("sellers") << 2 << "MSellerDlg" << "Pierwszy" << -1;
+    QTest::newRow("buyers") << 3 << "MBuyerDlg" << "Nabywca Enter" << -1;
+    QTest::newRow("products") << 4 << "MProductDlg" << "Pierwszy" << -1;
+    QTest::newRow("closing texts") << 5 << "MEndTextDlg" << "Tekst otwarty klawiszem" << -1;
+    QTest::newRow("currency ratings") << 10 << "MCurrencyRatingDlg" << "009/A/NBP/2026" << -1;
+    QTest::newRow("sales documents") << 7 << "" << "" << 0;
+    QTest::newRow("purchase documents") << 8 << "" << "" << 11;
+}
+
+// Enter on the current row of a list, which has the keys, opens that row as a double click
+// on it does: the record in its dialog, the document in the editor.
+void TestListTabs::enterOpensTheRowAsADoubleClickDoes()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, dialogClass);
+    QFETCH(QString, shownText);
+    QFETCH(int, docKind);
+
+    MRecordDbView* view = openListTab(m_window.get(), kind);
+    QVERIFY(view);
+    m_window->show();
+    QVERIFY(switchToWindow(m_window.get()));
+    MTableView* list = view->tableView();
+    QCOMPARE(QApplication::focusWidget(), list);
+    if (!list->currentIndex().isValid())
+        QVERIFY(pressKey(Qt::Key_Down));
+    QCOMPARE(list->currentIndex().row(), 0);
+
+    if (docKind >= 0) {
+        QVERIFY(pressKey(Qt::Key_Return));
+        auto* editor = m_window->findChild<MInvoiceDlg*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->docKind(), docKind);
+        return;
+    }
+    const QString failure = actOnModal(
+        dialogClass, [] { pressKey(Qt::Key_Return); },
+        [&](QWidget* modal) {
+            QString wrong;
+            if (QLatin1String(modal->metaObject()->className()) != dialogClass)
+                wrong = QStringLiteral("opened %1").arg(modal->metaObject()->className());
+            else if (!fieldTexts(modal).contains(shownText))
+                wrong = QStringLiteral("shows %1").arg(fieldTexts(modal).join(QLatin1Char('|')));
+            pressKey(Qt::Key_Escape);
+            return wrong;
+        });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(QApplication::focusWidget(), list);
 }
 
 INVOICE_TEST_MAIN(TestListTabs)

@@ -2,6 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestKeys.h"
+#include "MTestLayout.h"
 #include "MTestProducts.h"
 #include "MTestRecordList.h"
 #include "catalog/MProductDlg.h"
@@ -48,6 +49,8 @@ private slots:
     void textBoxTypesInsertItsToolBarTakesIt_data();
     void textBoxTypesInsertItsToolBarTakesIt();
     void enterOnTheFocusedHelpSavesNoCorrection();
+    void ctrlTabTurnsMainPagesFromInnerPages_data();
+    void ctrlTabTurnsMainPagesFromInnerPages();
 
 private:
     // Opens "Nowy..." from the menu "Plik" and chooses "Faktura" twice, all by keys.
@@ -413,6 +416,65 @@ void TestInvoiceDlgKeys::enterOnTheFocusedHelpSavesNoCorrection()
     QCOMPARE(m_window->findChild<MInvoiceDlg*>(), editor);
     QVERIFY(editor->isVisible());
     QCOMPARE(documentCount(), documents);
+}
+
+void TestInvoiceDlgKeys::ctrlTabTurnsMainPagesFromInnerPages_data()
+{
+    // The main page, by its title, whose inner tabs hold the start; the inner page; whether
+    // the start is the inner tab bar or the first field of the inner page.
+    QTest::addColumn<QString>("mainPage");
+    QTest::addColumn<int>("innerPage");
+    QTest::addColumn<bool>("onTabBar");
+
+    QTest::newRow("buyer, its tab bar") << "Kontrahent" << 0 << true;
+    QTest::newRow("prices, first field") << "Produkty" << 0 << false;
+    QTest::newRow("currencies, first field") << "Produkty" << 1 << false;
+    QTest::newRow("product options, tab bar") << "Produkty" << 2 << true;
+    QTest::newRow("terms and numbering, first field") << "Terminy" << 0 << false;
+    QTest::newRow("payment control, tab bar") << "Terminy" << 1 << true;
+    QTest::newRow("payment control, first field") << "Terminy" << 1 << false;
+    QTest::newRow("second closing text, first field") << "Teksty" << 1 << false;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab turn the editor's main pages also while the focus is inside
+// a page's own tabs, which stay on their page; the keys go to the focused widget.
+void TestInvoiceDlgKeys::ctrlTabTurnsMainPagesFromInnerPages()
+{
+    QFETCH(QString, mainPage);
+    QFETCH(int, innerPage);
+    QFETCH(bool, onTabBar);
+
+    MInvoiceDlg* editor = openEditor();
+    QVERIFY(editor);
+    QTabWidget* pages = editor->m_tabMain;
+    int page = 0;
+    while (page < pages->count() && pages->tabText(page) != mainPage)
+        ++page;
+    QVERIFY(page < pages->count());
+    QVERIFY(showPageByKeys(pages, page));
+    auto* inner = pages->widget(page)->findChild<QTabWidget*>();
+    QVERIFY(inner && innerPage < inner->count());
+    QVERIFY(showPageByKeys(inner, innerPage));
+    if (!onTabBar) {
+        const QList<QWidget*> fields = MTestLayout::tabChain(inner->widget(innerPage));
+        QVERIFY(!fields.isEmpty());
+        QVERIFY(tabTo(fields.first(), 200));
+    }
+    QWidget* start = QApplication::focusWidget();
+    QVERIFY(inner->isAncestorOf(start));
+
+    QVERIFY(pressKey(Qt::Key_Tab, Qt::ControlModifier));
+    QCOMPARE(pages->currentIndex(), (page + 1) % pages->count());
+    QCOMPARE(inner->currentIndex(), innerPage);
+    QVERIFY(pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+    QCOMPARE(pages->currentIndex(), page);
+    QCOMPARE(inner->currentIndex(), innerPage);
+
+    // Back on the page, the keys turn the main pages from the inner page again.
+    QVERIFY(tabTo(start, 200));
+    QVERIFY(pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier));
+    QCOMPARE(pages->currentIndex(), (page + pages->count() - 1) % pages->count());
+    QCOMPARE(inner->currentIndex(), innerPage);
 }
 
 INVOICE_TEST_MAIN(TestInvoiceDlgKeys)

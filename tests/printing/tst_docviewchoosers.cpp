@@ -1,10 +1,12 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestKeys.h"
 #include "data/program/MOptions.h"
 #include "printing/MDocPreviewDlg.h"
 #include "printing/MDocPrintDlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
@@ -103,6 +105,10 @@ private slots:
     void choiceStoresOptionsAndStartsJob();
     void cancelStoresNothing_data();
     void cancelStoresNothing();
+    void personBoxTickedByKeysThenEnterActs_data();
+    void personBoxTickedByKeysThenEnterActs();
+    void titleNamesWhatTheChooserDoes_data();
+    void titleNamesWhatTheChooserDoes();
 
 private:
     MTestDatabase m_db;
@@ -246,7 +252,8 @@ void TestDocViewChoosers::choiceStoresOptionsAndStartsJob()
     const QModelIndex index = itemWithText(dlg, item);
     QVERIFY(index.isValid());
     QPushButton* ok = button(dlg, QStringLiteral("OK"));
-    QVERIFY(!ok->isEnabled());
+    // The first marking, which the focus marks at opening, is the chosen one.
+    QVERIFY(ok->isEnabled());
     if (how == QLatin1String("double click")) {
         const QPoint centre = list->visualRect(index).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
@@ -298,6 +305,80 @@ void TestDocViewChoosers::cancelStoresNothing()
     QVERIFY(parent.calls.isEmpty());
     QCOMPARE(m_db.storedOption(QStringLiteral("SELLER_SHOW_PERSON_ON_DOCUMENT_PRINT")), QStringLiteral("7"));
     QCOMPARE(m_db.storedOption(QStringLiteral("FIT_TO_ENVELOPE_WINDOW_RIGHT_PRINT")), QStringLiteral("7"));
+}
+
+void TestDocViewChoosers::personBoxTickedByKeysThenEnterActs_data()
+{
+    QTest::addColumn<Chooser>("chooser");
+    // Keys pressed in the marking list before Tab leaves it.
+    QTest::addColumn<QList<int>>("listKeys");
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<int>("docView");
+
+    const QList<int> none;
+    const QList<int> right{int(Qt::Key_Right)};
+    const QList<int> unselect{int(Qt::Key_Space) | int(Qt::ControlModifier)};
+    QTest::newRow("print, the marking of the opening") << Print << none << "print" << 0;
+    QTest::newRow("pdf, the marking of the opening") << Pdf << none << "pdf" << 0;
+    QTest::newRow("mail, the marking of the opening") << Mail << none << "pdf" << 0;
+    QTest::newRow("preview, the marking of the opening") << Preview << none << "preview" << 0;
+    QTest::newRow("print, the next marking by Right") << Print << right << "print" << 5;
+    QTest::newRow("pdf, the marking unselected by Ctrl+Space") << Pdf << unselect << "pdf" << 0;
+}
+
+// By keys alone: the focus on a marking, Tab to the person box, Space unticks it, Enter
+// starts the job with the marking that the focus marks, "OK" being the default button.
+void TestDocViewChoosers::personBoxTickedByKeysThenEnterActs()
+{
+    QFETCH(Chooser, chooser);
+    QFETCH(QList<int>, listKeys);
+    QFETCH(QString, job);
+    QFETCH(int, docView);
+
+    MOptions::setOption(QStringLiteral("SHOW_VIEW_ORIGINAL_COPY"), QStringLiteral("0"));
+    MOptions::setOption(QStringLiteral("SELLER_SHOW_PERSON_ON_DOCUMENT"), QStringLiteral("1"));
+    MChooserParent parent;
+    QDialog* dlg = createChooser(chooser, &parent);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QDialog> watched(dlg);
+    parent.chooser = dlg;
+    dlg->show();
+    QVERIFY(switchToWindow(dlg));
+    QCOMPARE(QApplication::focusWidget(), markingList(dlg));
+    for (int key : listKeys)
+        QVERIFY(pressKey(Qt::Key(key & ~Qt::KeyboardModifierMask), Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask)));
+
+    auto* person = dlg->findChild<QCheckBox*>();
+    QVERIFY(person && person->isChecked());
+    QVERIFY(tabTo(person));
+    QVERIFY(pressKey(Qt::Key_Space));
+    QVERIFY(!person->isChecked());
+    QVERIFY(pressKey(Qt::Key_Return));
+
+    QCOMPARE(parent.calls.size(), 1);
+    QCOMPARE(parent.calls.at(0).job, job);
+    QCOMPARE(parent.calls.at(0).docView, docView);
+    QCOMPARE(m_db.storedOption(QStringLiteral("SELLER_SHOW_PERSON_ON_DOCUMENT_PRINT")), QStringLiteral("0"));
+    QTRY_VERIFY(watched.isNull());
+}
+
+void TestDocViewChoosers::titleNamesWhatTheChooserDoes_data()
+{
+    QTest::addColumn<Chooser>("chooser");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("preview") << Preview << "Podgląd...";
+    QTest::newRow("print") << Print << "Drukuj...";
+    QTest::newRow("pdf") << Pdf << "Generuj PDF";
+    QTest::newRow("mail") << Mail << "Wyślij PDF e-mailem";
+}
+
+void TestDocViewChoosers::titleNamesWhatTheChooserDoes()
+{
+    QFETCH(Chooser, chooser);
+    QFETCH(QString, title);
+    MChooserParent parent;
+    QScopedPointer<QDialog> dlg(createChooser(chooser, &parent));
+    QCOMPARE(dlg->windowTitle(), title);
 }
 
 INVOICE_TEST_MAIN(TestDocViewChoosers)
