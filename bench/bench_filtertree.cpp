@@ -51,7 +51,9 @@ struct Figures
     QVector<double> shown;
 };
 
-// The reload the action ends with, from its call until the tree holds the new counts.
+// The reload the action ends with, from its call until the tree holds the new counts:
+// at once where the tree followed the changed document without counting again, else
+// once the count beside the window is shown.
 void reload(MInvoiceDbView& view, QTreeView* tree, Figures& figures)
 {
     const QAbstractItemModel* before = tree->model();
@@ -59,13 +61,11 @@ void reload(MInvoiceDbView& view, QTreeView* tree, Figures& figures)
     timer.start();
     view.reloadView(7, 0);
     figures.held << timer.nsecsElapsed() / 1e6;
-    while (tree->model() == before && timer.elapsed() < 600000) {
+    while (tree->model() == before && MDbStartReads::active() && timer.elapsed() < 600000) {
         QApplication::processEvents();
         QThread::usleep(200);
     }
     figures.shown << timer.nsecsElapsed() / 1e6;
-    if (tree->model() == before)
-        std::fprintf(stderr, "the tree was not counted again\n");
     // The phase of the reads ends once the window's thread sees the count's end.
     while (MDbStartReads::active() && timer.elapsed() < 600000)
         QApplication::processEvents();
