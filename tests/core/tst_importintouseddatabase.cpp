@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -38,6 +39,8 @@ private slots:
     void smallDiskLeavesTheOldStateOrTheWhole();
     void failedOldDocumentStaysOffTheUsersDocument_data();
     void failedOldDocumentStaysOffTheUsersDocument();
+    void oldDocumentInAnySpellingKeepsItsLines_data();
+    void oldDocumentInAnySpellingKeepsItsLines();
     void anotherProgramsLockStopsTheImport();
     void lockHeldAsTheImportBeginsKeepsItsCheck();
     void shortWriteOfAnotherProgramIsWaitedFor();
@@ -406,6 +409,84 @@ void TestImportIntoUsedDatabase::failedOldDocumentStaysOffTheUsersDocument()
                                + setAside),
              qPrintable(box.text));
     QVERIFY(report.changedDocuments.isEmpty());
+}
+
+void TestImportIntoUsedDatabase::oldDocumentInAnySpellingKeepsItsLines_data()
+{
+    QTest::addColumn<QString>("document5");
+    QTest::addColumn<bool>("linesOrIgnore");
+    QTest::addColumn<int>("documents");
+
+    const QString plain = oldDocument(5);
+    const auto spelled = [&plain](const QString& table) {
+        return QString(plain).replace(QStringLiteral("INSERT INTO invoice "), table);
+    };
+    QTest::newRow("plain") << plain << false << 40;
+    QTest::newRow("double-quoted") << spelled(QStringLiteral("INSERT INTO \"invoice\" ")) << false << 40;
+    QTest::newRow("bracketed") << spelled(QStringLiteral("INSERT INTO [invoice] ")) << false << 40;
+    QTest::newRow("back-quoted") << spelled(QStringLiteral("INSERT INTO `invoice` ")) << false << 40;
+    QTest::newRow("main.") << spelled(QStringLiteral("INSERT INTO main.invoice ")) << false << 40;
+    QTest::newRow("single-quoted") << spelled(QStringLiteral("INSERT INTO 'invoice' ")) << false << 40;
+    QTest::newRow("leading comment") << "/* stary */ " + plain << false << 40;
+    QTest::newRow("comment after the table's name")
+        << spelled(QStringLiteral("INSERT INTO invoice /* stary */ ")) << false << 40;
+    QTest::newRow("comment inside main. and quotes")
+        << spelled(QStringLiteral("INSERT/**/INTO main /* s */ . 'invoice'")) << false << 40;
+    QTest::newRow("OR IGNORE") << spelled(QStringLiteral("INSERT OR IGNORE INTO invoice ")) << false << 40;
+    QTest::newRow("OR FAIL") << spelled(QStringLiteral("INSERT OR FAIL INTO invoice ")) << false << 40;
+    QTest::newRow("ON CONFLICT DO NOTHING")
+        << plain.left(plain.size() - 1) + QStringLiteral(" ON CONFLICT(id) DO NOTHING;") << false << 40;
+    QTest::newRow("its lines OR IGNORE") << plain << true << 40;
+    QTest::newRow("OR IGNORE, its lines too")
+        << spelled(QStringLiteral("INSERT OR IGNORE INTO invoice ")) << true << 40;
+    // A row of a free id before the row of the taken one: the line fails at the second.
+    const QString free = oldDocument(41);
+    QTest::newRow("a new id and a taken one in one line")
+        << free.left(free.size() - 1) + QStringLiteral(", ") + plain.mid(plain.indexOf(QStringLiteral("VALUES ")) + 7)
+        << false << 41;
+}
+
+// Old document 5 in any spelling SQLite reads alike, and its four lines
+// (three of ids the user's lines hold): the old document arrives under a new
+// id with its own lines, the user's documents stay byte for byte, and the
+// report counts what was added, nothing "already in the database".
+void TestImportIntoUsedDatabase::oldDocumentInAnySpellingKeepsItsLines()
+{
+    QFETCH(QString, document5);
+    QFETCH(bool, linesOrIgnore);
+    QFETCH(int, documents);
+    const QStringList before = usersDocuments();
+    QStringList file = oldFile(40, document5);
+    if (linesOrIgnore)
+        file.replaceInStrings(QRegularExpression(QStringLiteral("^INSERT INTO (invoice_product_misc .* VALUES \\(\\d+, 5, )")),
+                              QStringLiteral("INSERT OR IGNORE INTO \\1"));
+
+    MMessageBox::Shown box;
+    const MSqlImport::Report report = importWithYes(m_folder.writeLines(file), &box);
+
+    QVERIFY2(report.ok(), qPrintable(report.message()));
+    QCOMPARE(report.run.repeatFailures + report.sameRows, 0);
+    QCOMPARE(usersDocuments(), before);
+    QCOMPARE(oldDocuments(), documents);
+    // Old document 41 has no lines.
+    QCOMPARE(documentsWithoutSummary(), documents - 40);
+    const QStringList old5 = MTestDatabase::rows(
+        QStringLiteral("SELECT id FROM invoice WHERE place_put = 'Radom' AND invoice_index = 5"));
+    QCOMPARE(old5.size(), 1);
+    QVERIFY2(old5.first().toInt() > userDocuments, qPrintable(old5.first()));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT printf('%g', amount) FROM invoice_product_misc "
+                                                "WHERE id_invoice = %1 ORDER BY amount")
+                                     .arg(old5.first())),
+             (QStringList{"1", "2", "3", "4"}));
+    // By hand: 40 old documents of three lines each, and document 5's fourth.
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM invoice_product_misc m JOIN invoice i "
+                                                 "ON i.id = m.id_invoice WHERE i.place_put = 'Radom'"))
+                 .toInt(),
+             40 * 3 + 1);
+    for (const QString& added : {QStringLiteral("<br>invoice: dodane %1,").arg(documents),
+                                 QStringLiteral("<br>invoice_product_misc: dodane 121,")})
+        QVERIFY2(box.text.contains(added), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("już są w bazie")), qPrintable(box.text));
 }
 
 namespace {

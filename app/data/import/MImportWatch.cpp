@@ -337,8 +337,19 @@ QString MImportWatch::lineEnded(bool ran, const QByteArray& statement)
 void MImportWatch::noteFailedLine(const QByteArray& statement)
 {
     m_keys.lineFailed(statement);
-    for (const TableWatch* table : m_lineTables)
-        m_keys.rowsFailed(table->name, table->lineInserted);
+    for (TableWatch* table : m_lineTables) {
+        table->lineUndone.unite(table->lineInserted);
+        m_keys.rowsFailed(table->name, table->lineUndone);
+    }
+}
+
+void MImportWatch::lineUndone()
+{
+    for (TableWatch* table : m_lineTables) {
+        table->lineUndone.unite(table->lineInserted);
+        table->lineInserted = MRowIdRanges();
+        table->line = Changes();
+    }
 }
 
 // What the running line did is forgotten.
@@ -347,6 +358,7 @@ void MImportWatch::dropLine()
     for (TableWatch* table : m_lineTables) {
         table->line = Changes();
         table->lineInserted = MRowIdRanges();
+        table->lineUndone = MRowIdRanges();
         table->inLine = false;
     }
     m_lineTables.clear();

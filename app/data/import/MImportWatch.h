@@ -83,6 +83,7 @@ public:
     QString failure() const override;
     bool lineStarts(qint64 position, qint64 size) override;
     QString lineEnded(bool ran, const QByteArray& statement) override;
+    void lineUndone() override;
     void batchKept() override;
     void batchUndone() override;
     QString interruption() const override;
@@ -134,6 +135,8 @@ private:
         Changes kept;
         // The rows the import inserted: changing them changes nothing that was there.
         MRowIdRanges lineInserted;
+        // The rows the line's failed statements inserted, which SQLite undid.
+        MRowIdRanges lineUndone;
         MRowIdRanges batchInserted;
         MRowIdRanges inserted;
         bool inLine = false;
