@@ -376,6 +376,10 @@ void TestImportIntoUsedDatabase::failedOldDocumentStaysOffTheUsersDocument_data(
                                                        << "polecenie nie zostało wykonane";
     QTest::newRow("a line cut inside its table's name") << QStringLiteral("INSERT INTO invo")
                                                         << "polecenie nie zostało wykonane";
+    // Only SQLite reads where its table's name ends: what it skips is not known.
+    QTest::newRow("a conflict clause behind a common table")
+        << "WITH stary AS (SELECT 1) " + QString(whole).replace(QStringLiteral("INSERT INTO"), QStringLiteral("INSERT OR IGNORE INTO"))
+        << "wiersz wpisuje dane do tabeli invoice w postaci, której import nie odczytuje";
 }
 
 // Old document 5 fails; its four lines, three of ids the user's lines hold

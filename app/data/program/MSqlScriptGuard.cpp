@@ -132,15 +132,21 @@ MSqlScriptGuard::Outcome MSqlScriptGuard::run(const QByteArray& sql, const MSqlI
     m_gate.inserts.clear();
     const bool prepared = sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, &tail) == SQLITE_OK;
     const QByteArray inserts = m_gate.inserts;
+    outcome.table = QString::fromUtf8(inserts);
+    const bool holds = !inserts.isEmpty() && m_holds && m_holds(outcome.table);
     if (!prepared) {
         failed(&outcome);
     } else if (!statement) {
         outcome.own = tr("wiersz nie zawiera polecenia");
     } else if (followedByStatement(tail, int(sql.constData() + sql.size() - tail))) {
         outcome.own = tr("wiersz zawiera więcej niż jedno polecenie; nie wykonano żadnego z nich");
-    } else if (insert && insert->skipsTakenRows() && !inserts.isEmpty()
-               && m_holds && m_holds(QString::fromUtf8(inserts))) {
-        outcome.setAside = QString::fromUtf8(inserts);
+    } else if (insert && holds && !insert->inserts()) {
+        // Its rows could be neither set aside nor told apart from the user's.
+        outcome.own = tr("wiersz wpisuje dane do tabeli %1 w postaci, której import nie odczytuje; "
+                         "polecenie pominięto")
+                          .arg(outcome.table);
+    } else if (insert && holds && insert->skipsTakenRows()) {
+        outcome.setAside = outcome.table;
     } else {
         const int stepped = sqlite3_step(statement);
         outcome.ran = stepped == SQLITE_ROW || stepped == SQLITE_DONE;

@@ -40,6 +40,8 @@ public:
         // SELECT that may keep a row from being stored without a failure.
         // It goes through holdRows, which stores each row or sets it aside.
         QString setAside;
+        // The table of main SQLite reads the line to insert into itself; empty for none.
+        QString table;
 
         QString reason() const;
         // The table and key column of a failure on a taken primary key

@@ -311,7 +311,7 @@ MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, const
             }
         }
         line.refusal =
-            m_observer ? m_guard->own([&] { return m_observer->lineEnded(line.ran, statement); }) : QString();
+            m_observer ? m_guard->own([&] { return m_observer->lineEnded(line.ran, statement, line.outcome.table); }) : QString();
         // The line's first run stopped with nothing of it kept; it runs once more from its start.
         if (!m_observer || !m_observer->lineAgain() || !m_guard->transactionOpen()
             || (line.undoable && !m_guard->runOwn("ROLLBACK TO import_line"))
