@@ -42,6 +42,7 @@ private slots:
     void oldDocumentInAnySpellingKeepsItsLines_data();
     void oldDocumentInAnySpellingKeepsItsLines();
     void anotherProgramsLockStopsTheImport();
+    void lockHeldAsTheImportBeginsKeepsItsCheck_data();
     void lockHeldAsTheImportBeginsKeepsItsCheck();
     void shortWriteOfAnotherProgramIsWaitedFor();
     void changedUsersDocumentIsNamed_data();
@@ -551,6 +552,9 @@ void TestImportIntoUsedDatabase::anotherProgramsLockStopsTheImport()
 
 namespace {
 
+const char* const otherProgramsRow =
+    "INSERT INTO end_text (content, time_create, time_modify) VALUES ('inny program', '2024-03-05', '2024-03-05')";
+
 // Another program's write transaction on the default connection's file,
 // begun by `begin`, which it ends while the import's connection waits for its
 // lock: once that connection has waited out `wholeWaits` waits, a few steps
@@ -561,17 +565,13 @@ namespace {
 class OtherProgramsWrite
 {
 public:
-    OtherProgramsWrite(const char* begin, int wholeWaits)
+    OtherProgramsWrite(const char* begin, int wholeWaits, const char* write = otherProgramsRow)
         : m_db(MSqliteHandle::of(QSqlDatabase::database()))
         , m_wholeWaits(wholeWaits)
     {
         m_writing = sqlite3_open(QSqlDatabase::database().databaseName().toUtf8().constData(), &m_other) == SQLITE_OK
             && sqlite3_exec(m_other, begin, nullptr, nullptr, nullptr) == SQLITE_OK
-            && sqlite3_exec(m_other,
-                            "INSERT INTO end_text (content, time_create, time_modify) "
-                            "VALUES ('inny program', '2024-03-05', '2024-03-05')",
-                            nullptr, nullptr, nullptr)
-                == SQLITE_OK;
+            && sqlite3_exec(m_other, write, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_busy_handler(m_db, &OtherProgramsWrite::wait, this);
     }
 
@@ -631,27 +631,61 @@ int hugeAmounts()
 
 } // namespace
 
-// Another program holds the file locked as the import begins, longer than
-// the import waits for it, and lets go while the import would read what its
-// check of the values needs: the import stops at its begin, nothing of the
-// file is stored, and once the lock is gone the same file's line is refused.
+void TestImportIntoUsedDatabase::lockHeldAsTheImportBeginsKeepsItsCheck_data()
+{
+    QTest::addColumn<QByteArray>("begin");
+    QTest::addColumn<QByteArray>("write");
+    QTest::addColumn<int>("wholeWaits");
+
+    // A write lock lets the import read: what it read before its own lock
+    // would miss what the other program stores as it goes.
+    QTest::newRow("let go at the first wait, a line without its document stored")
+        << QByteArray("BEGIN IMMEDIATE")
+        << QByteArray("INSERT INTO invoice_product_misc (id, id_invoice, id_product, amount) VALUES (9000, 9000, 1, 1)")
+        << 0;
+    QTest::newRow("let go at the third wait") << QByteArray("BEGIN EXCLUSIVE") << QByteArray(otherProgramsRow) << 2;
+}
+
+// Another program holds the file locked as the import begins and lets go at
+// one of the import's waits for it. Let go at the first, the import takes
+// the lock and then reads what it checks and compares with: the line its
+// check refuses is refused, and what the other program stored is none of
+// the import's. Later, after a wait the import gave up, the import stops at
+// its begin and nothing of the file is stored. Once the lock is gone the
+// same file's line is refused.
 void TestImportIntoUsedDatabase::lockHeldAsTheImportBeginsKeepsItsCheck()
 {
+    QFETCH(QByteArray, begin);
+    QFETCH(QByteArray, write);
+    QFETCH(int, wholeWaits);
     const QStringList before = usersDocuments();
     const QString sql = m_folder.writeLines(oldFile(40) << QString::fromLatin1(hugeAmount));
-    OtherProgramsWrite write("BEGIN EXCLUSIVE", 2);
-    QVERIFY(write.isWriting());
+    OtherProgramsWrite other(begin.constData(), wholeWaits, write.constData());
+    QVERIFY(other.isWriting());
 
     MMessageBox::Shown box;
     const MSqlImport::Report locked = importWithYes(sql, &box);
 
+    if (wholeWaits == 0) {
+        QVERIFY(other.ended());
+        QCOMPARE(other.waitsOut(), 0);
+        QVERIFY(locked.run.committed);
+        QCOMPARE(locked.run.errors, 1);
+        QVERIFY2(locked.run.firstError.contains(QStringLiteral("kolumna invoice_product_misc.amount wymaga liczby")),
+                 qPrintable(locked.run.firstError));
+        QCOMPARE(hugeAmounts(), 0);
+        QCOMPARE(oldDocuments(), 40);
+        QCOMPARE(usersDocuments(), before);
+        QVERIFY2(locked.orphans.isEmpty(), qPrintable(locked.orphans.join('\n')));
+        return;
+    }
     QVERIFY2(!locked.run.committed, qPrintable(locked.message()));
     QCOMPARE(box.icon, QMessageBox::Critical);
     for (const char* told : {"nie powiódł się", "Baza danych nie została zmieniona.",
                              "baza danych jest używana przez inny program"})
         QVERIFY2(box.text.contains(QString::fromUtf8(told)), qPrintable(box.text));
-    QVERIFY(!write.ended());
-    QVERIFY(write.end());
+    QVERIFY(!other.ended());
+    QVERIFY(other.end());
     QCOMPARE(usersDocuments(), before);
     QCOMPARE(oldDocuments(), 0);
     QCOMPARE(hugeAmounts(), 0);
