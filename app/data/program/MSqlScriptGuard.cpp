@@ -81,7 +81,7 @@ int MSqlScriptGuard::authorize(void* data, int action, const char* first, const 
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
-        // A conflict clause kept on a line run again may update the rows it put there.
+        // A conflict clause kept on a line run again may read and update the rows it put there.
         if (!trigger && database && sqlite3_stricmp(database, "temp") == 0)
             return action != SQLITE_DELETE && !gate.shadow.isEmpty() && first
                     && sqlite3_stricmp(first, gate.shadow.constData()) == 0

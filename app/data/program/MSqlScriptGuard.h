@@ -36,11 +36,14 @@ public:
         QString text;  // and its text
         QString own;   // why the line was not given to SQLite; empty when it was
         // Not run: the line inserts into this table, whose rows with taken
-        // keys are set aside (setAsideTables), by a conflict clause or a
-        // SELECT that may keep a row from being stored without a failure.
-        // It goes through holdRows, which stores each row or sets it aside.
+        // keys are set aside (setAsideTables), with a conflict clause that
+        // may keep a row from being stored without a failure
+        // (MSqlInsertLine::skipsTakenRows). It goes through holdRows, which
+        // stores each row or sets it aside.
         QString setAside;
-        // The table of main SQLite reads the line to insert into itself; empty for none.
+        // The table of main SQLite reads the line to insert into itself;
+        // empty for none, and for a row of plain values, whose table the
+        // line's reading gives.
         QString table;
 
         QString reason() const;
