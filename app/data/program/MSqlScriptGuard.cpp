@@ -142,9 +142,7 @@ MSqlScriptGuard::Outcome MSqlScriptGuard::run(const QByteArray& sql, const MSqlI
         outcome.own = tr("wiersz zawiera więcej niż jedno polecenie; nie wykonano żadnego z nich");
     } else if (insert && holds && !insert->inserts()) {
         // Its rows could be neither set aside nor told apart from the user's.
-        outcome.own = tr("wiersz wpisuje dane do tabeli %1 w postaci, której import nie odczytuje; "
-                         "polecenie pominięto")
-                          .arg(outcome.table);
+        outcome.own = tr("wiersz wpisuje dane do tabeli %1 w postaci, której import nie odczytuje").arg(outcome.table);
     } else if (insert && holds && insert->skipsTakenRows()) {
         outcome.setAside = outcome.table;
     } else {
