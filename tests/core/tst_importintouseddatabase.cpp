@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QtTest>
 
@@ -38,7 +39,10 @@ private slots:
     void smallDiskLeavesTheOldStateOrTheWhole();
     void failedOldDocumentStaysOffTheUsersDocument_data();
     void failedOldDocumentStaysOffTheUsersDocument();
+    void oldDocumentInAnySpellingKeepsItsLines_data();
+    void oldDocumentInAnySpellingKeepsItsLines();
     void anotherProgramsLockStopsTheImport();
+    void lockHeldAsTheImportBeginsKeepsItsCheck_data();
     void lockHeldAsTheImportBeginsKeepsItsCheck();
     void shortWriteOfAnotherProgramIsWaitedFor();
     void changedUsersDocumentIsNamed_data();
@@ -375,6 +379,10 @@ void TestImportIntoUsedDatabase::failedOldDocumentStaysOffTheUsersDocument_data(
                                                        << "polecenie nie zostało wykonane";
     QTest::newRow("a line cut inside its table's name") << QStringLiteral("INSERT INTO invo")
                                                         << "polecenie nie zostało wykonane";
+    // Only SQLite reads where its table's name ends: what it skips is not known.
+    QTest::newRow("a conflict clause behind a common table")
+        << "WITH stary AS (SELECT 1) " + QString(whole).replace(QStringLiteral("INSERT INTO"), QStringLiteral("INSERT OR IGNORE INTO"))
+        << "wiersz wpisuje dane do tabeli invoice w postaci, której import nie odczytuje";
 }
 
 // Old document 5 fails; its four lines, three of ids the user's lines hold
@@ -408,6 +416,84 @@ void TestImportIntoUsedDatabase::failedOldDocumentStaysOffTheUsersDocument()
                                + setAside),
              qPrintable(box.text));
     QVERIFY(report.changedDocuments.isEmpty());
+}
+
+void TestImportIntoUsedDatabase::oldDocumentInAnySpellingKeepsItsLines_data()
+{
+    QTest::addColumn<QString>("document5");
+    QTest::addColumn<bool>("linesOrIgnore");
+    QTest::addColumn<int>("documents");
+
+    const QString plain = oldDocument(5);
+    const auto spelled = [&plain](const QString& table) {
+        return QString(plain).replace(QStringLiteral("INSERT INTO invoice "), table);
+    };
+    QTest::newRow("plain") << plain << false << 40;
+    QTest::newRow("double-quoted") << spelled(QStringLiteral("INSERT INTO \"invoice\" ")) << false << 40;
+    QTest::newRow("bracketed") << spelled(QStringLiteral("INSERT INTO [invoice] ")) << false << 40;
+    QTest::newRow("back-quoted") << spelled(QStringLiteral("INSERT INTO `invoice` ")) << false << 40;
+    QTest::newRow("main.") << spelled(QStringLiteral("INSERT INTO main.invoice ")) << false << 40;
+    QTest::newRow("single-quoted") << spelled(QStringLiteral("INSERT INTO 'invoice' ")) << false << 40;
+    QTest::newRow("leading comment") << "/* stary */ " + plain << false << 40;
+    QTest::newRow("comment after the table's name")
+        << spelled(QStringLiteral("INSERT INTO invoice /* stary */ ")) << false << 40;
+    QTest::newRow("comment inside main. and quotes")
+        << spelled(QStringLiteral("INSERT/**/INTO main /* s */ . 'invoice'")) << false << 40;
+    QTest::newRow("OR IGNORE") << spelled(QStringLiteral("INSERT OR IGNORE INTO invoice ")) << false << 40;
+    QTest::newRow("OR FAIL") << spelled(QStringLiteral("INSERT OR FAIL INTO invoice ")) << false << 40;
+    QTest::newRow("ON CONFLICT DO NOTHING")
+        << plain.left(plain.size() - 1) + QStringLiteral(" ON CONFLICT(id) DO NOTHING;") << false << 40;
+    QTest::newRow("its lines OR IGNORE") << plain << true << 40;
+    QTest::newRow("OR IGNORE, its lines too")
+        << spelled(QStringLiteral("INSERT OR IGNORE INTO invoice ")) << true << 40;
+    // A row of a free id before the row of the taken one: the line fails at the second.
+    const QString free = oldDocument(41);
+    QTest::newRow("a new id and a taken one in one line")
+        << free.left(free.size() - 1) + QStringLiteral(", ") + plain.mid(plain.indexOf(QStringLiteral("VALUES ")) + 7)
+        << false << 41;
+}
+
+// Old document 5 in any spelling SQLite reads alike, and its four lines
+// (three of ids the user's lines hold): the old document arrives under a new
+// id with its own lines, the user's documents stay byte for byte, and the
+// report counts what was added, nothing "already in the database".
+void TestImportIntoUsedDatabase::oldDocumentInAnySpellingKeepsItsLines()
+{
+    QFETCH(QString, document5);
+    QFETCH(bool, linesOrIgnore);
+    QFETCH(int, documents);
+    const QStringList before = usersDocuments();
+    QStringList file = oldFile(40, document5);
+    if (linesOrIgnore)
+        file.replaceInStrings(QRegularExpression(QStringLiteral("^INSERT INTO (invoice_product_misc .* VALUES \\(\\d+, 5, )")),
+                              QStringLiteral("INSERT OR IGNORE INTO \\1"));
+
+    MMessageBox::Shown box;
+    const MSqlImport::Report report = importWithYes(m_folder.writeLines(file), &box);
+
+    QVERIFY2(report.ok(), qPrintable(report.message()));
+    QCOMPARE(report.run.repeatFailures + report.sameRows, 0);
+    QCOMPARE(usersDocuments(), before);
+    QCOMPARE(oldDocuments(), documents);
+    // Old document 41 has no lines.
+    QCOMPARE(documentsWithoutSummary(), documents - 40);
+    const QStringList old5 = MTestDatabase::rows(
+        QStringLiteral("SELECT id FROM invoice WHERE place_put = 'Radom' AND invoice_index = 5"));
+    QCOMPARE(old5.size(), 1);
+    QVERIFY2(old5.first().toInt() > userDocuments, qPrintable(old5.first()));
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT printf('%g', amount) FROM invoice_product_misc "
+                                                "WHERE id_invoice = %1 ORDER BY amount")
+                                     .arg(old5.first())),
+             (QStringList{"1", "2", "3", "4"}));
+    // By hand: 40 old documents of three lines each, and document 5's fourth.
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT count(*) FROM invoice_product_misc m JOIN invoice i "
+                                                 "ON i.id = m.id_invoice WHERE i.place_put = 'Radom'"))
+                 .toInt(),
+             40 * 3 + 1);
+    for (const QString& added : {QStringLiteral("<br>invoice: dodane %1,").arg(documents),
+                                 QStringLiteral("<br>invoice_product_misc: dodane 121,")})
+        QVERIFY2(box.text.contains(added), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("już są w bazie")), qPrintable(box.text));
 }
 
 namespace {
@@ -468,6 +554,9 @@ void TestImportIntoUsedDatabase::anotherProgramsLockStopsTheImport()
 
 namespace {
 
+const char* const otherProgramsRow =
+    "INSERT INTO end_text (content, time_create, time_modify) VALUES ('inny program', '2024-03-05', '2024-03-05')";
+
 // Another program's write transaction on the default connection's file,
 // begun by `begin`, which it ends while the import's connection waits for its
 // lock: once that connection has waited out `wholeWaits` waits, a few steps
@@ -478,17 +567,13 @@ namespace {
 class OtherProgramsWrite
 {
 public:
-    OtherProgramsWrite(const char* begin, int wholeWaits)
+    OtherProgramsWrite(const char* begin, int wholeWaits, const char* write = otherProgramsRow)
         : m_db(MSqliteHandle::of(QSqlDatabase::database()))
         , m_wholeWaits(wholeWaits)
     {
         m_writing = sqlite3_open(QSqlDatabase::database().databaseName().toUtf8().constData(), &m_other) == SQLITE_OK
             && sqlite3_exec(m_other, begin, nullptr, nullptr, nullptr) == SQLITE_OK
-            && sqlite3_exec(m_other,
-                            "INSERT INTO end_text (content, time_create, time_modify) "
-                            "VALUES ('inny program', '2024-03-05', '2024-03-05')",
-                            nullptr, nullptr, nullptr)
-                == SQLITE_OK;
+            && sqlite3_exec(m_other, write, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_busy_handler(m_db, &OtherProgramsWrite::wait, this);
     }
 
@@ -548,27 +633,61 @@ int hugeAmounts()
 
 } // namespace
 
-// Another program holds the file locked as the import begins, longer than
-// the import waits for it, and lets go while the import would read what its
-// check of the values needs: the import stops at its begin, nothing of the
-// file is stored, and once the lock is gone the same file's line is refused.
+void TestImportIntoUsedDatabase::lockHeldAsTheImportBeginsKeepsItsCheck_data()
+{
+    QTest::addColumn<QByteArray>("begin");
+    QTest::addColumn<QByteArray>("write");
+    QTest::addColumn<int>("wholeWaits");
+
+    // A write lock lets the import read: what it read before its own lock
+    // would miss what the other program stores as it goes.
+    QTest::newRow("let go at the first wait, a line without its document stored")
+        << QByteArray("BEGIN IMMEDIATE")
+        << QByteArray("INSERT INTO invoice_product_misc (id, id_invoice, id_product, amount) VALUES (9000, 9000, 1, 1)")
+        << 0;
+    QTest::newRow("let go at the third wait") << QByteArray("BEGIN EXCLUSIVE") << QByteArray(otherProgramsRow) << 2;
+}
+
+// Another program holds the file locked as the import begins and lets go at
+// one of the import's waits for it. Let go at the first, the import takes
+// the lock and then reads what it checks and compares with: the line its
+// check refuses is refused, and what the other program stored is none of
+// the import's. Later, after a wait the import gave up, the import stops at
+// its begin and nothing of the file is stored. Once the lock is gone the
+// same file's line is refused.
 void TestImportIntoUsedDatabase::lockHeldAsTheImportBeginsKeepsItsCheck()
 {
+    QFETCH(QByteArray, begin);
+    QFETCH(QByteArray, write);
+    QFETCH(int, wholeWaits);
     const QStringList before = usersDocuments();
     const QString sql = m_folder.writeLines(oldFile(40) << QString::fromLatin1(hugeAmount));
-    OtherProgramsWrite write("BEGIN EXCLUSIVE", 2);
-    QVERIFY(write.isWriting());
+    OtherProgramsWrite other(begin.constData(), wholeWaits, write.constData());
+    QVERIFY(other.isWriting());
 
     MMessageBox::Shown box;
     const MSqlImport::Report locked = importWithYes(sql, &box);
 
+    if (wholeWaits == 0) {
+        QVERIFY(other.ended());
+        QCOMPARE(other.waitsOut(), 0);
+        QVERIFY(locked.run.committed);
+        QCOMPARE(locked.run.errors, 1);
+        QVERIFY2(locked.run.firstError.contains(QStringLiteral("kolumna invoice_product_misc.amount wymaga liczby")),
+                 qPrintable(locked.run.firstError));
+        QCOMPARE(hugeAmounts(), 0);
+        QCOMPARE(oldDocuments(), 40);
+        QCOMPARE(usersDocuments(), before);
+        QVERIFY2(locked.orphans.isEmpty(), qPrintable(locked.orphans.join('\n')));
+        return;
+    }
     QVERIFY2(!locked.run.committed, qPrintable(locked.message()));
     QCOMPARE(box.icon, QMessageBox::Critical);
     for (const char* told : {"nie powiódł się", "Baza danych nie została zmieniona.",
                              "baza danych jest używana przez inny program"})
         QVERIFY2(box.text.contains(QString::fromUtf8(told)), qPrintable(box.text));
-    QVERIFY(!write.ended());
-    QVERIFY(write.end());
+    QVERIFY(!other.ended());
+    QVERIFY(other.end());
     QCOMPARE(usersDocuments(), before);
     QCOMPARE(oldDocuments(), 0);
     QCOMPARE(hugeAmounts(), 0);

@@ -16,6 +16,8 @@ private slots:
     void reading();
     void values_data();
     void values();
+    void tableName_data();
+    void tableName();
 };
 
 void TestSqlInsertLine::reading_data()
@@ -58,9 +60,31 @@ void TestSqlInsertLine::reading_data()
     QTest::newRow("an id of more digits than 64 bits hold")
         << QByteArray("INSERT INTO buyer (id) VALUES (12345678901234567890)") << true << true << QByteArray("buyer")
         << false << true << false << QList<qint64>{} << false;
-    QTest::newRow("a comment hides where a value ends")
+    // SQLite reads a comment as a blank.
+    QTest::newRow("a comment between values")
         << QByteArray("INSERT INTO buyer (id, firm) VALUES (5 /* ) */, 6)") << true << true << QByteArray("buyer")
+        << false << true << true << QList<qint64>{5} << true;
+    QTest::newRow("a line comment hides where a value ends")
+        << QByteArray("INSERT INTO buyer (id, firm) VALUES (5 -- ), 6)") << true << true << QByteArray("buyer")
         << false << true << false << QList<qint64>{} << false;
+    QTest::newRow("a comment before the verb")
+        << QByteArray("/* stary */ INSERT INTO invoice (id) VALUES (5);") << true << true << QByteArray("invoice")
+        << false << true << true << QList<qint64>{5} << true;
+    QTest::newRow("a comment after the table's name")
+        << QByteArray("INSERT INTO invoice /* (x) */ (id) VALUES (5);") << true << true << QByteArray("invoice")
+        << false << true << true << QList<qint64>{5} << true;
+    QTest::newRow("a table's name in single quotes")
+        << QByteArray("INSERT INTO 'invoice' (id) VALUES (5);") << true << true << QByteArray("invoice") << false
+        << true << true << QList<qint64>{5} << true;
+    QTest::newRow("the schema apart from the name")
+        << QByteArray("INSERT INTO main /* s */ . [invoice](id) VALUES (5);") << true << true
+        << QByteArray("invoice") << false << true << true << QList<qint64>{5} << true;
+    QTest::newRow("a conflict clause after the rows")
+        << QByteArray("INSERT INTO invoice (id) VALUES (5) ON CONFLICT(id) DO NOTHING;") << true << false
+        << QByteArray("invoice") << false << true << true << QList<qint64>{5} << false;
+    QTest::newRow("a comment cut before its end") << QByteArray("INSERT INTO /* invoice") << true << true
+                                                  << QByteArray() << true << true << false << QList<qint64>{}
+                                                  << false;
     QTest::newRow("rows from a select") << QByteArray("INSERT INTO buyer (id) SELECT id FROM seller") << true << true
                                         << QByteArray("buyer") << false << true << false << QList<qint64>{} << false;
     QTest::newRow("cut after the id") << QByteArray("INSERT INTO invoice (id, place_put) VALUES (5, 'Rad") << true
@@ -161,6 +185,66 @@ void TestSqlInsertLine::values()
         QCOMPARE(QByteArray::number(read2.integer), text);
     else if (read2.kind == MSqlInsertLine::Kind::Real)
         QCOMPARE(read.line().mid(read2.start, read2.size), text);
+}
+
+void TestSqlInsertLine::tableName_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("skips");
+
+    QTest::newRow("bare") << QByteArray("INSERT INTO invoice (id) VALUES (5), (6);") << QByteArray("invoice") << true
+                          << false;
+    QTest::newRow("double quotes") << QByteArray("INSERT INTO \"invoice\"(id) VALUES (5)")
+                                   << QByteArray("\"invoice\"") << true << false;
+    QTest::newRow("brackets") << QByteArray("INSERT INTO [invoice] VALUES (5)") << QByteArray("[invoice]") << true
+                              << false;
+    QTest::newRow("back quotes") << QByteArray("INSERT INTO `in``voice` (id) VALUES (5)")
+                                 << QByteArray("`in``voice`") << true << false;
+    QTest::newRow("single quotes and a comment after")
+        << QByteArray("INSERT INTO 'invoice'/* x */ (id) VALUES (5)") << QByteArray("'invoice'") << true << false;
+    QTest::newRow("the schema, comments inside")
+        << QByteArray("/* a */ INSERT INTO main /* b */ . \"invoice\" /* c */ (id) VALUES (5)")
+        << QByteArray("main /* b */ . \"invoice\"") << true << false;
+    QTest::newRow("or ignore") << QByteArray("INSERT OR IGNORE INTO invoice (id) VALUES (5)")
+                               << QByteArray("invoice") << false << true;
+    QTest::newRow("or fail") << QByteArray("insert or fail into invoice (id) VALUES (5), (6)")
+                             << QByteArray("invoice") << false << true;
+    QTest::newRow("or replace") << QByteArray("INSERT OR REPLACE INTO invoice (id) VALUES (5)")
+                                << QByteArray("invoice") << false << false;
+    QTest::newRow("or rollback") << QByteArray("INSERT OR ROLLBACK INTO invoice (id) VALUES (5)")
+                                 << QByteArray("invoice") << false << false;
+    QTest::newRow("rows of a select")
+        << QByteArray("INSERT INTO invoice SELECT * FROM buyer WHERE firm = 'on conflict do nothing'")
+        << QByteArray("invoice") << true << false;
+    QTest::newRow("rows of a select, an upsert")
+        << QByteArray("INSERT INTO invoice SELECT * FROM buyer WHERE true /* x */ ON /* y */ CONFLICT DO NOTHING")
+        << QByteArray("invoice") << false << true;
+    QTest::newRow("an upsert") << QByteArray("INSERT INTO invoice (id) VALUES (5) ON CONFLICT(id) DO NOTHING;")
+                               << QByteArray("invoice") << false << true;
+    QTest::newRow("an upsert that updates")
+        << QByteArray("INSERT INTO invoice (id, firm) VALUES (5, 'a') ON CONFLICT(id) DO UPDATE SET firm = 'do nothing'")
+        << QByteArray("invoice") << false << false;
+    QTest::newRow("a row cut short") << QByteArray("INSERT INTO invoice (id) VALUES (5, 'a")
+                                     << QByteArray("invoice") << true << false;
+}
+
+// Where the table's name begins and ends, for a line that runs again into
+// another table; whether a row of a taken id fails the line, or may be
+// skipped without a failure.
+void TestSqlInsertLine::tableName()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, plain);
+    QFETCH(bool, skips);
+
+    const MSqlInsertLine read(line);
+
+    QCOMPARE(line.mid(read.tableStart(), read.tableEnd() - read.tableStart()), name);
+    QCOMPARE(read.isPlain(), plain);
+    QCOMPARE(read.skipsTakenRows(), skips);
 }
 
 INVOICE_TEST_MAIN(TestSqlInsertLine)

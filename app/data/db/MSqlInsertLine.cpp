@@ -40,10 +40,24 @@ public:
     bool atEnd() const { return p >= n; }
     char peek() const { return p < n ? d[p] : '\0'; }
 
+    // Past blanks and comments, which SQLite reads as blanks: "--" to the
+    // line's end, "/* */" to its close or the line's end.
     void skipSpaces()
     {
-        while (p < n && isSpace(d[p]))
-            ++p;
+        for (;;) {
+            while (p < n && isSpace(d[p]))
+                ++p;
+            if (p + 1 >= n)
+                return;
+            if (d[p] == '-' && d[p + 1] == '-') {
+                p = n;
+                return;
+            }
+            if (d[p] != '/' || d[p + 1] != '*')
+                return;
+            const int close = QByteArray::fromRawData(d, n).indexOf("*/", p + 2);
+            p = close < 0 ? n : close + 2;
+        }
     }
 
     int wordEnd() const
@@ -75,7 +89,7 @@ public:
     {
         *cut = false;
         const char open = peek();
-        const char close = open == '"' ? '"' : open == '`' ? '`' : open == '[' ? ']' : '\0';
+        const char close = open == '"' || open == '\'' || open == '`' ? open : open == '[' ? ']' : '\0';
         if (close) {
             *start = ++p;
             while (p < n && !(d[p] == close && (p + 1 >= n || d[p + 1] != close || close == ']')))
@@ -288,6 +302,55 @@ bool skipExpression(Cursor& c)
     return true;
 }
 
+// Past the next word or sign at the cursor, a quoted part whole; false at the line's end.
+bool nextToken(Cursor& c, bool* word)
+{
+    c.skipSpaces();
+    if (c.atEnd())
+        return false;
+    const char ch = c.peek();
+    *word = false;
+    if (ch == '\'' || ch == '"' || ch == '`' || ch == '[')
+        return c.skipQuoted();
+    const int end = c.wordEnd();
+    *word = end > c.p;
+    c.p = *word ? end : c.p + 1;
+    return true;
+}
+
+enum class Upsert
+{
+    None,
+    Nothing, // ON CONFLICT ... DO NOTHING
+    Other,   // DO UPDATE, or read no further
+};
+
+// What the words ON CONFLICT, outside quotes and comments, say in the rest
+// of the line after the cursor.
+Upsert upsertAt(Cursor c)
+{
+    bool word = false;
+    for (;;) {
+        c.skipSpaces();
+        if (c.keyword("ON") == Match::Whole) {
+            c.skipSpaces();
+            if (c.keyword("CONFLICT") == Match::Whole)
+                break;
+        }
+        if (!nextToken(c, &word))
+            return Upsert::None;
+    }
+    for (;;) {
+        c.skipSpaces();
+        if (c.keyword("DO") == Match::Whole) {
+            c.skipSpaces();
+            return c.keyword("NOTHING") == Match::Whole ? Upsert::Nothing : Upsert::Other;
+        }
+        if (!nextToken(c, &word))
+            return Upsert::Other;
+    }
+}
+
 } // namespace
 
 MSqlInsertLine::MSqlInsertLine(const QByteArray& line)
@@ -311,6 +374,14 @@ bool MSqlInsertLine::isVerbatim(const Value& value) const
 
 void MSqlInsertLine::read()
 {
+    // What follows the rows, or the table's name when no VALUES do: a conflict clause.
+    const auto readUpsert = [this](const Cursor& at) {
+        const Upsert upsert = upsertAt(at);
+        if (upsert == Upsert::None)
+            return;
+        m_plain = false;
+        m_skipsTakenRows = m_skipsTakenRows || upsert == Upsert::Nothing;
+    };
     Cursor c(m_line);
     c.skipSpaces();
     bool replace = false;
@@ -334,6 +405,8 @@ void MSqlInsertLine::read()
         if (conflict == Match::Whole) {
             m_plain = false;
             c.skipSpaces();
+            // IGNORE goes past the row, FAIL keeps the rows before it.
+            m_skipsTakenRows = c.keyword("IGNORE") == Match::Whole || c.keyword("FAIL") == Match::Whole;
             c.p = c.wordEnd();
             c.skipSpaces();
         }
@@ -344,11 +417,17 @@ void MSqlInsertLine::read()
     int start = 0;
     int end = 0;
     bool cut = false;
+    m_tableStart = c.p;
     if (!c.name(&start, &end, &cut))
         return;
+    const int nameEnd = c.p;
+    c.skipSpaces();
+    if (cut || c.peek() != '.')
+        c.p = nameEnd;
     if (!cut && c.peek() == '.') {
         m_inMain = end - start == 4 && qstrnicmp(c.d + start, "main", 4) == 0;
         ++c.p;
+        c.skipSpaces();
         if (!c.name(&start, &end, &cut))
             return;
     }
@@ -378,8 +457,10 @@ void MSqlInsertLine::read()
         }
         c.skipSpaces();
     }
-    if (c.keyword("VALUES") != Match::Whole)
+    if (c.keyword("VALUES") != Match::Whole) {
+        readUpsert(c);
         return;
+    }
 
     bool idsKnown = idColumn >= 0;
     for (int row = 0;; ++row) {
@@ -432,6 +513,7 @@ void MSqlInsertLine::read()
             ++c.p;
             c.skipSpaces();
         }
+        readUpsert(c);
         m_valueRow = row == 0 && plainRow && c.atEnd();
         break;
     }

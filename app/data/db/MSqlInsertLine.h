@@ -8,9 +8,10 @@
 // without SQLite: its table, the ids its rows give the column "id" and, for
 // a line of one row of plain values, each value, so that lines of the same
 // table and columns can run through one prepared statement. A line cut
-// short anywhere is read as far as it goes; a line that reads otherwise
-// than this reading expects (a comment, an expression, a second statement)
-// is left to SQLite, and names no value and no id that is not sure.
+// short anywhere is read as far as it goes; comments read as blanks, as
+// SQLite reads them; a line that reads otherwise than this reading expects
+// (an expression, a second statement) is left to SQLite, and names no value
+// and no id that is not sure.
 class MSqlInsertLine
 {
 public:
@@ -41,8 +42,13 @@ public:
     // The line begins with INSERT or REPLACE (or with the beginning of one of
     // them, and ends there): it was written to insert rows.
     bool inserts() const { return m_inserts; }
-    // "INSERT INTO" without a conflict clause: a row whose id is taken fails.
+    // "INSERT INTO" without a conflict clause, before its table or after its
+    // rows ("ON CONFLICT"): a row whose id is taken fails.
     bool isPlain() const { return m_plain; }
+    // A conflict clause that lets the line store no row where its id is
+    // taken and go on without failing ("OR IGNORE", "ON CONFLICT DO
+    // NOTHING"), or fail keeping the rows before it ("OR FAIL").
+    bool skipsTakenRows() const { return m_skipsTakenRows; }
     // The table's name without quotes; when tableCut(), the part of it that
     // the line holds, perhaps none.
     const QByteArray& table() const { return m_table; }
@@ -50,7 +56,9 @@ public:
     bool tableCut() const { return m_tableCut; }
     // The table is in the main schema: the line names none, or "main".
     bool inMain() const { return m_inMain; }
-    // Where the table's name (with its schema) ends in the line.
+    // Where the table's name (with its schema) begins and ends in the line;
+    // a name is bare or in any of SQLite's quotes ("x", [x], `x`, 'x').
+    int tableStart() const { return m_tableStart; }
     int tableEnd() const { return m_tableEnd; }
 
     // Each row gives the column "id" (or a name of the row id) an integer, and
@@ -82,9 +90,11 @@ private:
     QByteArray m_table;
     bool m_tableCut = false;
     bool m_inMain = true;
+    int m_tableStart = -1;
     int m_tableEnd = -1;
     bool m_idsKnown = false;
     QVarLengthArray<qint64, 4> m_ids;
+    bool m_skipsTakenRows = false;
     bool m_valueRow = false;
     int m_rowStart = -1;
     QVarLengthArray<Value, 48> m_values;

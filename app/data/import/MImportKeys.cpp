@@ -253,11 +253,14 @@ void MImportKeys::keysChanged(const char* table)
         m_taken.remove(QByteArray(table).toLower());
 }
 
-void MImportKeys::lineFailed(const QByteArray& statement)
+void MImportKeys::lineFailed(const QByteArray& statement, const QString& sqliteTable)
 {
     const MSqlInsertLine line(statement);
-    if (!line.inserts() || !line.inMain())
+    if (!line.inserts() || !line.inMain()) {
+        if (isParent(sqliteTable.toLower()))
+            m_unread.insert(sqliteTable.toLower());
         return;
+    }
     const QString table = QString::fromUtf8(line.table()).toLower();
     if (line.tableCut()) {
         // The line ends before its table's name does: it may be any table whose name begins so.

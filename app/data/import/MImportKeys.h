@@ -54,8 +54,10 @@ public:
     // into a table that others link to and its ids cannot all be read (the
     // line is cut before them, or gives none), every row of the file that
     // links into that table to an id the file itself did not insert is set
-    // aside with it: that row may belong to the failed one.
-    void lineFailed(const QByteArray& statement);
+    // aside with it: that row may belong to the failed one. `sqliteTable`:
+    // the table SQLite read the line to insert into, when it did; a line
+    // whose table only SQLite reads names no id.
+    void lineFailed(const QByteArray& statement, const QString& sqliteTable);
     // The rows of `table` that a failed line stored before it failed, undone with it.
     void rowsFailed(const QString& table, const MRowIdRanges& rows);
 

@@ -315,7 +315,7 @@ bool MImportWatch::lineStarts(qint64 position, qint64 size)
     return poll();
 }
 
-QString MImportWatch::lineEnded(bool ran, const QByteArray& statement)
+QString MImportWatch::lineEnded(bool ran, const QByteArray& statement, const QString& table)
 {
     // A disk with room left: one line of many rows met the pages' limit,
     // not the disk's end. SQLite undid that statement alone; with the
@@ -329,7 +329,7 @@ QString MImportWatch::lineEnded(bool ran, const QByteArray& statement)
     if (!ran || !m_lineRefusal.isEmpty()) {
         if (m_cancelled)
             return QString();
-        noteFailedLine(statement);
+        noteFailedLine(statement, table);
         if (!ran)
             return QString();
         const QString text = QString::fromUtf8(statement);
@@ -340,11 +340,22 @@ QString MImportWatch::lineEnded(bool ran, const QByteArray& statement)
     return QString();
 }
 
-void MImportWatch::noteFailedLine(const QByteArray& statement)
+void MImportWatch::noteFailedLine(const QByteArray& statement, const QString& table)
 {
-    m_keys.lineFailed(statement);
-    for (const TableWatch* table : m_lineTables)
-        m_keys.rowsFailed(table->name, table->lineInserted);
+    m_keys.lineFailed(statement, table);
+    for (TableWatch* table : m_lineTables) {
+        table->lineUndone.unite(table->lineInserted);
+        m_keys.rowsFailed(table->name, table->lineUndone);
+    }
+}
+
+void MImportWatch::lineUndone()
+{
+    for (TableWatch* table : m_lineTables) {
+        table->lineUndone.unite(table->lineInserted);
+        table->lineInserted = MRowIdRanges();
+        table->line = Changes();
+    }
 }
 
 // What the running line did is forgotten.
@@ -353,6 +364,7 @@ void MImportWatch::dropLine()
     for (TableWatch* table : m_lineTables) {
         table->line = Changes();
         table->lineInserted = MRowIdRanges();
+        table->lineUndone = MRowIdRanges();
         table->inLine = false;
     }
     m_lineTables.clear();

@@ -82,7 +82,8 @@ public:
     QString runBegins() override;
     QString failure() const override;
     bool lineStarts(qint64 position, qint64 size) override;
-    QString lineEnded(bool ran, const QByteArray& statement) override;
+    QString lineEnded(bool ran, const QByteArray& statement, const QString& table) override;
+    void lineUndone() override;
     void batchKept() override;
     void batchUndone() override;
     QString interruption() const override;
@@ -136,6 +137,8 @@ private:
         Changes kept;
         // The rows the import inserted: changing them changes nothing that was there.
         MRowIdRanges lineInserted;
+        // The rows the line's failed statements inserted, which SQLite undid.
+        MRowIdRanges lineUndone;
         MRowIdRanges batchInserted;
         MRowIdRanges inserted;
         bool inLine = false;
@@ -156,7 +159,7 @@ private:
     void keepLine();
     void dropBatch();
     // Notes what a line that failed for its own data would have stored.
-    void noteFailedLine(const QByteArray& statement);
+    void noteFailedLine(const QByteArray& statement, const QString& table);
     bool withinBound();
     // Asks whether to go past the bound; true lifts it, false cancels the import.
     bool goPastBound();

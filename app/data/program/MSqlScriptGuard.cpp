@@ -4,7 +4,6 @@
 #include "data/db/MSqlInsertLine.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -55,9 +54,13 @@ bool MSqlScriptGuard::Outcome::isFileFailure() const
 int MSqlScriptGuard::authorize(void* data, int action, const char* first, const char*, const char* database,
                                const char* trigger)
 {
-    const Gate& gate = *static_cast<const Gate*>(data);
+    Gate& gate = *static_cast<Gate*>(data);
     if (gate.own)
         return SQLITE_OK;
+    // SQLite names the table whatever the line's quotes, comments or schema.
+    if (action == SQLITE_INSERT && !trigger && gate.inserts.isEmpty() && first && database
+        && sqlite3_stricmp(database, "main") == 0)
+        gate.inserts = first;
     switch (action) {
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
@@ -78,8 +81,9 @@ int MSqlScriptGuard::authorize(void* data, int action, const char* first, const 
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
+        // A conflict clause kept on a line run again may read and update the rows it put there.
         if (!trigger && database && sqlite3_stricmp(database, "temp") == 0)
-            return action == SQLITE_INSERT && !gate.shadow.isEmpty() && first
+            return action != SQLITE_DELETE && !gate.shadow.isEmpty() && first
                     && sqlite3_stricmp(first, gate.shadow.constData()) == 0
                 ? SQLITE_OK
                 : SQLITE_DENY;
@@ -117,15 +121,30 @@ bool MSqlScriptGuard::transactionOpen() const
 
 MSqlScriptGuard::Outcome MSqlScriptGuard::runLine(const QByteArray& sql)
 {
+    return run(sql, nullptr);
+}
+
+MSqlScriptGuard::Outcome MSqlScriptGuard::run(const QByteArray& sql, const MSqlInsertLine* insert)
+{
     Outcome outcome;
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, &tail) != SQLITE_OK) {
+    m_gate.inserts.clear();
+    const bool prepared = sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, &tail) == SQLITE_OK;
+    const QByteArray inserts = m_gate.inserts;
+    outcome.table = QString::fromUtf8(inserts);
+    const bool holds = !inserts.isEmpty() && m_holds && m_holds(outcome.table);
+    if (!prepared) {
         failed(&outcome);
     } else if (!statement) {
         outcome.own = tr("wiersz nie zawiera polecenia");
     } else if (followedByStatement(tail, int(sql.constData() + sql.size() - tail))) {
         outcome.own = tr("wiersz zawiera więcej niż jedno polecenie; nie wykonano żadnego z nich");
+    } else if (insert && holds && !insert->inserts()) {
+        // Its rows could be neither set aside nor told apart from the user's.
+        outcome.own = tr("wiersz wpisuje dane do tabeli %1 w postaci, której import nie odczytuje").arg(outcome.table);
+    } else if (insert && holds && insert->skipsTakenRows()) {
+        outcome.setAside = outcome.table;
     } else {
         const int stepped = sqlite3_step(statement);
         outcome.ran = stepped == SQLITE_ROW || stepped == SQLITE_DONE;
@@ -139,9 +158,31 @@ MSqlScriptGuard::Outcome MSqlScriptGuard::runLine(const QByteArray& sql)
 MSqlScriptGuard::Outcome MSqlScriptGuard::runLine(const QByteArray& sql, const MSqlInsertLine& insert)
 {
     Outcome outcome;
-    if (insert.isValueRow() && runRow(sql.left(insert.rowStart() + 1), insert, &outcome))
+    // A conflict clause may skip a row where rows are set aside: SQLite tells the line's table first.
+    if (insert.isValueRow() && (!insert.skipsTakenRows() || !m_holds)
+        && runRow(sql.left(insert.rowStart() + 1), insert, &outcome))
         return outcome;
-    return runLine(sql);
+    return run(sql, &insert);
+}
+
+bool MSqlScriptGuard::readsTable(const QByteArray& line, const MSqlInsertLine& insert, const QString& table)
+{
+    if (!insert.inserts() || insert.tableCut() || !insert.inMain() || insert.tableStart() < 0
+        || QString::fromUtf8(insert.table()).compare(table, Qt::CaseInsensitive) != 0)
+        return false;
+    const QByteArray head = line.left(insert.tableEnd());
+    auto found = m_insertTables.constFind(head);
+    if (found == m_insertTables.cend()) {
+        // Prepared, never run: the head alone, with a row SQLite always reads.
+        const QByteArray sql = head + " DEFAULT VALUES";
+        sqlite3_stmt* statement = nullptr;
+        m_gate.inserts.clear();
+        const bool prepared =
+            sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, nullptr) == SQLITE_OK && statement;
+        sqlite3_finalize(statement);
+        found = m_insertTables.insert(head, prepared ? m_gate.inserts : QByteArray());
+    }
+    return QString::fromUtf8(*found).compare(table, Qt::CaseInsensitive) == 0;
 }
 
 bool MSqlScriptGuard::runRow(const QByteArray& head, const MSqlInsertLine& insert, Outcome* outcome)
@@ -209,14 +250,10 @@ bool MSqlScriptGuard::runOwn(const char* sql)
     return ran;
 }
 
-bool MSqlScriptGuard::holdRows(const QByteArray& line, const QString& table, const QString& key)
+bool MSqlScriptGuard::holdRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table,
+                               const QString& key)
 {
-    static const QRegularExpression insertInto(
-        QStringLiteral("^INSERT\\s+INTO\\s+(\"?)(\\w+)\\1\\s*(?=\\(|VALUES\\b|SELECT\\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QString statement = QString::fromUtf8(line);
-    const QRegularExpressionMatch match = insertInto.match(statement);
-    if (!match.hasMatch() || match.captured(2).compare(table, Qt::CaseInsensitive) != 0)
+    if (!readsTable(line, insert, table))
         return false;
     const QString shadowName = MSqlScriptRunner::shadowTable(table);
     const QByteArray name = quoted(table);
@@ -231,7 +268,7 @@ bool MSqlScriptGuard::holdRows(const QByteArray& line, const QString& table, con
         return false;
     m_shadows.insert(table);
     m_gate.shadow = shadowName.toUtf8();
-    const bool ran = runLine("INSERT INTO " + shadow + ' ' + statement.mid(match.capturedEnd(0)).toUtf8()).ran;
+    const bool ran = runLine(line.left(insert.tableStart()) + shadow + line.mid(insert.tableEnd())).ran;
     m_gate.shadow.clear();
     // Looked up row by row: a list of the table's keys would be built for each line.
     const QByteArray taken =
@@ -246,7 +283,7 @@ MSqlScriptGuard::Outcome MSqlScriptGuard::holdTakenRows(const QByteArray& line, 
                                                         const QString& table)
 {
     Outcome outcome;
-    if (!insert.isPlain() || insert.tableEnd() < 0 || !makeHeld(table)) {
+    if (!insert.isPlain() || !readsTable(line, insert, table) || !makeHeld(table)) {
         outcome.own = tr("nie można odłożyć wierszy o zajętych identyfikatorach");
         return outcome;
     }

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,6 +35,16 @@ public:
         int code = 0;  // SQLite's extended result code of a failure
         QString text;  // and its text
         QString own;   // why the line was not given to SQLite; empty when it was
+        // Not run: the line inserts into this table, whose rows with taken
+        // keys are set aside (setAsideTables), with a conflict clause that
+        // may keep a row from being stored without a failure
+        // (MSqlInsertLine::skipsTakenRows). It goes through holdRows, which
+        // stores each row or sets it aside.
+        QString setAside;
+        // The table of main SQLite reads the line to insert into itself;
+        // empty for none, and for a row of plain values, whose table the
+        // line's reading gives.
+        QString table;
 
         QString reason() const;
         // The table and key column of a failure on a taken primary key
@@ -49,6 +60,11 @@ public:
     ~MSqlScriptGuard();
     MSqlScriptGuard(const MSqlScriptGuard&) = delete;
     MSqlScriptGuard& operator=(const MSqlScriptGuard&) = delete;
+
+    // The tables whose rows with a taken key the run sets aside: a line that
+    // inserts into one of them and may skip a row without failing does not
+    // run as it is (Outcome::setAside).
+    void setAsideTables(std::function<bool(const QString& table)> holds) { m_holds = std::move(holds); }
 
     // False once SQLite has ended the transaction: a failing statement with
     // ON CONFLICT ROLLBACK, or an error that rolls back by itself (disk full).
@@ -78,13 +94,15 @@ public:
         return result;
     }
 
-    // Runs a line that failed on the taken key `key` of `table` again, into
-    // MSqlScriptRunner::shadowTable, a temporary table of the same columns:
-    // the rows whose keys are free go on to the table, the others to
-    // MSqlScriptRunner::heldTable. Only a line that begins "INSERT INTO
-    // table" runs again. False when it does not or any step failed; the
-    // caller undoes the line's changes then.
-    bool holdRows(const QByteArray& line, const QString& table, const QString& key);
+    // Runs a line (`insert` its reading) that failed on the taken key `key`
+    // of `table`, or was set aside before it ran, again, into
+    // MSqlScriptRunner::shadowTable, a temporary table of the same columns
+    // and keys, its conflict clause kept: the rows whose keys are free go on
+    // to the table, the others to MSqlScriptRunner::heldTable. Only a line
+    // that inserts into `table` as SQLite reads it, and whose table's name
+    // the reading finds, runs again. False when it does not or any step
+    // failed; the caller undoes the line's changes then.
+    bool holdRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table, const QString& key);
 
     // Runs a plain "INSERT INTO table" line (`insert` its reading), whose
     // rows' keys other rows hold, straight into MSqlScriptRunner::heldTable.
@@ -99,6 +117,9 @@ private:
         bool own = false;
         // The temporary table a line that met a taken key may insert into when it runs again.
         QByteArray shadow;
+        // The table of main that the statement being prepared inserts into
+        // itself (not through a trigger), as SQLite names it; empty for none.
+        QByteArray inserts;
     };
 
     static int authorize(void* gate, int action, const char* first, const char* second, const char* database,
@@ -109,6 +130,11 @@ private:
     // their types and defaults and without its key, so that a key may stand
     // there twice; false when that failed.
     bool makeHeld(const QString& table);
+    // Prepares and runs a line; `insert`, its reading, when the line may be set aside.
+    Outcome run(const QByteArray& sql, const MSqlInsertLine* insert);
+    // Whether SQLite reads the line's table as the reading does and as
+    // `table`: what is cut at the reading's end of the name inserts into it.
+    bool readsTable(const QByteArray& line, const MSqlInsertLine& insert, const QString& table);
     // Runs the row of `insert` in a statement that `head` (the line's text up
     // to its row, or another table's) begins; false when that statement
     // cannot be prepared, and nothing ran.
@@ -126,4 +152,7 @@ private:
     QHash<QByteArray, sqlite3_stmt*> m_rows;
     QHash<QString, sqlite3_stmt*> m_heldMakers; // the statement that makes each held table
     QSet<QString> m_shadows;
+    std::function<bool(const QString&)> m_holds;
+    // SQLite's table of each line's text up to its table's name; empty when it inserts into none of main.
+    QHash<QByteArray, QByteArray> m_insertTables;
 };

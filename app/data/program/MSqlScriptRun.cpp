@@ -144,6 +144,9 @@ void MSqlScriptRun::loseLine(qint64 lineNumber, const QString& cause)
 void MSqlScriptRun::runLines()
 {
     MSqlScriptGuard guard(MSqliteHandle::of(QSqlDatabase::database()), m_rights);
+    if (m_observer)
+        guard.setAsideTables(
+            [this](const QString& table) { return m_observer->holdsTakenKeys(table, QStringLiteral("id")); });
     MSqlLineReader reader(&m_file, m_size, maxLineLength);
     m_guard = &guard;
     m_reader = &reader;
@@ -286,21 +289,29 @@ MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, const
             line.outcome = m_guard->runLine(statement, insert);
         line.ran = line.outcome.ran;
         line.held = !takenTable.isEmpty() && done && line.ran;
-        QString table;
-        QString key;
-        if (!line.ran && m_observer && m_guard->transactionOpen() && line.outcome.takenKey(&table, &key)
-            && m_observer->holdsTakenKeys(table, key)) {
+        // SQLite undid what the failed statement stored: the rows the observer saw are not there.
+        if (!line.ran && m_observer && line.outcome.setAside.isEmpty())
+            m_observer->lineUndone();
+        QString table = line.outcome.setAside;
+        QString key = table.isEmpty() ? QString() : QStringLiteral("id");
+        if (!line.ran && m_observer && m_guard->transactionOpen()
+            && (!table.isEmpty() || line.outcome.takenKey(&table, &key)) && m_observer->holdsTakenKeys(table, key)) {
             // The failed statement left nothing; what runs again may have to be undone.
             line.undoable = line.undoable || m_guard->runOwn("SAVEPOINT import_line");
-            line.held = line.undoable && m_guard->holdRows(statement, table, key);
+            line.held = line.undoable && m_guard->holdRows(statement, insert, table, key);
             if (line.undoable && !line.held && !m_guard->runOwn("ROLLBACK TO import_line")) {
                 loseLine(lineNumber, tr("nie można cofnąć zmian wiersza"));
                 return line;
             }
             line.ran = line.held;
+            // Its rows are neither in the database nor set aside: they are lost, never "already there".
+            if (!line.held) {
+                line.outcome.own = tr("nie można odłożyć wierszy o zajętych identyfikatorach");
+                m_observer->lineUndone();
+            }
         }
         line.refusal =
-            m_observer ? m_guard->own([&] { return m_observer->lineEnded(line.ran, statement); }) : QString();
+            m_observer ? m_guard->own([&] { return m_observer->lineEnded(line.ran, statement, line.outcome.table); }) : QString();
         // The line's first run stopped with nothing of it kept; it runs once more from its start.
         if (!m_observer || !m_observer->lineAgain() || !m_guard->transactionOpen()
             || (line.undoable && !m_guard->runOwn("ROLLBACK TO import_line"))

@@ -79,10 +79,15 @@ public:
         virtual QString failure() const { return QString(); }
         // Before a line runs, `position` bytes of `size` read; false cancels the run.
         virtual bool lineStarts(qint64 position, qint64 size) = 0;
-        // After a line (`statement`, in UTF-8) ran (`ran`) or failed; a
+        // After a line (`statement`, in UTF-8) ran (`ran`) or failed; `table`
+        // the table of main SQLite read it to insert into, when it did. A
         // reason refuses the line's changes. Both run with the rights of the
         // runner's own statements.
-        virtual QString lineEnded(bool ran, const QByteArray& statement) = 0;
+        virtual QString lineEnded(bool ran, const QByteArray& statement, const QString& table) = 0;
+        // The running line's statement failed, or what it ran again into the
+        // held rows did, and SQLite undid what it stored: the rows it
+        // inserted are not in the database, whatever the observer saw of them.
+        virtual void lineUndone() {}
         // The lines kept since the batch began stay, or are taken back: the
         // lines of a watched run are kept in batches under one savepoint, and
         // the batch of a refused line runs again, each line under a savepoint
