@@ -24,7 +24,9 @@ class MSqlInsertLine;
 // design on the second run. Those repeat failures (a column, row, table or
 // index that already exists) are counted apart from real errors, which the
 // caller gets in the result: an upgrade with errors must not be recorded as
-// done.
+// done. An imported row that meets a unique key another row holds is a
+// repeat only when that row holds every value of it; otherwise its line is
+// an error.
 //
 // The file is read line by line (CR, LF and CR LF end a line), never whole;
 // a line holds one statement, and a line of more runs none of them.
