@@ -96,16 +96,13 @@ int documentCount()
 }
 
 // The import of `sqlFile` into the open database, as "Importuj do bazy" runs
-// it when every question is answered "Tak". The generated old data's
-// reference rows (countries, pay forms, number formats) differ from the ones
-// the schema gives under the same ids: their lines are told as errors, and
-// the measured runs count the documents stored instead.
+// it when every question is answered "Tak".
 void importFile(const QString& sqlFile, const QString& tempPath)
 {
     MImportWatch::Control control;
     control.confirm = [](const QString&) { return true; };
     const MSqlImporter::Report report = MSqlImporter::importFile(sqlFile, tempPath, control);
-    if (!report.run.committed)
+    if (!report.ok())
         fail(report.message());
 }
 

@@ -326,18 +326,26 @@ MSqlScriptGuard::Comparison MSqlScriptGuard::compareRows(const QByteArray& line,
     const QByteArray from = " FROM " + shadow + " s";
     const QByteArray stored = "main." + quoted(table) + " m";
     QByteArray rows;
+    QByteArray unheld;
     QByteArray missing;
     QByteArray names;
     if (ownValue("SELECT count(*)" + from, &rows)
+        && ownValue("SELECT count(*)" + from + " WHERE NOT EXISTS (SELECT 1 FROM " + stored + " WHERE " + holdsKey
+                        + ')',
+                    &unheld)
         && ownValue("SELECT count(*)" + from + " WHERE NOT EXISTS (SELECT 1 FROM " + stored + " WHERE (" + holdsKey
                         + ") AND " + equal + ')',
-                    &missing)
-        && (missing == "0"
-            || ownValue("SELECT coalesce((SELECT substr(" + differing + ", 3)" + from + " JOIN " + stored + " ON "
-                            + holdsKey + " WHERE NOT (" + equal + ") LIMIT 1), '')",
-                        &names))) {
-        comparison.stored = rows != "0" && missing == "0" ? Comparison::Stored::Same : Comparison::Stored::Differs;
-        comparison.columns = QString::fromUtf8(names);
+                    &missing)) {
+        if (rows == "0" || unheld != "0") {
+            comparison.stored = Comparison::Stored::Missing;
+        } else if (missing == "0") {
+            comparison.stored = Comparison::Stored::Same;
+        } else if (ownValue("SELECT coalesce((SELECT substr(" + differing + ", 3)" + from + " JOIN " + stored
+                                + " ON " + holdsKey + " WHERE NOT (" + equal + ") LIMIT 1), '')",
+                            &names)) {
+            comparison.stored = Comparison::Stored::Differs;
+            comparison.columns = QString::fromUtf8(names);
+        }
     }
     if (!runOwn("DELETE FROM " + shadow))
         comparison.stored = Comparison::Stored::Unknown;

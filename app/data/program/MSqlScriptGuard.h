@@ -112,11 +112,12 @@ public:
         enum class Stored
         {
             Same,    // each of its rows stands in the table with every value equal
-            Differs, // a row is not there, or another row holds its key
+            Differs, // a row holds each of its rows' keys, but some value of one differs
+            Missing, // no row holds the keys of one of its rows
             Unknown, // the line could not be run again or read
         };
         Stored stored = Stored::Unknown;
-        QString columns; // the columns that differ in the first row that does, when one holds its key
+        QString columns; // Differs: the columns that differ in the first row that does
     };
 
     // Runs the line (`insert` its reading) again into `table`'s

@@ -336,16 +336,22 @@ void MSqlScriptRun::countFailure(const MSqlScriptGuard::Outcome& outcome, const 
     } else if (outcome.own.isEmpty() && m_rights == Rights::Import
                && (outcome.code == SQLITE_CONSTRAINT_UNIQUE || outcome.code == SQLITE_CONSTRAINT_PRIMARYKEY)) {
         // An imported row meets a key the user's data holds: it is there
-        // already only when every value of it is.
+        // already only when every value of it is; with other values the
+        // user's row stays, which is no error. A row no key holds would be lost.
         const QString table = outcome.table.isEmpty() ? QString::fromUtf8(insert.table()) : outcome.table;
         const MSqlScriptGuard::Comparison stored = m_guard->compareRows(statement, insert, table);
-        if (stored.stored == MSqlScriptGuard::Comparison::Stored::Same)
+        if (stored.stored == MSqlScriptGuard::Comparison::Stored::Same) {
             ++m_result.repeatFailures;
-        else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Differs)
-            lineError(lineNumber, tr("dane różnią się od zapisanych w bazie (tabela %1)").arg(table),
-                      stored.columns.isEmpty() ? QString() : tr("inne wartości w kolumnach: %1").arg(stored.columns));
-        else
+        } else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Differs) {
+            if (m_result.keptStored++ == 0)
+                m_result.firstKept = tr("wiersz %1, tabela %2: inne wartości w kolumnach: %3")
+                                         .arg(lineNumber)
+                                         .arg(table, stored.columns);
+        } else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Missing) {
+            lineError(lineNumber, tr("dane różnią się od zapisanych w bazie (tabela %1)").arg(table), QString());
+        } else {
             lineError(lineNumber, tr("polecenie nie zostało wykonane"), outcome.reason());
+        }
     } else if (outcome.own.isEmpty() && isRepeatFailure(outcome.text)) {
         ++m_result.repeatFailures;
     } else {
