@@ -609,8 +609,7 @@ void TestMirvole::importKeepsPolishLettersAndLineBreaks()
     const QString sqlPath = folder.filePath(QStringLiteral("data/mirvole.sql"));
     const QString tempPath = folder.path() + QLatin1Char('/');
     const MSqlImport::Report first = MSqlImport::importFile(sqlPath, tempPath);
-    QVERIFY2(first.run.ok() && first.run.committed && first.repair.ok(),
-             qPrintable(first.message()));
+    QVERIFY2(first.run.ok() && first.run.committed && first.repair.ok(), qPrintable(first.message()));
     // The records' fields all differ, so the lines and correction reasons
     // point at documents and product copies of ids that no file holds: the
     // import says so.
@@ -618,9 +617,12 @@ void TestMirvole::importKeepsPolishLettersAndLineBreaks()
                                          "przyczyny korekt bez dokumentu: 2"}));
     // 31 lines: two records a file and the awkward buyer; the first buyer's
     // second key adds no line. The eight rows of the reference tables find
-    // their rows already there.
+    // other values under their ids: the rows there stay, and the lines are
+    // told apart from those whose data are already there.
     QCOMPARE(first.run.executed, 23);
-    QCOMPARE(first.run.repeatFailures, 8);
+    QCOMPARE(first.run.repeatFailures, 0);
+    QCOMPARE(first.run.keptStored, 8);
+    QCOMPARE(first.run.firstKept, QStringLiteral("wiersz 4, tabela country: inne wartości w kolumnach: name"));
 
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT firm || '|' || address || '|' || city || '|' || www || '|' || "
                                                  "additional FROM buyer WHERE id = 3")).toString(),
@@ -640,8 +642,10 @@ void TestMirvole::importKeepsPolishLettersAndLineBreaks()
     const MSqlImport::Report second = MSqlImport::importFile(sqlPath, tempPath);
     QVERIFY2(second.ok(), qPrintable(second.message()));
     QCOMPARE(second.run.executed, 0);
-    // The reference rows fail on their ids as before; the records are found the same under theirs.
-    QCOMPARE(second.run.repeatFailures, 8);
+    // The reference rows differ as before; the records are found the same under their ids.
+    QCOMPARE(second.run.repeatFailures, 0);
+    QCOMPARE(second.run.keptStored, 8);
+    QCOMPARE(second.run.firstKept, first.run.firstKept);
     QCOMPARE(second.sameRows, 23);
     QCOMPARE(second.movedRows, 0);
     for (auto it = addedRows.cbegin(); it != addedRows.cend(); ++it)

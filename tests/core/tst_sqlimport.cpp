@@ -58,6 +58,8 @@ private slots:
     void reportCountsWhatWasStored();
     void conflictRollbackLeavesNothing();
     void secondImportAddsNoDuplicates();
+    void rowOnATakenKeyIsThereOnlyWithAllItsValues_data();
+    void rowOnATakenKeyIsThereOnlyWithAllItsValues();
     void failedCommitChangesNothing();
     void folderRemovedDuringTheImportIsTold();
     void importPastItsBoundAsksFirst_data();
@@ -522,6 +524,93 @@ void TestSqlImport::secondImportAddsNoDuplicates()
     QVERIFY2(box.text.contains(QStringLiteral("Wykonane polecenia: 0.")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("Pominięte polecenia, których dane już są w bazie: 2.")),
              qPrintable(box.text));
+}
+
+void TestSqlImport::rowOnATakenKeyIsThereOnlyWithAllItsValues_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("stored"); // what `read` reads after the import
+    QTest::addColumn<int>("already");
+    QTest::addColumn<QString>("kept"); // the first line whose row the database keeps instead
+    QTest::addColumn<QString>("error");
+
+    const QString kept = QStringLiteral("wiersz 1, tabela %1: inne wartości w kolumnach: %2");
+    const QString option = QStringLiteral("SELECT id, content FROM _options WHERE id = 'test_opcja'");
+    const QString vat = QStringLiteral("SELECT id, name, val, kind FROM vat WHERE id >= 500");
+    const QString unit = QStringLiteral("SELECT id, name FROM product_unit WHERE id >= 40");
+    const QString dictionary = QStringLiteral("SELECT id, name, note FROM test_slownik");
+    QTest::newRow("opcja o tych samych wartościach")
+        << "INSERT INTO _options (id, content) VALUES ('test_opcja', 'stara');" << option << "test_opcja|stara" << 1
+        << "" << "";
+    QTest::newRow("opcja o innej wartości")
+        << "INSERT INTO _options (id, content) VALUES ('test_opcja', 'nowa');" << option << "test_opcja|stara" << 0
+        << kept.arg("_options", "content") << "";
+    QTest::newRow("stawka VAT jak w bazie")
+        << "INSERT INTO vat (id, name, val, kind) VALUES (500, 'proba', 8, 0);" << vat << "500|proba|8|0" << 1 << ""
+        << "";
+    QTest::newRow("stawka VAT o innej wysokości")
+        << "INSERT INTO vat (id, name, val, kind) VALUES (500, 'proba', 9, 0);" << vat << "500|proba|8|0" << 0
+        << kept.arg("vat", "val") << "";
+    QTest::newRow("stawka VAT z nazwą tabeli w cudzysłowie i komentarzem")
+        << "INSERT INTO /* x */ 'vat' (id, name, val, kind) VALUES (500, 'zw', 8, 1);" << vat << "500|proba|8|0" << 0
+        << kept.arg("vat", "name, kind") << "";
+    QTest::newRow("jednostka o zajętej nazwie pod innym identyfikatorem")
+        << "INSERT INTO product_unit (id, name) VALUES (41, 'próbna');" << unit << "40|próbna" << 0
+        << kept.arg("product_unit", "id") << "";
+    // The new row would be lost with the line: that is an error.
+    QTest::newRow("dwa wiersze, drugi nowy")
+        << "INSERT INTO product_unit (id, name) VALUES (40, 'próbna'), (42, 'inna');" << unit << "40|próbna" << 0
+        << "" << "wiersz 1: dane różnią się od zapisanych w bazie (tabela product_unit)";
+    QTest::newRow("słownik z pustą wartością jak w bazie")
+        << "INSERT INTO test_slownik (id, name, note) VALUES (3, 'trzy', NULL);" << dictionary << "3|trzy|NULL" << 1
+        << "" << "";
+    QTest::newRow("słownik z wartością tam, gdzie w bazie pusta")
+        << "INSERT INTO test_slownik (id, name, note) VALUES (3, 'trzy', '');" << dictionary << "3|trzy|NULL" << 0
+        << kept.arg("test_slownik", "note") << "";
+}
+
+void TestSqlImport::rowOnATakenKeyIsThereOnlyWithAllItsValues()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, read);
+    QFETCH(QString, stored);
+    QFETCH(int, already);
+    QFETCH(QString, kept);
+    QFETCH(QString, error);
+    // The user's dictionaries: rows the import never brings over under new keys.
+    for (const char* sql : {"INSERT INTO _options (id, content) VALUES ('test_opcja', 'stara')",
+                            "INSERT INTO vat (id, name, val, kind) VALUES (500, 'proba', 8, 0)",
+                            "INSERT INTO product_unit (id, name) VALUES (40, 'próbna')",
+                            "CREATE TABLE test_slownik (id INTEGER PRIMARY KEY, name TEXT UNIQUE, note TEXT)",
+                            "INSERT INTO test_slownik (id, name, note) VALUES (3, 'trzy', NULL)"})
+        QVERIFY(MTestDatabase::exec(QString::fromUtf8(sql)));
+    const MSqlImport::Report report = import(m_folder.write(lines({line, buyerLine.arg(7).arg("Siódma", "Opole")})));
+    QVERIFY(report.run.committed);
+    QCOMPARE(report.run.executed, 1);
+    QCOMPARE(report.run.repeatFailures, already);
+    QCOMPARE(report.run.keptStored, kept.isEmpty() ? 0 : 1);
+    QCOMPARE(report.run.firstKept, kept);
+    QCOMPARE(report.run.errors, error.isEmpty() ? 0 : 1);
+    QCOMPARE(report.run.firstError, error);
+    QCOMPARE(report.ok(), error.isEmpty());
+    // Nothing of the line is stored, and the row there keeps its values.
+    QCOMPARE(MTestDatabase::rows(read), QStringList{stored});
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT firm FROM buyer WHERE id = 7")).toString(),
+             QStringLiteral("Siódma"));
+
+    MSqlImport::showReport(nullptr, report);
+    const MMessageBox::Shown box = onlyBox();
+    QCOMPARE(box.icon, error.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
+    QCOMPARE(box.text.contains(QStringLiteral("z błędami")), !error.isEmpty());
+    QCOMPARE(box.text.contains(QStringLiteral("Pominięte polecenia, których dane już są w bazie: 1.")), already == 1);
+    QCOMPARE(box.text.contains(QStringLiteral("Pominięte polecenia, których klucz jest już zajęty w bazie innymi "
+                                              "danymi (zachowano dane z bazy): 1 (pierwsze: %1).")
+                                   .arg(kept)),
+             !kept.isEmpty());
+    if (!error.isEmpty())
+        QVERIFY2(box.text.contains(QStringLiteral("Polecenia zakończone błędem: 1 (pierwszy: %1)").arg(error)),
+                 qPrintable(box.text));
 }
 
 void TestSqlImport::failedCommitChangesNothing()

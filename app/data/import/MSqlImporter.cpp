@@ -169,6 +169,12 @@ QString MSqlImporter::Report::message() const
     if (run.repeatFailures + sameRows > 0)
         text += QStringLiteral("<br>") +
                 tr("Pominięte polecenia, których dane już są w bazie: %1.").arg(run.repeatFailures + sameRows);
+    if (run.keptStored > 0)
+        text += QStringLiteral("<br>")
+                + tr("Pominięte polecenia, których klucz jest już zajęty w bazie innymi danymi (zachowano dane z "
+                     "bazy): %1 (pierwsze: %2).")
+                      .arg(run.keptStored)
+                      .arg(run.firstKept.toHtmlEscaped());
     if (movedRows > 0)
         text += QStringLiteral("<br>")
                 + tr("Wiersze, których identyfikatory zajmowały w bazie inne dane, zapisane pod nowymi "

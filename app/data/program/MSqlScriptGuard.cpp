@@ -25,6 +25,11 @@ QByteArray quoted(const QString& name)
     return '"' + name.toUtf8().replace('"', "\"\"") + '"';
 }
 
+QByteArray literal(const QByteArray& text)
+{
+    return '\'' + QByteArray(text).replace('\'', "''") + '\'';
+}
+
 } // namespace
 
 QString MSqlScriptGuard::Outcome::reason() const
@@ -250,33 +255,157 @@ bool MSqlScriptGuard::runOwn(const char* sql)
     return ran;
 }
 
-bool MSqlScriptGuard::holdRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table,
-                               const QString& key)
+bool MSqlScriptGuard::runIntoShadow(const QByteArray& line, const MSqlInsertLine& insert, const QString& table)
 {
     if (!readsTable(line, insert, table))
         return false;
     const QString shadowName = MSqlScriptRunner::shadowTable(table);
-    const QByteArray name = quoted(table);
-    const QByteArray column = quoted(key);
     const QByteArray shadow = "temp." + quoted(shadowName);
-    const QByteArray held = "temp." + quoted(MSqlScriptRunner::heldTable(table));
     // Made once a run; a line undone takes the tables it made with it.
     const QByteArray create = tableSql(table);
     const int columns = create.indexOf('(');
     if (!create.startsWith("CREATE TABLE ") || columns < 0
-        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns)) || !makeHeld(table))
+        || !runOwn("CREATE TEMP TABLE IF NOT EXISTS " + shadow + ' ' + create.mid(columns)))
         return false;
     m_shadows.insert(table);
     m_gate.shadow = shadowName.toUtf8();
     const bool ran = runLine(line.left(insert.tableStart()) + shadow + line.mid(insert.tableEnd())).ran;
     m_gate.shadow.clear();
+    return ran;
+}
+
+bool MSqlScriptGuard::holdRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table,
+                               const QString& key)
+{
+    if (!makeHeld(table) || !runIntoShadow(line, insert, table))
+        return false;
+    const QByteArray name = quoted(table);
+    const QByteArray column = quoted(key);
+    const QByteArray shadow = "temp." + quoted(MSqlScriptRunner::shadowTable(table));
+    const QByteArray held = "temp." + quoted(MSqlScriptRunner::heldTable(table));
     // Looked up row by row: a list of the table's keys would be built for each line.
     const QByteArray taken =
         " WHERE EXISTS (SELECT 1 FROM main." + name + " m WHERE m." + column + " = " + shadow + "." + column + ")";
-    return ran && runOwn("INSERT INTO " + held + " SELECT * FROM " + shadow + taken)
+    return runOwn("INSERT INTO " + held + " SELECT * FROM " + shadow + taken)
         && runOwn("DELETE FROM " + shadow + taken)
         && runOwn("INSERT INTO main." + name + " SELECT * FROM " + shadow)
         && runOwn("DELETE FROM " + shadow);
+}
+
+MSqlScriptGuard::Comparison MSqlScriptGuard::compareRows(const QByteArray& line, const MSqlInsertLine& insert,
+                                                         const QString& table)
+{
+    Comparison comparison;
+    QList<QByteArray> columns;
+    QList<QList<QByteArray>> keys;
+    const QByteArray shadow = "temp." + quoted(MSqlScriptRunner::shadowTable(table));
+    if (!readKeys(table, &columns, &keys) || keys.isEmpty() || !runIntoShadow(line, insert, table)) {
+        // A line that failed in the shadow table leaves what it stored before its failing row.
+        if (m_shadows.contains(table))
+            runOwn("DELETE FROM " + shadow);
+        return comparison;
+    }
+    // A NULL never holds a unique key; every other value of the row compares, NULL to NULL as well.
+    QByteArray holdsKey;
+    for (const QList<QByteArray>& key : qAsConst(keys)) {
+        QByteArray all;
+        for (const QByteArray& name : key) {
+            const QByteArray column = quoted(QString::fromUtf8(name));
+            all += (all.isEmpty() ? "" : " AND ") + ("m." + column + " = s." + column);
+        }
+        holdsKey += (holdsKey.isEmpty() ? "(" : " OR (") + all + ')';
+    }
+    QByteArray equal;
+    QByteArray differing;
+    for (const QByteArray& name : qAsConst(columns)) {
+        const QByteArray column = quoted(QString::fromUtf8(name));
+        equal += (equal.isEmpty() ? "" : " AND ") + ("m." + column + " IS s." + column);
+        differing += (differing.isEmpty() ? "" : " || ") + ("CASE WHEN m." + column + " IS s." + column
+                                                           + " THEN '' ELSE " + literal(", " + name) + " END");
+    }
+    const QByteArray from = " FROM " + shadow + " s";
+    const QByteArray stored = "main." + quoted(table) + " m";
+    QByteArray rows;
+    QByteArray unheld;
+    QByteArray missing;
+    QByteArray names;
+    if (ownValue("SELECT count(*)" + from, &rows)
+        && ownValue("SELECT count(*)" + from + " WHERE NOT EXISTS (SELECT 1 FROM " + stored + " WHERE " + holdsKey
+                        + ')',
+                    &unheld)
+        && ownValue("SELECT count(*)" + from + " WHERE NOT EXISTS (SELECT 1 FROM " + stored + " WHERE (" + holdsKey
+                        + ") AND " + equal + ')',
+                    &missing)) {
+        if (rows == "0" || unheld != "0") {
+            comparison.stored = Comparison::Stored::Missing;
+        } else if (missing == "0") {
+            comparison.stored = Comparison::Stored::Same;
+        } else if (ownValue("SELECT coalesce((SELECT substr(" + differing + ", 3)" + from + " JOIN " + stored
+                                + " ON " + holdsKey + " WHERE NOT (" + equal + ") LIMIT 1), '')",
+                            &names)) {
+            comparison.stored = Comparison::Stored::Differs;
+            comparison.columns = QString::fromUtf8(names);
+        }
+    }
+    if (!runOwn("DELETE FROM " + shadow))
+        comparison.stored = Comparison::Stored::Unknown;
+    return comparison;
+}
+
+bool MSqlScriptGuard::readKeys(const QString& table, QList<QByteArray>* columns, QList<QList<QByteArray>>* keys)
+{
+    m_gate.own = true;
+    const QByteArray name = table.toUtf8();
+    bool read = true;
+    const auto each = [&](const char* sql, const QByteArray& argument, const std::function<void(sqlite3_stmt*)>& row) {
+        sqlite3_stmt* statement = nullptr;
+        read = read && sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_bind_text(statement, 1, argument.constData(), argument.size(), SQLITE_TRANSIENT) == SQLITE_OK;
+        int status = SQLITE_DONE;
+        while (read && (status = sqlite3_step(statement)) == SQLITE_ROW)
+            row(statement);
+        read = read && status == SQLITE_DONE;
+        sqlite3_finalize(statement);
+    };
+    const auto text = [](sqlite3_stmt* statement, int column) {
+        return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+    };
+    // The primary key, also one that names the row id and has no index of its own.
+    QList<QByteArray> primary;
+    each("SELECT name FROM pragma_table_info(?1, 'main') ORDER BY cid", name,
+         [&](sqlite3_stmt* row) { *columns << text(row, 0); });
+    each("SELECT name FROM pragma_table_info(?1, 'main') WHERE pk > 0 ORDER BY pk", name,
+         [&](sqlite3_stmt* row) { primary << text(row, 0); });
+    if (!primary.isEmpty())
+        *keys << primary;
+    QList<QByteArray> indexes;
+    each("SELECT name FROM pragma_index_list(?1, 'main') WHERE \"unique\" AND NOT partial", name,
+         [&](sqlite3_stmt* row) { indexes << text(row, 0); });
+    for (const QByteArray& index : qAsConst(indexes)) {
+        QList<QByteArray> key;
+        bool ofColumns = true;
+        each("SELECT cid, name FROM pragma_index_info(?1, 'main') ORDER BY seqno", index, [&](sqlite3_stmt* row) {
+            // A key of an expression is not compared column by column.
+            ofColumns = ofColumns && sqlite3_column_int(row, 0) >= 0;
+            key << text(row, 1);
+        });
+        if (ofColumns && !key.isEmpty())
+            *keys << key;
+    }
+    m_gate.own = false;
+    return read && !columns->isEmpty();
+}
+
+bool MSqlScriptGuard::ownValue(const QByteArray& sql, QByteArray* value)
+{
+    m_gate.own = true;
+    sqlite3_stmt* statement = nullptr;
+    const bool read = sqlite3_prepare_v2(m_db, sql.constData(), sql.size(), &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW;
+    *value = read ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) : QByteArray();
+    sqlite3_finalize(statement);
+    m_gate.own = false;
+    return read;
 }
 
 MSqlScriptGuard::Outcome MSqlScriptGuard::holdTakenRows(const QByteArray& line, const MSqlInsertLine& insert,

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -104,6 +105,28 @@ public:
     // failed; the caller undoes the line's changes then.
     bool holdRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table, const QString& key);
 
+    // What a line that failed on a taken unique key of a table whose rows
+    // are not set aside would have stored, against the rows already there.
+    struct Comparison
+    {
+        enum class Stored
+        {
+            Same,    // each of its rows stands in the table with every value equal
+            Differs, // a row holds each of its rows' keys, but some value of one differs
+            Missing, // no row holds the keys of one of its rows
+            Unknown, // the line could not be run again or read
+        };
+        Stored stored = Stored::Unknown;
+        QString columns; // Differs: the columns that differ in the first row that does
+    };
+
+    // Runs the line (`insert` its reading) again into `table`'s
+    // MSqlScriptRunner::shadowTable and finds, for each of its rows, the row
+    // of `table` that holds one of its unique keys (its primary key or a
+    // unique index, as SQLite lists them), comparing all columns with IS.
+    // Nothing of the line stays.
+    Comparison compareRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table);
+
     // Runs a plain "INSERT INTO table" line (`insert` its reading), whose
     // rows' keys other rows hold, straight into MSqlScriptRunner::heldTable.
     Outcome holdTakenRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table);
@@ -132,6 +155,14 @@ private:
     bool makeHeld(const QString& table);
     // Prepares and runs a line; `insert`, its reading, when the line may be set aside.
     Outcome run(const QByteArray& sql, const MSqlInsertLine* insert);
+    // Runs the line (`insert` its reading) again into the shadow table of
+    // `table`, made when missing, its conflict clause kept; false when SQLite
+    // does not read it to insert into `table` or it failed.
+    bool runIntoShadow(const QByteArray& line, const MSqlInsertLine& insert, const QString& table);
+    // The columns of `table`, and the columns of each of its unique keys, by their names.
+    bool readKeys(const QString& table, QList<QByteArray>* columns, QList<QList<QByteArray>>* keys);
+    // Runs one of the runner's own reads; the text of its first row's first column.
+    bool ownValue(const QByteArray& sql, QByteArray* value);
     // Whether SQLite reads the line's table as the reading does and as
     // `table`: what is cut at the reading's end of the name inserts into it.
     bool readsTable(const QByteArray& line, const MSqlInsertLine& insert, const QString& table);

@@ -214,7 +214,8 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
     }
     if (m_observer && !m_guard->own([&] { return m_observer->lineStarts(m_file.pos(), m_size); }))
         return stopped(lineNumber);
-    const Attempt line = attempt(statement, MSqlInsertLine(statement), lineNumber,
+    const MSqlInsertLine insert(statement);
+    const Attempt line = attempt(statement, insert, lineNumber,
                                  m_observer && lineNumber <= m_carefulThrough
                                      && m_guard->runOwn("SAVEPOINT import_line"));
     if (!m_lost.isEmpty())
@@ -241,7 +242,7 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
         loseLine(lineNumber, line.outcome.reason());
         return false;
     } else {
-        countFailure(line.outcome, lineNumber, interruption);
+        countFailure(line.outcome, statement, insert, lineNumber, interruption);
     }
     if (!m_guard->transactionOpen()) {
         m_lostCause = interruption.isEmpty() ? line.outcome.reason() : interruption;
@@ -320,8 +321,8 @@ MSqlScriptRun::Attempt MSqlScriptRun::attempt(const QByteArray& statement, const
     }
 }
 
-void MSqlScriptRun::countFailure(const MSqlScriptGuard::Outcome& outcome, qint64 lineNumber,
-                                 const QString& interruption)
+void MSqlScriptRun::countFailure(const MSqlScriptGuard::Outcome& outcome, const QByteArray& statement,
+                                 const MSqlInsertLine& insert, qint64 lineNumber, const QString& interruption)
 {
     if (!interruption.isEmpty()) {
         lineError(lineNumber, interruption, QString());
@@ -332,6 +333,25 @@ void MSqlScriptRun::countFailure(const MSqlScriptGuard::Outcome& outcome, qint64
                            "ani tymczasowych tabel programu; polecenie pominięto")
                       : tr("skrypt nie może sterować transakcją; polecenie pominięto"),
                   outcome.reason());
+    } else if (outcome.own.isEmpty() && m_rights == Rights::Import
+               && (outcome.code == SQLITE_CONSTRAINT_UNIQUE || outcome.code == SQLITE_CONSTRAINT_PRIMARYKEY)) {
+        // An imported row meets a key the user's data holds: it is there
+        // already only when every value of it is; with other values the
+        // user's row stays, which is no error. A row no key holds would be lost.
+        const QString table = outcome.table.isEmpty() ? QString::fromUtf8(insert.table()) : outcome.table;
+        const MSqlScriptGuard::Comparison stored = m_guard->compareRows(statement, insert, table);
+        if (stored.stored == MSqlScriptGuard::Comparison::Stored::Same) {
+            ++m_result.repeatFailures;
+        } else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Differs) {
+            if (m_result.keptStored++ == 0)
+                m_result.firstKept = tr("wiersz %1, tabela %2: inne wartości w kolumnach: %3")
+                                         .arg(lineNumber)
+                                         .arg(table, stored.columns);
+        } else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Missing) {
+            lineError(lineNumber, tr("dane różnią się od zapisanych w bazie (tabela %1)").arg(table), QString());
+        } else {
+            lineError(lineNumber, tr("polecenie nie zostało wykonane"), outcome.reason());
+        }
     } else if (outcome.own.isEmpty() && isRepeatFailure(outcome.text)) {
         ++m_result.repeatFailures;
     } else {

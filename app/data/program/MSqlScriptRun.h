@@ -68,8 +68,11 @@ private:
     // The observer stopped the run at the line: the user cancelled it, or
     // one of the observer's reads failed. False, to end the run.
     bool stopped(qint64 lineNumber);
-    // Counts a statement that did not run as the run's error or a repeat failure.
-    void countFailure(const MSqlScriptGuard::Outcome& outcome, qint64 lineNumber, const QString& interruption);
+    // Counts a statement that did not run as the run's error or a repeat
+    // failure (`insert` the statement's reading); an imported row on a
+    // taken unique key is a repeat only when the row there holds its values.
+    void countFailure(const MSqlScriptGuard::Outcome& outcome, const QByteArray& statement,
+                      const MSqlInsertLine& insert, qint64 lineNumber, const QString& interruption);
     // Takes the running batch back and rewinds the file to its start, so
     // that its lines run again, each undoable, through `lineNumber`.
     bool undoBatch(qint64 lineNumber);

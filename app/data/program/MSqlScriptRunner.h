@@ -24,7 +24,10 @@ class MSqlInsertLine;
 // design on the second run. Those repeat failures (a column, row, table or
 // index that already exists) are counted apart from real errors, which the
 // caller gets in the result: an upgrade with errors must not be recorded as
-// done.
+// done. An imported row that meets a unique key another row holds is a
+// repeat only when that row holds every value of it; with other values the
+// row there stays and the line is counted apart (keptStored). A line with a
+// row whose keys no row holds is an error.
 //
 // The file is read line by line (CR, LF and CR LF end a line), never whole;
 // a line holds one statement, and a line of more runs none of them.
@@ -134,6 +137,8 @@ public:
         QString notRegular;       // not opened: what the name was instead of a file (MChosenFile)
         int executed = 0;         // statements that succeeded
         int repeatFailures = 0;   // statements that found their work already done
+        int keptStored = 0;       // imported lines whose keys rows of other values hold, which stay
+        QString firstKept;        // "wiersz N, tabela T: inne wartości w kolumnach: C", of the first
         int errors = 0;           // lines, begin or commit that failed for any other reason
         QString firstError;       // "wiersz N: " + what failed + SQLite's text, of the first
         QString firstCause;       // the cause of that failure alone, without its line
