@@ -1,15 +1,20 @@
 #!/bin/sh
-# Builds as tools/build.sh does and runs the invoice editor's tests under
-# valgrind's memcheck, each as CTest registers it (command and environment):
+# Builds the invoice editor's tests as tools/build.sh does, in build-valgrind/ with
+# debug information valgrind can read, and runs them under valgrind's memcheck,
+# each as CTest registers it (command and environment):
 # a test fails when valgrind finds a read or write of freed, unowned or
 # unwritten memory. It takes several minutes and is not part of tools/test.sh.
 # Extra arguments go to CMake's configure step.
 set -eu
 cd "$(dirname "$0")/.."
-sh tools/build.sh "$@"
 tests=$(sed -n 's/^invoice_add_test(\([a-z_]*\).*/\1/p' tests/editor/CMakeLists.txt)
+BUILD_DIR=${BUILD_DIR:-build-valgrind}
+export BUILD_DIR
+BUILD_TARGETS=$(echo $tests)
+export BUILD_TARGETS
+sh tools/build.sh -DINVOICE_COMPACT_DEBUG=OFF "$@"
 # shellcheck disable=SC2086 # one test name per word
-python3 - "${BUILD_DIR:-build}" $tests <<'PYTHON'
+python3 - "$BUILD_DIR" $tests <<'PYTHON'
 import json
 import os
 import subprocess
