@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,16 +70,6 @@ QString previewValue(const QTableView* table, const QString& label)
             return model->index(row, 1).data().toString();
     }
     return QStringLiteral("<no row %1>").arg(label);
-}
-
-// Brings page `index` of `tabs` forward from the tabs' own bar, by Left and Right.
-bool showPageByKeys(QTabWidget* tabs, int index)
-{
-    if (!tabTo(tabs->tabBar()))
-        return false;
-    for (int i = 0; i < tabs->count() && tabs->currentIndex() != index; ++i)
-        pressKey(tabs->currentIndex() < index ? Qt::Key_Right : Qt::Key_Left);
-    return tabs->currentIndex() == index;
 }
 
 } // namespace

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolTip>
@@ -60,7 +59,6 @@ private:
     // "Dodaj" (Insert).
     void takeFromListByKeys(MInvoiceDlg* editor, QTableView* table, const char* addKey, int rows);
     // Brings page `index` of `tabs` forward from the tabs' own bar, by Right.
-    static bool showPageByKeys(QTabWidget* tabs, int index);
     MInvoiceDlg* openEditor();
     // A VAT invoice of the seller, the first buyer and the first product, saved by the
     // editor; its id, 0 when it was not saved.
@@ -176,15 +174,6 @@ void TestInvoiceDlgKeys::takeFromListByKeys(MInvoiceDlg* editor, QTableView* tab
     QCOMPARE(QApplication::focusWidget(), table);
     QTRY_VERIFY_WITH_TIMEOUT(enabled(editor, addKey), unreachableMilliseconds);
     QVERIFY(pressKey(Qt::Key_Insert));
-}
-
-bool TestInvoiceDlgKeys::showPageByKeys(QTabWidget* tabs, int index)
-{
-    if (!tabTo(tabs->tabBar()))
-        return false;
-    for (int i = 0; i < tabs->count() && tabs->currentIndex() != index; ++i)
-        pressKey(tabs->currentIndex() < index ? Qt::Key_Right : Qt::Key_Left);
-    return tabs->currentIndex() == index;
 }
 
 void TestInvoiceDlgKeys::vatInvoiceMadeAndSavedByKeys()

@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -87,16 +86,6 @@ bool stepTo(QComboBox* combo, int index)
             return false;
     }
     return combo->currentIndex() == index;
-}
-
-// Brings page `index` of `tabs` forward from the tabs' own bar, by Left and Right.
-bool showPageByKeys(QTabWidget* tabs, int index)
-{
-    if (!tabTo(tabs->tabBar()))
-        return false;
-    for (int i = 0; i < tabs->count() && tabs->currentIndex() != index; ++i)
-        pressKey(tabs->currentIndex() < index ? Qt::Key_Right : Qt::Key_Left);
-    return tabs->currentIndex() == index;
 }
 
 } // namespace

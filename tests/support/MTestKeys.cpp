@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +54,15 @@ bool tabTo(QWidget* target, int presses)
             return false;
     }
     return QApplication::focusWidget() == target;
+}
+
+bool showPageByKeys(QTabWidget* tabs, int index)
+{
+    if (!tabTo(tabs->tabBar()))
+        return false;
+    for (int i = 0; i < tabs->count() && tabs->currentIndex() != index; ++i)
+        pressKey(tabs->currentIndex() < index ? Qt::Key_Right : Qt::Key_Left);
+    return tabs->currentIndex() == index;
 }
 
 bool switchToWindow(QWidget* window)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class QTabWidget;
 class QWidget;
 
 // A user at the keyboard: keys go to the widget that has the focus, as the system
@@ -18,6 +19,9 @@ bool typeText(const QString& text);
 // Presses Tab until `target` has the focus, at most `presses` times; false when Tab
 // never reached it.
 bool tabTo(QWidget* target, int presses = 40);
+// Brings page `index` of `tabs` forward from the tabs' own bar, reached by Tab, by
+// Left and Right; false when the bar was not reached or the page did not come.
+bool showPageByKeys(QTabWidget* tabs, int index);
 // Makes `window` the active window, as Alt+Tab does, and waits until it is.
 bool switchToWindow(QWidget* window);
 
