@@ -189,6 +189,15 @@ void TestRegisterTemplate::initTestCase()
                                                      {"nip", QStringLiteral("5260001246")},
                                                      {"regon", QStringLiteral("012345678")},
                                                      {"phone", QStringLiteral("22 555 01 01")}});
+    // The same firm entered as the JPK fields ask: street and numbers, the address left empty.
+    MTestDatabase::insert(QStringLiteral("seller"), {{"id", 2},
+                                                     {"firm", QStringLiteral("Hurtownia Kwiatek")},
+                                                     {"street", QStringLiteral("Kwiatowa")},
+                                                     {"address_number1", QStringLiteral("5")},
+                                                     {"address_number2", QStringLiteral("2")},
+                                                     {"zipcode", QStringLiteral("00-950")},
+                                                     {"city", QStringLiteral("Warszawa")},
+                                                     {"nip", QStringLiteral("5260001246")}});
     MTestDatabase::insert(QStringLiteral("invoice_seller"),
                           {{"id", 1}, {"invoice_index_format_text", QStringLiteral("FV-[nr]/[mm]/[rrrr]")}});
     MTestDatabase::insert(QStringLiteral("invoice_buyer"), {{"id", 1},
@@ -349,20 +358,25 @@ void TestRegisterTemplate::headerSeller_data()
 {
     QTest::addColumn<int>("idSellerBase");
     QTest::addColumn<bool>("sellerShown");
+    QTest::addColumn<QString>("address");
 
-    QTest::newRow("seller 1") << 1 << true;
-    QTest::newRow("none") << 0 << false;
-    QTest::newRow("seller that no longer exists") << 77 << false;
+    QTest::newRow("seller 1") << 1 << true << QStringLiteral("ul. Polna 7");
+    QTest::newRow("address made of street and numbers") << 2 << true << QStringLiteral("ul. Kwiatowa 5/2");
+    QTest::newRow("none") << 0 << false << QString();
+    QTest::newRow("seller that no longer exists") << 77 << false << QString();
 }
 
 void TestRegisterTemplate::headerSeller()
 {
     QFETCH(int, idSellerBase);
     QFETCH(bool, sellerShown);
+    QFETCH(QString, address);
     const QString fileName = print(m_runId, idSellerBase, QStringLiteral("sprzedawca.pdf"));
     const QString text = MTestPdf::pageTexts(fileName).join(QLatin1Char(' '));
     QCOMPARE(text.contains(QStringLiteral("Hurtownia Kwiatek")), sellerShown);
     QCOMPARE(text.contains(QStringLiteral("NIP: 5260001246")), sellerShown);
+    if (!address.isEmpty())
+        QVERIFY2(text.contains(address), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("REJESTR VAT SPRZEDAŻY")));
     QVERIFY(text.contains(QStringLiteral("FV-1/03/2024")));
 }

@@ -82,7 +82,8 @@ function dayText(getter, genitive) {
 function sellerBlock() {
     if (idSellerBase <= 0)
         return '';
-    var s = doc.getSqlQuery('SELECT s.firm, s.address, s.zipcode, s.city, s.nip, s.regon, s.phone, s.fax, ' +
+    var s = doc.getSqlQuery('SELECT s.firm, party_address(s.address, s.street, s.address_number1, s.address_number2), ' +
+        's.zipcode, s.city, s.nip, s.regon, s.phone, s.fax, ' +
         's.email, s.www, s.bank, s.bank_account FROM seller s WHERE s.id = ' + idSellerBase);
     if (doc.getListSize(s) < 12)
         return '';
