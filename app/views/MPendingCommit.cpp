@@ -36,7 +36,8 @@ bool MPendingCommit::mayWrite(QWidget* parent, const QString& title)
     m_whenStored = nullptr;
     // Stored, and the disk's error at its end still to be told.
     MMessageBox::showPlain(QMessageBox::Warning, parent, title,
-                           tr("Poprzedni zapis trafił jednak do bazy danych; nie zapisano go po raz drugi.")
+                           tr("Poprzedni zapis trafił jednak do bazy danych; nie zapisano go po raz drugi. "
+                              "Zmiany wprowadzone w oknie od tamtej chwili nie zostały zapisane.")
                                + QStringLiteral("\n\n") + known.text(QString()));
     if (whenStored)
         whenStored();

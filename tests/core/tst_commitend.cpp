@@ -475,9 +475,10 @@ void TestCommitEnd::okAfterAnUnknownEndAsksTheFileFirst()
     const bool invoice = dialog == QLatin1String("invoice");
     const QString count = invoice
         ? QStringLiteral("SELECT count(*) FROM invoice WHERE id <> %1").arg(documentToDelete)
-        : QStringLiteral("SELECT count(*) FROM buyer WHERE firm = 'Nowy Odbiorca'");
+        : QStringLiteral("SELECT count(*) FROM buyer WHERE firm LIKE 'Nowy Odbiorca%'");
 
     QWidget* open = nullptr;
+    QLineEdit* firm = nullptr;
     if (invoice) {
         fillNewInvoice();
         open = m_editor;
@@ -485,7 +486,7 @@ void TestCommitEnd::okAfterAnUnknownEndAsksTheFileFirst()
         m_buyerDialog = new MBuyerDlg(m_window.get(), false);
         m_buyerDialog->setIdRecord(0);
         m_buyerDialog->show();
-        auto* firm = m_buyerDialog->findChild<QLineEdit*>(QStringLiteral("firm"));
+        firm = m_buyerDialog->findChild<QLineEdit*>(QStringLiteral("firm"));
         QVERIFY(firm);
         QTest::keyClicks(firm, QStringLiteral("Nowy Odbiorca"));
         open = m_buyerDialog;
@@ -514,6 +515,9 @@ void TestCommitEnd::okAfterAnUnknownEndAsksTheFileFirst()
         QVERIFY(watched && watched->isVisible());
     }
 
+    // An edit after the unknown end, which the stored first save does not hold.
+    if (firm)
+        QTest::keyClicks(firm, QStringLiteral(" 2"));
     m_disk->lift();
     pressOk(open);
     shown = MMessageBox::takeShown();
@@ -522,9 +526,17 @@ void TestCommitEnd::okAfterAnUnknownEndAsksTheFileFirst()
     QVERIFY2(shown.first().text.startsWith(QStringLiteral("Poprzedni zapis trafił jednak do bazy danych; nie "
                                                           "zapisano go po raz drugi.")),
              qPrintable(shown.first().text));
+    // What was typed after the unknown end is not in the file: the box says so.
+    QVERIFY2(shown.first().text.contains(QStringLiteral("Zmiany wprowadzone w oknie od tamtej chwili nie zostały "
+                                                        "zapisane.")),
+             qPrintable(shown.first().text));
     QVERIFY2(shown.first().text.contains(storedWarning), qPrintable(shown.first().text));
     QTRY_VERIFY(!watched || !watched->isVisible());
     QCOMPARE(MTestDatabase::value(count).toInt(), 1);
+    if (firm) {
+        const QString stored = QStringLiteral("SELECT firm FROM buyer WHERE firm LIKE 'Nowy Odbiorca%'");
+        QCOMPARE(MTestDatabase::value(stored).toString(), QStringLiteral("Nowy Odbiorca"));
+    }
 
     // As the next start reads the file.
     delete m_editor;
