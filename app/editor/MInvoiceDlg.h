@@ -287,6 +287,8 @@ private:
         bool grossBase = false;
         int summaryCount = 0;
     };
+    // What a new document holds in those: VAT shown, the options' price base and summary.
+    static MarginOverrides newDocumentOverrides();
     MarginOverrides m_beforeMargin;
     bool m_marginApplied = false;
 

@@ -3,6 +3,7 @@
 #include "MInvoiceDlg.h"
 
 #include "data/documents/MDocKinds.h"
+#include "data/program/MOptions.h"
 #include "views/MHelpButton.h"
 #include "views/MTextEdit.h"
 
@@ -66,6 +67,12 @@ void MInvoiceDlg::readShownKind()
     query.addBindValue(text);
     if (query.exec() && query.next())
         m_docKind = query.value(0).toInt();
+}
+
+MInvoiceDlg::MarginOverrides MInvoiceDlg::newDocumentOverrides()
+{
+    return {false, MOptions::option(QStringLiteral("DEFAULT_PRICE_BASE")).toInt() != 0,
+            MOptions::option(QStringLiteral("DEFAULT_SUMMARY_COUNT")).toInt()};
 }
 
 void MInvoiceDlg::updateDocKindWidgets()

@@ -125,7 +125,13 @@ void MInvoiceDlg::setIdRecord(int id, bool copy)
     updatePayTermWidgets(false);
     if (m_docKind < 0)
         m_docKind = 0;
+    // No margin kind has taken over yet: the form holds the loaded document's values.
+    const bool fromDocument = id > 0 && !m_marginApplied;
     setDocKind(m_docKind);
+    // A document loaded in a margin kind holds that kind's own values, and what it
+    // held before the kind is not known: leaving the kind gives the new document's.
+    if (fromDocument && m_marginApplied)
+        m_beforeMargin = newDocumentOverrides();
     // After setDocKind, whose kind widgets would enable the net base again.
     if (m_docKind == 9)
         m_priceNetto->setEnabled(false);

@@ -54,8 +54,13 @@ private:
     MInvoiceDlg* openEditor();
     // The seller and the buyer of the fixture and `product` in the editor's copies.
     bool takeRecords(MInvoiceDlg* editor, int product);
-    // From the kind the combo shows, Down or Up on the focused combo to "Faktura VAT
-    // marża" and on to `target`.
+    // A margin invoice of the margin product, its procedure chosen, saved by keys;
+    // its id, 0 when none was saved.
+    int savedMarginInvoice();
+    // Document `id` chosen on the sales list and `action` run on it: its editor, or null.
+    MInvoiceDlg* openFromList(int id, void (MInvoiceDbView::*action)());
+    // From the kind the combo shows, Down or Up on the focused combo to the margin kind
+    // ("Faktura korygująca VAT marża" in a correction) and on to `target`.
     bool walkKindAcrossMargin(MInvoiceDlg* editor, const QString& target);
     // Enter saves and closes the editor; the new document's id, 0 when none was saved.
     int saveByEnter();
@@ -72,6 +77,16 @@ private:
 namespace {
 
 const QString marginKind = QStringLiteral("Faktura VAT marża");
+const QString marginCorrectionKind = QStringLiteral("Faktura korygująca VAT marża");
+
+// How the document whose kind is walked across the margin kind comes to the editor.
+enum Opened {
+    NewDocument,
+    MarginEdited,           // a saved margin invoice opened for editing
+    MarginCopied,           // a copy of a saved margin invoice
+    MarginCorrected,        // a new correction of a saved margin invoice
+    MarginCorrectionEdited, // a saved correction of a margin invoice opened for editing
+};
 
 int lastDocument()
 {
@@ -173,10 +188,34 @@ bool TestInvoiceDlgMargin::takeRecords(MInvoiceDlg* editor, int product)
     return editor->m_productIds.size() == 1 && switchToWindow(editor);
 }
 
+int TestInvoiceDlgMargin::savedMarginInvoice()
+{
+    MInvoiceDlg* editor = openEditor();
+    if (!editor || !takeRecords(editor, m_marginProduct) || !walkKindAcrossMargin(editor, marginKind)
+        || !showPageByKeys(editor->m_tabMain, 4) || !showPageByKeys(editor->m_textTabs, 1)
+        || !tabTo(editor->m_profitProcedure) || !pressKey(Qt::Key_Down))
+        return 0;
+    return saveByEnter();
+}
+
+MInvoiceDlg* TestInvoiceDlgMargin::openFromList(int id, void (MInvoiceDbView::*action)())
+{
+    auto* sales = qobject_cast<MInvoiceDbView*>(openListTab(m_window.get(), 7));
+    if (!sales)
+        return nullptr;
+    sales->reloadView(7, id);
+    if (sales->currentId() != id)
+        return nullptr;
+    (sales->*action)();
+    auto* editor = m_window->findChild<MInvoiceDlg*>();
+    return editor && switchToWindow(editor) ? editor : nullptr;
+}
+
 bool TestInvoiceDlgMargin::walkKindAcrossMargin(MInvoiceDlg* editor, const QString& target)
 {
     QComboBox* kinds = editor->m_docKindCombo;
-    if (!showPageByKeys(editor->m_tabMain, 3) || !tabTo(kinds) || !stepTo(kinds, kinds->findText(marginKind)))
+    const QString margin = editor->isCorrection() ? marginCorrectionKind : marginKind;
+    if (!showPageByKeys(editor->m_tabMain, 3) || !tabTo(kinds) || !stepTo(kinds, kinds->findText(margin)))
         return false;
     // On the way the margin kind has taken over, as it does when it is chosen.
     if (!editor->m_hideVat->isChecked() || !editor->m_priceBrutto->isChecked()) {
@@ -227,32 +266,69 @@ QString TestInvoiceDlgMargin::jpkFa(int id)
 void TestInvoiceDlgMargin::passingTheMarginKindLeavesTheNewDocumentsValues_data()
 {
     QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("opened");
+    // Option DEFAULT_PRICE_BASE: gross where the document's lines are the margin
+    // product's gross ones, which a net document refuses to save.
+    QTest::addColumn<bool>("grossBase");
 
-    QTest::newRow("Faktura VAT") << 0;
-    QTest::newRow("Faktura proforma") << 1;
-    QTest::newRow("Faktura VAT MP") << 3;
-    QTest::newRow("odwrotne obciążenie") << 15;
-    QTest::newRow("zaliczkowa") << 19;
-    QTest::newRow("końcowa") << 23;
+    QTest::newRow("Faktura VAT") << 0 << int(NewDocument) << false;
+    QTest::newRow("Faktura proforma") << 1 << int(NewDocument) << false;
+    QTest::newRow("Faktura VAT MP") << 3 << int(NewDocument) << false;
+    QTest::newRow("odwrotne obciążenie") << 15 << int(NewDocument) << false;
+    QTest::newRow("zaliczkowa") << 19 << int(NewDocument) << false;
+    QTest::newRow("końcowa") << 23 << int(NewDocument) << false;
+    QTest::newRow("Faktura VAT, zapisana marża otwarta") << 0 << int(MarginEdited) << true;
+    QTest::newRow("Faktura VAT MP, kopia zapisanej marży") << 3 << int(MarginCopied) << true;
+    QTest::newRow("korygująca VAT, korekta zapisanej marży") << 2 << int(MarginCorrected) << true;
+    QTest::newRow("korygująca VAT, zapisana korekta marży otwarta") << 2 << int(MarginCorrectionEdited) << true;
 }
 
-// A new document: VAT shown, net prices, summed at the end, as the options say.
+// A new document: VAT shown, the price base and the summary the options say. A
+// margin document from the list holds the margin kind's values, and what it held
+// before that kind is not known: it gets the new document's values too.
 void TestInvoiceDlgMargin::passingTheMarginKindLeavesTheNewDocumentsValues()
 {
     QFETCH(int, kind);
+    QFETCH(int, opened);
+    QFETCH(bool, grossBase);
+    if (grossBase)
+        setOptions({QStringLiteral("DEFAULT_PRICE_BASE=1")});
     const QString target =
         MTestDatabase::value(QStringLiteral("SELECT basic_form FROM invoice_kind WHERE id = %1").arg(kind)).toString();
+    const QString valuesSql = QStringLiteral("SELECT invoice_kind, hide_vat, count_from_netto, summary_count "
+                                             "FROM invoice WHERE id = %1");
 
-    MInvoiceDlg* editor = openEditor();
-    QVERIFY(editor);
-    QVERIFY(takeRecords(editor, m_product));
+    MInvoiceDlg* editor = nullptr;
+    int edited = 0; // the saved document the editor saves over
+    if (opened == NewDocument) {
+        editor = openEditor();
+        QVERIFY(editor);
+        QVERIFY(takeRecords(editor, m_product));
+    } else {
+        const int margin = savedMarginInvoice();
+        QVERIFY(margin > 0);
+        QCOMPARE(MTestDatabase::rows(valuesSql.arg(margin)), QStringList{QStringLiteral("27|1|0|0")});
+        if (opened == MarginEdited) {
+            edited = margin;
+        } else if (opened == MarginCorrectionEdited) {
+            QVERIFY(openFromList(margin, &MInvoiceDbView::doDocCorrect));
+            edited = saveByEnter();
+            QVERIFY(edited > 0);
+            QCOMPARE(MTestDatabase::rows(valuesSql.arg(edited)), QStringList{QStringLiteral("28|1|0|0")});
+        }
+        editor = edited > 0 ? openFromList(edited, &MInvoiceDbView::doDocEdit)
+                            : openFromList(margin, opened == MarginCopied ? &MInvoiceDbView::doDocCopy
+                                                                          : &MInvoiceDbView::doDocCorrect);
+        QVERIFY(editor);
+    }
     QVERIFY(walkKindAcrossMargin(editor, target));
-    const int id = saveByEnter();
-    QVERIFY(id > 0);
-    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT invoice_kind, hide_vat, count_from_netto, summary_count "
-                                                "FROM invoice WHERE id = %1")
-                                     .arg(id)),
-             QStringList{QStringLiteral("%1|0|1|1").arg(kind)});
+    const int saved = saveByEnter();
+    // Saved over the document edited, else as a new one.
+    QCOMPARE(saved > 0, edited == 0);
+    QVERIFY(!m_window->findChild<MInvoiceDlg*>());
+    const int id = edited > 0 ? edited : saved;
+    QCOMPARE(MTestDatabase::rows(valuesSql.arg(id)),
+             QStringList{QStringLiteral("%1|0|%2|1").arg(kind).arg(grossBase ? 0 : 1)});
 }
 
 // A saved VAT invoice that hides its VAT, in net prices summed at the end, while
