@@ -56,6 +56,7 @@ private slots:
     void fileCannotEndTheTransaction();
     void fileCannotTouchTheProgramsTemporaryTables();
     void reportCountsWhatWasStored();
+    void partlyStoredLineIsToldAsStored();
     void conflictRollbackLeavesNothing();
     void secondImportAddsNoDuplicates();
     void rowOnATakenKeyIsThereOnlyWithAllItsValues_data();
@@ -479,6 +480,28 @@ void TestSqlImport::reportCountsWhatWasStored()
     QVERIFY2(box.text.startsWith(QStringLiteral("Z pliku ")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("Żadne dane nie zostały zapisane.")), qPrintable(box.text));
     QVERIFY2(!box.text.contains(QStringLiteral("pozostałe dane")), qPrintable(box.text));
+}
+
+// A line that stored one of its rows and skipped the other is an error, and
+// the only line that ran: the box must not say that nothing was saved.
+void TestSqlImport::partlyStoredLineIsToldAsStored()
+{
+    const QString path = m_folder.write(
+        lines({QStringLiteral("INSERT OR IGNORE INTO vat (id, name, val, kind) VALUES (501, 'nowa', 5, 0), "
+                              "(502, NULL, 8, 0);"),
+               QStringLiteral("INSERT INTO nie_ma (a) VALUES (1);")}));
+    const MSqlImport::Report report = import(path);
+    QVERIFY(report.run.committed);
+    QCOMPARE(report.run.executed, 0);
+    QCOMPARE(report.run.errors, 2);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id, name FROM vat WHERE id >= 501")),
+             QStringList{QStringLiteral("501|nowa")});
+    MSqlImport::showReport(nullptr, report);
+    const MMessageBox::Shown box = onlyBox();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(QStringLiteral("z błędami")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("pozostałe dane zostały zapisane")), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("Żadne dane")), qPrintable(box.text));
 }
 
 void TestSqlImport::conflictRollbackLeavesNothing()
