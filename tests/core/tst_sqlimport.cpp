@@ -56,6 +56,7 @@ private slots:
     void fileCannotEndTheTransaction();
     void fileCannotTouchTheProgramsTemporaryTables();
     void reportCountsWhatWasStored();
+    void partlyStoredLineIsToldAsStored();
     void conflictRollbackLeavesNothing();
     void secondImportAddsNoDuplicates();
     void rowOnATakenKeyIsThereOnlyWithAllItsValues_data();
@@ -481,6 +482,28 @@ void TestSqlImport::reportCountsWhatWasStored()
     QVERIFY2(!box.text.contains(QStringLiteral("pozostałe dane")), qPrintable(box.text));
 }
 
+// A line that stored one of its rows and skipped the other is an error, and
+// the only line that ran: the box must not say that nothing was saved.
+void TestSqlImport::partlyStoredLineIsToldAsStored()
+{
+    const QString path = m_folder.write(
+        lines({QStringLiteral("INSERT OR IGNORE INTO vat (id, name, val, kind) VALUES (501, 'nowa', 5, 0), "
+                              "(502, NULL, 8, 0);"),
+               QStringLiteral("INSERT INTO nie_ma (a) VALUES (1);")}));
+    const MSqlImport::Report report = import(path);
+    QVERIFY(report.run.committed);
+    QCOMPARE(report.run.executed, 0);
+    QCOMPARE(report.run.errors, 2);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id, name FROM vat WHERE id >= 501")),
+             QStringList{QStringLiteral("501|nowa")});
+    MSqlImport::showReport(nullptr, report);
+    const MMessageBox::Shown box = onlyBox();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(QStringLiteral("z błędami")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("pozostałe dane zostały zapisane")), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("Żadne dane")), qPrintable(box.text));
+}
+
 void TestSqlImport::conflictRollbackLeavesNothing()
 {
     // ON CONFLICT ROLLBACK is no transaction statement, but a conflict ends
@@ -530,51 +553,96 @@ void TestSqlImport::rowOnATakenKeyIsThereOnlyWithAllItsValues_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("read");
-    QTest::addColumn<QString>("stored"); // what `read` reads after the import
+    QTest::addColumn<QStringList>("stored"); // what `read` reads after the import
+    QTest::addColumn<int>("executed");       // of the line, besides the file's buyer line
     QTest::addColumn<int>("already");
     QTest::addColumn<QString>("kept"); // the first line whose row the database keeps instead
     QTest::addColumn<QString>("error");
+
+    // Each line as written plainly, with OR IGNORE and with ON CONFLICT DO
+    // NOTHING: the two clauses let SQLite skip a row without failing, and the
+    // user is told of a skipped row as of a failed one.
+    enum Spelling
+    {
+        Plain = 1,
+        OrIgnore = 2,
+        DoNothing = 4,
+        Any = Plain | OrIgnore | DoNothing,
+    };
+    const auto add = [](const char* name, int spellings, const QString& line, const QString& read,
+                        const QStringList& stored, int executed, int already, const QString& kept,
+                        const QString& error) {
+        const auto row = [&](const char* spelling, const QString& text) {
+            QTest::addRow("%s%s", name, spelling) << text << read << stored << executed << already << kept << error;
+        };
+        if (spellings & Plain)
+            row("", line);
+        if (spellings & OrIgnore)
+            row(", OR IGNORE",
+                QString(line).replace(QStringLiteral("INSERT INTO"), QStringLiteral("INSERT OR IGNORE INTO")));
+        if (spellings & DoNothing)
+            row(", ON CONFLICT DO NOTHING", line.left(line.lastIndexOf(QLatin1Char(';'))) + " ON CONFLICT DO NOTHING;");
+    };
 
     const QString kept = QStringLiteral("wiersz 1, tabela %1: inne wartości w kolumnach: %2");
     const QString option = QStringLiteral("SELECT id, content FROM _options WHERE id = 'test_opcja'");
     const QString vat = QStringLiteral("SELECT id, name, val, kind FROM vat WHERE id >= 500");
     const QString unit = QStringLiteral("SELECT id, name FROM product_unit WHERE id >= 40");
     const QString dictionary = QStringLiteral("SELECT id, name, note FROM test_slownik");
-    QTest::newRow("opcja o tych samych wartościach")
-        << "INSERT INTO _options (id, content) VALUES ('test_opcja', 'stara');" << option << "test_opcja|stara" << 1
-        << "" << "";
-    QTest::newRow("opcja o innej wartości")
-        << "INSERT INTO _options (id, content) VALUES ('test_opcja', 'nowa');" << option << "test_opcja|stara" << 0
-        << kept.arg("_options", "content") << "";
-    QTest::newRow("stawka VAT jak w bazie")
-        << "INSERT INTO vat (id, name, val, kind) VALUES (500, 'proba', 8, 0);" << vat << "500|proba|8|0" << 1 << ""
-        << "";
-    QTest::newRow("stawka VAT o innej wysokości")
-        << "INSERT INTO vat (id, name, val, kind) VALUES (500, 'proba', 9, 0);" << vat << "500|proba|8|0" << 0
-        << kept.arg("vat", "val") << "";
-    QTest::newRow("stawka VAT z nazwą tabeli w cudzysłowie i komentarzem")
-        << "INSERT INTO /* x */ 'vat' (id, name, val, kind) VALUES (500, 'zw', 8, 1);" << vat << "500|proba|8|0" << 0
-        << kept.arg("vat", "name, kind") << "";
-    QTest::newRow("jednostka o zajętej nazwie pod innym identyfikatorem")
-        << "INSERT INTO product_unit (id, name) VALUES (41, 'próbna');" << unit << "40|próbna" << 0
-        << kept.arg("product_unit", "id") << "";
-    // The new row would be lost with the line: that is an error.
-    QTest::newRow("dwa wiersze, drugi nowy")
-        << "INSERT INTO product_unit (id, name) VALUES (40, 'próbna'), (42, 'inna');" << unit << "40|próbna" << 0
-        << "" << "wiersz 1: dane różnią się od zapisanych w bazie (tabela product_unit)";
-    QTest::newRow("słownik z pustą wartością jak w bazie")
-        << "INSERT INTO test_slownik (id, name, note) VALUES (3, 'trzy', NULL);" << dictionary << "3|trzy|NULL" << 1
-        << "" << "";
-    QTest::newRow("słownik z wartością tam, gdzie w bazie pusta")
-        << "INSERT INTO test_slownik (id, name, note) VALUES (3, 'trzy', '');" << dictionary << "3|trzy|NULL" << 0
-        << kept.arg("test_slownik", "note") << "";
+    const QStringList userVat{"500|proba|8|0"};
+    add("opcja o tych samych wartościach", Any,
+        "INSERT INTO _options (id, content) VALUES ('test_opcja', 'stara');", option, {"test_opcja|stara"}, 0, 1,
+        "", "");
+    add("opcja o innej wartości", Any, "INSERT INTO _options (id, content) VALUES ('test_opcja', 'nowa');", option,
+        {"test_opcja|stara"}, 0, 0, kept.arg("_options", "content"), "");
+    add("stawka VAT jak w bazie", Any, "INSERT INTO vat (id, name, val, kind) VALUES (500, 'proba', 8, 0);", vat,
+        userVat, 0, 1, "", "");
+    add("stawka VAT o innej wysokości", Any, "INSERT INTO vat (id, name, val, kind) VALUES (500, 'proba', 9, 0);",
+        vat, userVat, 0, 0, kept.arg("vat", "val"), "");
+    add("stawka VAT z nazwą tabeli w cudzysłowie i komentarzem", Any,
+        "INSERT INTO /* x */ 'vat' (id, name, val, kind) VALUES (500, 'zw', 8, 1);", vat, userVat, 0, 0,
+        kept.arg("vat", "name, kind"), "");
+    add("jednostka o zajętej nazwie pod innym identyfikatorem", Any,
+        "INSERT INTO product_unit (id, name) VALUES (41, 'próbna');", unit, {"40|próbna"}, 0, 0,
+        kept.arg("product_unit", "id"), "");
+    add("słownik z pustą wartością jak w bazie", Any,
+        "INSERT INTO test_slownik (id, name, note) VALUES (3, 'trzy', NULL);", dictionary, {"3|trzy|NULL"}, 0, 1, "",
+        "");
+    add("słownik z wartością tam, gdzie w bazie pusta", Any,
+        "INSERT INTO test_slownik (id, name, note) VALUES (3, 'trzy', '');", dictionary, {"3|trzy|NULL"}, 0, 0,
+        kept.arg("test_slownik", "note"), "");
+    // A line that stores all its rows is a line executed, whatever its clause.
+    add("nowa stawka VAT", Any, "INSERT INTO vat (id, name, val, kind) VALUES (501, 'nowa', 5, 0);", vat,
+        {"500|proba|8|0", "501|nowa|5|0"}, 1, 0, "", "");
+    // The new row would be lost with the plain line: that is an error. A
+    // line that skips the row there stores the new one beside it.
+    const QString twoUnits =
+        QStringLiteral("INSERT INTO product_unit (id, name) VALUES (40, 'próbna'), (42, 'inna');");
+    add("dwa wiersze, drugi nowy", Plain, twoUnits, unit, {"40|próbna"}, 0, 0, "",
+        "wiersz 1: dane różnią się od zapisanych w bazie (tabela product_unit)");
+    add("dwa wiersze, drugi nowy", OrIgnore | DoNothing, twoUnits, unit, {"40|próbna", "42|inna"}, 0, 1, "", "");
+    // OR IGNORE skips a row that breaks NOT NULL, too; the other spellings fail on it.
+    const QString notNull = QStringLiteral("wiersz 1: polecenie nie zostało wykonane: błąd bazy danych (kod 1299) "
+                                           "(\u2068NOT NULL constraint failed: vat.name\u2069)");
+    const QString skipped = QStringLiteral("wiersz 1: polecenie nie zostało wykonane: baza danych pominęła wiersze "
+                                           "polecenia bez zgłoszenia błędu (zapisano %1 z %2)");
+    const QString noName = QStringLiteral("INSERT INTO vat (id, name, val, kind) VALUES (501, NULL, 8, 0);");
+    add("stawka VAT bez nazwy", Plain | DoNothing, noName, vat, userVat, 0, 0, "", notNull);
+    add("stawka VAT bez nazwy", OrIgnore, noName, vat, userVat, 0, 0, "", skipped.arg(0).arg(1));
+    // The row SQLite stored stays with the line told as an error, the row it skipped being lost.
+    const QString newAndNoName =
+        QStringLiteral("INSERT INTO vat (id, name, val, kind) VALUES (501, 'nowa', 5, 0), (502, NULL, 8, 0);");
+    add("dwie stawki VAT, druga bez nazwy", Plain | DoNothing, newAndNoName, vat, userVat, 0, 0, "", notNull);
+    add("dwie stawki VAT, druga bez nazwy", OrIgnore, newAndNoName, vat, {"500|proba|8|0", "501|nowa|5|0"}, 0, 0, "",
+        skipped.arg(1).arg(2));
 }
 
 void TestSqlImport::rowOnATakenKeyIsThereOnlyWithAllItsValues()
 {
     QFETCH(QString, line);
     QFETCH(QString, read);
-    QFETCH(QString, stored);
+    QFETCH(QStringList, stored);
+    QFETCH(int, executed);
     QFETCH(int, already);
     QFETCH(QString, kept);
     QFETCH(QString, error);
@@ -585,17 +653,31 @@ void TestSqlImport::rowOnATakenKeyIsThereOnlyWithAllItsValues()
                             "CREATE TABLE test_slownik (id INTEGER PRIMARY KEY, name TEXT UNIQUE, note TEXT)",
                             "INSERT INTO test_slownik (id, name, note) VALUES (3, 'trzy', NULL)"})
         QVERIFY(MTestDatabase::exec(QString::fromUtf8(sql)));
+    // Each value of the user's rows as SQLite quotes it: its type and every character.
+    const auto userRows = [] {
+        QStringList rows;
+        for (const char* sql : {"SELECT quote(id), quote(content) FROM _options WHERE id = 'test_opcja'",
+                                "SELECT quote(id), quote(name), quote(val), quote(kind) FROM vat WHERE id = 500",
+                                "SELECT quote(id), quote(name) FROM product_unit WHERE id = 40",
+                                "SELECT quote(id), quote(name), quote(note) FROM test_slownik"})
+            rows << MTestDatabase::rows(QString::fromUtf8(sql));
+        return rows;
+    };
+    const QStringList before = userRows();
+    QCOMPARE(before.size(), 4);
+
     const MSqlImport::Report report = import(m_folder.write(lines({line, buyerLine.arg(7).arg("Siódma", "Opole")})));
     QVERIFY(report.run.committed);
-    QCOMPARE(report.run.executed, 1);
+    QCOMPARE(report.run.executed, 1 + executed);
     QCOMPARE(report.run.repeatFailures, already);
     QCOMPARE(report.run.keptStored, kept.isEmpty() ? 0 : 1);
     QCOMPARE(report.run.firstKept, kept);
     QCOMPARE(report.run.errors, error.isEmpty() ? 0 : 1);
     QCOMPARE(report.run.firstError, error);
     QCOMPARE(report.ok(), error.isEmpty());
-    // Nothing of the line is stored, and the row there keeps its values.
-    QCOMPARE(MTestDatabase::rows(read), QStringList{stored});
+    // The rows there keep their values, and nothing of the line but its new rows is stored.
+    QCOMPARE(userRows(), before);
+    QCOMPARE(MTestDatabase::rows(read), stored);
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT firm FROM buyer WHERE id = 7")).toString(),
              QStringLiteral("Siódma"));
 
@@ -603,13 +685,16 @@ void TestSqlImport::rowOnATakenKeyIsThereOnlyWithAllItsValues()
     const MMessageBox::Shown box = onlyBox();
     QCOMPARE(box.icon, error.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
     QCOMPARE(box.text.contains(QStringLiteral("z błędami")), !error.isEmpty());
+    QVERIFY2(box.text.contains(QStringLiteral("Wykonane polecenia: %1.").arg(1 + executed)), qPrintable(box.text));
     QCOMPARE(box.text.contains(QStringLiteral("Pominięte polecenia, których dane już są w bazie: 1.")), already == 1);
     QCOMPARE(box.text.contains(QStringLiteral("Pominięte polecenia, których klucz jest już zajęty w bazie innymi "
                                               "danymi (zachowano dane z bazy): 1 (pierwsze: %1).")
                                    .arg(kept)),
              !kept.isEmpty());
+    // The box shows SQLite's own text among the details.
     if (!error.isEmpty())
-        QVERIFY2(box.text.contains(QStringLiteral("Polecenia zakończone błędem: 1 (pierwszy: %1)").arg(error)),
+        QVERIFY2(box.text.contains(QStringLiteral("Polecenia zakończone błędem: 1 (pierwszy: %1)")
+                                       .arg(error.section(QStringLiteral(" (\u2068"), 0, 0))),
                  qPrintable(box.text));
 }
 

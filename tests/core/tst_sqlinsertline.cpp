@@ -193,58 +193,63 @@ void TestSqlInsertLine::tableName_data()
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("plain");
     QTest::addColumn<bool>("skips");
+    QTest::addColumn<int>("rows");
 
     QTest::newRow("bare") << QByteArray("INSERT INTO invoice (id) VALUES (5), (6);") << QByteArray("invoice") << true
-                          << false;
+                          << false << 2;
     QTest::newRow("double quotes") << QByteArray("INSERT INTO \"invoice\"(id) VALUES (5)")
-                                   << QByteArray("\"invoice\"") << true << false;
+                                   << QByteArray("\"invoice\"") << true << false << 1;
     QTest::newRow("brackets") << QByteArray("INSERT INTO [invoice] VALUES (5)") << QByteArray("[invoice]") << true
-                              << false;
+                              << false << 1;
     QTest::newRow("back quotes") << QByteArray("INSERT INTO `in``voice` (id) VALUES (5)")
-                                 << QByteArray("`in``voice`") << true << false;
+                                 << QByteArray("`in``voice`") << true << false << 1;
     QTest::newRow("single quotes and a comment after")
-        << QByteArray("INSERT INTO 'invoice'/* x */ (id) VALUES (5)") << QByteArray("'invoice'") << true << false;
+        << QByteArray("INSERT INTO 'invoice'/* x */ (id) VALUES (5)") << QByteArray("'invoice'") << true << false << 1;
     QTest::newRow("the schema, comments inside")
         << QByteArray("/* a */ INSERT INTO main /* b */ . \"invoice\" /* c */ (id) VALUES (5)")
-        << QByteArray("main /* b */ . \"invoice\"") << true << false;
+        << QByteArray("main /* b */ . \"invoice\"") << true << false << 1;
     QTest::newRow("or ignore") << QByteArray("INSERT OR IGNORE INTO invoice (id) VALUES (5)")
-                               << QByteArray("invoice") << false << true;
+                               << QByteArray("invoice") << false << true << 1;
     QTest::newRow("or fail") << QByteArray("insert or fail into invoice (id) VALUES (5), (6)")
-                             << QByteArray("invoice") << false << true;
+                             << QByteArray("invoice") << false << true << 2;
     QTest::newRow("or replace") << QByteArray("INSERT OR REPLACE INTO invoice (id) VALUES (5)")
-                                << QByteArray("invoice") << false << false;
+                                << QByteArray("invoice") << false << false << 1;
     QTest::newRow("or rollback") << QByteArray("INSERT OR ROLLBACK INTO invoice (id) VALUES (5)")
-                                 << QByteArray("invoice") << false << false;
+                                 << QByteArray("invoice") << false << false << 1;
     QTest::newRow("rows of a select")
         << QByteArray("INSERT INTO invoice SELECT * FROM buyer WHERE firm = 'on conflict do nothing'")
-        << QByteArray("invoice") << true << false;
+        << QByteArray("invoice") << true << false << 0;
     QTest::newRow("rows of a select, an upsert")
         << QByteArray("INSERT INTO invoice SELECT * FROM buyer WHERE true /* x */ ON /* y */ CONFLICT DO NOTHING")
-        << QByteArray("invoice") << false << true;
+        << QByteArray("invoice") << false << true << 0;
     QTest::newRow("an upsert") << QByteArray("INSERT INTO invoice (id) VALUES (5) ON CONFLICT(id) DO NOTHING;")
-                               << QByteArray("invoice") << false << true;
+                               << QByteArray("invoice") << false << true << 1;
     QTest::newRow("an upsert that updates")
         << QByteArray("INSERT INTO invoice (id, firm) VALUES (5, 'a') ON CONFLICT(id) DO UPDATE SET firm = 'do nothing'")
-        << QByteArray("invoice") << false << false;
+        << QByteArray("invoice") << false << false << 1;
+    QTest::newRow("a compound of rows") << QByteArray("INSERT OR IGNORE INTO invoice (id) VALUES (5) UNION SELECT 6")
+                                        << QByteArray("invoice") << false << true << 0;
     QTest::newRow("a row cut short") << QByteArray("INSERT INTO invoice (id) VALUES (5, 'a")
-                                     << QByteArray("invoice") << true << false;
+                                     << QByteArray("invoice") << true << false << 0;
 }
 
 // Where the table's name begins and ends, for a line that runs again into
 // another table; whether a row of a taken id fails the line, or may be
-// skipped without a failure.
+// skipped without a failure, and how many rows it gives.
 void TestSqlInsertLine::tableName()
 {
     QFETCH(QByteArray, line);
     QFETCH(QByteArray, name);
     QFETCH(bool, plain);
     QFETCH(bool, skips);
+    QFETCH(int, rows);
 
     const MSqlInsertLine read(line);
 
     QCOMPARE(line.mid(read.tableStart(), read.tableEnd() - read.tableStart()), name);
     QCOMPARE(read.isPlain(), plain);
     QCOMPARE(read.skipsTakenRows(), skips);
+    QCOMPARE(read.rows(), rows);
 }
 
 INVOICE_TEST_MAIN(TestSqlInsertLine)

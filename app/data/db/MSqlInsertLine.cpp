@@ -515,6 +515,9 @@ void MSqlInsertLine::read()
         }
         readUpsert(c);
         m_valueRow = row == 0 && plainRow && c.atEnd();
+        Cursor after = c;
+        if (c.atEnd() || after.keyword("ON") == Match::Whole)
+            m_rows = row + 1;
         break;
     }
     m_idsKnown = idsKnown;

@@ -49,6 +49,11 @@ public:
     // taken and go on without failing ("OR IGNORE", "ON CONFLICT DO
     // NOTHING"), or fail keeping the rows before it ("OR FAIL").
     bool skipsTakenRows() const { return m_skipsTakenRows; }
+    // The rows of its VALUES, each read to its closing bracket, when nothing
+    // but a semicolon or a conflict clause ("ON CONFLICT") follows them; 0
+    // when the line's rows are not counted so (rows of a select, a compound,
+    // a line cut short or read no further).
+    int rows() const { return m_rows; }
     // The table's name without quotes; when tableCut(), the part of it that
     // the line holds, perhaps none.
     const QByteArray& table() const { return m_table; }
@@ -95,6 +100,7 @@ private:
     bool m_idsKnown = false;
     QVarLengthArray<qint64, 4> m_ids;
     bool m_skipsTakenRows = false;
+    int m_rows = 0;
     bool m_valueRow = false;
     int m_rowStart = -1;
     QVarLengthArray<Value, 48> m_values;

@@ -147,8 +147,9 @@ QString MSqlImporter::Report::message() const
                          .arg(file, run.firstError.toHtmlEscaped()))
             .text;
 
-    // Only the statements that ran changed the database; when none did, no data was saved.
-    const bool nothingStored = run.executed + movedRows == 0 && run.errors > 0;
+    // Nothing was saved when no statement ran and no row of a table changed: a
+    // line told as an error may have stored some of its rows.
+    const bool nothingStored = run.executed + movedRows == 0 && changes.isEmpty() && run.errors > 0;
     QString text = run.errors == 0 ? tr("Zaimportowano plik %1.").arg(file)
                    : nothingStored ? tr("Z pliku %1 nie zaimportowano żadnych danych.").arg(file)
                                    : tr("Zaimportowano plik %1 z błędami.").arg(file);

@@ -157,6 +157,9 @@ MSqlScriptGuard::Outcome MSqlScriptGuard::run(const QByteArray& sql, const MSqlI
             failed(&outcome);
     }
     sqlite3_finalize(statement);
+    // Counted when the statement ends, after the rows it returned.
+    if (outcome.ran && insert && insert->skipsTakenRows())
+        outcome.stored = sqlite3_changes(m_db);
     return outcome;
 }
 
@@ -239,6 +242,8 @@ bool MSqlScriptGuard::runRow(const QByteArray& head, const MSqlInsertLine& inser
         failed(outcome);
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+    if (outcome->ran && insert.skipsTakenRows())
+        outcome->stored = sqlite3_changes(m_db);
     return true;
 }
 
@@ -336,6 +341,7 @@ MSqlScriptGuard::Comparison MSqlScriptGuard::compareRows(const QByteArray& line,
         && ownValue("SELECT count(*)" + from + " WHERE NOT EXISTS (SELECT 1 FROM " + stored + " WHERE (" + holdsKey
                         + ") AND " + equal + ')',
                     &missing)) {
+        comparison.rows = rows.toInt();
         if (rows == "0" || unheld != "0") {
             comparison.stored = Comparison::Stored::Missing;
         } else if (missing == "0") {

@@ -46,6 +46,10 @@ public:
         // empty for none, and for a row of plain values, whose table the
         // line's reading gives.
         QString table;
+        // Of a line that ran with a conflict clause that may skip rows without
+        // failing (MSqlInsertLine::skipsTakenRows): the rows its statement
+        // stored itself, as SQLite counts them (sqlite3_changes); -1 for any other line.
+        int stored = -1;
 
         QString reason() const;
         // The table and key column of a failure on a taken primary key
@@ -106,7 +110,8 @@ public:
     bool holdRows(const QByteArray& line, const MSqlInsertLine& insert, const QString& table, const QString& key);
 
     // What a line that failed on a taken unique key of a table whose rows
-    // are not set aside would have stored, against the rows already there.
+    // are not set aside would have stored, or a line that skipped some of
+    // its rows, against the rows already there.
     struct Comparison
     {
         enum class Stored
@@ -118,6 +123,9 @@ public:
         };
         Stored stored = Stored::Unknown;
         QString columns; // Differs: the columns that differ in the first row that does
+        // The rows of the line that the shadow table took, its conflict
+        // clause kept: a row it skips there breaks none of the table's keys.
+        int rows = 0;
     };
 
     // Runs the line (`insert` its reading) again into `table`'s

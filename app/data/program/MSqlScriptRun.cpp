@@ -225,7 +225,7 @@ bool MSqlScriptRun::runStatement(const QByteArray& statement, qint64 lineNumber,
     const QString interruption = m_observer ? m_observer->interruption() : QString();
     if (line.ran && line.refusal.isEmpty()) {
         // The observer counts the rows set aside.
-        if (!line.held)
+        if (!line.held && !countSkipped(line.outcome, statement, insert, lineNumber))
             ++m_result.executed;
     } else if (line.ran && !line.undoable) {
         return undoBatch(lineNumber);
@@ -339,23 +339,51 @@ void MSqlScriptRun::countFailure(const MSqlScriptGuard::Outcome& outcome, const 
         // already only when every value of it is; with other values the
         // user's row stays, which is no error. A row no key holds would be lost.
         const QString table = outcome.table.isEmpty() ? QString::fromUtf8(insert.table()) : outcome.table;
-        const MSqlScriptGuard::Comparison stored = m_guard->compareRows(statement, insert, table);
-        if (stored.stored == MSqlScriptGuard::Comparison::Stored::Same) {
-            ++m_result.repeatFailures;
-        } else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Differs) {
-            if (m_result.keptStored++ == 0)
-                m_result.firstKept = tr("wiersz %1, tabela %2: inne wartości w kolumnach: %3")
-                                         .arg(lineNumber)
-                                         .arg(table, stored.columns);
-        } else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Missing) {
-            lineError(lineNumber, tr("dane różnią się od zapisanych w bazie (tabela %1)").arg(table), QString());
-        } else {
-            lineError(lineNumber, tr("polecenie nie zostało wykonane"), outcome.reason());
-        }
+        countStored(m_guard->compareRows(statement, insert, table), table, lineNumber, outcome.reason());
     } else if (outcome.own.isEmpty() && isRepeatFailure(outcome.text)) {
         ++m_result.repeatFailures;
     } else {
         lineError(lineNumber, tr("polecenie nie zostało wykonane"), outcome.reason());
+    }
+}
+
+bool MSqlScriptRun::countSkipped(const MSqlScriptGuard::Outcome& outcome, const QByteArray& statement,
+                                 const MSqlInsertLine& insert, qint64 lineNumber)
+{
+    // Set only for a line that may skip rows: a plain line has nothing more to count.
+    const int rows = insert.rows();
+    if (outcome.stored < 0 || m_rights != Rights::Import || (rows > 0 && outcome.stored >= rows))
+        return false;
+    const QString table = outcome.table.isEmpty() ? QString::fromUtf8(insert.table()) : outcome.table;
+    MSqlScriptGuard::Comparison stored = m_guard->compareRows(statement, insert, table);
+    // Rows of a select are not counted in the line: its rows are those the
+    // shadow table takes, and it stored them all when it stored as many.
+    if (rows == 0 && stored.rows <= outcome.stored)
+        return false;
+    // A row skipped where no other row holds its key broke a rule of its
+    // table (NOT NULL, CHECK) or repeated a key of the line: it is lost.
+    if (rows > 0 && stored.rows < rows)
+        stored.stored = MSqlScriptGuard::Comparison::Stored::Unknown;
+    countStored(stored, table, lineNumber,
+                tr("baza danych pominęła wiersze polecenia bez zgłoszenia błędu (zapisano %1 z %2)")
+                    .arg(outcome.stored)
+                    .arg(rows > 0 ? rows : stored.rows));
+    return true;
+}
+
+void MSqlScriptRun::countStored(const MSqlScriptGuard::Comparison& stored, const QString& table, qint64 lineNumber,
+                                const QString& reason)
+{
+    if (stored.stored == MSqlScriptGuard::Comparison::Stored::Same) {
+        ++m_result.repeatFailures;
+    } else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Differs) {
+        if (m_result.keptStored++ == 0)
+            m_result.firstKept =
+                tr("wiersz %1, tabela %2: inne wartości w kolumnach: %3").arg(lineNumber).arg(table, stored.columns);
+    } else if (stored.stored == MSqlScriptGuard::Comparison::Stored::Missing) {
+        lineError(lineNumber, tr("dane różnią się od zapisanych w bazie (tabela %1)").arg(table), QString());
+    } else {
+        lineError(lineNumber, tr("polecenie nie zostało wykonane"), reason);
     }
 }
 

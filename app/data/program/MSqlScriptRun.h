@@ -73,6 +73,19 @@ private:
     // taken unique key is a repeat only when the row there holds its values.
     void countFailure(const MSqlScriptGuard::Outcome& outcome, const QByteArray& statement,
                       const MSqlInsertLine& insert, qint64 lineNumber, const QString& interruption);
+    // An imported line that ran with a conflict clause that lets SQLite skip
+    // rows without failing (MSqlInsertLine::skipsTakenRows; its table's rows
+    // are not set aside) and stored fewer rows than it has: counts it as a
+    // line failed on a taken key (countStored) and returns true. False for
+    // any other line, which counts as executed.
+    bool countSkipped(const MSqlScriptGuard::Outcome& outcome, const QByteArray& statement,
+                      const MSqlInsertLine& insert, qint64 lineNumber);
+    // Counts an imported line whose rows `table` did not take, by what holds
+    // their keys there (MSqlScriptGuard::compareRows): a repeat when all of
+    // them are there, a row kept when other values are, else an error for
+    // `reason`.
+    void countStored(const MSqlScriptGuard::Comparison& stored, const QString& table, qint64 lineNumber,
+                     const QString& reason);
     // Takes the running batch back and rewinds the file to its start, so
     // that its lines run again, each undoable, through `lineNumber`.
     bool undoBatch(qint64 lineNumber);

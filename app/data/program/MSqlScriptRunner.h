@@ -27,7 +27,10 @@ class MSqlInsertLine;
 // done. An imported row that meets a unique key another row holds is a
 // repeat only when that row holds every value of it; with other values the
 // row there stays and the line is counted apart (keptStored). A line with a
-// row whose keys no row holds is an error.
+// row whose keys no row holds is an error. A line whose conflict clause lets
+// SQLite skip such rows without failing (OR IGNORE, ON CONFLICT DO NOTHING)
+// and that stored fewer rows than it has is counted the same way; a row it
+// skipped for a rule of its table (NOT NULL, CHECK) makes it an error.
 //
 // The file is read line by line (CR, LF and CR LF end a line), never whole;
 // a line holds one statement, and a line of more runs none of them.
