@@ -735,9 +735,10 @@ void TestImportIntoUsedDatabase::changedUsersDocumentIsNamed_data()
     QTest::newRow("the file's own documents alone") << QStringList() << QString();
 }
 
-// The repair after an import recomputes every document; one that was the
-// user's before the import and whose totals changed is named in the report,
-// the file's own documents are not.
+// A file that changes rows the amounts come from, which were there before it,
+// is followed by the repair of every document; one that was the user's before
+// the import and whose totals changed is named in the report, the file's own
+// documents are not.
 void TestImportIntoUsedDatabase::changedUsersDocumentIsNamed()
 {
     QFETCH(QStringList, extra);
