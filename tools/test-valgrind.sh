@@ -3,7 +3,8 @@
 # debug information valgrind can read, and runs them under valgrind's memcheck,
 # each as CTest registers it (command and environment):
 # a test fails when valgrind finds a read or write of freed, unowned or
-# unwritten memory. It takes several minutes and is not part of tools/test.sh.
+# unwritten memory. The libraries' own reports that tools/valgrind.supp names
+# are left out. It takes several minutes and is not part of tools/test.sh.
 # Extra arguments go to CMake's configure step.
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,7 +23,9 @@ import sys
 
 build, names = sys.argv[1], sys.argv[2:]
 listing = json.loads(subprocess.check_output(["ctest", "--show-only=json-v1"], cwd=build))
-valgrind = ["valgrind", "--quiet", "--error-exitcode=99", "--leak-check=no", "--track-origins=yes"]
+suppressions = os.path.abspath(os.path.join("tools", "valgrind.supp"))
+valgrind = ["valgrind", "--quiet", "--error-exitcode=99", "--leak-check=no", "--track-origins=yes",
+            "--suppressions=" + suppressions]
 failed = []
 for test in listing["tests"]:
     if test["name"] not in names:
