@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestDataEnvironment.h"
+#include "MTestFullScans.h"
 #include "data/db/MBuyerOrderKeys.h"
 
 #include <QSqlQuery>
@@ -18,6 +19,7 @@ private slots:
     void cleanup();
     void changesEmptyTheKeysTheyTouch_data();
     void changesEmptyTheKeysTheyTouch();
+    void missingKeysAreFoundWithoutReadingTheOthers();
 
 private:
     QString path() const { return m_dir.filePath(QStringLiteral("Invoice.db3")); }
@@ -120,6 +122,39 @@ void TestBuyerOrderKeys::changesEmptyTheKeysTheyTouch()
         QCOMPARE(keyOf(after), keyOf(before));
     }
     QCOMPARE(MBuyerOrderKeys::complete(QSqlDatabase::database()), emptied.isEmpty());
+}
+
+// Whether a key is missing, and which, is read from the documents without a key alone: a
+// list asks before every opening by buyer, a save writes its documents' keys.
+void TestBuyerOrderKeys::missingKeysAreFoundWithoutReadingTheOthers()
+{
+    const int documents = 3000;
+    const int limit = 100;
+    QVERIFY(MTestDatabase::open(path()));
+    QVERIFY(MTestDatabase::exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+        "INSERT INTO invoice (id, invoice_kind, id_buyer, date_put, date_sell, date_pay, time_create, time_modify) "
+        "SELECT i, 3 + i % 2, 1 + i % 3, '', '', '', '', '' FROM n").arg(99 + documents)));
+    QCOMPARE(MBuyerOrderKeys::fill(), QString());
+    {
+        MTestFullScans scans(limit);
+        QVERIFY(MBuyerOrderKeys::complete(QSqlDatabase::database()));
+        QVERIFY2(scans.found().isEmpty(), qPrintable(scans.found().join(QLatin1Char('\n'))));
+    }
+    // One document moved to another buyer, one whose key another program emptied.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_buyer = 3 WHERE id = 1501")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET buyer_order = NULL WHERE id = 2500")));
+    {
+        MTestFullScans scans(limit);
+        QVERIFY(!MBuyerOrderKeys::complete(QSqlDatabase::database()));
+        QCOMPARE(MBuyerOrderKeys::fill(), QString());
+        QVERIFY(MBuyerOrderKeys::complete(QSqlDatabase::database()));
+        QVERIFY2(scans.found().isEmpty(), qPrintable(scans.found().join(QLatin1Char('\n'))));
+    }
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM invoice i JOIN invoice_buyer b "
+                                                 "ON b.id = i.id_buyer WHERE i.id >= 100 AND "
+                                                 "i.buyer_order IS NOT polish_sort_key(b.firm)")),
+             QVariant(0));
 }
 
 INVOICE_TEST_MAIN(TestBuyerOrderKeys)

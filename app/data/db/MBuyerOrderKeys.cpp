@@ -16,8 +16,9 @@ QString fill()
     QSqlQuery query;
     return MSqlTransaction::exec(
         query,
-        QStringLiteral("UPDATE invoice SET buyer_order = polish_sort_key((SELECT b.firm FROM invoice_buyer b "
-                       "WHERE b.id = CASE WHEN invoice.invoice_kind IN (%1) THEN (SELECT p.id_buyer FROM invoice p "
+        QStringLiteral("UPDATE invoice INDEXED BY invoice__buyer_order_missing SET buyer_order = "
+                       "polish_sort_key((SELECT b.firm FROM invoice_buyer b WHERE b.id = CASE WHEN "
+                       "invoice.invoice_kind IN (%1) THEN (SELECT p.id_buyer FROM invoice p "
                        "WHERE p.id = invoice.id_parent_invoice) ELSE invoice.id_buyer END)) "
                        "WHERE buyer_order IS NULL")
             .arg(QLatin1String(duplicateKinds)));
@@ -27,7 +28,9 @@ bool complete(const QSqlDatabase& db)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    return query.exec(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM invoice WHERE buyer_order IS NULL)"))
+    // Through the index of the documents without a key: one look-up, however many have theirs.
+    return query.exec(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM invoice INDEXED BY invoice__buyer_order_missing "
+                                     "WHERE buyer_order IS NULL)"))
         && query.next() && query.value(0).toBool();
 }
 
