@@ -1,5 +1,6 @@
 #include "MBenchDatabase.h"
 
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/program/MDefaultOptions.h"
 #include "data/documents/MDocumentNumber.h"
 #include "data/db/MInvoiceCopies.h"
@@ -9,6 +10,7 @@
 #include "data/program/MProgramVersion.h"
 #include "data/documents/MRecompute.h"
 #include "data/db/MRoundCents.h"
+#include "data/db/MSqlitePolish.h"
 #include "data/program/MSqlScriptRunner.h"
 #include "data/db/MSqlTransaction.h"
 
@@ -437,6 +439,11 @@ bool fill(const MBenchDatabase::Size& size, const QString& pathDocuments)
         return false;
 
     MInvoiceCopies::updateMd5();
+    const QString keys = MBuyerOrderKeys::refreshAtStart();
+    if (!keys.isEmpty()) {
+        std::fprintf(stderr, "buyer keys: %s\n", qPrintable(keys));
+        return false;
+    }
     return query.exec(QStringLiteral("vacuum"));
 }
 
@@ -448,7 +455,13 @@ bool MBenchDatabase::generate(const QString& path, const QString& pathDocuments,
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setDatabaseName(path);
-        filled = db.open() && MRoundCents::install(db) && fill(size, pathDocuments);
+        // The Polish collation as the program's connection has it: the buyer keys are made by it.
+        const auto loadCollation = [&db] {
+            QSqlQuery collation(db);
+            return collation.exec(QStringLiteral("SELECT icu_load_collation('pl_PL', 'POLISH')"));
+        };
+        filled = db.open() && MRoundCents::install(db) && MSqlitePolish::install(db) && loadCollation()
+            && fill(size, pathDocuments);
         db.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));

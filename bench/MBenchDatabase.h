@@ -26,9 +26,9 @@ public:
     };
 
     // Creates `path` (which must not exist) with the schema script, fills it
-    // and leaves it as the program leaves it after a start: version 2.56,
+    // and leaves it as the program leaves it after a start: version 2.57,
     // options with their defaults (folders under `pathDocuments`),
-    // fingerprints up to date. Uses and then removes the default connection.
+    // fingerprints and buyer keys up to date. Uses and then removes the default connection.
     // False with a message on stderr when a statement fails.
     static bool generate(const QString& path, const QString& pathDocuments, const Size& size);
 

@@ -16,6 +16,7 @@
 
 #include "MBenchDatabase.h"
 #include "core/MDbOpener.h"
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/program/MDefaultOptions.h"
 #include "data/db/MInvoiceCopies.h"
 #include "data/program/MOptions.h"
@@ -140,6 +141,7 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs)
 
     QVector<double> total, connection, opening, options;
     QVector<double> cleanDb, logos, deleteUnused, refresh, plainRefresh, refreshAll, plainRefreshAll, noted;
+    QVector<double> buyerKeys, buyerKeysAll;
     for (int run = 0; run < runs; ++run) {
         // A start as the program makes it.
         connection.append(milliseconds([&] {
@@ -176,6 +178,11 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs)
         refreshAll.append(milliseconds([] { MInvoiceCopies::updateMd5(MInvoiceCopies::Scope::Every); }));
         emptyFingerprints();
         plainRefreshAll.append(milliseconds(&plainCleanUpAndRefresh));
+        // The buyer keys: the start's check, then all made again as after a change of the
+        // collation's version (or an upgrade).
+        buyerKeys.append(milliseconds([] { MBuyerOrderKeys::refreshAtStart(); }));
+        QSqlQuery(QStringLiteral("UPDATE buyer_order_collation SET version = ''"));
+        buyerKeysAll.append(milliseconds([] { MBuyerOrderKeys::refreshAtStart(); }));
         // The triggers noted every copy that the reference wrote: the next run's start
         // finds them gone, as any start after a start does.
         MInvoiceCopies::updateMd5();
@@ -201,6 +208,9 @@ void measure(const QString& dbFile, const QString& pathTemp, int runs)
     std::printf("      ratio                              %s\n", qPrintable(spread(ratios, 2)));
     std::printf("    fingerprints all recomputed          %s\n", qPrintable(spread(refreshAll)));
     std::printf("      the same, done plainly             %s\n", qPrintable(spread(plainRefreshAll)));
+    std::printf("  buyer keys\n");
+    std::printf("    the start's check                    %s\n", qPrintable(spread(buyerKeys)));
+    std::printf("    every key made again                 %s\n", qPrintable(spread(buyerKeysAll)));
 }
 
 } // namespace

@@ -40,7 +40,7 @@ public:
     MAppWnd();
     ~MAppWnd() override;
 
-    // Program version 2.56; compared as major * 1000 + minor.
+    // Program version 2.57; compared as major * 1000 + minor.
     static const int versionMajor = MProgramVersion::versionMajor;
     static const int versionMinor = MProgramVersion::versionMinor;
 

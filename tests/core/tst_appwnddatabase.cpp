@@ -57,7 +57,7 @@ void TestAppWndDatabase::startsUpgradeOnceAndKeepOptions()
     {
         MAppWnd window;
         QVERIFY(!window.hasEnded());
-        QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
+        QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.57/2.57"));
         // The database did not exist before this start: nothing to copy, and
         // no empty file that would stand for the day's copy.
         QVERIFY(QDir(MAppWnd::pathData + QStringLiteral("data/backup")).isEmpty());
@@ -71,7 +71,7 @@ void TestAppWndDatabase::startsUpgradeOnceAndKeepOptions()
 
     MAppWnd window;
     QVERIFY(!window.hasEnded());
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.57/2.57"));
     // Up to date: no upgrade, so no second copy before one.
     QVERIFY(!QFile::exists(MAppWnd::pathData + QStringLiteral("data/backup/Invoice_v00.db3")));
     // The day's copy is made at the first start that has a database to copy, beside the window.
@@ -165,7 +165,7 @@ void TestAppWndDatabase::newerDatabaseEndsTheStart()
     QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.60/2.60"));
 
     // Leave a database the other tests can open.
-    QVERIFY(QSqlQuery().exec(QStringLiteral("UPDATE _version SET num_minor = 56, check_num_minor = 56")));
+    QVERIFY(QSqlQuery().exec(QStringLiteral("UPDATE _version SET num_minor = 57, check_num_minor = 57")));
 }
 
 void TestAppWndDatabase::writesBesideAnOpenList()

@@ -46,6 +46,8 @@ private slots:
     void unusableFileIsToldUntouched();
     void unopenableFileIsReported();
     void closedConnectionIsNotReopened();
+    void startWritesTheBuyerKeys_data();
+    void startWritesTheBuyerKeys();
 
 private:
     struct Calls
@@ -130,14 +132,14 @@ void TestDbOpener::newDatabaseReachesProgramVersion()
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
     QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v00") });
     QCOMPARE(m_calls.repairs, QList<int> { 0 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.57/2.57"));
     QCOMPARE(MTestDatabase::count(QStringLiteral("financial_office_static")), 380);
 
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
     QCOMPARE(m_calls.backups.size(), 1);
     QCOMPARE(m_calls.repairs.size(), 1);
     QCOMPARE(m_calls.cleanDisks, 2);
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.57/2.57"));
     QVERIFY(MMessageBox::takeShown().isEmpty());
 }
 
@@ -159,7 +161,7 @@ void TestDbOpener::olderDatabaseIsBackedUpAndUpgraded()
              QStringList{QStringLiteral("Dziękujemy za zakupy 6e5ec436d19e8680ff51ab395df945d4")});
     QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v250") });
     QCOMPARE(m_calls.repairs, QList<int> { 2050 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.57/2.57"));
     // Block 2.51 ran although the database said 2.50 when the script started.
     QVERIFY(MTestDatabase::value(QStringLiteral("SELECT count(street) FROM invoice_seller")).isValid());
     QCOMPARE(MTestDatabase::count(QStringLiteral("financial_office_static")), 380);
@@ -167,13 +169,13 @@ void TestDbOpener::olderDatabaseIsBackedUpAndUpgraded()
 
 void TestDbOpener::missingCheckVersionUpgradesAgain()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2056));
+    QVERIFY(MTestDatabase::create(dbPath(), 2057));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery(QStringLiteral("UPDATE _version SET check_num_major = 0, check_num_minor = 0"));
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
-    QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v256") });
-    QCOMPARE(m_calls.repairs, QList<int> { 2056 });
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
+    QCOMPARE(m_calls.backups, QStringList { QStringLiteral("v257") });
+    QCOMPARE(m_calls.repairs, QList<int> { 2057 });
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.57/2.57"));
 }
 
 void TestDbOpener::newerDatabaseIsRefusedUntouched()
@@ -193,7 +195,7 @@ void TestDbOpener::newerDatabaseIsRefusedUntouched()
     QCOMPARE(shown.first().text,
              QStringLiteral("Nie można otwierać bazy stworzonej przez program w późniejszej wersji.<br>"
                             "Baza danych została stworzona przez program w wersji 2.60.<br>"
-                            "Program jest w wersji 2.56."));
+                            "Program jest w wersji 2.57."));
     QVERIFY(m_calls.backups.isEmpty());
     QVERIFY(m_calls.repairs.isEmpty());
     QCOMPARE(m_calls.cleanDisks, 0);
@@ -242,13 +244,13 @@ void TestDbOpener::failedScriptKeepsOldVersion()
     // Once the cause is gone, the next start upgrades.
     QVERIFY(QSqlQuery().exec(QStringLiteral("DROP TRIGGER no_offices")));
     QCOMPARE(start(), MDbOpener::Outcome::Opened);
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.57/2.57"));
     QCOMPARE(m_calls.repairs, QList<int> { 2050 });
 }
 
 void TestDbOpener::currentDatabaseIsOnlyCleanedUp()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2056));
+    QVERIFY(MTestDatabase::create(dbPath(), 2057));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("INSERT INTO __invoice_seller (id, firm, time_create, time_modify) "
@@ -290,7 +292,7 @@ void TestDbOpener::droppedTemporaryTablesGiveTheirMemoryBack()
 
 void TestDbOpener::fileIsCompactedWhenMuchIsFree()
 {
-    QVERIFY(MTestDatabase::create(dbPath(), 2056));
+    QVERIFY(MTestDatabase::create(dbPath(), 2057));
     QVERIFY(MTestDatabase::open(dbPath()));
     const auto fill = [](const QString& table, int rows) {
         QSqlQuery query;
@@ -362,7 +364,7 @@ void TestDbOpener::sellerLogoFiles()
     QFETCH(QSize, preview);
     QFETCH(QString, note);
 
-    QVERIFY(MTestDatabase::create(dbPath(), 2056));
+    QVERIFY(MTestDatabase::create(dbPath(), 2057));
     QVERIFY(MTestDatabase::open(dbPath()));
     QSqlQuery query;
     QVERIFY(query.exec(QStringLiteral("INSERT INTO seller (id, firm, time_create, time_modify) "
@@ -557,6 +559,46 @@ void TestDbOpener::closedConnectionIsNotReopened()
     QVERIFY(m_calls.backups.isEmpty());
     QCOMPARE(m_calls.cleanDisks, 0);
     QCOMPARE(fileHash(), before);
+}
+
+void TestDbOpener::startWritesTheBuyerKeys_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("written"); // by another program, after the documents
+
+    QTest::newRow("upgrade from 2.56") << 2056 << QString();
+    QTest::newRow("documents another program wrote") << 2057 << QString();
+    QTest::newRow("keys of another version of the collation")
+        << 2057
+        << QStringLiteral("UPDATE invoice SET buyer_order = X'01'; "
+                          "INSERT OR REPLACE INTO buyer_order_collation (id, version) VALUES (1, '0.0.0.0');");
+}
+
+// The start writes the key of the buyer each document's list row shows: its own, a
+// duplicate's parent's, none for a duplicate whose parent is gone.
+void TestDbOpener::startWritesTheBuyerKeys()
+{
+    QFETCH(int, version);
+    QFETCH(QString, written);
+
+    QVERIFY(MTestDatabase::create(dbPath(), version));
+    const QString documents = QStringLiteral(
+        "INSERT INTO invoice_buyer (id, firm, time_create, time_modify) VALUES (1, 'Żaba', '', ''), "
+        "(2, 'Ćma', '', ''); "
+        "INSERT INTO invoice (id, invoice_kind, id_parent_invoice, id_buyer, date_put, date_sell, date_pay, "
+        "time_create, time_modify) VALUES (1, 3, 0, 1, '', '', '', '', ''), (2, 4, 1, 2, '', '', '', '', ''), "
+        "(3, 5, 1, 0, '', '', '', '', ''), (4, 5, 99, 2, '', '', '', '', '');");
+    QString error = MTestDatabase::writeApart(dbPath(), documents + written);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QCOMPARE(start(), MDbOpener::Outcome::Opened);
+    QCOMPARE(MTestDatabase::rows(QStringLiteral(
+                 "SELECT id || ' ' || (buyer_order = polish_sort_key(CASE id WHEN 1 THEN 'Żaba' WHEN 2 THEN 'Ćma' "
+                 "WHEN 3 THEN 'Żaba' END)) FROM invoice ORDER BY id")),
+             (QStringList{"1 1", "2 1", "3 1", "4 1"}));
+    QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT version = polish_collation_version() "
+                                                 "FROM buyer_order_collation")),
+             QVariant(1));
 }
 
 INVOICE_TEST_MAIN(TestDbOpener)

@@ -2,6 +2,7 @@
 #include "MTestFullDisk.h"
 #include "MTestDataEnvironment.h"
 #include "MTestFullScans.h"
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/documents/MDocumentSave.h"
 #include "data/db/MSqlErrorText.h"
 #include "data/db/MInvoiceCopies.h"
@@ -457,6 +458,8 @@ void TestDocumentSave::saveReachesOnlyItsDocumentsRows()
         "SELECT i.id, i.id, k.j, 0, 1 FROM invoice i, k")));
     QVERIFY(MTestDatabase::exec(QStringLiteral(
         "INSERT INTO invoice_summary_vat (id_invoice, id_vat, netto_price) SELECT id, 24, 1 FROM invoice")));
+    // The other documents' buyer keys, as the start writes them.
+    QCOMPARE(MBuyerOrderKeys::fill(), QString());
 
     MDocumentSaveState state = document(19);
     state.sellerKey = seller();

@@ -56,7 +56,7 @@ void TestKilledUpgrade::nextStartCompletesTheMigrations()
     steps.repairDb = [&tempPath](int numLastDb) { return MDataRepair::run(numLastDb, tempPath).firstError; };
     QCOMPARE(int(MDbOpening(tempPath, steps).open()), int(MDbOpening::Outcome::Opened));
 
-    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.56/2.56"));
+    QCOMPARE(MTestDatabase::versionRow(), QStringLiteral("2.57/2.57"));
     QCOMPARE(MTestDatabase::rows(QStringLiteral("SELECT id_seller, bank, bank_account, is_default FROM seller_bank "
                                                 "ORDER BY id_seller")),
              (QStringList{"1|Bank 1|1234 1|1", "2|Bank 2|1234 2|1"}));
@@ -121,10 +121,10 @@ void TestKilledUpgrade::fullDiskKeepsVersionAndMigrationsTogether()
     QVERIFY(MTestDatabase::connect(path));
     const QString version = MTestDatabase::versionRow();
     const int banks = MTestDatabase::count(QStringLiteral("seller_bank"));
-    QVERIFY2((version == QLatin1String("2.56/2.56") && banks == 300)
+    QVERIFY2((version == QLatin1String("2.57/2.57") && banks == 300)
                  || (version == QLatin1String("2.11/2.11") && banks == 0),
              qPrintable(QStringLiteral("version %1 with %2 bank rows").arg(version).arg(banks)));
-    QCOMPARE(outcome == MDbOpening::Outcome::Opened, version == QLatin1String("2.56/2.56"));
+    QCOMPARE(outcome == MDbOpening::Outcome::Opened, version == QLatin1String("2.57/2.57"));
     if (outcome != MDbOpening::Outcome::Opened)
         QVERIFY2(opening.message().text.contains(QStringLiteral("Nie można zaktualizować bazy danych")),
                  qPrintable(opening.message().text));

@@ -469,7 +469,7 @@ void TestMainWindow::newerDatabaseIsRefused()
     QCOMPARE(shown.at(0).text,
              QStringLiteral("Nie można otwierać bazy stworzonej przez program w późniejszej wersji.<br>"
                             "Baza danych została stworzona przez program w wersji 2.60.<br>"
-                            "Program jest w wersji 2.56."));
+                            "Program jest w wersji 2.57."));
     QVERIFY(!QFile::exists(MAppWnd::pathData + QStringLiteral("data/backup/Invoice_v260.db3")));
 }
 

@@ -19,6 +19,7 @@ private slots:
     void polishOrder();
     void descendingOrderAndEquality();
     void collationCannotBeReplacedWhileInUse();
+    void sortKeysOrderAsTheCollation();
     void like_data();
     void like();
     void likeRejectsLongEscapeAndPassesNull();
@@ -155,6 +156,38 @@ void TestSqlitePolish::collationCannotBeReplacedWhileInUse()
     QVERIFY(query.exec(QStringLiteral("SELECT icu_load_collation('en_US', 'ENGLISH')")));
     QCOMPARE(column(QStringLiteral("SELECT name FROM names ORDER BY name COLLATE ENGLISH")),
              (QStringList{"Śrem", "Sztum"}));
+}
+
+void TestSqlitePolish::sortKeysOrderAsTheCollation()
+{
+    // Names equal in Polish but not in bytes (composed and decomposed "ó"), a text that is
+    // not well-formed UTF-8, letters that byte order puts elsewhere, digits, blanks, the
+    // empty text and NULL.
+    fillNames({"Łódź Sp.", "Lublin", "łąka", "Ćma", "Cyna", "Żaba", "Źdźbło", "Zorza", "abc", "ABC", "Ąb",
+               "10 Kotów", "2 Psy", "", QString::fromUtf8("Lo\xcc\x81" "dz"), QString::fromUtf8("L\xc3\xb3" "dz"),
+               "Łódź Sp.", "\u00a0a"});
+    QSqlQuery query;
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO names (name) VALUES (NULL), (CAST(X'4cc3' AS TEXT)), "
+                                      "(CAST(X'ff41' AS TEXT)), (NULL)")));
+    QCOMPARE(column(QStringLiteral("SELECT id FROM names ORDER BY polish_sort_key(name), id")),
+             column(QStringLiteral("SELECT id FROM names ORDER BY name COLLATE POLISH, id")));
+    QCOMPARE(column(QStringLiteral("SELECT id FROM names ORDER BY polish_sort_key(name) DESC, id DESC")),
+             column(QStringLiteral("SELECT id FROM names ORDER BY name COLLATE POLISH DESC, id DESC")));
+    // Every pair compares alike, equality too.
+    QCOMPARE(value(QStringLiteral(
+                 "SELECT COUNT(*) FROM names a, names b WHERE a.name IS NOT NULL AND b.name IS NOT NULL AND "
+                 "((a.name < b.name COLLATE POLISH) IS NOT (polish_sort_key(a.name) < polish_sort_key(b.name)) "
+                 "OR (a.name = b.name COLLATE POLISH) IS NOT (polish_sort_key(a.name) = polish_sort_key(b.name)))"))
+                 .toInt(),
+             0);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM names a, names b WHERE a.id < b.id AND "
+                                  "polish_sort_key(a.name) = polish_sort_key(b.name)"))
+                 .toInt(),
+             3);
+    // NULL comes before the empty text, as in the collation's order.
+    QCOMPARE(value(QStringLiteral("SELECT hex(polish_sort_key(NULL)) < hex(polish_sort_key(''))")).toInt(), 1);
+    QCOMPARE(value(QStringLiteral("SELECT polish_sort_key(NULL) < polish_sort_key('')")).toInt(), 1);
+    QVERIFY(!value(QStringLiteral("SELECT polish_collation_version()")).toString().isEmpty());
 }
 
 void TestSqlitePolish::like_data()

@@ -379,8 +379,8 @@ void TestStartBesideHolder::repairBesideAReaderIsUndoneThenStored()
     const qlonglong product = MTestDatabase::insert(
         QStringLiteral("product"), {{"netto_price", "100"}, {"brutto_price", "0"}, {"vat", 23}, {"count_from_netto", 1}});
     // Of the program's own version: the day's check runs beside the window, not inside an upgrade.
-    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE _version SET num_major = 2, num_minor = 56, "
-                                               "check_num_major = 2, check_num_minor = 56")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE _version SET num_major = 2, num_minor = 57, "
+                                               "check_num_major = 2, check_num_minor = 57")));
     MTestDatabase::close();
 
     QVERIFY(startWithAReaderBeside());

@@ -177,7 +177,7 @@ void TestVersionCheck::versionText_data()
     QTest::addColumn<QString>("special");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("this program") << 2 << 56 << "" << "2.56";
+    QTest::newRow("this program") << 2 << 57 << "" << "2.57";
     QTest::newRow("one-digit minor is zero-filled") << 2 << 5 << "" << "2.05";
     QTest::newRow("special text") << 2 << 53 << "beta" << "2.53-beta";
 }
@@ -190,7 +190,7 @@ void TestVersionCheck::versionText()
     QFETCH(QString, text);
 
     QCOMPARE(MVersionCheck::versionText(major, minor, special), text);
-    QCOMPARE(MProgramVersion::versionText(), QStringLiteral("2.56"));
+    QCOMPARE(MProgramVersion::versionText(), QStringLiteral("2.57"));
 }
 
 void TestVersionCheck::requestUrl_data()

@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/db/MSqliteHandle.h"
 #include "data/program/MOptions.h"
 #include "documents/MInvoiceDbView.h"
@@ -137,6 +138,8 @@ void TestInvoiceListDates::initTestCase()
                     .arg(QLatin1String(day))));
         }
     }
+    // The buyer keys, as the start writes them: the list in its buyers' order reads them.
+    QCOMPARE(MBuyerOrderKeys::fill(), QString());
 }
 
 void TestInvoiceListDates::init()
@@ -194,6 +197,10 @@ void TestInvoiceListDates::treeDatesListTheirDocumentsByRange_data()
                                                 << year2024 + ";3,2025;" + months2025 + ";" + year2027
             + ";3,2026,02;3,2026,03;3,2026,12"
                                                 << "1;0" << true;
+    QTest::newRow("one month shown, by buyer") << 7
+                                                << year2024 + ";3,2025;" + months2025 + ";" + year2027
+            + ";3,2026,02;3,2026,03;3,2026,12"
+                                                << "5;0" << true;
     QTest::newRow("December and the January after it shown, by issue date descending")
         << 7 << year2024 + ";3,2025,01;3,2025,02;3,2025,06;3,2025,11;3,2026,02;3,2026,03;3,2026,12;" + year2027
         << "8;1" << true;

@@ -2,6 +2,7 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
 #include "MTestStatementTrace.h"
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/documents/MDataRepair.h"
 #include "data/db/MSqlTransaction.h"
 #include "documents/MInvoiceDbView.h"
@@ -40,6 +41,8 @@ private slots:
     void selectedRowIsTheListsRow_data();
     void selectedRowIsTheListsRow();
     void selectionReadsOnlyAroundTheRow();
+    void buyerClickReadsAroundTheCurrentDocument_data();
+    void buyerClickReadsAroundTheCurrentDocument();
     void refreshAfterASaveReadsTheSavedRowsOnce_data();
     void refreshAfterASaveReadsTheSavedRowsOnce();
     void selectionSurvivesResorts();
@@ -149,6 +152,8 @@ void TestInvoiceListLocate::initTestCase()
     QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_buyer = 0 WHERE id % 97 = 0")));
     QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_parent_invoice = 999999 WHERE id = "
                                                "(SELECT max(id) FROM invoice WHERE invoice_kind = 5)")));
+    // Their buyer keys, as the start writes them.
+    QCOMPARE(MBuyerOrderKeys::fill(), QString());
     m_view = std::make_unique<MInvoiceDbView>(nullptr, nullptr, 7);
     m_view->initWidget();
     m_view->afterInitWidget();
@@ -276,6 +281,60 @@ void TestInvoiceListLocate::selectionReadsOnlyAroundTheRow()
         QCOMPARE(model->locateRow(9999999), -1);
         QCOMPARE(trace.statements.size(), 1);
     }
+}
+
+void TestInvoiceListLocate::buyerClickReadsAroundTheCurrentDocument_data()
+{
+    QTest::addColumn<int>("order");
+
+    QTest::newRow("ascending") << int(Qt::AscendingOrder);
+    QTest::newRow("descending") << int(Qt::DescendingOrder);
+}
+
+// A click on "Kontrahent" in a list by number, at its newest document: the list tells the
+// document's row by its buyer key and reads the rows around it, not every document's id
+// nor the rows before it.
+void TestInvoiceListLocate::buyerClickReadsAroundTheCurrentDocument()
+{
+    QFETCH(int, order);
+
+    QTableView* table = m_view->tableView();
+    table->selectionModel()->clear();
+    sortBy(1, Qt::AscendingOrder);
+    const int id = wholeList().last().first().toInt();
+    m_view->setIdSelected(id);
+    QCOMPARE(m_view->currentId(), id);
+    {
+        MTestStatementTrace trace;
+        sortBy(5, Qt::SortOrder(order));
+        QApplication::processEvents();
+        QStringList statements;
+        for (const QString& statement : qAsConst(trace.statements))
+            statements << statement.simplified().left(60) + QStringLiteral(" .. ") + statement.right(60);
+        const QString read = QStringLiteral("%1 rows (%2 of the list's columns) read by:\n%3")
+                                 .arg(trace.rows)
+                                 .arg(trace.widerRows)
+                                 .arg(statements.join(QLatin1Char('\n')));
+        // No statement reads the ids of the list: single values (the journal's mark, the
+        // document's keys, the count of the rows before it) besides the rows shown.
+        QVERIFY2(trace.rows - trace.widerRows <= 16, qPrintable(read));
+        // The rows shown: the first page as the list opens, half a page before the
+        // document and a page from it on, and the page after that.
+        QVERIFY2(trace.widerRows <= 4 * 256, qPrintable(read));
+    }
+    const QList<QStringList> list = wholeList();
+    const int wanted = rowOfDocument(list, id);
+    QVERIFY(wanted >= 0);
+    QCOMPARE(m_view->currentId(), id);
+    QCOMPARE(table->currentIndex().row(), wanted);
+    auto* model = qobject_cast<MSqlQueryModel*>(table->model());
+    for (int row = qMax(0, wanted - 128); row < qMin(model->rowCount(), wanted + 256); ++row)
+        QCOMPARE(modelRow(model, row), list.at(row));
+    while (model->canFetchMore())
+        model->fetchMore();
+    QCOMPARE(model->rowCount(), list.size());
+    for (int row = 0; row < list.size(); row += 37)
+        QCOMPARE(modelRow(model, row), list.at(row));
 }
 
 void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce_data()
@@ -576,11 +635,12 @@ void TestInvoiceListLocate::keptOrderTakesChanges_data()
         << QStringList{QStringLiteral("UPDATE seller SET firm = firm || ' ' WHERE id = (SELECT min(id) FROM seller)")}
         << false << false << true;
     // A line's quantity is no column that the journal watches; the repair then
-    // rewrites the document's amounts, and every other document's.
+    // rewrites the document's amounts, and every other document's, and writes the buyer
+    // key that the list lacked: it reads its rows by the keys, and sorts none.
     QTest::newRow("line changed, then the data repaired")
         << QStringList{QStringLiteral("UPDATE invoice_product_misc SET amount = amount + 7 WHERE id_invoice = ")
                        + document}
-        << false << true << true;
+        << false << true << false;
     // Many entries of the journal for few documents.
     QStringList saves;
     for (int save = 0; save < 300; ++save)
@@ -618,6 +678,10 @@ void TestInvoiceListLocate::keptOrderTakesChanges()
     QFETCH(bool, sortedAgain);
 
     m_view->tableView()->selectionModel()->clear();
+    // A document without its buyer key, as another program leaves it: the list sorts the
+    // names themselves, and keeps their order from one opening to the next.
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET buyer_order = NULL WHERE id = "
+                                               "(SELECT min(id) FROM invoice)")));
     sortBy(5, Qt::DescendingOrder);
     m_view->refreshFilter();
     if (elsewhere) {

@@ -1,5 +1,7 @@
 #include "MTestDataEnvironment.h"
 #include "MTestDatabase.h"
+#include "data/db/MBuyerOrderKeys.h"
+#include "data/documents/MInvoiceDuplicate.h"
 #include "data/lists/MInvoiceListQuery.h"
 #include "data/db/MSqlTransaction.h"
 
@@ -45,6 +47,8 @@ private slots:
     // Last: it changes the fixture.
     void duplicatesFollowTheirParentsDates_data();
     void duplicatesFollowTheirParentsDates();
+    void buyerOrderFollowsTheBuyersShown_data();
+    void buyerOrderFollowsTheBuyersShown();
 
 private:
     std::unique_ptr<MTestDatabase> m_db;
@@ -192,7 +196,12 @@ void TestInvoiceListQuery::initTestCase()
                                 QStringLiteral("Rabat 500 Sp. z o.o."), QStringLiteral("Kod_1 s.c."),
                                 QStringLiteral("Kodx1 s.c."), QStringLiteral("Dział C:\\dane"),
                                 QStringLiteral("Dział C:dane"), QStringLiteral("Pub O'Brien"),
-                                QStringLiteral("Skład \"DĄB\"")};
+                                QStringLiteral("Skład \"DĄB\""),
+                                // Names that byte order puts elsewhere than Polish order does.
+                                QStringLiteral("Łódź Sp."), QStringLiteral("Lublin"), QStringLiteral("łąka"),
+                                QStringLiteral("Cyna"), QStringLiteral("Żaba"), QStringLiteral("Źdźbło"),
+                                QStringLiteral("Zorza"), QStringLiteral("abc"), QStringLiteral("ABC"),
+                                QStringLiteral("Ąb"), QStringLiteral("10 Kotów"), QStringLiteral("2 Psy"), QStringLiteral("")};
     for (int buyer = 0; buyer < buyers.size(); ++buyer)
         QVERIFY(MTestDatabase::insert(QStringLiteral("invoice_buyer"), {{"id", buyer + 1}, {"firm", buyers.at(buyer)}}) > 0);
 
@@ -231,8 +240,13 @@ void TestInvoiceListQuery::initTestCase()
             m_productsOf[id] << productNames.at(product);
         }
     }
-    // Every third document to one of the buyers of the names searched literally.
+    // Every third document to one of the buyers of the names searched literally, every
+    // seventh other sale to one of the Polish names.
     QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_buyer = 5 + id / 3 % 8 WHERE id % 3 = 0")));
+    QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_buyer = 13 + id / 7 % 13 "
+                                               "WHERE id <= 70 AND id % 7 = 1 AND id % 3 <> 0")));
+    // The buyer keys, as the start writes them: the lists read the buyer order by them.
+    QCOMPARE(MBuyerOrderKeys::fill(), QString());
 }
 
 void TestInvoiceListQuery::cleanupTestCase()
@@ -403,6 +417,8 @@ void TestInvoiceListQuery::mergedArmsKeepTheOrder()
     for (int column = 0; column <= 18; ++column) {
         for (const bool descending : {false, true}) {
             MInvoiceListQuery sql = sortedList(viewKind, condition, product, buyer, column, descending);
+            // By buyer the arms read the keys, which the whole union's sort does not.
+            QCOMPARE(sql.byBuyerKeys(), column == 5);
             const QList<QStringList> merged = rows(sql.statement(MInvoiceListQuery::FullList));
             const QStringList mergedIds = ids(rows(sql.statement(MInvoiceListQuery::IdsOnly)));
             sql.sortWholeUnion = true;
@@ -432,6 +448,8 @@ void TestInvoiceListQuery::indexedSortsReadTheArmsInOrder_data()
     QTest::newRow("issue date") << 8 << false << false;
     QTest::newRow("sale date descending") << 9 << true << true;
     QTest::newRow("due date") << 11 << false << true;
+    QTest::newRow("buyer") << 5 << false << false;
+    QTest::newRow("buyer descending") << 5 << true << false;
 }
 
 // The steps of a plan that sort rows, that read a table whole and that search the
@@ -443,9 +461,14 @@ struct MPlanSteps
     int searches = 0;
     int keptDates = 0;
     int parents = 0;
+    int buyerKeys = 0;
 
     void add(const QString& step, bool fromKey = false)
     {
+        buyerKeys += step.startsWith(QLatin1String("SEARCH i USING COVERING INDEX invoice__invoice_kind_buyer_order "))
+                || step.startsWith(QLatin1String("SEARCH i USING INDEX invoice__invoice_kind_buyer_order "))
+            ? 1
+            : 0;
         sorts += step.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")) ? 1 : 0;
         scans += step.startsWith(QLatin1String("SCAN i")) || step.startsWith(QLatin1String("SCAN dk")) ? 1 : 0;
         const bool keyed = !fromKey || step.contains(QLatin1Char('<')) || step.contains(QLatin1Char('>'));
@@ -472,6 +495,7 @@ void TestInvoiceListQuery::indexedSortsReadTheArmsInOrder()
     QCOMPARE(steps.sorts, 0);
     QCOMPARE(steps.scans, 0);
     QCOMPARE(steps.keptDates > 0, keptDates);
+    QCOMPARE(steps.buyerKeys > 0, sortColumn == 5);
 }
 
 // Each list, sorted by every column both ways: for rows at its ends and inside, the count of the rows
@@ -600,6 +624,8 @@ void TestInvoiceListQuery::keyedSidesReadTheArmsFromTheKey()
             QCOMPARE(steps.sorts, 0);
             QCOMPARE(steps.scans, 0);
             QVERIFY(steps.searches > 0);
+            // By buyer, each arm reads (or counts) its kind's keys from the key on.
+            QCOMPARE(steps.buyerKeys == steps.searches, sortColumn == 5);
             QCOMPARE(steps.keptDates > 0, keptDates);
             if (count)
                 QCOMPARE(steps.parents, 0);
@@ -766,6 +792,72 @@ void TestInvoiceListQuery::duplicatesFollowTheirParentsDates()
     if (undone) {
         QCOMPARE(MSqlTransaction::rollback(), QString());
         QCOMPARE(listsFollow(), QByteArray());
+    }
+}
+
+// After a change that leaves documents without their buyer keys the list sorts by the names
+// themselves; once the keys are written (by the program's own writes, or as the start and
+// the repair write them) it reads them again. Either way its order is the names' order,
+// row for row. The changes stay: this runs last.
+void TestInvoiceListQuery::buyerOrderFollowsTheBuyersShown_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("byProgram"); // a duplicate added by the program, its key with it
+
+    QTest::newRow("copy renamed by another program")
+        << QStringLiteral("UPDATE invoice_buyer SET firm = 'Aaa' WHERE id = 13") << false;
+    QTest::newRow("document written by another program")
+        << QStringLiteral("INSERT INTO invoice (id, invoice_kind, id_buyer, date_put, date_sell, date_pay, "
+                          "time_create, time_modify) SELECT max(id) + 1, 3, 17, '2024-01-01', '', '', '', '' "
+                          "FROM invoice")
+        << false;
+    QTest::newRow("duplicated document given another buyer")
+        << QStringLiteral("UPDATE invoice SET id_buyer = 25 WHERE id = 3") << false;
+    QTest::newRow("correction's copy renamed")
+        << QStringLiteral("UPDATE invoice_buyer SET firm = 'Żółw' WHERE id = (SELECT id_buyer FROM invoice "
+                          "WHERE id = 36)")
+        << false;
+    QTest::newRow("duplicate added by the program") << QString() << true;
+}
+
+void TestInvoiceListQuery::buyerOrderFollowsTheBuyersShown()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, byProgram);
+
+    // The keys of the duplicates' rows are their parents' buyers', as the lists' families say.
+    const QStringList duplicates = QString::fromLatin1(MBuyerOrderKeys::duplicateKinds).split(QLatin1Char(','));
+    for (int viewKind : {7, 8}) {
+        for (int family = 0; family < 4; ++family) {
+            for (const QString& kind : MInvoiceListQuery::kindSet(viewKind, family).split(QLatin1Char(',')))
+                QCOMPARE(duplicates.contains(kind), family >= 2);
+        }
+    }
+
+    // The earlier cases change documents by SQL too.
+    QCOMPARE(MBuyerOrderKeys::fill(), QString());
+    QVERIFY(MBuyerOrderKeys::complete(QSqlDatabase::database()));
+    if (byProgram) {
+        const MInvoiceDuplicate::Result added = MInvoiceDuplicate::insert(5, QDate(2024, 5, 1), QStringLiteral(""));
+        QVERIFY2(added.id > 0, qPrintable(added.errorText));
+    } else {
+        QVERIFY(MTestDatabase::exec(change));
+    }
+    for (const bool written : {false, true}) {
+        if (written)
+            QCOMPARE(MBuyerOrderKeys::fill(), QString());
+        for (const bool descending : {false, true}) {
+            const MInvoiceListQuery sql = sortedList(7, QString(), QString(), QString(), 5, descending);
+            const QByteArray where = QByteArray(written ? "keys written" : "as changed")
+                + (descending ? ", descending" : ", ascending");
+            QVERIFY2(sql.orderHasIndex() == (written || byProgram), where.constData());
+            MInvoiceListQuery whole = sql;
+            whole.sortWholeUnion = true;
+            const QList<QStringList> listed = rows(whole.statement(MInvoiceListQuery::FullList));
+            QVERIFY2(listed.size() > 60, where.constData());
+            QVERIFY2(rows(sql.statement(MInvoiceListQuery::FullList)) == listed, where.constData());
+            QVERIFY2(ids(rows(sql.statement(MInvoiceListQuery::IdsOnly))) == ids(listed), where.constData());
+        }
     }
 }
 

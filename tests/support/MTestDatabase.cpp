@@ -156,8 +156,8 @@ bool MTestDatabase::build(const QString& path, int upToVersion)
     const bool copy = upToVersion == 0 && QFile::exists(templatePath);
     if (copy && !QFile::copy(templatePath, path))
         return false;
-    if (!connect(path) || !MRoundCents::install(QSqlDatabase::database())
-        || !MPartyAddress::install(QSqlDatabase::database()))
+    // The program's functions and collation, which its writes of documents use.
+    if (!connect(path) || !warnUnless(installFunctions(), "functions"))
         return false;
     if (copy)
         return true;

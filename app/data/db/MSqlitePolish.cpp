@@ -11,9 +11,12 @@
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
+#include <unicode/uversion.h>
 
 #include <cstring>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -57,7 +60,98 @@ void closeCollator(void* collator)
     ucol_close(static_cast<UCollator*>(collator));
 }
 
-// icu_load_collation(locale, name)
+// ---- Sort keys ------------------------------------------------------------
+
+// <name>_sort_key(X): the bytes that order X as the collation <name> does, compared
+// byte by byte (as SQLite compares blobs): X'01' followed by ICU's sort key, whose bytes
+// are never 0. NULL gives X'00', which comes before every text's key as NULL comes
+// before every text. A text that is not well-formed UTF-8 counts each bad sequence as
+// U+FFFD, as the collation reads it.
+void sortKey(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        static const char nullKey = 0;
+        sqlite3_result_blob(context, &nullKey, 1, SQLITE_STATIC);
+        return;
+    }
+    const auto* collator = static_cast<const UCollator*>(sqlite3_user_data(context));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int32_t length = sqlite3_value_bytes(argv[0]);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t units = 0;
+    u_strFromUTF8WithSub(nullptr, 0, &units, text, length, 0xFFFD, nullptr, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) {
+        resultIcuError(context, "u_strFromUTF8WithSub", status);
+        return;
+    }
+    std::vector<UChar> utf16(static_cast<size_t>(units) + 1);
+    status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(utf16.data(), units + 1, &units, text, length, 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status)) {
+        resultIcuError(context, "u_strFromUTF8WithSub", status);
+        return;
+    }
+    // Most keys fit; the second round takes the exact size that ICU asked for.
+    std::vector<uint8_t> key(static_cast<size_t>(units) * 4 + 16);
+    for (int round = 0; round < 2; ++round) {
+        const int32_t size = ucol_getSortKey(collator, utf16.data(), units, key.data() + 1,
+                                             static_cast<int32_t>(key.size()) - 1);
+        if (size == 0) {
+            sqlite3_result_error(context, "ICU error: ucol_getSortKey()", -1);
+            return;
+        }
+        if (size <= static_cast<int32_t>(key.size()) - 1) {
+            key[0] = 1;
+            // ICU ends the key with a 0 byte, which is left out.
+            sqlite3_result_blob(context, key.data(), size, SQLITE_TRANSIENT);
+            return;
+        }
+        key.resize(static_cast<size_t>(size) + 1);
+    }
+    sqlite3_result_error(context, "ICU error: ucol_getSortKey()", -1);
+}
+
+// <name>_collation_version(): the version of the collation <name>'s rules, whose keys
+// stay valid only under the same version.
+void collationVersion(sqlite3_context* context, int, sqlite3_value**)
+{
+    UVersionInfo version;
+    ucol_getVersion(static_cast<const UCollator*>(sqlite3_user_data(context)), version);
+    char text[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(version, text);
+    sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
+}
+
+// Registers <name>_sort_key(X) and <name>_collation_version() (the name in lower case)
+// with a collator of their own, opened as the collation's.
+bool registerSortKey(sqlite3_context* context, const char* locale, const char* name)
+{
+    QByteArray lowerName = QByteArray(name).toLower();
+    sqlite3* handle = sqlite3_context_db_handle(context);
+    const std::pair<const char*, void (*)(sqlite3_context*, int, sqlite3_value**)> functions[] = {
+        {"_sort_key", sortKey}, {"_collation_version", collationVersion}};
+    for (const auto& function : functions) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* collator = ucol_open(locale, &status);
+        if (U_FAILURE(status)) {
+            resultIcuError(context, "ucol_open", status);
+            return false;
+        }
+        const QByteArray functionName = lowerName + function.first;
+        // SQLite closes the collator also when the registration fails.
+        const int rc = sqlite3_create_function_v2(handle, functionName.constData(),
+                                                  function.second == sortKey ? 1 : 0,
+                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC, collator, function.second,
+                                                  nullptr, nullptr, closeCollator);
+        if (rc != SQLITE_OK) {
+            sqlite3_result_error(context, "Error registering the sort key function", -1);
+            return false;
+        }
+    }
+    return true;
+}
+
+// icu_load_collation(locale, name); also registers the collation's sort key functions.
 void loadCollation(sqlite3_context* context, int, sqlite3_value** argv)
 {
     const auto* locale = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
@@ -78,7 +172,9 @@ void loadCollation(sqlite3_context* context, int, sqlite3_value** argv)
     if (rc != SQLITE_OK) {
         ucol_close(collator);
         sqlite3_result_error(context, "Error registering collation", -1);
+        return;
     }
+    registerSortKey(context, locale, name);
 }
 
 // ---- lower() and upper() --------------------------------------------------

@@ -8,7 +8,12 @@ class QSqlDatabase;
 // without its ICU extension, so this installs the same SQL functions on our
 // own, backed by ICU:
 //   icu_load_collation(locale, name)  registers an ICU collation under `name`
-//                                     ("SELECT icu_load_collation('pl_PL', 'POLISH')");
+//                                     ("SELECT icu_load_collation('pl_PL', 'POLISH')"),
+//                                     with <name>_sort_key(X), the blob that orders X
+//                                     byte by byte as the collation orders it (NULL
+//                                     first), and <name>_collation_version(), the
+//                                     version of its rules (name in lower case:
+//                                     polish_sort_key, polish_collation_version);
 //   lower(X), lower(X, locale),
 //   upper(X), upper(X, locale)        full Unicode case mapping;
 //   X LIKE Y [ESCAPE Z]               case-insensitive for every Unicode letter

@@ -1,5 +1,6 @@
 #include "data/documents/MDataRepair.h"
 
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/program/MColumnOptions.h"
 #include "data/documents/MDocumentNumber.h"
 #include "data/program/MOptions.h"
@@ -53,6 +54,9 @@ public:
         m_result.failed += recompute.failed;
         m_stopped = m_stopped || recompute.stopped;
     }
+
+    // Work run otherwise, by the error text it gave.
+    bool ran(const QString& error) { return check(error); }
 
     // True once a failure ended the repair: nothing of it may be kept.
     bool stopped() const { return m_stopped; }
@@ -369,6 +373,9 @@ MDataRepair::Result repair(int lastVersion, const QString& tempPath, const QVect
             moveBankAccounts(statements);
     }
     addDefaultBanks(statements);
+    // The buyer keys that other programs' writes, the import or the upgrade left empty.
+    if (!statements.stopped())
+        statements.ran(MBuyerOrderKeys::fill());
 
     // An upgrade may have changed _options by SQL, and at the first opening
     // the cache has not been filled yet.

@@ -1,5 +1,6 @@
 #include "data/documents/MDocumentSave.h"
 
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/documents/MDocumentNumber.h"
 #include "data/db/MInvoiceCopyStore.h"
 #include "data/documents/MRecompute.h"
@@ -368,7 +369,9 @@ bool Saving::write()
         return false;
     if (m_state.correction && !writeReason())
         return false;
-    return true;
+    // The document's buyer key, and those of its duplicates when its buyer changed.
+    const QString keys = MBuyerOrderKeys::fill();
+    return keys.isEmpty() || fail(QObject::tr("Nie można zapisać dokumentu."), keys);
 }
 
 MDocumentSave::Result Saving::run()

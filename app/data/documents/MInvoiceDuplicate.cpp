@@ -1,5 +1,6 @@
 #include "MInvoiceDuplicate.h"
 
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/documents/MDocumentActions.h"
 #include "data/db/MSqlTransaction.h"
 
@@ -58,9 +59,10 @@ MInvoiceDuplicate::Result MInvoiceDuplicate::insert(int idParent, const QDate& d
             query.bindValue(QStringLiteral(":invoice_kind"), kind);
             query.bindValue(QStringLiteral(":additional"), remark);
             const QString error = MSqlTransaction::exec(query);
-            if (error.isEmpty())
-                insertedId = query.lastInsertId().toInt();
-            return error;
+            if (!error.isEmpty())
+                return error;
+            insertedId = query.lastInsertId().toInt();
+            return MBuyerOrderKeys::fill();
         });
     // Of a commit whose end is not known: the row the file holds if it took it.
     if (result.commit.isStored() || result.commit.outcome() == MSqlCommit::Outcome::Unknown)
@@ -85,7 +87,7 @@ MInvoiceDuplicate::Result MInvoiceDuplicate::update(int id, int kind, const QDat
             const QString error = MSqlTransaction::exec(query);
             if (error.isEmpty() && query.numRowsAffected() != 1)
                 return tr("Dokument nie istnieje już w bazie danych.");
-            return error;
+            return error.isEmpty() ? MBuyerOrderKeys::fill() : error;
         });
     if (result.commit.isStored() || result.commit.outcome() == MSqlCommit::Outcome::Unknown) {
         result.id = id;

@@ -1,5 +1,6 @@
 #include "MInvoiceListQuery.h"
 
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/lists/MDuplicateDates.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,9 @@ QStringList selectList(Family family, bool sortByPayment, bool keptDates = false
                 + QStringLiteral(" THEN 3 ELSE i.is_payed END) END AS _is_payed_"),
         netto + QStringLiteral(" AS _global_netto_"),
         brutto + QStringLiteral(" AS _global_brutto_"),
+        // The key of the buyer shown, kept on the row itself, a duplicate's too
+        // (MBuyerOrderKeys): by it each kind is read in its buyers' order from an index.
+        QStringLiteral("i.buyer_order AS _buyer_order_"),
     };
     if (sortByPayment) {
         if (duplicate) {
@@ -438,9 +442,20 @@ bool MInvoiceListQuery::orderHasIndex() const
     case 9:
     case 11:
         return true;
+    case 5:
+        return byBuyerKeys();
     default:
         return false;
     }
+}
+
+bool MInvoiceListQuery::byBuyerKeys() const
+{
+    if (sortColumn != 5)
+        return false;
+    if (m_buyerKeys < 0)
+        m_buyerKeys = MBuyerOrderKeys::complete(QSqlDatabase::database()) ? 1 : 0;
+    return m_buyerKeys == 1;
 }
 
 QString MInvoiceListQuery::orderStatement() const
@@ -511,6 +526,11 @@ QStringList MInvoiceListQuery::orderTerms() const
     case 9:
     case 11:
         terms << columnName(sortColumn) + dateCollate;
+        break;
+    case 5:
+        // The buyers' keys order the rows as their names in Polish do; while a document
+        // lacks its key, the names themselves.
+        terms << (byBuyerKeys() && !sortWholeUnion ? QStringLiteral("_buyer_order_") : columnName(sortColumn) + c);
         break;
     case 12:
         terms << QStringLiteral("_date_payed_1_") + c << QStringLiteral("_date_payed_2_");

@@ -12,7 +12,8 @@
 // with the others, so that the first rows of the list do not wait for the whole
 // union: by id, number, issue, sale or due date every arm reads its rows in the order
 // of an index; the duplicates, whose sale and due dates are their parents', in the
-// order of the connection's table of those dates (MDuplicateDates).
+// order of the connection's table of those dates (MDuplicateDates). By buyer, every arm
+// reads the documents' buyer keys (MBuyerOrderKeys) in the order of their index.
 struct MInvoiceListQuery
 {
     // KeyOnly: the values of the order's terms, unsorted.
@@ -46,8 +47,13 @@ struct MInvoiceListQuery
     QStringList orderTerms() const;
 
     // Whether the arms read the list's order from indexes (by id, number, issue, sale or
-    // due date); any other order is sorted whole.
+    // due date, and by buyer while every document has its buyer key); any other order is
+    // sorted whole.
     bool orderHasIndex() const;
+    // Whether the list is in its buyers' order and reads it by their keys: every document
+    // had its key when first asked (on the default connection), which a list's statements
+    // then keep.
+    bool byBuyerKeys() const;
     // The ids in the list's order, all its rows sorted at once.
     QString orderStatement() const;
     // The list's columns of the documents whose ids are `ids` (SQL literals separated by
@@ -101,4 +107,6 @@ private:
     // empty without a buyer search.
     QString m_foundBuyers;
     bool m_firstBuyerOnly = false;
+    // byBuyerKeys() once asked: 1 or 0; -1 before.
+    mutable int m_buyerKeys = -1;
 };

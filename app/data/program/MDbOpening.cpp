@@ -1,5 +1,6 @@
 #include "data/program/MDbOpening.h"
 
+#include "data/db/MBuyerOrderKeys.h"
 #include "data/db/MChosenFile.h"
 #include "data/db/MDbFileIdentity.h"
 #include "data/db/MDbVersion.h"
@@ -316,6 +317,9 @@ MDbOpening::Outcome MDbOpening::open()
     // An upgrade may have made the triggers that note the changed copies: the copies
     // written before them are all looked at once.
     MInvoiceCopies::updateMd5(upgradeDue ? MInvoiceCopies::Scope::Every : MInvoiceCopies::Scope::Changed);
+    // The buyer keys that the upgrade, another program or another version of the
+    // collation left empty or stale; a key not written leaves its list sorting by names.
+    MBuyerOrderKeys::refreshAtStart();
     // The check of every page and the upgrade's repair leave the whole file's pages behind.
     if (upgradeDue || dailyBackupDue)
         MMemoryRelease::afterLargeWork();

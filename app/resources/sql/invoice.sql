@@ -1154,3 +1154,18 @@ CREATE TRIGGER IF NOT EXISTS invoice_seller__copy_check_update AFTER UPDATE ON i
 CREATE INDEX IF NOT EXISTS invoice__id_seller_base_invoice_kind_date_put ON invoice (id_seller_base, invoice_kind, date_put, invoice_index);
 -- A change of a few documents rechecks only the filter tree's entries they left or joined: by this, whether any document is still cancelled, paid, unpaid, overdue or a duplicate of each kind is one look-up.
 CREATE INDEX IF NOT EXISTS invoice__invoice_kind_payment ON invoice (invoice_kind, is_cancelled, is_payed, date_pay);
+
+-- VERSION 2.57
+-- The sort key, in the program's Polish collation, of the name of the buyer that a document's list row shows (a duplicate's is its parent's buyer): the document lists read the documents of each kind in their buyers' order from the index below. The program writes the keys; the triggers below empty those whose buyer may have changed (a document written with a key of its own, its buyer or parent changed, the buyer's copy written or deleted), whatever program changes the file, and the program writes them again.
+ALTER TABLE invoice ADD COLUMN buyer_order BLOB;
+CREATE INDEX IF NOT EXISTS invoice__invoice_kind_buyer_order ON invoice (invoice_kind, buyer_order);
+-- The documents whose key is to be written: by this, finding them, or that there are none, is one look-up.
+CREATE INDEX IF NOT EXISTS invoice__buyer_order_missing ON invoice (id) WHERE buyer_order IS NULL;
+-- The version of the collation the keys were made by: keys of another version are all made again.
+CREATE TABLE IF NOT EXISTS buyer_order_collation (id INTEGER PRIMARY KEY NOT NULL, version VARCHAR(32) NOT NULL DEFAULT '');
+CREATE TRIGGER IF NOT EXISTS invoice__buyer_order_insert AFTER INSERT ON invoice BEGIN UPDATE invoice SET buyer_order = NULL WHERE (id = NEW.id OR id_parent_invoice = NEW.id) AND buyer_order IS NOT NULL; END;
+CREATE TRIGGER IF NOT EXISTS invoice__buyer_order_update AFTER UPDATE OF id_buyer, id_parent_invoice, invoice_kind ON invoice WHEN OLD.id_buyer IS NOT NEW.id_buyer OR OLD.id_parent_invoice IS NOT NEW.id_parent_invoice OR OLD.invoice_kind IS NOT NEW.invoice_kind BEGIN UPDATE invoice SET buyer_order = NULL WHERE id = NEW.id OR id_parent_invoice = NEW.id; END;
+CREATE TRIGGER IF NOT EXISTS invoice__buyer_order_delete AFTER DELETE ON invoice BEGIN UPDATE invoice SET buyer_order = NULL WHERE id_parent_invoice = OLD.id; END;
+CREATE TRIGGER IF NOT EXISTS invoice_buyer__buyer_order_insert AFTER INSERT ON invoice_buyer BEGIN UPDATE invoice SET buyer_order = NULL WHERE id_buyer = NEW.id OR id_parent_invoice IN (SELECT id FROM invoice WHERE id_buyer = NEW.id); END;
+CREATE TRIGGER IF NOT EXISTS invoice_buyer__buyer_order_update AFTER UPDATE OF id, firm ON invoice_buyer WHEN OLD.id IS NOT NEW.id OR OLD.firm IS NOT NEW.firm BEGIN UPDATE invoice SET buyer_order = NULL WHERE id_buyer IN (OLD.id, NEW.id) OR id_parent_invoice IN (SELECT id FROM invoice WHERE id_buyer IN (OLD.id, NEW.id)); END;
+CREATE TRIGGER IF NOT EXISTS invoice_buyer__buyer_order_delete AFTER DELETE ON invoice_buyer BEGIN UPDATE invoice SET buyer_order = NULL WHERE id_buyer = OLD.id OR id_parent_invoice IN (SELECT id FROM invoice WHERE id_buyer = OLD.id); END;
