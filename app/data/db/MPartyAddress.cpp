@@ -60,14 +60,5 @@ QString MPartyAddress::text(const QString& address, const QString& street, const
 
 bool MPartyAddress::install(const QSqlDatabase& db, QString* errorText)
 {
-    sqlite3* handle = MSqliteHandle::of(db);
-    const int rc = handle ? sqlite3_create_function_v2(handle, "party_address", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                                       nullptr, partyAddress, nullptr, nullptr, nullptr)
-                          : SQLITE_MISUSE;
-    if (rc == SQLITE_OK)
-        return true;
-    if (errorText)
-        *errorText = handle ? QStringLiteral("party_address/4: ") + QString::fromUtf8(sqlite3_errmsg(handle))
-                            : QStringLiteral("not an open SQLite connection");
-    return false;
+    return MSqliteHandle::addFunction(db, "party_address", 4, partyAddress, errorText);
 }

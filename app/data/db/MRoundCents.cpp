@@ -56,15 +56,5 @@ void roundCents(sqlite3_context* context, int, sqlite3_value** argv)
 
 bool MRoundCents::install(const QSqlDatabase& db, QString* errorText)
 {
-    sqlite3* handle = MSqliteHandle::of(db);
-    const int rc = handle ? sqlite3_create_function_v2(handle, "round_cents", 1,
-                                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, roundCents,
-                                                       nullptr, nullptr, nullptr)
-                          : SQLITE_MISUSE;
-    if (rc == SQLITE_OK)
-        return true;
-    if (errorText)
-        *errorText = handle ? QStringLiteral("round_cents/1: ") + QString::fromUtf8(sqlite3_errmsg(handle))
-                            : QStringLiteral("not an open SQLite connection");
-    return false;
+    return MSqliteHandle::addFunction(db, "round_cents", 1, roundCents, errorText);
 }
