@@ -1,6 +1,7 @@
 #include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestDocumentPdf.h"
+#include "MTestEditor.h"
 #include "MTestEnvironment.h"
 #include "MTestKeys.h"
 #include "MTestPdf.h"
@@ -93,19 +94,12 @@ void TestInvoiceDlgAddress::initTestCase()
     m_product = MTestProducts::addAt23(QStringLiteral("Chleb"), 10.0);
     MTestDatabase::close();
     m_window.reset(new MAppWnd);
-    QVERIFY(!m_window->hasEnded());
-    m_window->show();
-    QVERIFY(switchToWindow(m_window.get()));
-    MMessageBox::takeShown();
+    showMainWindow(m_window.get());
 }
 
 void TestInvoiceDlgAddress::cleanup()
 {
-    delete m_window->findChild<MInvoiceDlg*>();
-    while (m_window->tabMain()->count() > 0)
-        delete m_window->tabMain()->widget(0);
-    MMessageBox::takeShown();
-    QVERIFY(switchToWindow(m_window.get()));
+    closeEditorAndLists(m_window.get());
 }
 
 int TestInvoiceDlgAddress::sellerByKeys(const QList<QPair<QString, QString>>& fields)
@@ -152,22 +146,12 @@ int TestInvoiceDlgAddress::sellerByKeys(const QList<QPair<QString, QString>>& fi
 
 MInvoiceDlg* TestInvoiceDlgAddress::editorWith(int seller, int buyer)
 {
-    m_window->newRecord(0, 0);
-    auto* editor = m_window->findChild<MInvoiceDlg*>();
-    if (!editor)
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
+    if (!editor
+        || !dropFromLists(m_window.get(), {{editor->m_sellerTable, 2, seller},
+                                           {editor->m_buyerTable, 3, buyer},
+                                           {editor->m_productList, 4, m_product}}))
         return nullptr;
-    const struct
-    {
-        MTableView* table;
-        int listKind;
-        int id;
-    } drops[] = {{editor->m_sellerTable, 2, seller}, {editor->m_buyerTable, 3, buyer}, {editor->m_productList, 4, m_product}};
-    for (const auto& drop : drops) {
-        MRecordDbView* list = openListTab(m_window.get(), drop.listKind);
-        if (!list)
-            return nullptr;
-        emit drop.table->dropIndexes(list->tableView(), {drop.id});
-    }
     return editor->m_idSeller > 0 && editor->m_idBuyer > 0 && switchToWindow(editor) ? editor : nullptr;
 }
 

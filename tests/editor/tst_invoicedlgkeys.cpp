@@ -1,5 +1,6 @@
 #include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
+#include "MTestEditor.h"
 #include "MTestEnvironment.h"
 #include "MTestKeys.h"
 #include "MTestLayout.h"
@@ -58,8 +59,6 @@ private:
     // first `rows` rows of the list by Down and Shift+Down, then back in the editor
     // "Dodaj" (Insert).
     void takeFromListByKeys(MInvoiceDlg* editor, QTableView* table, const char* addKey, int rows);
-    // Brings page `index` of `tabs` forward from the tabs' own bar, by Right.
-    MInvoiceDlg* openEditor();
     // A VAT invoice of the seller, the first buyer and the first product, saved by the
     // editor; its id, 0 when it was not saved.
     int savedInvoice();
@@ -101,27 +100,13 @@ void TestInvoiceDlgKeys::initTestCase()
     MTestDatabase::insert(QStringLiteral("end_text"), {{"content", closingText}});
     MTestDatabase::close();
     m_window.reset(new MAppWnd);
-    QVERIFY(!m_window->hasEnded());
-    m_window->show();
-    QVERIFY(switchToWindow(m_window.get()));
-    MMessageBox::takeShown();
+    showMainWindow(m_window.get());
 }
 
 // A step that failed leaves no editor and no list behind for the next test.
 void TestInvoiceDlgKeys::cleanup()
 {
-    delete m_window->findChild<MInvoiceDlg*>();
-    while (m_window->tabMain()->count() > 0)
-        delete m_window->tabMain()->widget(0);
-    MMessageBox::takeShown();
-    QVERIFY(switchToWindow(m_window.get()));
-}
-
-MInvoiceDlg* TestInvoiceDlgKeys::openEditor()
-{
-    m_window->newRecord(0, 0);
-    auto* editor = m_window->findChild<MInvoiceDlg*>();
-    return editor && switchToWindow(editor) ? editor : nullptr;
+    closeEditorAndLists(m_window.get());
 }
 
 MInvoiceDlg* TestInvoiceDlgKeys::newInvoiceByKeys()
@@ -234,7 +219,7 @@ void TestInvoiceDlgKeys::lineOpensByKeyWithoutSaving()
     QFETCH(int, key);
 
     const int documents = documentCount();
-    MInvoiceDlg* editor = openEditor();
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
     QVERIFY(editor);
     MRecordDbView* products = openListTab(m_window.get(), 4);
     QVERIFY(products);
@@ -276,7 +261,7 @@ void TestInvoiceDlgKeys::eachBuyerTableTakesItsOwnBuyer()
 {
     QFETCH(bool, second);
 
-    MInvoiceDlg* editor = openEditor();
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
     QVERIFY(editor);
     QVERIFY(showPageByKeys(editor->m_tabMain, 1));
     QVERIFY(tabTo(editor->m_buyerKind));
@@ -311,7 +296,7 @@ void TestInvoiceDlgKeys::textBoxTypesInsertItsToolBarTakesIt()
 {
     QFETCH(int, page);
 
-    MInvoiceDlg* editor = openEditor();
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
     QVERIFY(editor);
     // The closing texts' list is open with a text current, so that "Dodaj" could take it.
     MRecordDbView* texts = openListTab(m_window.get(), 5);
@@ -345,23 +330,12 @@ void TestInvoiceDlgKeys::textBoxTypesInsertItsToolBarTakesIt()
 
 int TestInvoiceDlgKeys::savedInvoice()
 {
-    MInvoiceDlg* editor = openEditor();
-    if (!editor)
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
+    if (!editor
+        || !dropFromLists(m_window.get(), {{editor->m_sellerTable, 2, m_seller},
+                                           {editor->m_buyerTable, 3, m_buyer},
+                                           {editor->m_productList, 4, m_products.first()}}))
         return 0;
-    const struct
-    {
-        MTableView* table;
-        int listKind;
-        int id;
-    } drops[] = {{editor->m_sellerTable, 2, m_seller},
-                 {editor->m_buyerTable, 3, m_buyer},
-                 {editor->m_productList, 4, m_products.first()}};
-    for (const auto& drop : drops) {
-        MRecordDbView* list = openListTab(m_window.get(), drop.listKind);
-        if (!list)
-            return 0;
-        emit drop.table->dropIndexes(list->tableView(), {drop.id});
-    }
     const int before = MTestDatabase::value(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM invoice")).toInt();
     editor->clickOk(true);
     if (!QTest::qWaitFor([this] { return !m_window->findChild<MInvoiceDlg*>(); }, unreachableMilliseconds))
@@ -433,7 +407,7 @@ void TestInvoiceDlgKeys::ctrlTabTurnsMainPagesFromInnerPages()
     QFETCH(int, innerPage);
     QFETCH(bool, onTabBar);
 
-    MInvoiceDlg* editor = openEditor();
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
     QVERIFY(editor);
     QTabWidget* pages = editor->m_tabMain;
     int page = 0;

@@ -1,6 +1,7 @@
 #include "MTestActiveWindow.h"
 #include "MTestDatabase.h"
 #include "MTestDocumentPdf.h"
+#include "MTestEditor.h"
 #include "MTestEnvironment.h"
 #include "MTestKeys.h"
 #include "MTestPdf.h"
@@ -51,9 +52,11 @@ private slots:
     void arrowChecksThePriceBaseAfterTheMarginKind();
 
 private:
-    MInvoiceDlg* openEditor();
     // The seller and the buyer of the fixture and `product` in the editor's copies.
     bool takeRecords(MInvoiceDlg* editor, int product);
+    // A new margin invoice of the margin product, its kind chosen by keys, on the page
+    // of its additional text, where the procedure is chosen: its editor, or null.
+    MInvoiceDlg* marginEditorOnTextPage();
     // A margin invoice of the margin product, its procedure chosen, saved by keys;
     // its id, 0 when none was saved.
     int savedMarginInvoice();
@@ -141,10 +144,7 @@ void TestInvoiceDlgMargin::initTestCase()
                                                                             {"count_from_netto", 0}}));
     MTestDatabase::close();
     m_window.reset(new MAppWnd);
-    QVERIFY(!m_window->hasEnded());
-    m_window->show();
-    QVERIFY(switchToWindow(m_window.get()));
-    MMessageBox::takeShown();
+    showMainWindow(m_window.get());
 }
 
 void TestInvoiceDlgMargin::init()
@@ -155,45 +155,39 @@ void TestInvoiceDlgMargin::init()
 
 void TestInvoiceDlgMargin::cleanup()
 {
-    delete m_window->findChild<MInvoiceDlg*>();
-    while (m_window->tabMain()->count() > 0)
-        delete m_window->tabMain()->widget(0);
-    MMessageBox::takeShown();
-    QVERIFY(switchToWindow(m_window.get()));
-}
-
-MInvoiceDlg* TestInvoiceDlgMargin::openEditor()
-{
-    m_window->newRecord(0, 0);
-    auto* editor = m_window->findChild<MInvoiceDlg*>();
-    return editor && switchToWindow(editor) ? editor : nullptr;
+    closeEditorAndLists(m_window.get());
 }
 
 bool TestInvoiceDlgMargin::takeRecords(MInvoiceDlg* editor, int product)
 {
-    const struct
-    {
-        MTableView* table;
-        int listKind;
-        int id;
-    } drops[] = {{editor->m_sellerTable, 2, m_seller},
-                 {editor->m_buyerTable, 3, m_buyer},
-                 {editor->m_productList, 4, product}};
-    for (const auto& drop : drops) {
-        MRecordDbView* list = openListTab(m_window.get(), drop.listKind);
-        if (!list)
-            return false;
-        emit drop.table->dropIndexes(list->tableView(), {drop.id});
+    return dropFromLists(m_window.get(), {{editor->m_sellerTable, 2, m_seller},
+                                          {editor->m_buyerTable, 3, m_buyer},
+                                          {editor->m_productList, 4, product}})
+        && editor->m_productIds.size() == 1 && switchToWindow(editor);
+}
+
+MInvoiceDlg* TestInvoiceDlgMargin::marginEditorOnTextPage()
+{
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
+    if (!editor || !takeRecords(editor, m_marginProduct)) {
+        qWarning("no new editor holding the margin product");
+        return nullptr;
     }
-    return editor->m_productIds.size() == 1 && switchToWindow(editor);
+    if (!walkKindAcrossMargin(editor, marginKind)) {
+        qWarning("the margin kind was not chosen by keys");
+        return nullptr;
+    }
+    if (!showPageByKeys(editor->m_tabMain, 4) || !showPageByKeys(editor->m_textTabs, 1)) {
+        qWarning("the additional text's page was not reached by keys");
+        return nullptr;
+    }
+    return editor;
 }
 
 int TestInvoiceDlgMargin::savedMarginInvoice()
 {
-    MInvoiceDlg* editor = openEditor();
-    if (!editor || !takeRecords(editor, m_marginProduct) || !walkKindAcrossMargin(editor, marginKind)
-        || !showPageByKeys(editor->m_tabMain, 4) || !showPageByKeys(editor->m_textTabs, 1)
-        || !tabTo(editor->m_profitProcedure) || !pressKey(Qt::Key_Down))
+    MInvoiceDlg* editor = marginEditorOnTextPage();
+    if (!editor || !tabTo(editor->m_profitProcedure) || !pressKey(Qt::Key_Down))
         return 0;
     return saveByEnter();
 }
@@ -301,7 +295,7 @@ void TestInvoiceDlgMargin::passingTheMarginKindLeavesTheNewDocumentsValues()
     MInvoiceDlg* editor = nullptr;
     int edited = 0; // the saved document the editor saves over
     if (opened == NewDocument) {
-        editor = openEditor();
+        editor = openNewEditor(m_window.get());
         QVERIFY(editor);
         QVERIFY(takeRecords(editor, m_product));
     } else {
@@ -335,7 +329,7 @@ void TestInvoiceDlgMargin::passingTheMarginKindLeavesTheNewDocumentsValues()
 // the options say gross and row by row: opened, it keeps its own values.
 void TestInvoiceDlgMargin::passingTheMarginKindLeavesTheOpenedDocumentsValues()
 {
-    MInvoiceDlg* editor = openEditor();
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
     QVERIFY(editor);
     QVERIFY(takeRecords(editor, m_product));
     editor->m_hideVat->setChecked(true);
@@ -387,12 +381,8 @@ void TestInvoiceDlgMargin::procedureChosenLastIsTheOneFiled()
     QFETCH(QString, procedure);
     QFETCH(bool, travel);
 
-    MInvoiceDlg* editor = openEditor();
+    MInvoiceDlg* editor = marginEditorOnTextPage();
     QVERIFY(editor);
-    QVERIFY(takeRecords(editor, m_marginProduct));
-    QVERIFY(walkKindAcrossMargin(editor, marginKind));
-    QVERIFY(showPageByKeys(editor->m_tabMain, 4));
-    QVERIFY(showPageByKeys(editor->m_textTabs, 1));
     const QString own = QStringLiteral("Towar odebrany osobiście. ");
     QVERIFY(tabTo(editor->m_endText2));
     QVERIFY(typeText(own));
@@ -424,12 +414,8 @@ void TestInvoiceDlgMargin::procedureChosenLastIsTheOneFiled()
 // Typed by hand, two procedures cannot both apply: the save says so and stores nothing.
 void TestInvoiceDlgMargin::textNamingTwoProceduresIsRefused()
 {
-    MInvoiceDlg* editor = openEditor();
+    MInvoiceDlg* editor = marginEditorOnTextPage();
     QVERIFY(editor);
-    QVERIFY(takeRecords(editor, m_marginProduct));
-    QVERIFY(walkKindAcrossMargin(editor, marginKind));
-    QVERIFY(showPageByKeys(editor->m_tabMain, 4));
-    QVERIFY(showPageByKeys(editor->m_textTabs, 1));
     QVERIFY(tabTo(editor->m_endText2));
     QVERIFY(typeText(QStringLiteral("Procedura marży dla biur podróży. Procedura marży – towary używane.")));
 
@@ -465,7 +451,7 @@ void TestInvoiceDlgMargin::arrowChecksThePriceBaseAfterTheMarginKind()
     QFETCH(bool, netto);
 
     setOptions({QStringLiteral("DEFAULT_PRICE_BASE=1")});
-    MInvoiceDlg* editor = openEditor();
+    MInvoiceDlg* editor = openNewEditor(m_window.get());
     QVERIFY(editor);
     if (walk)
         QVERIFY(walkKindAcrossMargin(editor, kind));
