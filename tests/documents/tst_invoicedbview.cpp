@@ -1,6 +1,7 @@
 #include "MInvoiceFixture.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestRecordList.h"
 #include "MTestStatementTrace.h"
 #include "data/program/MOptions.h"
 #include "documents/MInvoiceDbView.h"
@@ -64,7 +65,6 @@ private slots:
 
 private:
     MInvoiceDbView* openView(int viewKind);
-    QList<int> ids() const;
     static void setOptions(const QString& suffix, const QStringList& options);
 
     std::unique_ptr<MTestDatabase> m_db;
@@ -111,19 +111,8 @@ MInvoiceDbView* TestInvoiceDbView::openView(int viewKind)
 {
     delete m_view;
     m_view = new MInvoiceDbView(nullptr, nullptr, viewKind);
-    m_view->initWidget();
-    m_view->show();
-    m_view->afterInitWidget();
+    openRecordList(m_view);
     return m_view;
-}
-
-QList<int> TestInvoiceDbView::ids() const
-{
-    QList<int> ids;
-    const QAbstractItemModel* model = m_view->tableView()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        ids.append(model->index(row, 0).data().toInt());
-    return ids;
 }
 
 void TestInvoiceDbView::setOptions(const QString& suffix, const QStringList& options)
@@ -199,7 +188,7 @@ void TestInvoiceDbView::sortsBreakTiesById()
 
     setOptions(suffixOf(7), {QStringLiteral("COLUMN_SORT_=") + sort});
     openView(7);
-    QCOMPARE(this->ids(), ids);
+    QCOMPARE(listIds(m_view->tableView()), ids);
 }
 
 void TestInvoiceDbView::searchesFindEachDocumentOnce_data()
@@ -232,10 +221,10 @@ void TestInvoiceDbView::searchesFindEachDocumentOnce()
                                     QStringLiteral("FILTER_SEARCH_COLUMN_=") + QString::number(column),
                                     QStringLiteral("FILTER_SEARCH_TEXT_=") + text});
     openView(viewKind);
-    QCOMPARE(this->ids(), ids);
+    QCOMPARE(listIds(m_view->tableView()), ids);
     // The panel's refresh builds the same condition.
     m_view->refreshFilter();
-    QCOMPARE(this->ids(), ids);
+    QCOMPARE(listIds(m_view->tableView()), ids);
 }
 
 // The tax number or name of the buyer of 1 and 2, of the duplicates 3 and 4 through them,
@@ -307,7 +296,7 @@ void TestInvoiceDbView::buyerSearchesFindTheBuyersDocuments()
                         QStringLiteral("FILTER_SEARCH_TEXT_=") + typed,
                         QStringLiteral("COLUMN_SORT_=") + QLatin1String(sort)});
             openView(viewKind);
-            QList<int> found = ids();
+            QList<int> found = listIds(m_view->tableView());
             std::sort(found.begin(), found.end());
             QVERIFY2(found == expected, where.constData());
             // Located within the list found, as after a save.
@@ -342,7 +331,7 @@ void TestInvoiceDbView::treeHidesUncheckedEntries()
 
     setOptions(suffixOf(7), {QStringLiteral("FILTER_TREE_SWITCH_=1"), QStringLiteral("FILTER_TREE_UNCHECKED_=") + unchecked});
     openView(7);
-    QCOMPARE(this->ids(), ids);
+    QCOMPARE(listIds(m_view->tableView()), ids);
 }
 
 namespace {
@@ -558,14 +547,14 @@ void TestInvoiceDbView::storedProductSearchReturnsAfterRestart()
     QVERIFY(index >= 0);
     columns->setCurrentIndex(index);
     m_view->refreshFilter();
-    QCOMPARE(this->ids(), ids);
+    QCOMPARE(listIds(m_view->tableView()), ids);
     const int storedColumn =
         MOptions::option(QStringLiteral("FILTER_SEARCH_COLUMN_") + suffixOf(viewKind)).toInt();
     QCOMPARE(storedColumn, columns->itemData(index).toInt());
 
     // After a restart the list starts from the stored options.
     openView(viewKind);
-    QCOMPARE(this->ids(), ids);
+    QCOMPARE(listIds(m_view->tableView()), ids);
 }
 
 void TestInvoiceDbView::rowOfIdAndSelectionFollowTheList()

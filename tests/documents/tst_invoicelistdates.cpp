@@ -1,5 +1,6 @@
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestRecordList.h"
 #include "data/db/MBuyerOrderKeys.h"
 #include "data/db/MSqliteHandle.h"
 #include "data/program/MOptions.h"
@@ -161,18 +162,13 @@ MInvoiceDbView* TestInvoiceListDates::openView(int viewKind, const QString& unch
     MOptions::setOption(QStringLiteral("COLUMN_SORT_") + suffix, sort);
     delete m_view;
     m_view = new MInvoiceDbView(nullptr, nullptr, viewKind);
-    m_view->initWidget();
-    m_view->show();
-    m_view->afterInitWidget();
+    openRecordList(m_view);
     return m_view;
 }
 
 QList<int> TestInvoiceListDates::listedIds() const
 {
-    QList<int> ids;
-    const QAbstractItemModel* model = m_view->tableView()->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        ids.append(model->index(row, 0).data().toInt());
+    QList<int> ids = listIds(m_view->tableView());
     std::sort(ids.begin(), ids.end());
     return ids;
 }

@@ -1,6 +1,7 @@
 #include "MBenchDatabase.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestInvoiceList.h"
 #include "MTestStatementTrace.h"
 #include "data/db/MBuyerOrderKeys.h"
 #include "data/documents/MDataRepair.h"
@@ -12,10 +13,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,8 +56,6 @@ private slots:
     void refreshCountsBackFromTheEnd();
 
 private:
-    QList<QStringList> wholeList();
-    void sortBy(int column, Qt::SortOrder order);
     // The ids of the selected rows, read from `list` (the list in the table's order), sorted.
     QStringList selectedIds(const QList<QStringList>& list);
 
@@ -68,23 +64,6 @@ private:
 };
 
 namespace {
-
-// A value as text, the days overdue of a payment text left out: they grow at midnight.
-QString dayless(const QVariant& value)
-{
-    static const QRegularExpression days(QStringLiteral(" \\(\\d+ (dni|dzień)\\)$"));
-    return value.isNull() ? QStringLiteral("<NULL>") : value.toString().remove(days);
-}
-
-// The values of a row as the model holds them, before their display.
-QStringList modelRow(MSqlQueryModel* model, int row)
-{
-    const QSqlRecord record = model->record(row);
-    QStringList values;
-    for (int column = 0; column < record.count(); ++column)
-        values << dayless(record.value(column));
-    return values;
-}
 
 // Sets the process's time zone, for the program and for SQLite's local time alike.
 void setTimeZone(const QByteArray& zone)
@@ -127,15 +106,6 @@ int addDocument(int day, const QString& buyer = QString())
     return MTestDatabase::exec(QStringLiteral("DROP TABLE added")) ? id : -1;
 }
 
-int rowOfDocument(const QList<QStringList>& list, int id)
-{
-    for (int row = 0; row < list.size(); ++row) {
-        if (list.at(row).first().toInt() == id)
-            return row;
-    }
-    return -1;
-}
-
 } // namespace
 
 void TestInvoiceListLocate::initTestCase()
@@ -154,42 +124,13 @@ void TestInvoiceListLocate::initTestCase()
                                                "(SELECT max(id) FROM invoice WHERE invoice_kind = 5)")));
     // Their buyer keys, as the start writes them.
     QCOMPARE(MBuyerOrderKeys::fill(), QString());
-    m_view = std::make_unique<MInvoiceDbView>(nullptr, nullptr, 7);
-    m_view->initWidget();
-    m_view->afterInitWidget();
-    m_view->resize(1000, 600);
-    m_view->show();
+    m_view = openSalesList();
 }
 
 void TestInvoiceListLocate::cleanupTestCase()
 {
     m_view.reset();
     MTestDatabase::close();
-}
-
-void TestInvoiceListLocate::sortBy(int column, Qt::SortOrder order)
-{
-    QHeaderView* header = m_view->tableView()->horizontalHeader();
-    if (header->sortIndicatorSection() == column && header->sortIndicatorOrder() == order)
-        m_view->refreshFilter();
-    else
-        header->setSortIndicator(column, order);
-}
-
-// The list's statement read to its end, row by row as text.
-QList<QStringList> TestInvoiceListLocate::wholeList()
-{
-    QList<QStringList> rows;
-    QSqlQuery query;
-    if (!query.exec(m_view->buildSqlQuery(false, false, false)))
-        return rows;
-    while (query.next()) {
-        QStringList row;
-        for (int column = 0; column < query.record().count(); ++column)
-            row << dayless(query.value(column));
-        rows << row;
-    }
-    return rows;
 }
 
 void TestInvoiceListLocate::selectedRowIsTheListsRow_data()
@@ -213,8 +154,8 @@ void TestInvoiceListLocate::selectedRowIsTheListsRow()
     QFETCH(int, column);
     QFETCH(int, order);
 
-    sortBy(column, Qt::SortOrder(order));
-    const QList<QStringList> list = wholeList();
+    sortInvoiceList(m_view.get(), column, Qt::SortOrder(order));
+    const QList<QStringList> list = wholeInvoiceList(m_view.get());
     QVERIFY(list.size() > 1000);
     auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     QVERIFY(model->canLocateRows());
@@ -230,17 +171,17 @@ void TestInvoiceListLocate::selectedRowIsTheListsRow()
         // next to it) and after it.
         QVERIFY(model->rowCount() > wanted);
         for (int row = qMax(0, wanted - 128); row < qMin(model->rowCount(), wanted + 256); ++row)
-            QCOMPARE(modelRow(model, row), list.at(row));
+            QCOMPARE(invoiceListRow(model, row), list.at(row));
         for (const int below : {wanted / 2, wanted - 129, wanted / 3}) {
             if (below >= 0)
-                QCOMPARE(modelRow(model, below), list.at(below));
+                QCOMPARE(invoiceListRow(model, below), list.at(below));
         }
         while (model->canFetchMore())
             model->fetchMore();
         QCOMPARE(model->rowCount(), list.size());
         for (int row = wanted; row < list.size(); row += 97)
-            QCOMPARE(modelRow(model, row), list.at(row));
-        QCOMPARE(modelRow(model, list.size() - 1), list.last());
+            QCOMPARE(invoiceListRow(model, row), list.at(row));
+        QCOMPARE(invoiceListRow(model, list.size() - 1), list.last());
     }
 
     // A document the list does not show is found nowhere and leaves the rows and the selection as they are.
@@ -255,8 +196,8 @@ void TestInvoiceListLocate::selectedRowIsTheListsRow()
 
 void TestInvoiceListLocate::selectionReadsOnlyAroundTheRow()
 {
-    sortBy(1, Qt::AscendingOrder);
-    const QList<QStringList> list = wholeList();
+    sortInvoiceList(m_view.get(), 1, Qt::AscendingOrder);
+    const QList<QStringList> list = wholeInvoiceList(m_view.get());
     auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     const int wanted = list.size() - 400;
     {
@@ -300,13 +241,13 @@ void TestInvoiceListLocate::buyerClickReadsAroundTheCurrentDocument()
 
     QTableView* table = m_view->tableView();
     table->selectionModel()->clear();
-    sortBy(1, Qt::AscendingOrder);
-    const int id = wholeList().last().first().toInt();
+    sortInvoiceList(m_view.get(), 1, Qt::AscendingOrder);
+    const int id = wholeInvoiceList(m_view.get()).last().first().toInt();
     m_view->setIdSelected(id);
     QCOMPARE(m_view->currentId(), id);
     {
         MTestStatementTrace trace;
-        sortBy(5, Qt::SortOrder(order));
+        sortInvoiceList(m_view.get(), 5, Qt::SortOrder(order));
         QApplication::processEvents();
         QStringList statements;
         for (const QString& statement : qAsConst(trace.statements))
@@ -322,19 +263,19 @@ void TestInvoiceListLocate::buyerClickReadsAroundTheCurrentDocument()
         // document and a page from it on, and the page after that.
         QVERIFY2(trace.widerRows <= 4 * 256, qPrintable(read));
     }
-    const QList<QStringList> list = wholeList();
+    const QList<QStringList> list = wholeInvoiceList(m_view.get());
     const int wanted = rowOfDocument(list, id);
     QVERIFY(wanted >= 0);
     QCOMPARE(m_view->currentId(), id);
     QCOMPARE(table->currentIndex().row(), wanted);
     auto* model = qobject_cast<MSqlQueryModel*>(table->model());
     for (int row = qMax(0, wanted - 128); row < qMin(model->rowCount(), wanted + 256); ++row)
-        QCOMPARE(modelRow(model, row), list.at(row));
+        QCOMPARE(invoiceListRow(model, row), list.at(row));
     while (model->canFetchMore())
         model->fetchMore();
     QCOMPARE(model->rowCount(), list.size());
     for (int row = 0; row < list.size(); row += 37)
-        QCOMPARE(modelRow(model, row), list.at(row));
+        QCOMPARE(invoiceListRow(model, row), list.at(row));
 }
 
 void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce_data()
@@ -366,7 +307,7 @@ void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
 
     QTableView* table = m_view->tableView();
     table->selectionModel()->clear();
-    sortBy(column, Qt::SortOrder(order));
+    sortInvoiceList(m_view.get(), column, Qt::SortOrder(order));
     if (allSelected)
         QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
     // The list as it opens, at its first rows: the view reads no more of them.
@@ -374,7 +315,7 @@ void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
     // A document issued after all others, to a buyer in the middle of the names.
     const int id = addDocument(2, QStringLiteral("(SELECT id FROM invoice_buyer ORDER BY firm LIMIT 1 OFFSET 100)"));
     QVERIFY(id > 0);
-    const QList<QStringList> list = wholeList();
+    const QList<QStringList> list = wholeInvoiceList(m_view.get());
     const int wanted = rowOfDocument(list, id);
     QVERIFY(wanted >= 0);
     // Half a page before the row and a page from it on; or the pages of ids that hold the
@@ -406,15 +347,15 @@ void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
     QCOMPARE(selected.first().row(), wanted);
     QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->currentIndex()).center()));
     for (int row = qMax(0, wanted - 128); row < qMin(model->rowCount(), wanted + 256); ++row)
-        QCOMPARE(modelRow(model, row), list.at(row));
+        QCOMPARE(invoiceListRow(model, row), list.at(row));
     for (const int below : {0, wanted / 2, wanted - 129}) {
         if (below >= 0)
-            QCOMPARE(modelRow(model, below), list.at(below));
+            QCOMPARE(invoiceListRow(model, below), list.at(below));
     }
     while (model->canFetchMore())
         model->fetchMore();
     QCOMPARE(model->rowCount(), list.size());
-    QCOMPARE(modelRow(model, list.size() - 1), list.last());
+    QCOMPARE(invoiceListRow(model, list.size() - 1), list.last());
     // The other cases count on the generated documents alone.
     QVERIFY(MTestDatabase::exec(QStringLiteral("DELETE FROM invoice WHERE id = %1").arg(id)));
     m_view->reloadView(7, 0);
@@ -422,8 +363,8 @@ void TestInvoiceListLocate::refreshAfterASaveReadsTheSavedRowsOnce()
 
 void TestInvoiceListLocate::selectionSurvivesResorts()
 {
-    sortBy(0, Qt::AscendingOrder);
-    const QList<QStringList> byId = wholeList();
+    sortInvoiceList(m_view.get(), 0, Qt::AscendingOrder);
+    const QList<QStringList> byId = wholeInvoiceList(m_view.get());
     const int first = byId.at(byId.size() / 2).first().toInt();
     const int second = byId.at(byId.size() - 3).first().toInt();
     m_view->setIdSelected(second);
@@ -433,8 +374,8 @@ void TestInvoiceListLocate::selectionSurvivesResorts()
 
     for (const auto& sort : QList<QPair<int, Qt::SortOrder>>{{8, Qt::AscendingOrder}, {1, Qt::DescendingOrder},
                                                            {5, Qt::AscendingOrder}, {0, Qt::AscendingOrder}}) {
-        sortBy(sort.first, sort.second);
-        const QList<QStringList> list = wholeList();
+        sortInvoiceList(m_view.get(), sort.first, sort.second);
+        const QList<QStringList> list = wholeInvoiceList(m_view.get());
         QCOMPARE(m_view->currentId(), first);
         QStringList selected;
         for (const QModelIndex& index : m_view->tableView()->selectionModel()->selectedRows(0))
@@ -500,9 +441,9 @@ void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes()
 
     MTableView* table = m_view->tableView();
     table->selectionModel()->clearSelection();
-    sortBy(0, Qt::AscendingOrder);
-    sortBy(qAbs(from), from < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
-    const QList<QStringList> before = wholeList();
+    sortInvoiceList(m_view.get(), 0, Qt::AscendingOrder);
+    sortInvoiceList(m_view.get(), qAbs(from), from < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    const QList<QStringList> before = wholeInvoiceList(m_view.get());
     QVERIFY(before.size() > 1000);
     QAbstractItemModel* model = table->model();
     while ((spread || model->rowCount() < 800) && model->canFetchMore(QModelIndex()))
@@ -541,20 +482,20 @@ void TestInvoiceListLocate::manySelectedSurviveResortsAndRefreshes()
 
     MTestStatementTrace trace;
     if (to >= 0)
-        sortBy(to, Qt::AscendingOrder);
+        sortInvoiceList(m_view.get(), to, Qt::AscendingOrder);
     else
         m_view->reloadView(7, 0);
     QApplication::processEvents();
     QVERIFY2(trace.widerRows <= 4 * 256, qPrintable(QString::number(trace.widerRows)));
 
-    const QList<QStringList> after = wholeList();
+    const QList<QStringList> after = wholeInvoiceList(m_view.get());
     QCOMPARE(selectedIds(after), expected);
     QCOMPARE(m_view->currentId(), currentId);
     QCOMPARE(after.at(table->currentIndex().row()).first().toInt(), currentId);
     // The rows shown around the current one are the list's rows.
     auto* rows = qobject_cast<MSqlQueryModel*>(model);
     for (int row = qMax(0, table->currentIndex().row() - 20); row < table->currentIndex().row() + 20; ++row)
-        QCOMPARE(modelRow(rows, row), after.at(row));
+        QCOMPARE(invoiceListRow(rows, row), after.at(row));
 }
 
 void TestInvoiceListLocate::selectAllTakesEveryDocument_data()
@@ -576,9 +517,9 @@ void TestInvoiceListLocate::selectAllTakesEveryDocument()
 
     // Nothing selected, so that the re-query reads only the first rows.
     m_view->tableView()->selectionModel()->clear();
-    sortBy(column, Qt::SortOrder(order));
+    sortInvoiceList(m_view.get(), column, Qt::SortOrder(order));
     m_view->refreshFilter();
-    const QList<QStringList> list = wholeList();
+    const QList<QStringList> list = wholeInvoiceList(m_view.get());
     QVERIFY(list.size() > 1000);
     QVERIFY(m_view->tableView()->model()->rowCount() < list.size());
     QStringList every;
@@ -682,7 +623,7 @@ void TestInvoiceListLocate::keptOrderTakesChanges()
     // names themselves, and keeps their order from one opening to the next.
     QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET buyer_order = NULL WHERE id = "
                                                "(SELECT min(id) FROM invoice)")));
-    sortBy(5, Qt::DescendingOrder);
+    sortInvoiceList(m_view.get(), 5, Qt::DescendingOrder);
     m_view->refreshFilter();
     if (elsewhere) {
         const QString error = MTestDatabase::writeApart(m_dir.filePath(QStringLiteral("Invoice.db3")),
@@ -696,7 +637,7 @@ void TestInvoiceListLocate::keptOrderTakesChanges()
         QVERIFY2(repair.ok(), qPrintable(repair.firstError));
         QVERIFY(!repair.changed.isEmpty());
     }
-    const QList<QStringList> list = wholeList();
+    const QList<QStringList> list = wholeInvoiceList(m_view.get());
     auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     {
         MTestStatementTrace trace;
@@ -708,7 +649,7 @@ void TestInvoiceListLocate::keptOrderTakesChanges()
         model->fetchMore();
     QCOMPARE(model->rowCount(), list.size());
     for (int row = 0; row < list.size(); ++row)
-        QCOMPARE(modelRow(model, row), list.at(row));
+        QCOMPARE(invoiceListRow(model, row), list.at(row));
 }
 
 // A list opened inside a transaction takes a mark that tells nothing: the transaction's
@@ -717,7 +658,7 @@ void TestInvoiceListLocate::keptOrderTakesChanges()
 void TestInvoiceListLocate::markInsideATransactionTellsNothing()
 {
     m_view->tableView()->selectionModel()->clear();
-    sortBy(5, Qt::DescendingOrder);
+    sortInvoiceList(m_view.get(), 5, Qt::DescendingOrder);
     m_view->refreshFilter();
     QCOMPARE(MSqlTransaction::begin(), QString());
     QVERIFY(MTestDatabase::exec(QStringLiteral("UPDATE invoice SET id_buyer = 0 WHERE id = "
@@ -728,13 +669,13 @@ void TestInvoiceListLocate::markInsideATransactionTellsNothing()
                                                "(SELECT min(id) + 900 FROM invoice)")));
     m_view->refreshFilter();
 
-    const QList<QStringList> list = wholeList();
+    const QList<QStringList> list = wholeInvoiceList(m_view.get());
     auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     while (model->canFetchMore())
         model->fetchMore();
     QCOMPARE(model->rowCount(), list.size());
     for (int row = 0; row < list.size(); ++row)
-        QCOMPARE(modelRow(model, row), list.at(row));
+        QCOMPARE(invoiceListRow(model, row), list.at(row));
 }
 
 // Sorted by the payment state, the list is read on in pages after the day has changed:
@@ -757,10 +698,10 @@ void TestInvoiceListLocate::pagesHoldWhenTheDayChanges()
 
     // Nothing selected: the list shows its first page only.
     m_view->tableView()->selectionModel()->clear();
-    sortBy(12, Qt::AscendingOrder);
+    sortInvoiceList(m_view.get(), 12, Qt::AscendingOrder);
     auto* model = qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
     QList<int> expected;
-    for (const QStringList& row : wholeList())
+    for (const QStringList& row : wholeInvoiceList(m_view.get()))
         expected << row.first().toInt();
     QVERIFY(model->canFetchMore());
     QList<int> ids;
@@ -820,7 +761,7 @@ void TestInvoiceListLocate::refreshCountsBackFromTheEnd()
 
     QTableView* table = m_view->tableView();
     table->selectionModel()->clear();
-    sortBy(column, Qt::AscendingOrder);
+    sortInvoiceList(m_view.get(), column, Qt::AscendingOrder);
     const int first = addDocument(2);
     QVERIFY(first > 0);
     if (selectedInTheList) {
@@ -830,7 +771,7 @@ void TestInvoiceListLocate::refreshCountsBackFromTheEnd()
     } else {
         m_view->reloadView(7, first);
     }
-    QCOMPARE(table->currentIndex().row(), rowOfDocument(wholeList(), first));
+    QCOMPARE(table->currentIndex().row(), rowOfDocument(wholeInvoiceList(m_view.get()), first));
 
     int shown = first;
     int added = 0;
@@ -870,7 +811,7 @@ void TestInvoiceListLocate::refreshCountsBackFromTheEnd()
         QVERIFY2(MTestDatabase::exec(statement), qPrintable(statement));
     QVERIFY(added >= 0);
 
-    const QList<QStringList> list = wholeList();
+    const QList<QStringList> list = wholeInvoiceList(m_view.get());
     const int wanted = rowOfDocument(list, shown);
     QVERIFY(wanted > list.size() - 128);
     auto* model = qobject_cast<MSqlQueryModel*>(table->model());
@@ -885,8 +826,8 @@ void TestInvoiceListLocate::refreshCountsBackFromTheEnd()
     QCOMPARE(m_view->currentId(), shown);
     QCOMPARE(table->currentIndex().row(), wanted);
     for (int row = qMax(0, wanted - 128); row < model->rowCount(); ++row)
-        QCOMPARE(modelRow(model, row), list.at(row));
-    QCOMPARE(modelRow(model, wanted / 2), list.at(wanted / 2));
+        QCOMPARE(invoiceListRow(model, row), list.at(row));
+    QCOMPARE(invoiceListRow(model, wanted / 2), list.at(wanted / 2));
     while (model->canFetchMore())
         model->fetchMore();
     QCOMPARE(model->rowCount(), list.size());

@@ -1,6 +1,7 @@
 #include "MBenchDatabase.h"
 #include "MTestDatabase.h"
 #include "MTestEnvironment.h"
+#include "MTestInvoiceList.h"
 #include "MTestStatementTrace.h"
 #include "data/documents/MPaymentControl.h"
 #include "documents/MInvoiceDbView.h"
@@ -10,10 +11,7 @@
 #include "views/MTableView.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,9 +37,9 @@ private slots:
     void refreshAfterAPaymentReadsAroundTheDocument();
 
 private:
-    QList<QStringList> wholeList();
-    void sortBy(int column, Qt::SortOrder order);
     MSqlQueryModel* model() const;
+    // The list with nothing selected, sorted by `column` in `order`, read whole.
+    QList<QStringList> listSortedBy(int column, Qt::SortOrder order);
 
     QTemporaryDir m_dir;
     std::unique_ptr<MInvoiceDbView> m_view;
@@ -53,31 +51,6 @@ const int documents = 12000;
 // The most rows a list holds however far it was read: the pages of a screen or two and
 // of the rows last read, not the list.
 const int rowsKeptAtMost = 40 * 256;
-
-// A value as text, the days overdue of a payment text left out: they grow at midnight.
-QString dayless(const QVariant& value)
-{
-    static const QRegularExpression days(QStringLiteral(" \\(\\d+ (dni|dzień)\\)$"));
-    return value.isNull() ? QStringLiteral("<NULL>") : value.toString().remove(days);
-}
-
-QStringList modelRow(MSqlQueryModel* model, int row)
-{
-    const QSqlRecord record = model->record(row);
-    QStringList values;
-    for (int column = 0; column < record.count(); ++column)
-        values << dayless(record.value(column));
-    return values;
-}
-
-int rowOfDocument(const QList<QStringList>& list, int id)
-{
-    for (int row = 0; row < list.size(); ++row) {
-        if (list.at(row).first().toInt() == id)
-            return row;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -91,11 +64,7 @@ void TestInvoiceListPages::initTestCase()
     const QString path = m_dir.filePath(QStringLiteral("Invoice.db3"));
     QVERIFY(MBenchDatabase::generate(path, m_dir.path() + QLatin1Char('/'), size));
     QVERIFY(MTestDatabase::prepare(path));
-    m_view = std::make_unique<MInvoiceDbView>(nullptr, nullptr, 7);
-    m_view->initWidget();
-    m_view->afterInitWidget();
-    m_view->resize(1000, 600);
-    m_view->show();
+    m_view = openSalesList();
 }
 
 void TestInvoiceListPages::cleanupTestCase()
@@ -109,28 +78,11 @@ MSqlQueryModel* TestInvoiceListPages::model() const
     return qobject_cast<MSqlQueryModel*>(m_view->tableView()->model());
 }
 
-void TestInvoiceListPages::sortBy(int column, Qt::SortOrder order)
+QList<QStringList> TestInvoiceListPages::listSortedBy(int column, Qt::SortOrder order)
 {
-    QHeaderView* header = m_view->tableView()->horizontalHeader();
-    if (header->sortIndicatorSection() == column && header->sortIndicatorOrder() == order)
-        m_view->refreshFilter();
-    else
-        header->setSortIndicator(column, order);
-}
-
-QList<QStringList> TestInvoiceListPages::wholeList()
-{
-    QList<QStringList> rows;
-    QSqlQuery query;
-    if (!query.exec(m_view->buildSqlQuery(false, false, false)))
-        return rows;
-    while (query.next()) {
-        QStringList row;
-        for (int column = 0; column < query.record().count(); ++column)
-            row << dayless(query.value(column));
-        rows << row;
-    }
-    return rows;
+    m_view->tableView()->selectionModel()->clear();
+    sortInvoiceList(m_view.get(), column, order);
+    return wholeInvoiceList(m_view.get());
 }
 
 void TestInvoiceListPages::deleteMakesTheNeighbourCurrent_data()
@@ -155,9 +107,7 @@ void TestInvoiceListPages::deleteMakesTheNeighbourCurrent()
     QFETCH(int, place);
 
     QTableView* table = m_view->tableView();
-    table->selectionModel()->clear();
-    sortBy(column, Qt::AscendingOrder);
-    const QList<QStringList> before = wholeList();
+    const QList<QStringList> before = listSortedBy(column, Qt::AscendingOrder);
     QVERIFY(before.size() > 10000);
     // Documents that others refer to cannot be deleted: the nearest one that can.
     const auto deletable = [&before](int row, int step) {
@@ -193,7 +143,7 @@ void TestInvoiceListPages::deleteMakesTheNeighbourCurrent()
     MMessageBox::takeShown();
     QCOMPARE(MTestDatabase::value(QStringLiteral("SELECT COUNT(*) FROM invoice WHERE id = %1").arg(id)).toInt(), 0);
 
-    const QList<QStringList> after = wholeList();
+    const QList<QStringList> after = wholeInvoiceList(m_view.get());
     const int wanted = rowOfDocument(after, neighbour);
     QCOMPARE(wanted, last ? row - 1 : row);
     QCOMPARE(m_view->currentId(), neighbour);
@@ -203,7 +153,7 @@ void TestInvoiceListPages::deleteMakesTheNeighbourCurrent()
     QCOMPARE(selected.first().row(), wanted);
     QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->currentIndex()).center()));
     for (int shown = qMax(0, wanted - 20); shown < qMin(after.size(), wanted + 20); ++shown)
-        QCOMPARE(modelRow(model(), shown), after.at(shown));
+        QCOMPARE(invoiceListRow(model(), shown), after.at(shown));
 }
 
 void TestInvoiceListPages::listReadToItsEndKeepsFewRows_data()
@@ -227,9 +177,7 @@ void TestInvoiceListPages::listReadToItsEndKeepsFewRows()
     QFETCH(int, order);
 
     QTableView* table = m_view->tableView();
-    table->selectionModel()->clear();
-    sortBy(column, Qt::SortOrder(order));
-    const QList<QStringList> list = wholeList();
+    const QList<QStringList> list = listSortedBy(column, Qt::SortOrder(order));
     MSqlQueryModel* rows = model();
     while (rows->canFetchMore()) {
         rows->fetchMore();
@@ -243,11 +191,11 @@ void TestInvoiceListPages::listReadToItsEndKeepsFewRows()
 
     // Back up a step at a time, then down again across the pages read again.
     for (int row = list.size() - 1; row >= 0; row -= 211)
-        QCOMPARE(modelRow(rows, row), list.at(row));
+        QCOMPARE(invoiceListRow(rows, row), list.at(row));
     for (int row = 0; row < list.size(); row += 97)
-        QCOMPARE(modelRow(rows, row), list.at(row));
-    QCOMPARE(modelRow(rows, 0), list.first());
-    QCOMPARE(modelRow(rows, list.size() - 1), list.last());
+        QCOMPARE(invoiceListRow(rows, row), list.at(row));
+    QCOMPARE(invoiceListRow(rows, 0), list.first());
+    QCOMPARE(invoiceListRow(rows, list.size() - 1), list.last());
     QVERIFY2(rows->rowsKept() <= rowsKeptAtMost, qPrintable(QString::number(rows->rowsKept())));
 }
 
@@ -273,9 +221,7 @@ void TestInvoiceListPages::refreshAfterAPaymentReadsAroundTheDocument()
     QFETCH(int, place);
 
     QTableView* table = m_view->tableView();
-    table->selectionModel()->clear();
-    sortBy(column, Qt::AscendingOrder);
-    const QList<QStringList> before = wholeList();
+    const QList<QStringList> before = listSortedBy(column, Qt::AscendingOrder);
     // An invoice that is not paid (the list shows it so).
     int row = place == 1 ? before.size() / 2 : before.size() - 30;
     const auto unpaidInvoice = [](int id) {
@@ -297,7 +243,7 @@ void TestInvoiceListPages::refreshAfterAPaymentReadsAroundTheDocument()
     choice.withDate = true;
     choice.datePayed = QDate(2031, 2, 3);
     QVERIFY(MPaymentControl::write({id}, choice).isStored());
-    const QList<QStringList> after = wholeList();
+    const QList<QStringList> after = wholeInvoiceList(m_view.get());
     QCOMPARE(after.at(row).first().toInt(), id);
     QCOMPARE(after.at(row).at(12), QStringLiteral("2031-02-03"));
     {
@@ -315,8 +261,8 @@ void TestInvoiceListPages::refreshAfterAPaymentReadsAroundTheDocument()
     QCOMPARE(selected.first().row(), row);
     QTRY_VERIFY(table->viewport()->rect().contains(table->visualRect(table->currentIndex()).center()));
     for (int shown = qMax(0, row - 20); shown < qMin(after.size(), row + 20); ++shown)
-        QCOMPARE(modelRow(model(), shown), after.at(shown));
-    QCOMPARE(modelRow(model(), 0), after.first());
+        QCOMPARE(invoiceListRow(model(), shown), after.at(shown));
+    QCOMPARE(invoiceListRow(model(), 0), after.first());
 }
 
 INVOICE_TEST_MAIN(TestInvoiceListPages)
