@@ -235,14 +235,16 @@ QString firstProblem(const MDocumentSaveState& state, const Figures& figures)
                           "załączonych dokumentów.")
                       .arg(joined.toString());
     }
+    if (!MDocKinds::isMargin(state.kind))
+        return QString();
     const QList<const MMarginProcedure::Procedure*> procedures = MMarginProcedure::named(state.endText2);
-    if ((state.kind == 27 || state.kind == 28) && procedures.size() > 1)
+    if (procedures.size() > 1)
         return message("Tekst dodatkowy (strona „Teksty”) wskazuje więcej niż jedną procedurę marży, a faktura "
                        "VAT marża może być objęta tylko jedną.")
             + QStringLiteral("\n\n")
             + message("Zostaw w nim jedną z procedur: „%1” albo „%2”.")
                   .arg(QString::fromUtf8(procedures.at(0)->text), QString::fromUtf8(procedures.at(1)->text));
-    if ((state.kind == 27 || state.kind == 28) && procedures.isEmpty())
+    if (procedures.isEmpty())
         return message("Faktura VAT marża musi wskazywać procedurę marży w polu „Tekst dodatkowy” (strona „Teksty”).")
             + QStringLiteral("\n\n")
             + message("Wybierz ją z listy „Wybierz procedurę marży do tekstu dodatkowego.” albo wpisz, na przykład "
