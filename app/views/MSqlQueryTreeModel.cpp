@@ -114,14 +114,6 @@ void MSqlQueryTreeModel::sortChildren(QStandardItem* parent)
     }
 }
 
-void MSqlQueryTreeModel::addMissing(QSqlQuery& query)
-{
-    QStringList paths;
-    while (query.next())
-        paths << query.value(0).toString();
-    addMissing(paths);
-}
-
 void MSqlQueryTreeModel::addMissing(const QStringList& paths)
 {
     for (const QString& text : paths) {

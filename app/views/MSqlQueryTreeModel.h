@@ -41,10 +41,8 @@ public:
     bool buildTree();
     // Fills the (empty) model from the texts of column 0 of a query's rows.
     void buildTree(const QStringList& paths);
-    // Adds the items of the query's rows that the tree does not hold yet, each at its
-    // place among its parent's items; the query must already be executed.
-    void addMissing(QSqlQuery& query);
-    // As above, for the texts of column 0 of the rows.
+    // Adds the items of the paths (as the texts of column 0 of the query's rows) that
+    // the tree does not hold yet, each at its place among its parent's items.
     void addMissing(const QStringList& paths);
     // Removes the item at the path of `values` (role ItemRole::Value, from the group down),
     // and each item above it that is left without items below it.

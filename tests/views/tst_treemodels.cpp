@@ -207,8 +207,7 @@ void TestTreeModels::addedEntriesStandWhereABuildPutsThem()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setQuery(pathsQuery(built));
     QVERIFY(model.buildTree());
-    QSqlQuery saved = pathsQuery(added);
-    model.addMissing(saved);
+    model.addMissing(added);
     compareTree(model, QModelIndex(), tree);
 
     // The tree read whole: every path once, those that share levels one after another.
