@@ -561,7 +561,7 @@ bool runStatements(const QStringList& statements, MRecompute::Result* result)
 // there is no `from`): where the pass that begins at `from` ends. None when
 // fewer are left, or when the ids cannot be read: the pass then takes all
 // the rest.
-std::optional<qint64> passEnd(std::optional<qint64> from, int count, const QString& idTable = QStringLiteral("invoice"))
+std::optional<qint64> passEnd(std::optional<qint64> from, int count, const QString& idTable)
 {
     QSqlQuery query;
     query.setForwardOnly(true);
@@ -575,46 +575,47 @@ std::optional<qint64> passEnd(std::optional<qint64> from, int count, const QStri
     return query.value(0).toLongLong();
 }
 
-} // namespace
-
-MRecompute::Result MRecompute::recomputeAll(int documentsPerPass)
+// The documents whose ids `idTable` holds ("invoice": every document), in
+// passes of at most `documentsPerPass`, after the second prices of the
+// product snapshots in `snapshots` and of the catalog's products.
+MRecompute::Result recomputeInPasses(const QString& idTable, const QString& snapshots, int documentsPerPass)
 {
-    Result result;
-    if (!runStatements({secondPrices(QStringLiteral("invoice_product")), secondPrices(QStringLiteral("product"))},
+    MRecompute::Result result;
+    if (!runStatements({secondPrices(QStringLiteral("invoice_product"), snapshots),
+                        secondPrices(QStringLiteral("product"))},
                        &result))
         return result;
+    const bool everyDocument = idTable == QLatin1String("invoice");
     // The temporary tables of a pass hold its documents' lines: passes of a
     // bounded number of documents keep them small at any size of the database.
     const int count = qMax(1, documentsPerPass);
     std::optional<qint64> from;
     do {
-        const std::optional<qint64> to = passEnd(from, count);
-        if (!runStatements(passStatements(documentIn(from, to), !from && !to), &result))
+        const std::optional<qint64> to = passEnd(from, count, idTable);
+        const QStringList pass = everyDocument
+            ? passStatements(documentIn(from, to), !from && !to)
+            : passStatements(documentListed(idTable, from, to));
+        if (!runStatements(pass, &result))
             return result;
         from = to;
     } while (from);
     return result;
 }
 
+} // namespace
+
+MRecompute::Result MRecompute::recomputeAll(int documentsPerPass)
+{
+    return recomputeInPasses(QStringLiteral("invoice"), QStringLiteral("1"), documentsPerPass);
+}
+
 MRecompute::Result MRecompute::recomputeDocuments(const QString& idTable, int documentsPerPass)
 {
-    Result result;
-    const QString snapshots = QStringLiteral("id IN (SELECT id_product FROM invoice_product_misc WHERE id_invoice IN "
-                                             "(SELECT id FROM %1))")
-                                  .arg(idTable);
-    if (!runStatements({secondPrices(QStringLiteral("invoice_product"), snapshots),
-                        secondPrices(QStringLiteral("product"))},
-                       &result))
-        return result;
-    const int count = qMax(1, documentsPerPass);
-    std::optional<qint64> from;
-    do {
-        const std::optional<qint64> to = passEnd(from, count, idTable);
-        if (!runStatements(passStatements(documentListed(idTable, from, to)), &result))
-            return result;
-        from = to;
-    } while (from);
-    return result;
+    return recomputeInPasses(idTable,
+                             QStringLiteral("id IN (SELECT id_product FROM invoice_product_misc WHERE id_invoice IN "
+                                            "(SELECT id FROM %1))")
+                                 .arg(idTable),
+                             documentsPerPass);
 }
 
 MRecompute::Result MRecompute::recomputeDocument(int idInvoice)
