@@ -465,6 +465,10 @@ void TestInvoiceDbView::treeFollowsAChangedDocument_data()
     QTest::newRow("another kind") << QString()
                                   << QStringLiteral("UPDATE invoice SET invoice_kind = 4 WHERE id = :last")
                                   << QString() << QStringLiteral("2,4");
+    // A change of no column the tree groups by keeps no former row of the document.
+    QTest::newRow("its amounts recomputed")
+        << QString() << QStringLiteral("UPDATE invoice SET global_brutto = global_brutto + 1 WHERE id = :last")
+        << QString() << QString();
 }
 
 // After a change of one document at the end of many, the tree holds what counting every

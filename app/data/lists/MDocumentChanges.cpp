@@ -28,10 +28,35 @@ struct Trigger
 
 // The columns of a document that the former rows keep, with their declared types, so that
 // they compare as the document's own.
-const char formerColumns[] = "id INTEGER, id_parent_invoice INTEGER, id_seller_base INTEGER, invoice_kind INTEGER, "
-                             "is_payed BOOLEAN, is_cancelled BOOLEAN, date_pay DATETIME, date_put DATETIME";
-const char formerValues[] = "old.id, old.id_parent_invoice, old.id_seller_base, old.invoice_kind, old.is_payed, "
-                            "old.is_cancelled, old.date_pay, old.date_put";
+struct FormerColumn
+{
+    const char* name;
+    const char* type;
+};
+const FormerColumn formerColumns[] = {
+    {"id", "INTEGER"},       {"id_parent_invoice", "INTEGER"}, {"id_seller_base", "INTEGER"},
+    {"invoice_kind", "INTEGER"}, {"is_payed", "BOOLEAN"},      {"is_cancelled", "BOOLEAN"},
+    {"date_pay", "DATETIME"},    {"date_put", "DATETIME"},
+};
+
+// `pattern` (%1 the column's name, %2 its type) of each former column, joined by `separator`.
+QString eachFormer(const char* pattern, const QString& separator)
+{
+    QStringList parts;
+    for (const FormerColumn& column : formerColumns)
+        parts << QString::fromLatin1(pattern)
+                     .replace(QLatin1String("%1"), QLatin1String(column.name))
+                     .replace(QLatin1String("%2"), QLatin1String(column.type));
+    return parts.join(separator);
+}
+
+// For an update, the condition that one of the former columns changed: an update of
+// other columns (amounts, a buyer key) leaves the tree's entries as they were and needs
+// no former row.
+QString formerChanged()
+{
+    return QStringLiteral(" WHERE ") + eachFormer("old.%1 IS NOT new.%1", QStringLiteral(" OR "));
+}
 
 // The documents' own triggers, then three for each table that the list rows show.
 // NULL stands for every document. An INSERT OR REPLACE deletes the row it replaces
@@ -109,18 +134,21 @@ bool install(const QSqlDatabase& db)
         return false;
     // A former row carries the serial of the journal's entry written just before it.
     if (!query.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS document_change_former (serial INTEGER, %1)")
-                        .arg(QLatin1String(formerColumns)))
+                        .arg(eachFormer("%1 %2", QStringLiteral(", "))))
         || !query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS temp.document_change_former__serial "
                                       "ON document_change_former (serial)")))
         return false;
     const QString former = QStringLiteral(" INSERT INTO document_change_former SELECT MAX(serial), %1 "
-                                          "FROM document_change;")
-                               .arg(QLatin1String(formerValues));
+                                          "FROM document_change")
+                               .arg(eachFormer("old.%1", QStringLiteral(", ")));
     for (const Trigger& trigger : triggers()) {
+        QString keep;
+        if (trigger.keepsFormer)
+            keep = former + (trigger.event == QLatin1String("UPDATE") ? formerChanged() : QString())
+                + QLatin1Char(';');
         const QString sql = QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS document_change_%1 AFTER %2 ON main.%3 "
                                            "BEGIN INSERT INTO document_change (id) %4;%5 END")
-                                .arg(trigger.name, trigger.event, trigger.table, trigger.ids,
-                                     trigger.keepsFormer ? former : QString());
+                                .arg(trigger.name, trigger.event, trigger.table, trigger.ids, keep);
         if (!query.exec(sql))
             return false;
     }
