@@ -15,11 +15,12 @@ sqlite3* MSqliteHandle::of(const QSqlDatabase& db)
 }
 
 bool MSqliteHandle::addFunction(const QSqlDatabase& db, const char* name, int argc, Function function,
-                                QString* errorText)
+                                QString* errorText, bool deterministic)
 {
     sqlite3* handle = of(db);
-    const int rc = handle ? sqlite3_create_function_v2(handle, name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                                       nullptr, function, nullptr, nullptr, nullptr)
+    const int flags = deterministic ? SQLITE_UTF8 | SQLITE_DETERMINISTIC : SQLITE_UTF8;
+    const int rc = handle ? sqlite3_create_function_v2(handle, name, argc, flags, nullptr, function, nullptr,
+                                                       nullptr, nullptr)
                           : SQLITE_MISUSE;
     if (rc == SQLITE_OK)
         return true;

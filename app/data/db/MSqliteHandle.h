@@ -16,10 +16,10 @@ public:
     static sqlite3* of(const QSqlDatabase& db);
 
     using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
-    // Registers `function` on `db` as the deterministic SQL function `name` of
-    // `argc` arguments in UTF-8. False, with the reason in `errorText` when
-    // given, if `db` is not an open connection of Qt's SQLite driver or SQLite
-    // refused it.
+    // Registers `function` on `db` as the SQL function `name` of `argc` arguments
+    // in UTF-8, deterministic unless told. False, with the reason in `errorText`
+    // when given, if `db` is not an open connection of Qt's SQLite driver or
+    // SQLite refused it.
     static bool addFunction(const QSqlDatabase& db, const char* name, int argc, Function function,
-                            QString* errorText);
+                            QString* errorText, bool deterministic = true);
 };

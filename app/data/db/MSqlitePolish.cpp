@@ -403,14 +403,6 @@ bool registered(int rc, sqlite3* handle, const char* name, int argc, QString* er
                                .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
 }
 
-bool registerFunction(sqlite3* handle, const char* name, int argc, int flags,
-                      void (*function)(sqlite3_context*, int, sqlite3_value**), QString* errorText)
-{
-    return registered(sqlite3_create_function_v2(handle, name, argc, flags, nullptr, function, nullptr, nullptr,
-                                                 nullptr),
-                      handle, name, argc, errorText);
-}
-
 bool registerCaseFunction(sqlite3* handle, const char* name, int argc, bool toUpper, QString* errorText)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -445,13 +437,12 @@ bool MSqlitePolish::install(const QSqlDatabase& db, QString* errorText)
     if (!handle)
         return fail(errorText, QStringLiteral("not an open SQLite connection"));
 
-    constexpr int deterministic = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    return registerFunction(handle, "icu_load_collation", 2, SQLITE_UTF8, loadCollation, errorText)
+    return MSqliteHandle::addFunction(db, "icu_load_collation", 2, loadCollation, errorText, false)
         && registerCaseFunction(handle, "lower", 1, false, errorText)
         && registerCaseFunction(handle, "lower", 2, false, errorText)
         && registerCaseFunction(handle, "upper", 1, true, errorText)
         && registerCaseFunction(handle, "upper", 2, true, errorText)
-        && registerFunction(handle, "like", 2, deterministic, like, errorText)
-        && registerFunction(handle, "like", 3, deterministic, like, errorText)
+        && MSqliteHandle::addFunction(db, "like", 2, like, errorText)
+        && MSqliteHandle::addFunction(db, "like", 3, like, errorText)
         && answersThroughDriver(db, errorText);
 }
